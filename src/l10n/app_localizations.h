@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+// The table of every user-visible text; one accessor per text. English and Korean
+// implementations follow; code takes the active table at the point of use.
+class AppLocalizations {
+public:
+    virtual ~AppLocalizations() = default;
+
+    // The table for the language in force (the chosen language, else the system's).
+    static const AppLocalizations &current();
+    // "en" or "ko", after mapping deprecated codes; any other code is a programming error.
+    static const AppLocalizations &lookup(const QString &languageCode);
+    static bool isSupported(const QString &languageCode);
+
+    virtual QString languageCode() const = 0;
+
+    // Application shell.
+    virtual QString appTitle() const = 0;
+
+    // Attachment storage.
+    virtual QString mediaImage() const = 0;
+    virtual QString mediaVideo() const = 0;
+    virtual QString mediaAudio() const = 0;
+    virtual QString mediaThumbnail() const = 0;
+
+    // Security.
+    // (security texts)
+};
+
+const AppLocalizations &lookupAppLocalizations(const QString &languageCode);

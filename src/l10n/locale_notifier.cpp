@@ -1,0 +1,26 @@
+#include "l10n/locale_notifier.h"
+
+#include <QLocale>
+
+void LocaleNotifier::setValue(const std::optional<QString> &value) {
+    if (value == m_value) {
+        return;
+    }
+    m_value = value;
+    Q_EMIT changed();
+}
+
+QString LocaleNotifier::systemLanguage() {
+    const QStringList languages = QLocale::system().uiLanguages();
+    const QString first = languages.isEmpty() ? QLocale::system().name() : languages.first();
+    return first.startsWith(u"ko") ? QStringLiteral("ko") : QStringLiteral("en");
+}
+
+QString LocaleNotifier::effectiveLanguage() const {
+    return m_value ? *m_value : systemLanguage();
+}
+
+LocaleNotifier &localeNotifier() {
+    static LocaleNotifier notifier;
+    return notifier;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "utils/date_time.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The one record of the system: a journal entry, a calendar event, an occurrence of
+// a recurring event or a markdown document. Field order is the stored field index.
+struct Memo {
+    static constexpr int kFieldCount = 24;
+
+    Memo() = default;
+    Memo(QString id, DateTime date, DateTime timestamp, QString content, DateTime createdAt);
+
+    QString id;                                // 0
+    DateTime date;                             // 1: only year, month and day count
+    DateTime timestamp;                        // 2: orders memos within the day
+    QString content;                           // 3: secured spans replaced by markers
+    DateTime createdAt;                        // 4
+    std::optional<DateTime> updatedAt;         // 5: set only by in-place updates
+    QStringList imagePaths;                    // 6
+    std::optional<QString> calendarEventId;    // 7
+    std::optional<DateTime> eventEndTime;      // 8
+    QStringList videoPaths;                    // 9
+    QStringList audioPaths;                    // 10
+    QStringList encryptedSegments;             // 11: entry k belongs to marker k
+    std::optional<QString> eventLocation;      // 12
+    QStringList securedMediaIndices;           // 13: "img:0", "vid:2", ...
+    QStringList filePaths;                     // 14
+    std::optional<QString> quotedMemoId;       // 15
+    std::optional<DateTime> quotedMemoDate;    // 16
+    std::optional<QString> quotedMemoPreview;  // 17
+    QStringList linkCardUrls;                  // 18
+    std::optional<QString> originId;           // 19: identity that survives edits
+    std::optional<QString> mdFilePath;         // 20
+    std::optional<QString> recurrenceGroupId;  // 21
+    std::optional<QString> recurrenceRule;     // 22
+    std::optional<QString> eventTimezone;      // 23
+
+    // Same year, month and day, each read in its own basis.
+    bool isOnDate(const QDate &day) const { return date.date() == day; }
+    bool hasMedia() const;
+    bool isMediaSecured(const QString &kind, int index) const;
+    bool isEvent() const { return calendarEventId.has_value(); }
+    bool isMarkdown() const { return mdFilePath.has_value(); }
+
+    bool operator==(const Memo &) const = default;
+
+    // A random version-4 UUID in canonical lowercase form, from the OS random source.
+    static QString newId();
+};

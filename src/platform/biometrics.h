@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+
+// Local biometric or device-owner authentication.
+class Biometrics {
+public:
+    enum class Result { Success, Failed, Cancelled, Unavailable };
+
+    virtual ~Biometrics() = default;
+    virtual QFuture<bool> isAvailable() = 0;
+    virtual QFuture<Result> authenticate(const QString &reason) = 0;
+};

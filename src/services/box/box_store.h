@@ -1,0 +1,41 @@
+#pragma once
+
+#include "services/box/box_codec.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+class Box;
+
+// The boxes of one directory. Box file names are the lower-cased box name with the
+// extension of box_format.h.
+class BoxStore {
+public:
+    // Creates the directory (with its parents) when missing.
+    explicit BoxStore(const QString &directory);
+    ~BoxStore();
+    BoxStore(const BoxStore &) = delete;
+    BoxStore &operator=(const BoxStore &) = delete;
+
+    const QString &directory() const { return m_directory; }
+
+    // Throws BoxError when the number is already registered.
+    void registerAdapter(std::shared_ptr<const BoxTypeAdapter> adapter);
+    const BoxAdapterRegistry &adapters() const { return m_adapters; }
+
+    // Opens (or returns the already open) box. Throws BoxError when the file cannot be
+    // read, a frame with a valid checksum cannot be decoded, or another process holds
+    // the box's lock.
+    Box *openBox(const QString &name);
+    Box *box(const QString &name) const;
+    bool isOpen(const QString &name) const;
+
+    void closeAll();
+
+private:
+    QString m_directory;
+    BoxAdapterRegistry m_adapters;
+    QHash<QString, Box *> m_boxes;
+};
