@@ -28,7 +28,24 @@ public:
     virtual QString mediaThumbnail() const = 0;
 
     // Security.
-    // (security texts)
+    virtual QString securityAuthReason() const = 0;
+    virtual QString passwordSetupTitle() const = 0;
+    virtual QString passwordSetupMessage() const = 0;
+    virtual QString passwordEnterHint() const = 0;
+    virtual QString passwordConfirmHint() const = 0;
+    virtual QString passwordWarning() const = 0;
+    virtual QString passwordSetButton() const = 0;
+    virtual QString passwordCancelButton() const = 0;
+    virtual QString passwordConfirmButton() const = 0;
+    virtual QString passwordReenterTitle() const = 0;
+    virtual QString passwordVerifyTitle() const = 0;
+    virtual QString passwordEnterYourHint() const = 0;
+    virtual QString passwordRecoveryMessage() const = 0;
+    virtual QString passwordEnterExistingHint() const = 0;
+    virtual QString passwordErrorEmpty() const = 0;
+    virtual QString passwordErrorTooShort() const = 0;
+    virtual QString passwordErrorMismatch() const = 0;
+    virtual QString passwordErrorIncorrect() const = 0;
 };
 
 const AppLocalizations &lookupAppLocalizations(const QString &languageCode);

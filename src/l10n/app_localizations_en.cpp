@@ -7,4 +7,57 @@ QString AppLocalizationsEn::mediaVideo() const { return QStringLiteral("Video");
 QString AppLocalizationsEn::mediaAudio() const { return QStringLiteral("Audio"); }
 QString AppLocalizationsEn::mediaThumbnail() const { return QStringLiteral("Thumbnail"); }
 
-// (security texts)
+QString AppLocalizationsEn::securityAuthReason() const {
+    return QStringLiteral("Authentication is required to view secured text");
+}
+QString AppLocalizationsEn::passwordSetupTitle() const {
+    return QStringLiteral("Set Security Password");
+}
+QString AppLocalizationsEn::passwordSetupMessage() const {
+    return QStringLiteral("Set a password for memo encryption");
+}
+QString AppLocalizationsEn::passwordEnterHint() const {
+    return QStringLiteral("Enter password");
+}
+QString AppLocalizationsEn::passwordConfirmHint() const {
+    return QStringLiteral("Confirm password");
+}
+QString AppLocalizationsEn::passwordWarning() const {
+    return QStringLiteral("This password cannot be changed. If forgotten, encrypted memos cannot be recovered. See Settings > FAQ for details.");
+}
+QString AppLocalizationsEn::passwordSetButton() const {
+    return QStringLiteral("Set Password");
+}
+QString AppLocalizationsEn::passwordCancelButton() const {
+    return QStringLiteral("Cancel");
+}
+QString AppLocalizationsEn::passwordConfirmButton() const {
+    return QStringLiteral("Confirm");
+}
+QString AppLocalizationsEn::passwordReenterTitle() const {
+    return QStringLiteral("Re-enter Password");
+}
+QString AppLocalizationsEn::passwordVerifyTitle() const {
+    return QStringLiteral("Verify Password");
+}
+QString AppLocalizationsEn::passwordEnterYourHint() const {
+    return QStringLiteral("Enter your password");
+}
+QString AppLocalizationsEn::passwordRecoveryMessage() const {
+    return QStringLiteral("Secure storage was reset. Please enter your existing password.");
+}
+QString AppLocalizationsEn::passwordEnterExistingHint() const {
+    return QStringLiteral("Enter existing password");
+}
+QString AppLocalizationsEn::passwordErrorEmpty() const {
+    return QStringLiteral("Please enter a password");
+}
+QString AppLocalizationsEn::passwordErrorTooShort() const {
+    return QStringLiteral("Password must be at least 4 characters");
+}
+QString AppLocalizationsEn::passwordErrorMismatch() const {
+    return QStringLiteral("Passwords do not match");
+}
+QString AppLocalizationsEn::passwordErrorIncorrect() const {
+    return QStringLiteral("Incorrect password");
+}
