@@ -1,1 +1,92 @@
-int main() { return 0; }
+// The Tarno runner: opens the main window, registers the platform plug-ins with App
+// and hands over to App's start-up routine.
+#include "app/startup.h"
+#include "platform/platform_plugins.h"
+#include "services/api_config.h"
+
+#include "app_directories.h"
+#include "desktop_clipboard.h"
+#include "desktop_file_dialogs.h"
+#include "desktop_url_launcher.h"
+#include "keychain_credential_store.h"
+#include "main_window.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+int fail(const QString &line) {
+    std::fprintf(stderr, "tarno: %s\n", qPrintable(line));
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarno"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tarno"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARNO_VERSION));
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Tarno, a memo journal."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption dataDirOption(
+        QStringLiteral("data-dir"),
+        QStringLiteral("Keep memos, settings and attachments in <dir> (also TARNO_DATA_DIR)."),
+        QStringLiteral("dir"));
+    parser.addOption(dataDirOption);
+    // Answered before the window system is touched, so they work without a display.
+    if (!parser.parse(arguments)) {
+        return fail(parser.errorText());
+    }
+    if (parser.isSet(helpOption)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        std::printf("tarno %s\n", TARNO_VERSION);
+        return 0;
+    }
+
+    QApplication application(argc, argv);
+
+    QString dataDir = parser.value(dataDirOption);
+    if (dataDir.isEmpty()) {
+        dataDir = qEnvironmentVariable("TARNO_DATA_DIR");
+    }
+    if (dataDir.isEmpty()) {
+        dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    }
+    dataDir = QDir(dataDir).absolutePath();
+    if (!QDir().mkpath(dataDir)) {
+        return fail(QStringLiteral("cannot create data directory %1").arg(dataDir));
+    }
+
+    ApiConfig::load();
+
+    MainWindow window;
+    PlatformPlugins::setDirectories(std::make_shared<AppDirectories>(dataDir));
+    PlatformPlugins::setCredentialStore(std::make_shared<KeychainCredentialStore>());
+    PlatformPlugins::setFileDialogs(std::make_shared<DesktopFileDialogs>(&window));
+    PlatformPlugins::setClipboard(std::make_shared<DesktopClipboard>());
+    PlatformPlugins::setUrlLauncher(std::make_shared<DesktopUrlLauncher>());
+
+    try {
+        Startup::run(&window, dataDir);
+    } catch (const std::exception &e) {
+        return fail(QStringLiteral("cannot open data directory %1: %2")
+                        .arg(dataDir, QString::fromUtf8(e.what())));
+    }
+    return application.exec();
+}

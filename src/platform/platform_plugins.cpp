@@ -9,14 +9,14 @@
 #include "platform/url_launcher.h"
 
 #include <QDir>
-#include <QtFuture>
+#include <QFuture>
 
 namespace {
 
 template <typename T>
 QFuture<T> unavailable(const char *what) {
-    return QtFuture::makeExceptionalFuture<T>(
-        PlatformError(QString::fromUtf8(what) + QStringLiteral(" is not available")));
+    return QtFuture::makeExceptionalFuture<T>(std::make_exception_ptr(
+        PlatformError(QString::fromUtf8(what) + QStringLiteral(" is not available"))));
 }
 
 class MissingCredentialStore final : public CredentialStore {

@@ -2,12 +2,13 @@
 
 #include "platform/platform_error.h"
 
-#include <QtFuture>
+#include <QFuture>
 
 namespace {
 template <typename T>
 QFuture<T> failed() {
-    return QtFuture::makeExceptionalFuture<T>(PlatformError(QStringLiteral("no secret service")));
+    return QtFuture::makeExceptionalFuture<T>(
+        std::make_exception_ptr(PlatformError(QStringLiteral("no secret service"))));
 }
 }  // namespace
 

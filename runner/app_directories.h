@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/standard_directories.h"
+
+// The data directory chosen at start and the desktop's downloads and temporary directories.
+class AppDirectories : public StandardDirectories {
+public:
+    explicit AppDirectories(QString dataDirectory) : m_data(std::move(dataDirectory)) {}
+    QString documents() const override { return m_data; }
+    QString downloads() const override;
+    QString temporary() const override;
+
+private:
+    QString m_data;
+};

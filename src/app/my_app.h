@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QMainWindow;
+
+// The application object: the top-level frame inside the main window. It rebuilds the
+// screen tree in the current look and language whenever either changes, and answers
+// exit requests once the peer network is closed.
+class MyApp : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MyApp(QMainWindow *window);
+    ~MyApp() override;
+
+    void show();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void rebuild();
+    void applyTheme();
+
+    QPointer<QMainWindow> m_window;
+    bool m_exitApproved = false;
+    bool m_exitPending = false;
+};

@@ -1,0 +1,40 @@
+#include "app/startup.h"
+
+#include "app/my_app.h"
+#include "app/theme_notifier.h"
+#include "l10n/locale_notifier.h"
+#include "services/apple_sign_in_service.h"
+#include "services/google_calendar_service.h"
+#include "services/hive_service.h"
+#include "services/link_preview_service.h"
+#include "services/path_service.h"
+#include "services/tailscale_service.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QPalette>
+
+MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
+    // The platform's own palette tells whether the system appearance is dark; it is
+    // read before our theme replaces it.
+    themeNotifier().setPlatformDark(QApplication::palette().color(QPalette::Window).lightness() < 128);
+
+    HiveService::init(dataDirectory);
+    PathService::init(dataDirectory);
+    HiveService::migratePeerIp();
+
+    themeNotifier().setValue(ThemeNotifier::fromText(HiveService::getThemeMode()));
+    localeNotifier().setValue(HiveService::getLocale());
+
+    TailscaleService::initBindings();
+
+    auto *app = new MyApp(window);
+    app->show();
+
+    // Background start-up: none of these is awaited, and their failures stay out of
+    // the user's way.
+    GoogleCalendarService::signInSilently();
+    AppleSignInService::restoreSession();
+    LinkPreviewService::init();
+    return app;
+}

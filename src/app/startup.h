@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class MyApp;
+class QMainWindow;
+
+// The start-up routine: brings the services up in their fixed order, applies the stored
+// theme and language, shows the application in `window` and launches the background
+// start-up tasks without waiting for them. Failures while opening the storage, the
+// paths or the security state are thrown: the application does not come up.
+class Startup {
+public:
+    static MyApp *run(QMainWindow *window, const QString &dataDirectory);
+};

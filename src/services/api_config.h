@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// Deployment settings: fixed for an installation, not changeable by the user, never
+// in the source. Read from "tarno.conf" next to the executable, then from the user's
+// configuration directory ("Tarno/tarno.conf"), each later source overriding the
+// earlier; environment variables override both.
+class ApiConfig {
+public:
+    static void load();
+    // Loads from one file only, then applies the environment (tests).
+    static void loadFrom(const QString &file);
+
+    static QUrl registryUrl();        // TARNO_REGISTRY_URL       [registry] url
+    static QString registryApiKey();  // TARNO_REGISTRY_API_KEY   [registry] apiKey
+    static QUrl controlUrl();         // TARNO_CONTROL_URL        [tailnet] controlUrl
+    static QString googleClientId();  // TARNO_GOOGLE_CLIENT_ID   [google] clientId
+    static QUrl privacyPolicyUrl();   // TARNO_PRIVACY_URL        [legal] privacyUrl
+    static QUrl termsOfServiceUrl();  // TARNO_TERMS_URL          [legal] termsUrl
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Relative paths of imported attachments by kind, each in the order the files came.
+struct ImportResult {
+    QStringList audios;
+    QStringList files;
+    QStringList images;
+    QStringList videos;
+
+    bool isEmpty() const {
+        return audios.isEmpty() && files.isEmpty() && images.isEmpty() && videos.isEmpty();
+    }
+    bool operator==(const ImportResult &) const = default;
+};
+
+// Space used by one attachment directory.
+struct StorageUsage {
+    enum class Kind { Image, Video, Audio, Thumbnail };
+    Kind kind;
+    qint64 bytes = 0;
+};
+
+// Brings files into the attachment tree and answers small questions about files.
+// Imports never report errors: a failure gives an empty result.
+class MediaService {
+public:
+    enum class AttachmentKind { Image, Video, Audio, File };
+    enum class FileIcon { Pdf, TextDocument, Table, SlideShow, Article, Archive, Generic };
+
+    // Copies each existing regular file (directories and missing paths are skipped) into
+    // its kind's directory under a new stored name.
+    static QFuture<ImportResult> importExternalFiles(const QStringList &paths);
+    // Opens the file picker for any number of files of any type and imports them.
+    static QFuture<ImportResult> pickAnyFiles();
+    // Stores image bytes in "memo_images", by default as "<ms>_clipboard_image.png".
+    static QFuture<std::optional<QString>> saveImageBytes(
+        const QByteArray &bytes, const std::optional<QString> &originalName = std::nullopt);
+
+    static AttachmentKind kindOf(const QString &fileName);
+    static QString directoryOf(AttachmentKind kind);
+    // The extension with its dot, lower-cased; "" when there is none.
+    static QString getFileExtension(const QString &path);
+    static FileIcon getFileIcon(const QString &extension);
+    static bool isTextFile(const QString &extension);
+    static QString formatFileSize(qint64 bytes);
+    // The name a user sees: the stored name without its leading import time stamp.
+    static QString displayName(const QString &path);
+
+    // Suggested name, without extension, for saving an attachment to the downloads
+    // directory, following the stored naming rule.
+    static QString generateDownloadName(const QString &kind, const QString &path,
+                                        const QDateTime &now = QDateTime::currentDateTime());
+
+    // Sizes of the image, video, audio and thumbnail directories, measured off the
+    // user-interface thread.
+    static QFuture<QList<StorageUsage>> measureStorage();
+};

@@ -1,0 +1,42 @@
+#include "services/path_service.h"
+
+#include "platform/platform_plugins.h"
+#include "platform/standard_directories.h"
+#include "services/path_error.h"
+
+#include <QDir>
+
+namespace {
+
+QString &base() {
+    static QString path;
+    return path;
+}
+
+}  // namespace
+
+void PathService::init() { init(PlatformPlugins::directories().documents()); }
+
+void PathService::init(const QString &basePath) {
+    base() = QDir::cleanPath(QDir(basePath).absolutePath());
+}
+
+const QString &PathService::basePath() { return base(); }
+
+QString PathService::toAbsolute(const QString &path) {
+    const QString joined = path.startsWith(u'/') ? path : base() + u'/' + path;
+    const QString normalised = QDir::cleanPath(joined);
+    if (normalised != base() && !normalised.startsWith(base() + u'/')) {
+        throw PathError(QStringLiteral("Path escapes app directory: ") + path);
+    }
+    return normalised;
+}
+
+QString PathService::toRelative(const QString &path) {
+    const QString normalised = QDir::cleanPath(path);
+    const QString prefix = base() + u'/';
+    if (normalised.startsWith(prefix)) {
+        return normalised.mid(prefix.size());
+    }
+    return path;
+}

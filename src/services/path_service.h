@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// The root of the attachment tree (the application documents directory) and the
+// conversion between the relative paths stored in memos and absolute paths on disk.
+class PathService {
+public:
+    // Attachment directories under the base path.
+    static inline const QString kImagesDir = QStringLiteral("memo_images");
+    static inline const QString kVideosDir = QStringLiteral("videos");
+    static inline const QString kAudiosDir = QStringLiteral("audios");
+    static inline const QString kFilesDir = QStringLiteral("files");
+    static inline const QString kMarkdownDir = QStringLiteral("md_files");
+    static inline const QString kThumbnailsDir = QStringLiteral("thumbnails");
+    static inline const QString kTailscaleStateDir = QStringLiteral("tailscale_state");
+
+    // Takes the documents directory of the registered platform directories.
+    static void init();
+    static void init(const QString &basePath);
+    static const QString &basePath();
+
+    // A path starting with "/" is taken as it is, any other is joined to the base path;
+    // the normalised result must be the base path or lie below it, else PathError
+    // "Path escapes app directory: " + path.
+    static QString toAbsolute(const QString &path);
+    // Strips the base path from a path below it; any other path comes back as given.
+    static QString toRelative(const QString &path);
+};
