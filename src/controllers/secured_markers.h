@@ -1,0 +1,45 @@
+#pragma once
+
+#include "models/text_range.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Secured spans in stored memo text. Each span is replaced by the marker
+// "{{SECURED:" k "}}", where k indexes Memo::encryptedSegments; markers are numbered
+// 0, 1, 2, ... in text order.
+class SecuredMarkers {
+public:
+    using Transform = std::function<QString(const QString &)>;
+
+    struct Saved {
+        QString content;
+        QStringList segments;
+    };
+    struct Restored {
+        QString text;
+        QList<TextRange> securedRanges;
+    };
+
+    static QString marker(qsizetype index);
+    static bool containsMarker(const QString &content);
+    // The content with "***" in place of every marker, for renderings that do not
+    // decrypt.
+    static QString masked(const QString &content);
+
+    // The editor text trimmed of surrounding white space, each secured range (ranges
+    // as the editor holds them: sorted, disjoint) replaced by its marker and sealed
+    // with `encrypt` into the segment of the same index.
+    static Saved save(const QString &text, const QList<TextRange> &securedRanges,
+                      const Transform &encrypt);
+    static Saved save(const QString &text, const QList<TextRange> &securedRanges);
+
+    // Markers replaced by the opening of their segment, and the spans they became. A
+    // marker without a segment, or whose segment does not open, stays as it is.
+    static Restored restore(const QString &content, const QStringList &segments,
+                            const Transform &decrypt);
+    static Restored restore(const QString &content, const QStringList &segments);
+};

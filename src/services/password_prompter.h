@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QFuture>
+
+class QObject;
+
+// Shows the password dialogs for SecurityService::authenticate. The UI library
+// registers the implementation; services never see a widget. `context` is the calling
+// screen, alive and non-null when these are called.
+class PasswordPrompter {
+public:
+    virtual ~PasswordPrompter() = default;
+    // True when a password was set up.
+    virtual QFuture<bool> promptSetup(QObject *context) = 0;
+    // True when the password was verified (and, in recovery, the key restored).
+    virtual QFuture<bool> promptVerify(QObject *context, bool isRecovery) = 0;
+};
