@@ -116,7 +116,7 @@ std::optional<DateTime> DateTime::parseIso(QStringView text) {
     static const QRegularExpression re(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d{1,9}))?)?)?)?)"
         R"(\s*(Z|z|[+-]\d\d(?::?\d\d)?)?$)"));
-    const auto m = re.matchView(text.trimmed());
+    const auto m = re.match(text.trimmed().toString());
     if (!m.hasMatch()) {
         return std::nullopt;
     }
