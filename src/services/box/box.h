@@ -6,15 +6,19 @@
 #include <QFuture>
 #include <QList>
 #include <QObject>
+#include <QPromise>
 #include <QString>
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class BoxAdapterRegistry;
 class BoxFileWriter;
+class BoxLockFile;
 
 using BoxIndex = std::map<BoxKey, BoxValue>;
 
@@ -26,6 +30,7 @@ using BoxIndex = std::map<BoxKey, BoxValue>;
 // to disk, or fails with BoxError after its index changes were undone. Writes of one
 // box are applied to the file strictly in order; a write that arrives while a sync
 // runs shares the next one. The index is used only from the thread that opened the box.
+// Every operation on a closed box throws BoxError "Box has already been closed.".
 class Box : public QObject {
     Q_OBJECT
 
@@ -60,8 +65,45 @@ private:
     friend class BoxStore;
     Box(QString name, QObject *parent);
 
+    // How to take one change back if its append fails.
+    struct Undo {
+        BoxKey key;
+        std::optional<BoxValue> previous;
+        quint64 previousOwner = 0;  // ticket that changed the key before, 0 when none pending
+    };
+    struct PendingWrite {
+        QPromise<void> promise;
+        std::vector<Undo> undo;
+    };
+    struct Outcome {
+        quint64 ticket = 0;
+        QString error;
+    };
+
+    // Locks, repairs and loads the box file of `directory`. Throws BoxError.
+    void open(const QString &directory, const BoxAdapterRegistry *registry);
+    void ensureOpen() const;
+    // Null values delete their keys.
+    QFuture<void> write(const std::vector<std::pair<BoxKey, const BoxValue *>> &changes);
+    quint64 startPending(PendingWrite pending, QFuture<void> &future);
+    void rollBack(PendingWrite &pending, quint64 ticket);
+    // Called on the writer thread.
+    void receiveOutcomes(QList<Outcome> &&outcomes);
+    void deliverOutcomes();
+
     QString m_name;
     bool m_open = false;
     BoxIndex m_index;
+    const BoxAdapterRegistry *m_registry = nullptr;
+    std::unique_ptr<BoxLockFile> m_lock;
     std::unique_ptr<BoxFileWriter> m_writer;
+
+    quint64 m_nextTicket = 1;
+    std::map<quint64, PendingWrite> m_pending;
+    // The newest unfinished write that changed each key; a failed write restores a key
+    // only while it is still the key's owner, so it never undoes a later change.
+    std::map<BoxKey, quint64> m_keyOwner;
+
+    std::mutex m_outcomesMutex;  // guards m_outcomes
+    QList<Outcome> m_outcomes;
 };

@@ -3,6 +3,7 @@
 #include "services/box/box_codec.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -37,5 +38,8 @@ public:
 private:
     QString m_directory;
     BoxAdapterRegistry m_adapters;
+    // Open boxes by lower-cased name. Boxes closed by their users stay alive in
+    // m_closedBoxes until the store goes, so pointers to them keep failing cleanly.
     QHash<QString, Box *> m_boxes;
+    QList<Box *> m_closedBoxes;
 };

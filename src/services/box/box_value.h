@@ -78,6 +78,8 @@ public:
     bool isNull() const { return kind() == Kind::Null; }
     // A name for messages ("String", "Memo record", ...).
     QString kindName() const;
+    // The C++ type name of a record's value ("Memo"); empty for other kinds.
+    QString recordTypeName() const;
 
     // Accessors; each throws BoxError when the value is of another kind.
     qint64 toInt() const;

@@ -1,0 +1,394 @@
+#include "services/box/box.h"
+
+#include "services/box/box_codec.h"
+#include "services/box/box_error.h"
+#include "services/box/box_file_parser.h"
+#include "services/box/box_file_writer.h"
+#include "services/box/box_files.h"
+#include "services/box/box_format.h"
+#include "services/box/box_frame_encoder.h"
+#include "services/box/box_lock_file.h"
+#include "services/box/box_log.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFuture>
+
+#include <cerrno>
+#include <unistd.h>
+
+using namespace BoxFormat;
+
+namespace {
+
+const QString kClosedMessage = QStringLiteral("Box has already been closed.");
+
+// Closes a descriptor unless ownership moved on.
+class FdGuard {
+public:
+    explicit FdGuard(int fd) : m_fd(fd) {}
+    ~FdGuard() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FdGuard(const FdGuard &) = delete;
+    FdGuard &operator=(const FdGuard &) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+void cleanUpCompaction(const QString &boxPath, const QString &compactionPath) {
+    const bool hasBox = QFile::exists(boxPath);
+    if (!QFile::exists(compactionPath)) {
+        return;
+    }
+    if (hasBox) {
+        // An unfinished compaction: the box file is still whole.
+        QFile::remove(compactionPath);
+        return;
+    }
+    // The crash came between the two renames of a compaction: the copy is complete.
+    qCWarning(lcBoxStore).noquote() << QStringLiteral("Restoring compacted file.");
+    BoxFiles::replace(compactionPath, boxPath);
+}
+
+}  // namespace
+
+Box::Box(QString name, QObject *parent) : QObject(parent), m_name(std::move(name)) {}
+
+Box::~Box() { close(); }
+
+void Box::open(const QString &directory, const BoxAdapterRegistry *registry) {
+    m_registry = registry;
+    const QDir dir(directory);
+    const QString base = m_name.toLower();
+    const QString boxPath = dir.filePath(base + u'.' + QLatin1String(kBoxExtension));
+    const QString compactionPath = dir.filePath(base + u'.' + QLatin1String(kCompactionExtension));
+
+    // Locked before anything else is touched, so a box another process has open
+    // (and may be compacting) is never cleaned up under it.
+    m_lock = std::make_unique<BoxLockFile>();
+    m_lock->acquire(dir.filePath(base + u'.' + QLatin1String(kLockExtension)), m_name);
+    try {
+        cleanUpCompaction(boxPath, compactionPath);
+        FdGuard fd(BoxFiles::openReadWrite(boxPath, true));
+        QByteArray data = BoxFiles::readAll(fd.get(), boxPath);
+
+        BoxFileMap frames;
+        qint64 deadFrames = 0;
+        const BoxFileParser parser(registry);
+        const BoxFileParser::Report report = parser.parse(data, [&](BoxParsedFrame &&frame) {
+            if (!frame.value) {
+                if (frames.erase(frame.key) != 0) {
+                    ++deadFrames;
+                    m_index.erase(frame.key);
+                }
+                return;
+            }
+            const BoxFrameSlot slot{frame.offset, frame.length};
+            auto [it, inserted] = frames.try_emplace(frame.key, slot);
+            if (!inserted) {
+                it->second = slot;
+                ++deadFrames;
+            }
+            m_index.insert_or_assign(std::move(frame.key), std::move(*frame.value));
+        });
+        qint64 length = data.size();
+        data = QByteArray();
+
+        if (!report.skipped.isEmpty()) {
+            const QString aside = boxPath + QLatin1String(kDamagedInfix) +
+                                  QDateTime::currentDateTime().toString(
+                                      QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+            if (!QFile::copy(boxPath, aside)) {
+                throw BoxError(QStringLiteral("Cannot copy damaged box \"%1\" to %2.")
+                                   .arg(m_name, aside));
+            }
+            qCWarning(lcBoxStore).noquote()
+                << QStringLiteral("[BoxStore] Box \"%1\": skipped %2 damaged bytes in %3 "
+                                  "place(s) and kept the intact frames after them; the original "
+                                  "file is saved as %4.")
+                       .arg(m_name)
+                       .arg(report.skippedBytes())
+                       .arg(report.skipped.size())
+                       .arg(aside);
+        } else if (report.tornTailOffset >= 0) {
+            qCWarning(lcBoxStore).noquote() << QStringLiteral("Recovering corrupted box.");
+            if (::ftruncate(fd.get(), report.tornTailOffset) != 0 || ::fdatasync(fd.get()) != 0) {
+                throw BoxError(QStringLiteral("Cannot repair box \"%1\": %2")
+                                   .arg(m_name, BoxFiles::errnoText(errno)));
+            }
+            length = report.tornTailOffset;
+        }
+
+        m_writer = std::make_unique<BoxFileWriter>(m_name, boxPath, fd.release(), length,
+                                                   std::move(frames), deadFrames);
+        if (!report.skipped.isEmpty()) {
+            // Rewriting leaves only intact live frames, so the damage is not met again.
+            m_writer->compactNow();
+        }
+    } catch (...) {
+        m_writer.reset();
+        m_index.clear();
+        m_lock->release();
+        throw;
+    }
+    m_writer->start([this](QList<BoxFileWriter::Outcome> &&outcomes) {
+        QList<Outcome> converted;
+        converted.reserve(outcomes.size());
+        for (BoxFileWriter::Outcome &o : outcomes) {
+            converted.append({o.ticket, std::move(o.error)});
+        }
+        receiveOutcomes(std::move(converted));
+    });
+    m_open = true;
+}
+
+void Box::ensureOpen() const {
+    if (!m_open) {
+        throw BoxError(kClosedMessage);
+    }
+}
+
+qsizetype Box::length() const {
+    ensureOpen();
+    return static_cast<qsizetype>(m_index.size());
+}
+
+bool Box::containsKey(const BoxKey &key) const {
+    ensureOpen();
+    return m_index.contains(key);
+}
+
+std::optional<BoxValue> Box::get(const BoxKey &key) const {
+    ensureOpen();
+    const auto it = m_index.find(key);
+    if (it == m_index.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+QList<BoxKey> Box::keys() const {
+    ensureOpen();
+    QList<BoxKey> out;
+    out.reserve(static_cast<qsizetype>(m_index.size()));
+    for (const auto &entry : m_index) {
+        out.append(entry.first);
+    }
+    return out;
+}
+
+QList<BoxValue> Box::values() const {
+    ensureOpen();
+    QList<BoxValue> out;
+    out.reserve(static_cast<qsizetype>(m_index.size()));
+    for (const auto &entry : m_index) {
+        out.append(entry.second);
+    }
+    return out;
+}
+
+const BoxIndex &Box::entries() const {
+    ensureOpen();
+    return m_index;
+}
+
+QFuture<void> Box::put(const BoxKey &key, const BoxValue &value) {
+    return write({{key, &value}});
+}
+
+QFuture<void> Box::putAll(const QList<std::pair<BoxKey, BoxValue>> &entries) {
+    std::vector<std::pair<BoxKey, const BoxValue *>> changes;
+    changes.reserve(static_cast<size_t>(entries.size()));
+    for (const auto &[key, value] : entries) {
+        changes.emplace_back(key, &value);
+    }
+    return write(changes);
+}
+
+QFuture<void> Box::remove(const BoxKey &key) { return removeAll({key}); }
+
+QFuture<void> Box::removeAll(const QList<BoxKey> &keys) {
+    ensureOpen();
+    std::vector<std::pair<BoxKey, const BoxValue *>> changes;
+    for (const BoxKey &key : keys) {
+        if (m_index.contains(key)) {
+            changes.emplace_back(key, nullptr);
+        }
+    }
+    return write(changes);
+}
+
+QFuture<void> Box::write(const std::vector<std::pair<BoxKey, const BoxValue *>> &changes) {
+    ensureOpen();
+    if (changes.empty()) {
+        return QtFuture::makeReadyFuture();
+    }
+    // Encoding first: a key or value the format cannot hold fails before anything changed.
+    BoxWriter writer(m_registry, kEncodeReserveBytes);
+    std::vector<BoxFileWriter::FrameInfo> frames;
+    frames.reserve(changes.size());
+    for (const auto &[key, value] : changes) {
+        const quint32 length = BoxFrameEncoder::append(writer, key, value);
+        frames.push_back({key, length, value == nullptr});
+    }
+
+    const quint64 ticket = m_nextTicket++;
+    PendingWrite pending;
+    pending.undo.reserve(changes.size());
+    for (const auto &[key, value] : changes) {
+        Undo undo{key, std::nullopt, 0};
+        if (const auto it = m_index.find(key); it != m_index.end()) {
+            undo.previous = it->second;
+        }
+        auto [owner, inserted] = m_keyOwner.try_emplace(key, ticket);
+        if (!inserted) {
+            undo.previousOwner = std::exchange(owner->second, ticket);
+        }
+        if (value) {
+            m_index.insert_or_assign(key, *value);
+        } else {
+            m_index.erase(key);
+        }
+        pending.undo.push_back(std::move(undo));
+    }
+    pending.promise.start();
+    QFuture<void> future = pending.promise.future();
+    m_pending.emplace(ticket, std::move(pending));
+    m_writer->append(ticket, writer.takeBytes(), std::move(frames));
+    return future;
+}
+
+quint64 Box::startPending(PendingWrite pending, QFuture<void> &future) {
+    const quint64 ticket = m_nextTicket++;
+    pending.promise.start();
+    future = pending.promise.future();
+    m_pending.emplace(ticket, std::move(pending));
+    return ticket;
+}
+
+QFuture<void> Box::compact() {
+    ensureOpen();
+    QFuture<void> future;
+    m_writer->compact(startPending({}, future));
+    return future;
+}
+
+QFuture<void> Box::clear() {
+    ensureOpen();
+    m_index.clear();
+    // Earlier writes that still fail have nothing left to restore.
+    m_keyOwner.clear();
+    QFuture<void> future;
+    m_writer->clear(startPending({}, future));
+    return future;
+}
+
+QFuture<void> Box::flush() {
+    ensureOpen();
+    QFuture<void> future;
+    m_writer->flush(startPending({}, future));
+    return future;
+}
+
+void Box::receiveOutcomes(QList<Outcome> &&outcomes) {
+    bool wasEmpty;
+    {
+        std::lock_guard lock(m_outcomesMutex);
+        wasEmpty = m_outcomes.isEmpty();
+        m_outcomes.append(std::move(outcomes));
+    }
+    if (wasEmpty) {
+        QMetaObject::invokeMethod(this, &Box::deliverOutcomes, Qt::QueuedConnection);
+    }
+}
+
+void Box::rollBack(PendingWrite &pending, quint64 ticket) {
+    for (auto undo = pending.undo.rbegin(); undo != pending.undo.rend(); ++undo) {
+        const auto owner = m_keyOwner.find(undo->key);
+        if (owner == m_keyOwner.end() || owner->second != ticket) {
+            continue;
+        }
+        if (undo->previous) {
+            m_index.insert_or_assign(undo->key, *undo->previous);
+        } else {
+            m_index.erase(undo->key);
+        }
+        if (m_pending.contains(undo->previousOwner)) {
+            owner->second = undo->previousOwner;
+        } else {
+            m_keyOwner.erase(owner);
+        }
+    }
+}
+
+void Box::deliverOutcomes() {
+    QList<Outcome> outcomes;
+    {
+        std::lock_guard lock(m_outcomesMutex);
+        outcomes.swap(m_outcomes);
+    }
+    std::vector<PendingWrite> done;
+    done.reserve(static_cast<size_t>(outcomes.size()));
+    for (const Outcome &o : outcomes) {
+        const auto it = m_pending.find(o.ticket);
+        if (!o.error.isEmpty() || it == m_pending.end()) {
+            continue;
+        }
+        for (const Undo &undo : it->second.undo) {
+            const auto owner = m_keyOwner.find(undo.key);
+            if (owner != m_keyOwner.end() && owner->second == o.ticket) {
+                m_keyOwner.erase(owner);
+            }
+        }
+        done.push_back(std::move(it->second));
+        m_pending.erase(it);
+    }
+    // Failed writes are undone newest first, so each restores what the one before it left.
+    std::vector<PendingWrite> failed;
+    for (auto o = outcomes.rbegin(); o != outcomes.rend(); ++o) {
+        if (o->error.isEmpty()) {
+            continue;
+        }
+        const auto it = m_pending.find(o->ticket);
+        if (it == m_pending.end()) {
+            continue;
+        }
+        rollBack(it->second, o->ticket);
+        it->second.promise.setException(std::make_exception_ptr(BoxError(o->error)));
+        failed.push_back(std::move(it->second));
+        m_pending.erase(it);
+    }
+    // Callers may react to a finished future by writing again; the bookkeeping above is
+    // complete before any of them runs.
+    for (PendingWrite &pending : done) {
+        pending.promise.finish();
+    }
+    for (PendingWrite &pending : failed) {
+        pending.promise.finish();
+    }
+}
+
+void Box::close() {
+    if (!m_open) {
+        return;
+    }
+    m_writer->stop();
+    deliverOutcomes();
+    for (auto &[ticket, pending] : m_pending) {
+        pending.promise.setException(std::make_exception_ptr(BoxError(kClosedMessage)));
+        pending.promise.finish();
+    }
+    m_pending.clear();
+    m_keyOwner.clear();
+    m_writer.reset();
+    m_lock->release();
+    m_index.clear();
+    m_open = false;
+}

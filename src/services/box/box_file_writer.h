@@ -1,0 +1,99 @@
+#pragma once
+
+#include "services/box/box_key.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Where the live frame of a key lies in the box file.
+struct BoxFrameSlot {
+    qint64 offset = 0;
+    quint32 length = 0;
+};
+using BoxFileMap = std::map<BoxKey, BoxFrameSlot>;
+
+// Owns the file side of one open box on a thread of its own: the descriptor, the
+// position of every live frame and the count of dead frames.
+//
+// Jobs run in the order they were queued. All appends waiting when the thread wakes go
+// out in one write() and one fdatasync() (group commit); on failure the file is cut back
+// to its old length and every append of that batch fails. Compaction, when the batch
+// pushed the dead frames over the limit, runs before the batch's outcomes are reported,
+// so a caller that saw its write finish also sees the compacted file.
+class BoxFileWriter {
+public:
+    struct FrameInfo {
+        BoxKey key;
+        quint32 length = 0;
+        bool deletes = false;
+    };
+    struct Outcome {
+        quint64 ticket = 0;
+        QString error;  // empty on success
+    };
+    // Called on the writer thread with the outcomes of one batch, in queue order.
+    using OutcomeSink = std::function<void(QList<Outcome> &&)>;
+
+    // Takes ownership of `fd`, the box file opened for reading and writing.
+    BoxFileWriter(QString boxName, QString boxPath, int fd, qint64 fileLength, BoxFileMap frames,
+                  qint64 deadFrames);
+    ~BoxFileWriter();
+    BoxFileWriter(const BoxFileWriter &) = delete;
+    BoxFileWriter &operator=(const BoxFileWriter &) = delete;
+
+    void start(OutcomeSink sink);
+    // `bytes` holds `frames` back to back.
+    void append(quint64 ticket, QByteArray bytes, std::vector<FrameInfo> frames);
+    void compact(quint64 ticket);
+    void clear(quint64 ticket);
+    // Finishes once every job queued before it has.
+    void flush(quint64 ticket);
+    // Runs every queued job, then ends the thread and closes the file.
+    void stop();
+
+    // Rewrites the file with only its live frames, on the calling thread; only before
+    // start(). Throws BoxError and leaves the box file as it was on failure.
+    void compactNow();
+
+private:
+    enum class Op { Append, Compact, Clear, Flush };
+    struct Job {
+        Op op = Op::Flush;
+        quint64 ticket = 0;
+        QByteArray bytes;
+        std::vector<FrameInfo> frames;
+    };
+
+    void enqueue(Job job);
+    void run();
+    void runAppends(const std::vector<Job *> &jobs, QList<Outcome> &outcomes);
+    void runClear();
+    bool compactionDue() const;
+    QString failure(const QString &operation, const QString &error) const;
+
+    const QString m_boxName;
+    const QString m_boxPath;
+    const QString m_compactionPath;
+
+    std::mutex m_mutex;  // guards m_queue and m_stopping
+    std::condition_variable m_wake;
+    std::deque<Job> m_queue;
+    bool m_stopping = false;
+
+    // Owned by the writer thread once started.
+    int m_fd;
+    qint64 m_length;
+    BoxFileMap m_frames;
+    qint64 m_deadFrames;
+    OutcomeSink m_sink;
+    std::thread m_thread;
+};
