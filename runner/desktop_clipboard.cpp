@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QUrl>
 
 ClipboardContent DesktopClipboard::read() {
     ClipboardContent content;

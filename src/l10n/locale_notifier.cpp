@@ -10,9 +10,11 @@ void LocaleNotifier::setValue(const std::optional<QString> &value) {
     Q_EMIT changed();
 }
 
-QString LocaleNotifier::systemLanguage() {
-    const QStringList languages = QLocale::system().uiLanguages();
-    const QString first = languages.isEmpty() ? QLocale::system().name() : languages.first();
+QString LocaleNotifier::systemLanguage() { return languageFor(QLocale::system().uiLanguages()); }
+
+QString LocaleNotifier::languageFor(const QStringList &preferredLanguages) {
+    // Only the first preference counts: English is the fallback for anything else.
+    const QString first = preferredLanguages.isEmpty() ? QString() : preferredLanguages.first();
     return first.startsWith(u"ko") ? QStringLiteral("ko") : QStringLiteral("en");
 }
 

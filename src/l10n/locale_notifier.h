@@ -15,6 +15,7 @@ public:
 
     // "ko" when the system's preferred language is Korean, "en" otherwise.
     static QString systemLanguage();
+    static QString languageFor(const QStringList &preferredLanguages);
     // The chosen language, else the system's.
     QString effectiveLanguage() const;
 

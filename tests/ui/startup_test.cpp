@@ -1,0 +1,103 @@
+#include "app/app_theme.h"
+#include "app/startup.h"
+#include "app/theme_notifier.h"
+#include "l10n/app_localizations.h"
+#include "l10n/locale_notifier.h"
+#include "platform/platform_plugins.h"
+#include "services/hive_service.h"
+#include "support/await.h"
+#include "support/fake_credential_store.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private:
+    void start(const QString &dir) {
+        window = std::make_unique<QMainWindow>();
+        Startup::run(window.get(), dir);
+    }
+    void stop() {
+        window.reset();
+        HiveService::close();
+        themeNotifier().setValue(ThemeMode::System);
+        themeNotifier().setPlatformDark(false);
+        localeNotifier().setValue(std::nullopt);
+    }
+    // Stores settings the way an earlier run would have left them.
+    void seed(const QString &dir, const QString &theme, const std::optional<QString> &locale) {
+        HiveService::init(dir);
+        await(HiveService::setThemeMode(theme));
+        await(HiveService::setLocale(locale));
+        HiveService::close();
+    }
+
+    std::unique_ptr<QMainWindow> window;
+
+private Q_SLOTS:
+    void init() { PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>()); }
+    void cleanup() {
+        stop();
+        PlatformPlugins::reset();
+    }
+
+    void storedDarkTheme_winsOverPlatform() {
+        QTemporaryDir dir;
+        seed(dir.path(), QStringLiteral("dark"), std::nullopt);
+        start(dir.path());
+        QVERIFY(isDarkMode());
+        QCOMPARE(QApplication::palette().color(QPalette::Window), darkTheme().palette.color(QPalette::Window));
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tarno"));
+    }
+
+    void toggleTheme_inDarkSystemStoresLight() {
+        QTemporaryDir dir;
+        start(dir.path());
+        themeNotifier().setPlatformDark(true);
+        QVERIFY(isDarkMode());
+        toggleTheme();
+        QCOMPARE(themeNotifier().value(), ThemeMode::Light);
+        QVERIFY(!isDarkMode());
+        QCOMPARE(HiveService::getThemeMode(), QStringLiteral("light"));
+        QCOMPARE(QApplication::palette().color(QPalette::WindowText), lightTheme().palette.color(QPalette::WindowText));
+    }
+
+    void storedLocale_choosesTextTable() {
+        QTemporaryDir dir;
+        seed(dir.path(), QStringLiteral("system"), QStringLiteral("ko"));
+        start(dir.path());
+        QCOMPARE(AppLocalizations::current().languageCode(), QStringLiteral("ko"));
+        QCOMPARE(AppLocalizations::current().mediaImage(), QStringLiteral("이미지"));
+        localeNotifier().setValue(QStringLiteral("en"));
+        QCOMPARE(AppLocalizations::current().mediaImage(), QStringLiteral("Image"));
+    }
+
+    void systemLanguage_isKoreanOrEnglish_data() {
+        QTest::addColumn<QStringList>("preferred");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("korean") << QStringList{QStringLiteral("ko-KR"), QStringLiteral("en-US")} << QStringLiteral("ko");
+        QTest::newRow("french") << QStringList{QStringLiteral("fr-FR"), QStringLiteral("ko-KR")} << QStringLiteral("en");
+        QTest::newRow("none") << QStringList{} << QStringLiteral("en");
+    }
+    void systemLanguage_isKoreanOrEnglish() {
+        QFETCH(QStringList, preferred);
+        QFETCH(QString, language);
+        QCOMPARE(LocaleNotifier::languageFor(preferred), language);
+    }
+
+    void closingWindow_quitsAfterShutdown() {
+        QTemporaryDir dir;
+        start(dir.path());
+        window->close();
+        QTRY_VERIFY(!window->isVisible());
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"
