@@ -1,6 +1,7 @@
 // The Tarno runner: opens the main window, registers the platform plug-ins with App
 // and hands over to App's start-up routine.
 #include "app/startup.h"
+#include "platform/linux_biometrics.h"
 #include "platform/platform_plugins.h"
 #include "services/api_config.h"
 
@@ -78,6 +79,7 @@ int main(int argc, char *argv[]) {
     MainWindow window;
     PlatformPlugins::setDirectories(std::make_shared<AppDirectories>(dataDir));
     PlatformPlugins::setCredentialStore(std::make_shared<KeychainCredentialStore>());
+    PlatformPlugins::setBiometrics(std::make_shared<LinuxBiometrics>());
     PlatformPlugins::setFileDialogs(std::make_shared<DesktopFileDialogs>(&window));
     PlatformPlugins::setClipboard(std::make_shared<DesktopClipboard>());
     PlatformPlugins::setUrlLauncher(std::make_shared<DesktopUrlLauncher>());

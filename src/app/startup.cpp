@@ -8,11 +8,34 @@
 #include "services/hive_service.h"
 #include "services/link_preview_service.h"
 #include "services/path_service.h"
+#include "services/security_service.h"
 #include "services/tailscale_service.h"
+#include "widgets/dialog_password_prompter.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QPalette>
+
+namespace {
+
+// The first steps run strictly one after another before anything is shown; the
+// credential store answers asynchronously, so its step is awaited on a local loop.
+void awaitStep(QFuture<void> step) {
+    if (!step.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<void> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(step);
+        if (!step.isFinished()) {
+            loop.exec();
+        }
+    }
+    step.waitForFinished();  // rethrows a failure
+}
+
+}  // namespace
 
 MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
     // The platform's own palette tells whether the system appearance is dark; it is
@@ -21,6 +44,8 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
 
     HiveService::init(dataDirectory);
     PathService::init(dataDirectory);
+    SecurityService::setPasswordPrompter(std::make_shared<DialogPasswordPrompter>());
+    awaitStep(SecurityService::init());
     HiveService::migratePeerIp();
 
     themeNotifier().setValue(ThemeNotifier::fromText(HiveService::getThemeMode()));
