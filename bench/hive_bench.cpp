@@ -1,0 +1,110 @@
+// getMemosForDate on a journal of 100,000 memos spread over about three years, against
+// the plain scan of every memo that a day view would otherwise need.
+#include "services/hive_service.h"
+#include "services/box/box.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kMemoCount = 100000;
+constexpr int kDays = 1000;
+const QDate kFirstDay(2023, 1, 1);
+
+void await(QFuture<void> future) {
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished()) {
+        loop.exec();
+    }
+}
+
+QString text(QRandomGenerator &rng) {
+    static const QStringList words = {
+        QStringLiteral("회의"), QStringLiteral("점심"), QStringLiteral("meeting"), QStringLiteral("notes"),
+        QStringLiteral("프로젝트"), QStringLiteral("call"), QStringLiteral("운동"), QStringLiteral("groceries"),
+        QStringLiteral("일정"), QStringLiteral("idea"), QStringLiteral("여행"), QStringLiteral("#work")};
+    const int target = 20 + rng.bounded(481);
+    QString out;
+    while (out.size() < target) {
+        out += words[rng.bounded(words.size())] + u' ';
+    }
+    return out.left(target);
+}
+
+struct Journal {
+    QTemporaryDir dir;
+    Journal() {
+        HiveService::init(dir.path());
+        QRandomGenerator rng(42);
+        QFuture<void> last;
+        for (int i = 0; i < kMemoCount; ++i) {
+            const QDate day = kFirstDay.addDays(rng.bounded(kDays));
+            const DateTime date = DateTime::fromLocal(day, QTime(12, 0));
+            const DateTime at = DateTime::fromLocal(day, QTime(rng.bounded(24), rng.bounded(60)));
+            Memo m(Memo::newId(), date, at, text(rng), at);
+            if (rng.bounded(4) == 0) {
+                m.imagePaths = {QStringLiteral("memo_images/1712345678901_photo.jpg")};
+            }
+            last = HiveService::addMemo(m);
+        }
+        await(last);
+    }
+    ~Journal() { HiveService::close(); }
+};
+
+Journal &journal() {
+    static Journal j;
+    return j;
+}
+
+void BM_getMemosForDate(benchmark::State &state) {
+    journal();
+    int day = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(HiveService::getMemosForDate(kFirstDay.addDays(day++ % kDays)));
+    }
+}
+BENCHMARK(BM_getMemosForDate)->Unit(benchmark::kMicrosecond);
+
+// Baseline: the same answer from a scan of every memo.
+void BM_scanAllMemosForDate(benchmark::State &state) {
+    journal();
+    int day = 0;
+    for (auto _ : state) {
+        const QDate d = kFirstDay.addDays(day++ % kDays);
+        QList<Memo> result;
+        for (const auto &[key, value] : HiveService::getMemoBox().entries()) {
+            const Memo *m = value.recordAs<Memo>();
+            if (m != nullptr && m->isOnDate(d)) {
+                result.append(*m);
+            }
+        }
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_scanAllMemosForDate)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    std::printf("getMemosForDate over %d memos on %d days (target: under 1 ms per call)\n",
+                kMemoCount, kDays);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
