@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFuture>
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -59,12 +60,43 @@ void cleanUpCompaction(const QString &boxPath, const QString &compactionPath) {
 
 }  // namespace
 
+qint64 Box::buildIndex(std::vector<BoxParsedFrame> &parsed, BoxFileMap &frames) {
+    // Sorting once and appending at the end of both maps is much cheaper than a tree
+    // search per frame; a stable sort keeps each key's frames in file order.
+    std::vector<quint32> order(parsed.size());
+    for (quint32 i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](quint32 a, quint32 b) { return parsed[a].key < parsed[b].key; });
+    qint64 deadFrames = 0;
+    for (size_t i = 0; i < order.size();) {
+        size_t end = i;
+        bool live = false;
+        while (end < order.size() && parsed[order[end]].key == parsed[order[i]].key) {
+            const bool puts = parsed[order[end]].value.has_value();
+            // A replacement or a deletion of a live key leaves a dead frame behind.
+            deadFrames += live ? 1 : 0;
+            live = puts;
+            ++end;
+        }
+        BoxParsedFrame &last = parsed[order[end - 1]];
+        if (live) {
+            frames.emplace_hint(frames.end(), last.key, BoxFrameSlot{last.offset, last.length});
+            m_index.emplace_hint(m_index.end(), std::move(last.key), std::move(*last.value));
+        }
+        i = end;
+    }
+    return deadFrames;
+}
+
 Box::Box(QString name, QObject *parent) : QObject(parent), m_name(std::move(name)) {}
 
 Box::~Box() { close(); }
 
 void Box::open(const QString &directory, const BoxAdapterRegistry *registry) {
     m_registry = registry;
+    m_encoder = std::make_unique<BoxWriter>(registry, kEncodeReserveBytes);
     const QDir dir(directory);
     const QString base = m_name.toLower();
     const QString boxPath = dir.filePath(base + u'.' + QLatin1String(kBoxExtension));
@@ -79,25 +111,12 @@ void Box::open(const QString &directory, const BoxAdapterRegistry *registry) {
         FdGuard fd(BoxFiles::openReadWrite(boxPath, true));
         QByteArray data = BoxFiles::readAll(fd.get(), boxPath);
 
-        BoxFileMap frames;
-        qint64 deadFrames = 0;
+        std::vector<BoxParsedFrame> parsed;
         const BoxFileParser parser(registry);
-        const BoxFileParser::Report report = parser.parse(data, [&](BoxParsedFrame &&frame) {
-            if (!frame.value) {
-                if (frames.erase(frame.key) != 0) {
-                    ++deadFrames;
-                    m_index.erase(frame.key);
-                }
-                return;
-            }
-            const BoxFrameSlot slot{frame.offset, frame.length};
-            auto [it, inserted] = frames.try_emplace(frame.key, slot);
-            if (!inserted) {
-                it->second = slot;
-                ++deadFrames;
-            }
-            m_index.insert_or_assign(std::move(frame.key), std::move(*frame.value));
-        });
+        const BoxFileParser::Report report = parser.parse(
+            data, [&](BoxParsedFrame &&frame) { parsed.push_back(std::move(frame)); });
+        BoxFileMap frames;
+        const qint64 deadFrames = buildIndex(parsed, frames);
         qint64 length = data.size();
         data = QByteArray();
 
@@ -231,13 +250,14 @@ QFuture<void> Box::write(const std::vector<std::pair<BoxKey, const BoxValue *>> 
         return QtFuture::makeReadyFuture();
     }
     // Encoding first: a key or value the format cannot hold fails before anything changed.
-    BoxWriter writer(m_registry, kEncodeReserveBytes);
+    m_encoder->clear();
     std::vector<BoxFileWriter::FrameInfo> frames;
     frames.reserve(changes.size());
     for (const auto &[key, value] : changes) {
-        const quint32 length = BoxFrameEncoder::append(writer, key, value);
+        const quint32 length = BoxFrameEncoder::append(*m_encoder, key, value);
         frames.push_back({key, length, value == nullptr});
     }
+    QByteArray bytes(m_encoder->bytes().constData(), m_encoder->size());
 
     const quint64 ticket = m_nextTicket++;
     PendingWrite pending;
@@ -247,10 +267,8 @@ QFuture<void> Box::write(const std::vector<std::pair<BoxKey, const BoxValue *>> 
         if (const auto it = m_index.find(key); it != m_index.end()) {
             undo.previous = it->second;
         }
-        auto [owner, inserted] = m_keyOwner.try_emplace(key, ticket);
-        if (!inserted) {
-            undo.previousOwner = std::exchange(owner->second, ticket);
-        }
+        quint64 &owner = m_keyOwner[key];
+        undo.previousOwner = std::exchange(owner, ticket);
         if (value) {
             m_index.insert_or_assign(key, *value);
         } else {
@@ -261,7 +279,7 @@ QFuture<void> Box::write(const std::vector<std::pair<BoxKey, const BoxValue *>> 
     pending.promise.start();
     QFuture<void> future = pending.promise.future();
     m_pending.emplace(ticket, std::move(pending));
-    m_writer->append(ticket, writer.takeBytes(), std::move(frames));
+    m_writer->append(ticket, std::move(bytes), std::move(frames));
     return future;
 }
 
@@ -312,7 +330,7 @@ void Box::receiveOutcomes(QList<Outcome> &&outcomes) {
 void Box::rollBack(PendingWrite &pending, quint64 ticket) {
     for (auto undo = pending.undo.rbegin(); undo != pending.undo.rend(); ++undo) {
         const auto owner = m_keyOwner.find(undo->key);
-        if (owner == m_keyOwner.end() || owner->second != ticket) {
+        if (owner == m_keyOwner.end() || owner.value() != ticket) {
             continue;
         }
         if (undo->previous) {
@@ -321,7 +339,7 @@ void Box::rollBack(PendingWrite &pending, quint64 ticket) {
             m_index.erase(undo->key);
         }
         if (m_pending.contains(undo->previousOwner)) {
-            owner->second = undo->previousOwner;
+            owner.value() = undo->previousOwner;
         } else {
             m_keyOwner.erase(owner);
         }
@@ -343,7 +361,7 @@ void Box::deliverOutcomes() {
         }
         for (const Undo &undo : it->second.undo) {
             const auto owner = m_keyOwner.find(undo.key);
-            if (owner != m_keyOwner.end() && owner->second == o.ticket) {
+            if (owner != m_keyOwner.end() && owner.value() == o.ticket) {
                 m_keyOwner.erase(owner);
             }
         }

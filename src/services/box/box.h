@@ -4,6 +4,7 @@
 #include "services/box/box_value.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPromise>
@@ -19,6 +20,9 @@
 class BoxAdapterRegistry;
 class BoxFileWriter;
 class BoxLockFile;
+class BoxWriter;
+struct BoxFrameSlot;
+struct BoxParsedFrame;
 
 using BoxIndex = std::map<BoxKey, BoxValue>;
 
@@ -82,6 +86,8 @@ private:
 
     // Locks, repairs and loads the box file of `directory`. Throws BoxError.
     void open(const QString &directory, const BoxAdapterRegistry *registry);
+    // Fills the index and `frames` from the frames of the file; returns the dead frames.
+    qint64 buildIndex(std::vector<BoxParsedFrame> &parsed, std::map<BoxKey, BoxFrameSlot> &frames);
     void ensureOpen() const;
     // Null values delete their keys.
     QFuture<void> write(const std::vector<std::pair<BoxKey, const BoxValue *>> &changes);
@@ -96,13 +102,15 @@ private:
     BoxIndex m_index;
     const BoxAdapterRegistry *m_registry = nullptr;
     std::unique_ptr<BoxLockFile> m_lock;
+    // Reused for every write, so a small put does not allocate a fresh 4 KiB buffer.
+    std::unique_ptr<BoxWriter> m_encoder;
     std::unique_ptr<BoxFileWriter> m_writer;
 
     quint64 m_nextTicket = 1;
     std::map<quint64, PendingWrite> m_pending;
     // The newest unfinished write that changed each key; a failed write restores a key
     // only while it is still the key's owner, so it never undoes a later change.
-    std::map<BoxKey, quint64> m_keyOwner;
+    QHash<BoxKey, quint64> m_keyOwner;
 
     std::mutex m_outcomesMutex;  // guards m_outcomes
     QList<Outcome> m_outcomes;

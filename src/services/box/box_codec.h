@@ -70,6 +70,8 @@ public:
 
     const QByteArray &bytes() const { return m_buffer; }
     QByteArray takeBytes() { return std::move(m_buffer); }
+    // Empties the buffer and keeps its capacity, for encoding the next batch.
+    void clear() { m_buffer.resize(0); }
     qsizetype size() const { return m_buffer.size(); }
 
     void writeByte(quint8 v);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 
+#include <algorithm>
 #include <compare>
 #include <variant>
 
@@ -25,10 +27,27 @@ public:
         if (isInt()) {
             return toInt() <=> other.toInt();
         }
-        const int c = QString::compare(toString(), other.toString(), Qt::CaseSensitive);
-        return c <=> 0;
+        return compareUtf16(toString(), other.toString());
+    }
+
+    friend size_t qHash(const BoxKey &key, size_t seed = 0) {
+        return key.isInt() ? qHash(key.toInt(), seed) : qHash(key.toString(), seed);
     }
 
 private:
+    // By UTF-16 code units, inline: keys are compared millions of times while a box
+    // opens and most differ within their first few units.
+    static std::strong_ordering compareUtf16(const QString &a, const QString &b) {
+        const QChar *x = a.constData();
+        const QChar *y = b.constData();
+        const qsizetype n = std::min(a.size(), b.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            if (x[i] != y[i]) {
+                return x[i].unicode() <=> y[i].unicode();
+            }
+        }
+        return a.size() <=> b.size();
+    }
+
     std::variant<quint32, QString> m_data;
 };

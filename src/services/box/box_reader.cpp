@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -18,86 +19,66 @@ constexpr double kInt64Bound = 9223372036854775808.0;  // 2^63
 
 bool isContinuation(uchar c) { return (c & 0xC0) == 0x80; }
 
-// Validates strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) and
-// returns the number of UTF-16 code units it decodes to, or -1 when malformed. Counting
-// first lets the decoder allocate the exact size: a QString sized by the byte count
-// would keep up to three times the memory for Korean text for as long as the box is open.
-qsizetype utf16Length(const uchar *s, qsizetype n) {
+// Decodes strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) into
+// `out`, which has room for `n` code units; returns the number written, or -1 when
+// malformed. One pass into a scratch buffer and one exact-size copy beat sizing a
+// QString by the byte count, which would keep up to three times the memory for Korean
+// text for as long as the box is open.
+qsizetype decodeStrictUtf8(const uchar *s, qsizetype n, char16_t *out) {
+    char16_t *d = out;
     qsizetype i = 0;
-    qsizetype units = 0;
     while (i < n) {
         if (n - i >= 8) {
             quint64 word;
             std::memcpy(&word, s + i, 8);
             if ((word & 0x8080808080808080ull) == 0) {
+                for (int k = 0; k < 8; ++k) {
+                    d[k] = s[i + k];
+                }
+                d += 8;
                 i += 8;
-                units += 8;
                 continue;
             }
         }
         const uchar c = s[i];
         if (c < 0x80) {
-            ++i;
-            ++units;
-        } else if (c < 0xC2) {
-            return -1;
-        } else if (c < 0xE0) {
-            if (n - i < 2 || !isContinuation(s[i + 1])) {
-                return -1;
-            }
-            i += 2;
-            ++units;
-        } else if (c < 0xF0) {
-            if (n - i < 3 || !isContinuation(s[i + 1]) || !isContinuation(s[i + 2]) ||
-                (c == 0xE0 && s[i + 1] < 0xA0) || (c == 0xED && s[i + 1] >= 0xA0)) {
-                return -1;
-            }
-            i += 3;
-            ++units;
-        } else if (c < 0xF5) {
-            if (n - i < 4 || !isContinuation(s[i + 1]) || !isContinuation(s[i + 2]) ||
-                !isContinuation(s[i + 3]) || (c == 0xF0 && s[i + 1] < 0x90) ||
-                (c == 0xF4 && s[i + 1] >= 0x90)) {
-                return -1;
-            }
-            i += 4;
-            units += 2;
-        } else {
-            return -1;
-        }
-    }
-    return units;
-}
-
-// Decodes UTF-8 that utf16Length() accepted into exactly `units` code units.
-QString decodeValidUtf8(const uchar *s, qsizetype n, qsizetype units) {
-    if (units == n) {
-        return QString::fromLatin1(reinterpret_cast<const char *>(s), n);
-    }
-    QString out(units, Qt::Uninitialized);
-    auto *d = reinterpret_cast<char16_t *>(out.data());
-    qsizetype i = 0;
-    while (i < n) {
-        const uchar c = s[i];
-        if (c < 0x80) {
             *d++ = c;
             ++i;
-        } else if (c < 0xE0) {
+        } else if ((c & 0xF0) == 0xE0) {
+            if (n - i < 3 || !isContinuation(s[i + 1]) || !isContinuation(s[i + 2])) {
+                return -1;
+            }
+            const char16_t cp = static_cast<char16_t>(((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) |
+                                                      (s[i + 2] & 0x3F));
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) {
+                return -1;
+            }
+            *d++ = cp;
+            i += 3;
+        } else if ((c & 0xE0) == 0xC0) {
+            if (c < 0xC2 || n - i < 2 || !isContinuation(s[i + 1])) {
+                return -1;
+            }
             *d++ = static_cast<char16_t>(((c & 0x1F) << 6) | (s[i + 1] & 0x3F));
             i += 2;
-        } else if (c < 0xF0) {
-            *d++ = static_cast<char16_t>(((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) |
-                                         (s[i + 2] & 0x3F));
-            i += 3;
-        } else {
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            if (n - i < 4 || !isContinuation(s[i + 1]) || !isContinuation(s[i + 2]) ||
+                !isContinuation(s[i + 3])) {
+                return -1;
+            }
             const char32_t cp = ((c & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) |
                                 ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu);
+            if (cp < 0x10000 || cp > 0x10FFFF) {
+                return -1;
+            }
             *d++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
             *d++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
             i += 4;
+        } else {
+            return -1;
         }
     }
-    return out;
+    return d - out;
 }
 
 qint64 doubleToInt(double v) {
@@ -148,13 +129,18 @@ double BoxReader::readDouble() {
 
 QString BoxReader::readUtf8(qsizetype byteCount) {
     require(byteCount);
+    // Grows to the longest text seen on this thread and stays there.
+    thread_local std::vector<char16_t> scratch;
+    if (static_cast<qsizetype>(scratch.size()) < byteCount) {
+        scratch.resize(static_cast<size_t>(byteCount));
+    }
     const auto *s = reinterpret_cast<const uchar *>(m_data + m_pos);
-    const qsizetype units = utf16Length(s, byteCount);
+    const qsizetype units = decodeStrictUtf8(s, byteCount, scratch.data());
     if (units < 0) {
         throw BoxError(QStringLiteral("Malformed UTF-8 text at byte %1 of the frame.").arg(m_pos));
     }
     m_pos += byteCount;
-    return decodeValidUtf8(s, byteCount, units);
+    return QString(reinterpret_cast<const QChar *>(scratch.data()), units);
 }
 
 QString BoxReader::readString() { return readUtf8(readUint32()); }

@@ -1,0 +1,286 @@
+// Box store figures, as ratios against baselines measured in the same run:
+//   open:  opening a box of 100,000 memos vs reading the file and checking every frame's
+//          CRC (target <= 6); resident memory added by the open vs the file size (<= 4)
+//   puts:  10,000 single-memo puts issued back to back, then awaited, vs writing the same
+//          bytes with one append and one fdatasync (target <= 5)
+// Opening is measured in a fresh child process so that memory freed while building the
+// file cannot hide what the open allocates.
+#include "models/memo.h"
+#include "models/memo_adapter.h"
+#include "services/box/box.h"
+#include "services/box/box_store.h"
+#include "services/box/crc32.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kOpenMemos = 100'000;
+constexpr int kPutMemos = 10'000;
+constexpr int kBuildBatch = 2'000;
+constexpr int kOpenRepeats = 3;
+
+const QString kBoxName = QStringLiteral("memos");
+
+// CPU time of the calling thread: on a busy machine it shows the work apart from waiting.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+void awaitFuture(const QFuture<void> &future) {
+    if (future.isFinished()) {
+        return;
+    }
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished()) {
+        loop.exec();
+    }
+}
+
+qint64 residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return -1;
+}
+
+QString mixedText(QRandomGenerator &rng, int length) {
+    static const QString english = QStringLiteral("the quick brown fox jumps over lazy dogs meeting notes ");
+    QString out;
+    out.reserve(length);
+    while (out.size() < length) {
+        if (rng.bounded(2) == 0) {
+            const int words = rng.bounded(1, 6);
+            for (int w = 0; w < words && out.size() < length; ++w) {
+                out += QChar(0xAC00 + rng.bounded(11172));
+                out += QChar(0xAC00 + rng.bounded(11172));
+                out += u' ';
+            }
+        } else {
+            const int from = rng.bounded(static_cast<int>(english.size()) - 12);
+            out += english.mid(from, rng.bounded(4, 12));
+        }
+    }
+    out.truncate(length);
+    return out;
+}
+
+Memo realisticMemo(QRandomGenerator &rng, int n) {
+    const DateTime day = DateTime::fromMSecsSinceEpoch(1'700'000'000'000 + qint64(n) * 3'600'000, false);
+    Memo m(Memo::newId(), day, day.addSecs(rng.bounded(86400)), mixedText(rng, rng.bounded(20, 501)),
+           day.addSecs(rng.bounded(86400)));
+    const int extraTimes = rng.bounded(0, 3);  // 3 to 5 date-times in all
+    if (extraTimes > 0) {
+        m.updatedAt = day.addSecs(90000);
+    }
+    if (extraTimes > 1) {
+        m.quotedMemoDate = day.addDays(-1);
+        m.quotedMemoId = Memo::newId();
+    }
+    const int attachments = rng.bounded(0, 5);
+    for (int a = 0; a < attachments; ++a) {
+        const QString file = Memo::newId().left(13);
+        switch (a % 3) {
+        case 0:
+            m.imagePaths.append(QStringLiteral("images/2024/%1.jpg").arg(file));
+            break;
+        case 1:
+            m.filePaths.append(QStringLiteral("files/%1 회의록.pdf").arg(file));
+            break;
+        default:
+            m.audioPaths.append(QStringLiteral("audio/%1.m4a").arg(file));
+            break;
+        }
+    }
+    return m;
+}
+
+struct OpenFigures {
+    double floorMs = 0;
+    double openMs = 0;
+    qint64 fileBytes = 0;
+    qint64 addedKiB = 0;
+};
+
+// Reads the file and checks every frame's checksum: what any open must at least do.
+double floorMs(const QString &path, qint64 *bytes) {
+    QElapsedTimer timer;
+    timer.start();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    QByteArray data(static_cast<qsizetype>(size), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, data.data() + done, static_cast<size_t>(size - done), done);
+        if (n <= 0) {
+            break;
+        }
+        done += n;
+    }
+    ::close(fd);
+    qint64 pos = 0;
+    qint64 bad = 0;
+    while (pos + 4 <= data.size()) {
+        const quint32 len = qFromLittleEndian<quint32>(data.constData() + pos);
+        const quint32 stored = qFromLittleEndian<quint32>(data.constData() + pos + len - 4);
+        bad += Crc32::compute(data.constData() + pos, len - 4) != stored;
+        pos += len;
+    }
+    *bytes = data.size();
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    return bad == 0 ? ms : -1;
+}
+
+// Child mode: one open of the box in `dir`, in a fresh heap. Prints "openMs addedKiB".
+int measureOpen(const QString &dir) {
+    BoxStore store(dir);
+    store.registerAdapter(std::make_shared<MemoAdapter>());
+    const qint64 before = residentKiB();
+    QElapsedTimer timer;
+    timer.start();
+    Box *box = store.openBox(kBoxName);
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    const qint64 after = residentKiB();
+    std::printf("%f %lld %lld\n", ms, static_cast<long long>(after - before),
+                static_cast<long long>(box->length()));
+    return 0;
+}
+
+OpenFigures benchOpen(const QString &self) {
+    QTemporaryDir dir;
+    QRandomGenerator rng(12345);
+    {
+        BoxStore store(dir.path());
+        store.registerAdapter(std::make_shared<MemoAdapter>());
+        Box *box = store.openBox(kBoxName);
+        for (int start = 0; start < kOpenMemos; start += kBuildBatch) {
+            QList<std::pair<BoxKey, BoxValue>> batch;
+            for (int i = start; i < start + kBuildBatch; ++i) {
+                Memo m = realisticMemo(rng, i);
+                const QString id = m.id;
+                batch.append({id, BoxValue::record(MemoAdapter::kTypeId, std::move(m))});
+            }
+            awaitFuture(box->putAll(batch));
+        }
+    }
+    const QString path = dir.filePath(kBoxName + QStringLiteral(".box"));
+    OpenFigures f;
+    f.floorMs = 1e18;
+    f.openMs = 1e18;
+    for (int r = 0; r < kOpenRepeats; ++r) {
+        f.floorMs = std::min(f.floorMs, floorMs(path, &f.fileBytes));
+        QProcess child;
+        child.start(self, {QStringLiteral("--measure-open"), dir.path()});
+        child.waitForFinished(-1);
+        const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+        if (parts.size() != 3 || parts[2].toLongLong() != kOpenMemos) {
+            std::fprintf(stderr, "open child failed\n");
+            return {};
+        }
+        f.openMs = std::min(f.openMs, parts[0].toDouble());
+        f.addedKiB = r == 0 ? parts[1].toLongLong() : std::min(f.addedKiB, parts[1].toLongLong());
+    }
+    return f;
+}
+
+void benchPuts() {
+    QTemporaryDir dir;
+    QRandomGenerator rng(777);
+    QList<Memo> memos;
+    memos.reserve(kPutMemos);
+    for (int i = 0; i < kPutMemos; ++i) {
+        memos.append(realisticMemo(rng, i));
+    }
+    double putsMs = 0;
+    double issueMs = 0;
+    double issueCpuMs = 0;
+    {
+        BoxStore store(dir.path());
+        store.registerAdapter(std::make_shared<MemoAdapter>());
+        Box *box = store.openBox(kBoxName);
+        const double cpuStart = threadCpuMs();
+        QElapsedTimer timer;
+        timer.start();
+        QList<QFuture<void>> futures;
+        futures.reserve(kPutMemos);
+        for (const Memo &m : memos) {
+            futures.append(box->put(m.id, BoxValue::record(MemoAdapter::kTypeId, m)));
+        }
+        issueMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        issueCpuMs = threadCpuMs() - cpuStart;
+        for (const QFuture<void> &f : futures) {
+            awaitFuture(f);
+        }
+        putsMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    }
+
+    QFile written(dir.filePath(kBoxName + QStringLiteral(".box")));
+    written.open(QIODevice::ReadOnly);
+    const QByteArray bytes = written.readAll();
+    const QByteArray copy = QFile::encodeName(dir.filePath(QStringLiteral("baseline.bin")));
+    QElapsedTimer timer;
+    timer.start();
+    const int fd = ::open(copy.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+    const bool ok = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size() &&
+                    ::fdatasync(fd) == 0;
+    const double baselineMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    ::close(fd);
+
+    std::printf("puts: %d memos, %.1f MB\n", kPutMemos, static_cast<double>(bytes.size()) / 1e6);
+    std::printf("  puts issued back to back, all awaited  %9.1f ms (issuing alone %.1f ms, %.1f ms CPU)\n",
+                putsMs, issueMs, issueCpuMs);
+    std::printf("  baseline: one append + one fdatasync   %9.1f ms%s\n", baselineMs, ok ? "" : " (failed)");
+    std::printf("  ratio                                  %9.2f   (target <= 5)\n", putsMs / baselineMs);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--measure-open")) {
+        return measureOpen(args[2]);
+    }
+    // "open" or "puts" runs that part alone.
+    const QString only = args.value(1);
+    if (only != QLatin1String("puts")) {
+        const OpenFigures open = benchOpen(QCoreApplication::applicationFilePath());
+        const double fileMiB = static_cast<double>(open.fileBytes) / (1024.0 * 1024.0);
+        std::printf("open: %d memos, %.1f MiB file (best of %d)\n", kOpenMemos, fileMiB, kOpenRepeats);
+        std::printf("  floor: read file + CRC of every frame  %9.1f ms\n", open.floorMs);
+        std::printf("  open box                               %9.1f ms\n", open.openMs);
+        std::printf("  ratio                                  %9.2f   (target <= 6)\n", open.openMs / open.floorMs);
+        std::printf("  resident memory added by the open      %9.1f MiB\n", static_cast<double>(open.addedKiB) / 1024.0);
+        std::printf("  memory / file size                     %9.2f   (target <= 4)\n",
+                    static_cast<double>(open.addedKiB) / 1024.0 / fileMiB);
+    }
+    if (only != QLatin1String("open")) {
+        benchPuts();
+    }
+    return 0;
+}
