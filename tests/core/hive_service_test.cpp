@@ -140,19 +140,20 @@ TEST_F(HiveServiceTest, memosForDate_comeByTimestampAndFollowEdits) {
     EXPECT_EQ(ids(HiveService::getMemosForDate(QDate(2024, 3, 5))),
               (QStringList{QStringLiteral("eight"), QStringLiteral("nine")}));
 
-    // Moving a memo to another day and deleting one show in the next read.
+    // Moving a memo to another day and deleting one show in the next read; the moved
+    // memo keeps its earlier timestamp, so it sorts first on its new day.
     Memo moved = *HiveService::getMemoById(QStringLiteral("nine"));
     moved.date = local(2024, 3, 6);
     HiveService::addMemo(moved);
     HiveService::deleteMemo(QStringLiteral("eight"));
     EXPECT_TRUE(HiveService::getMemosForDate(QDate(2024, 3, 5)).isEmpty());
     EXPECT_EQ(ids(HiveService::getMemosForDate(QDate(2024, 3, 6))),
-              (QStringList{QStringLiteral("other"), QStringLiteral("nine")}));
+              (QStringList{QStringLiteral("nine"), QStringLiteral("other")}));
 
     await(HiveService::getMemoBox().flush());
     reopen();
     EXPECT_EQ(ids(HiveService::getMemosForDate(QDate(2024, 3, 6))),
-              (QStringList{QStringLiteral("other"), QStringLiteral("nine")}));
+              (QStringList{QStringLiteral("nine"), QStringLiteral("other")}));
     EXPECT_EQ(HiveService::getAllMemos().size(), 2);
 }
 
