@@ -14,11 +14,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 #include <QFuture>
 
 #include <openssl/crypto.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -226,6 +227,28 @@ QFuture<void> storeMemos(std::shared_ptr<const QList<Memo>> memos, qsizetype fro
     return saved.then(ui(), [memos, next] { return storeMemos(memos, next); }).unwrap();
 }
 
+// Every memo's segments are decided in memory before anything is stored; then the
+// memos are saved, and only then the password data that makes the new key the one
+// in force.
+QFuture<void> moveToNewKey(const KeyPair &pair) {
+    QList<Memo> secured;
+    for (Memo &memo : HiveService::getAllMemos()) {
+        if (!memo.encryptedSegments.isEmpty()) {
+            secured.append(std::move(memo));
+        }
+    }
+    return QtConcurrent::run([secured = std::move(secured), pair] {
+               return reencrypt(secured, pair.oldKey, pair.next.key);
+           })
+        .then(ui(),
+              [](const QList<Memo> &memos) {
+                  return storeMemos(std::make_shared<const QList<Memo>>(memos), 0);
+              })
+        .unwrap()
+        .then(ui(), [pair] { return adoptNewPasswordData(pair.next); })
+        .unwrap();
+}
+
 QFuture<bool> showDialog(const QPointer<QObject> &context,
                          const std::function<QFuture<bool>(PasswordPrompter &, QObject *)> &show) {
     if (context.isNull()) {
@@ -352,27 +375,8 @@ QFuture<bool> SecurityService::changePassword(const QString &oldPassword,
         .unwrap()
         .then(ui(),
               [](const std::optional<KeyPair> &keys) {
-                  if (!keys) {
-                      return QtFuture::makeReadyFuture(false);
-                  }
-                  QList<Memo> secured;
-                  for (Memo &memo : HiveService::getAllMemos()) {
-                      if (!memo.encryptedSegments.isEmpty()) {
-                          secured.append(std::move(memo));
-                      }
-                  }
-                  const KeyPair pair = *keys;
-                  return QtConcurrent::run([secured = std::move(secured), pair] {
-                             return reencrypt(secured, pair.oldKey, pair.next.key);
-                         })
-                      .then(ui(),
-                            [pair](const QList<Memo> &memos) {
-                                return storeMemos(std::make_shared<const QList<Memo>>(memos), 0)
-                                    .then(ui(), [pair] { return adoptNewPasswordData(pair.next); })
-                                    .unwrap();
-                            })
-                      .unwrap()
-                      .then([] { return true; });
+                  return keys ? moveToNewKey(*keys).then([] { return true; })
+                              : QtFuture::makeReadyFuture(false);
               })
         .unwrap();
 }
