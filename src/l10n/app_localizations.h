@@ -46,6 +46,12 @@ public:
     virtual QString passwordErrorTooShort() const = 0;
     virtual QString passwordErrorMismatch() const = 0;
     virtual QString passwordErrorIncorrect() const = 0;
+
+    // (sync texts)
+
+    // (home texts)
+
+    // (timeline texts)
 };
 
 const AppLocalizations &lookupAppLocalizations(const QString &languageCode);

@@ -61,3 +61,9 @@ QString AppLocalizationsEn::passwordErrorMismatch() const {
 QString AppLocalizationsEn::passwordErrorIncorrect() const {
     return QStringLiteral("Incorrect password");
 }
+
+// (sync texts)
+
+// (home texts)
+
+// (timeline texts)

@@ -61,3 +61,9 @@ QString AppLocalizationsKo::passwordErrorMismatch() const {
 QString AppLocalizationsKo::passwordErrorIncorrect() const {
     return QStringLiteral("비밀번호가 올바르지 않습니다");
 }
+
+// (sync texts)
+
+// (home texts)
+
+// (timeline texts)

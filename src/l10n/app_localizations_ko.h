@@ -31,4 +31,10 @@ public:
     QString passwordErrorTooShort() const override;
     QString passwordErrorMismatch() const override;
     QString passwordErrorIncorrect() const override;
+
+    // (sync texts)
+
+    // (home texts)
+
+    // (timeline texts)
 };
