@@ -103,7 +103,7 @@ TEST_F(BoxTest, writes_showAtOnceAndSurviveReopen_laterFrameWins) {
     EXPECT_EQ(box->keys(), (QList<BoxKey>{7u, "a"}));
     EXPECT_EQ(box->get("a")->toInt(), 2);
     EXPECT_FALSE(box->get("b").has_value());
-    EXPECT_EQ(open(), m_store->openBox(QStringLiteral("MEMOS")));
+    EXPECT_EQ(m_store->openBox(QStringLiteral("MEMOS")), box);
 }
 
 TEST_F(BoxTest, memo_roundTripsThroughBox_andFrameValueStartsWith32And24) {
