@@ -1,6 +1,8 @@
 // The Tarno runner: opens the main window, registers the platform plug-ins with App
 // and hands over to App's start-up routine.
 #include "app/startup.h"
+#include "app/theme_notifier.h"
+#include "l10n/locale_notifier.h"
 #include "platform/linux_biometrics.h"
 #include "platform/platform_plugins.h"
 #include "services/api_config.h"
@@ -11,6 +13,8 @@
 #include "desktop_url_launcher.h"
 #include "keychain_credential_store.h"
 #include "main_window.h"
+#include "memory_credential_store.h"
+#include "screenshot.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -47,6 +51,23 @@ int main(int argc, char *argv[]) {
         QStringLiteral("Keep memos, settings and attachments in <dir> (also TARNO_DATA_DIR)."),
         QStringLiteral("dir"));
     parser.addOption(dataDirOption);
+    const QCommandLineOption screenshotOption(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save a PNG of the window to <path> once it is drawn, then quit."),
+        QStringLiteral("path"));
+    const QCommandLineOption sizeOption(QStringLiteral("size"),
+                                        QStringLiteral("Window size for --screenshot, as WxH."),
+                                        QStringLiteral("WxH"));
+    const QCommandLineOption themeOption(QStringLiteral("theme"),
+                                         QStringLiteral("Look for this run: light or dark."),
+                                         QStringLiteral("light|dark"));
+    const QCommandLineOption localeOption(QStringLiteral("locale"),
+                                          QStringLiteral("Language for this run: en or ko."),
+                                          QStringLiteral("en|ko"));
+    const QCommandLineOption testCredentialsOption(
+        QStringLiteral("test-credentials"),
+        QStringLiteral("Keep credentials in memory instead of the keychain (tests only)."));
+    parser.addOptions({screenshotOption, sizeOption, themeOption, localeOption, testCredentialsOption});
     // Answered before the window system is touched, so they work without a display.
     if (!parser.parse(arguments)) {
         return fail(parser.errorText());
@@ -58,6 +79,19 @@ int main(int argc, char *argv[]) {
     if (parser.isSet(versionOption)) {
         std::printf("tarno %s\n", TARNO_VERSION);
         return 0;
+    }
+
+    QSize size;
+    if (parser.isSet(sizeOption) && !(size = Screenshot::parseSize(parser.value(sizeOption))).isValid()) {
+        return fail(QStringLiteral("--size takes WxH, for example 1280x800"));
+    }
+    const QString theme = parser.value(themeOption);
+    if (!theme.isEmpty() && theme != u"light" && theme != u"dark") {
+        return fail(QStringLiteral("--theme takes light or dark"));
+    }
+    const QString locale = parser.value(localeOption);
+    if (!locale.isEmpty() && locale != u"en" && locale != u"ko") {
+        return fail(QStringLiteral("--locale takes en or ko"));
     }
 
     QApplication application(argc, argv);
@@ -78,7 +112,12 @@ int main(int argc, char *argv[]) {
 
     MainWindow window;
     PlatformPlugins::setDirectories(std::make_shared<AppDirectories>(dataDir));
-    PlatformPlugins::setCredentialStore(std::make_shared<KeychainCredentialStore>());
+    if (parser.isSet(testCredentialsOption)) {
+        std::fprintf(stderr, "tarno: warning: --test-credentials keeps secrets in memory only\n");
+        PlatformPlugins::setCredentialStore(std::make_shared<MemoryCredentialStore>());
+    } else {
+        PlatformPlugins::setCredentialStore(std::make_shared<KeychainCredentialStore>());
+    }
     PlatformPlugins::setBiometrics(std::make_shared<LinuxBiometrics>());
     PlatformPlugins::setFileDialogs(std::make_shared<DesktopFileDialogs>(&window));
     PlatformPlugins::setClipboard(std::make_shared<DesktopClipboard>());
@@ -89,6 +128,19 @@ int main(int argc, char *argv[]) {
     } catch (const std::exception &e) {
         return fail(QStringLiteral("cannot open data directory %1: %2")
                         .arg(dataDir, QString::fromUtf8(e.what())));
+    }
+    // Overrides for this run only: nothing is stored.
+    if (!theme.isEmpty()) {
+        themeNotifier().setValue(ThemeNotifier::fromText(theme));
+    }
+    if (!locale.isEmpty()) {
+        localeNotifier().setValue(locale);
+    }
+    if (size.isValid()) {
+        window.resize(size);
+    }
+    if (parser.isSet(screenshotOption)) {
+        Screenshot::takeWhenDrawn(&window, parser.value(screenshotOption));
     }
     return application.exec();
 }

@@ -1,6 +1,7 @@
 // Runs the real tarno program as a user would start it.
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -79,4 +80,20 @@ TEST(Runner, uncreatableDataDir_failsWithOneLine) {
     const RunResult r = runTarno({QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("file/sub"))});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
+}
+
+TEST(Runner, screenshot_savesWindowAtRequestedSizeAndQuits) {
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("shot.png"));
+    const RunResult r = runTarno({QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("data")),
+                                  QStringLiteral("--screenshot"), png, QStringLiteral("--size"),
+                                  QStringLiteral("640x520"), QStringLiteral("--theme"), QStringLiteral("dark")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(640, 520));
+    EXPECT_LT(qGray(image.pixel(5, 5)), 64);  // dark page
+
+    const RunResult bad = runTarno({QStringLiteral("--size"), QStringLiteral("huge")});
+    EXPECT_EQ(bad.exitCode, 1);
 }
