@@ -52,6 +52,24 @@ public:
     // (home texts)
 
     // (timeline texts)
+    virtual QString timelineAllDay() const = 0;
+    virtual QString timelineMemosTab() const = 0;
+    virtual QString timelineTimelineTab() const = 0;
+    virtual QString timelineEvents() const = 0;
+    virtual QString timelineMarkdownMemo() const = 0;
+    virtual QString timelineClusterCount(int count) const = 0;
+    virtual QString calendarSearch() const = 0;
+    virtual QString calendarRefresh() const = 0;
+    virtual QString calendarSettings() const = 0;
+    virtual QString calendarLightMode() const = 0;
+    virtual QString calendarDarkMode() const = 0;
+    virtual QString calendarWeekView() const = 0;
+    virtual QString calendarMonthView() const = 0;
+    virtual QString calendarMoreActions() const = 0;
+    virtual QString searchHint() const = 0;
+    virtual QString searchNoResults() const = 0;
+    virtual QString searchResultCount(int count) const = 0;
+    virtual QString searchClear() const = 0;
 };
 
 const AppLocalizations &lookupAppLocalizations(const QString &languageCode);

@@ -67,3 +67,57 @@ QString AppLocalizationsEn::passwordErrorIncorrect() const {
 // (home texts)
 
 // (timeline texts)
+QString AppLocalizationsEn::timelineAllDay() const {
+    return QStringLiteral("All day");
+}
+QString AppLocalizationsEn::timelineMemosTab() const {
+    return QStringLiteral("Memos");
+}
+QString AppLocalizationsEn::timelineTimelineTab() const {
+    return QStringLiteral("Timeline");
+}
+QString AppLocalizationsEn::timelineEvents() const {
+    return QStringLiteral("Events");
+}
+QString AppLocalizationsEn::timelineMarkdownMemo() const {
+    return QStringLiteral("Markdown memo");
+}
+QString AppLocalizationsEn::timelineClusterCount(int count) const {
+    return QStringLiteral("· %1 memos").arg(count);
+}
+QString AppLocalizationsEn::calendarSearch() const {
+    return QStringLiteral("Search");
+}
+QString AppLocalizationsEn::calendarRefresh() const {
+    return QStringLiteral("Refresh");
+}
+QString AppLocalizationsEn::calendarSettings() const {
+    return QStringLiteral("Settings");
+}
+QString AppLocalizationsEn::calendarLightMode() const {
+    return QStringLiteral("Light mode");
+}
+QString AppLocalizationsEn::calendarDarkMode() const {
+    return QStringLiteral("Dark mode");
+}
+QString AppLocalizationsEn::calendarWeekView() const {
+    return QStringLiteral("Week view");
+}
+QString AppLocalizationsEn::calendarMonthView() const {
+    return QStringLiteral("Month view");
+}
+QString AppLocalizationsEn::calendarMoreActions() const {
+    return QStringLiteral("More");
+}
+QString AppLocalizationsEn::searchHint() const {
+    return QStringLiteral("Search memo contents");
+}
+QString AppLocalizationsEn::searchNoResults() const {
+    return QStringLiteral("No results found");
+}
+QString AppLocalizationsEn::searchResultCount(int count) const {
+    return QStringLiteral("%1 results").arg(count);
+}
+QString AppLocalizationsEn::searchClear() const {
+    return QStringLiteral("Clear");
+}

@@ -67,3 +67,57 @@ QString AppLocalizationsKo::passwordErrorIncorrect() const {
 // (home texts)
 
 // (timeline texts)
+QString AppLocalizationsKo::timelineAllDay() const {
+    return QStringLiteral("종일");
+}
+QString AppLocalizationsKo::timelineMemosTab() const {
+    return QStringLiteral("메모");
+}
+QString AppLocalizationsKo::timelineTimelineTab() const {
+    return QStringLiteral("타임라인");
+}
+QString AppLocalizationsKo::timelineEvents() const {
+    return QStringLiteral("일정");
+}
+QString AppLocalizationsKo::timelineMarkdownMemo() const {
+    return QStringLiteral("마크다운 메모");
+}
+QString AppLocalizationsKo::timelineClusterCount(int count) const {
+    return QStringLiteral("· 메모 %1개").arg(count);
+}
+QString AppLocalizationsKo::calendarSearch() const {
+    return QStringLiteral("검색");
+}
+QString AppLocalizationsKo::calendarRefresh() const {
+    return QStringLiteral("새로고침");
+}
+QString AppLocalizationsKo::calendarSettings() const {
+    return QStringLiteral("설정");
+}
+QString AppLocalizationsKo::calendarLightMode() const {
+    return QStringLiteral("라이트 모드");
+}
+QString AppLocalizationsKo::calendarDarkMode() const {
+    return QStringLiteral("다크 모드");
+}
+QString AppLocalizationsKo::calendarWeekView() const {
+    return QStringLiteral("주간 보기");
+}
+QString AppLocalizationsKo::calendarMonthView() const {
+    return QStringLiteral("월간 보기");
+}
+QString AppLocalizationsKo::calendarMoreActions() const {
+    return QStringLiteral("더 보기");
+}
+QString AppLocalizationsKo::searchHint() const {
+    return QStringLiteral("메모 내용 검색");
+}
+QString AppLocalizationsKo::searchNoResults() const {
+    return QStringLiteral("검색 결과가 없습니다");
+}
+QString AppLocalizationsKo::searchResultCount(int count) const {
+    return QStringLiteral("결과 %1개").arg(count);
+}
+QString AppLocalizationsKo::searchClear() const {
+    return QStringLiteral("지우기");
+}

@@ -37,4 +37,22 @@ public:
     // (home texts)
 
     // (timeline texts)
+    QString timelineAllDay() const override;
+    QString timelineMemosTab() const override;
+    QString timelineTimelineTab() const override;
+    QString timelineEvents() const override;
+    QString timelineMarkdownMemo() const override;
+    QString timelineClusterCount(int count) const override;
+    QString calendarSearch() const override;
+    QString calendarRefresh() const override;
+    QString calendarSettings() const override;
+    QString calendarLightMode() const override;
+    QString calendarDarkMode() const override;
+    QString calendarWeekView() const override;
+    QString calendarMonthView() const override;
+    QString calendarMoreActions() const override;
+    QString searchHint() const override;
+    QString searchNoResults() const override;
+    QString searchResultCount(int count) const override;
+    QString searchClear() const override;
 };
