@@ -49,6 +49,20 @@ public:
 
     // (sync texts)
 
+    virtual QString homeToday() const = 0;
+    virtual QString memoListEmptyDay() const = 0;
+    virtual QString memoActionEdit() const = 0;
+    virtual QString memoActionQuote() const = 0;
+    virtual QString memoActionDelete() const = 0;
+    virtual QString memoDeletedQuote() const = 0;
+    virtual QString memoCopied() const = 0;
+    virtual QString eventAllDay() const = 0;
+    virtual QString markdownUntitled() const = 0;
+    virtual QString linkCopyUrl() const = 0;
+    virtual QString textActionCopy() const = 0;
+    virtual QString textActionSelectAll() const = 0;
+    virtual QString sidePanelOpen() const = 0;
+    virtual QString sidePanelClose() const = 0;
     // (home texts)
 
     // (timeline texts)

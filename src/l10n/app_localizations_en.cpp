@@ -64,6 +64,20 @@ QString AppLocalizationsEn::passwordErrorIncorrect() const {
 
 // (sync texts)
 
+QString AppLocalizationsEn::homeToday() const { return QStringLiteral("Today"); }
+QString AppLocalizationsEn::memoListEmptyDay() const { return QStringLiteral("No memos for this day"); }
+QString AppLocalizationsEn::memoActionEdit() const { return QStringLiteral("Edit"); }
+QString AppLocalizationsEn::memoActionQuote() const { return QStringLiteral("Quote"); }
+QString AppLocalizationsEn::memoActionDelete() const { return QStringLiteral("Delete"); }
+QString AppLocalizationsEn::memoDeletedQuote() const { return QStringLiteral("Deleted memo"); }
+QString AppLocalizationsEn::memoCopied() const { return QStringLiteral("Copied"); }
+QString AppLocalizationsEn::eventAllDay() const { return QStringLiteral("All day"); }
+QString AppLocalizationsEn::markdownUntitled() const { return QStringLiteral("Untitled"); }
+QString AppLocalizationsEn::linkCopyUrl() const { return QStringLiteral("Copy URL"); }
+QString AppLocalizationsEn::textActionCopy() const { return QStringLiteral("Copy"); }
+QString AppLocalizationsEn::textActionSelectAll() const { return QStringLiteral("Select all"); }
+QString AppLocalizationsEn::sidePanelOpen() const { return QStringLiteral("Open"); }
+QString AppLocalizationsEn::sidePanelClose() const { return QStringLiteral("Close"); }
 // (home texts)
 
 // (timeline texts)

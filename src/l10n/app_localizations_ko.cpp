@@ -64,6 +64,20 @@ QString AppLocalizationsKo::passwordErrorIncorrect() const {
 
 // (sync texts)
 
+QString AppLocalizationsKo::homeToday() const { return QStringLiteral("오늘"); }
+QString AppLocalizationsKo::memoListEmptyDay() const { return QStringLiteral("이 날의 메모가 없습니다"); }
+QString AppLocalizationsKo::memoActionEdit() const { return QStringLiteral("편집"); }
+QString AppLocalizationsKo::memoActionQuote() const { return QStringLiteral("인용"); }
+QString AppLocalizationsKo::memoActionDelete() const { return QStringLiteral("삭제"); }
+QString AppLocalizationsKo::memoDeletedQuote() const { return QStringLiteral("삭제된 메모"); }
+QString AppLocalizationsKo::memoCopied() const { return QStringLiteral("복사되었습니다"); }
+QString AppLocalizationsKo::eventAllDay() const { return QStringLiteral("종일"); }
+QString AppLocalizationsKo::markdownUntitled() const { return QStringLiteral("제목 없음"); }
+QString AppLocalizationsKo::linkCopyUrl() const { return QStringLiteral("URL 복사"); }
+QString AppLocalizationsKo::textActionCopy() const { return QStringLiteral("복사"); }
+QString AppLocalizationsKo::textActionSelectAll() const { return QStringLiteral("모두 선택"); }
+QString AppLocalizationsKo::sidePanelOpen() const { return QStringLiteral("열기"); }
+QString AppLocalizationsKo::sidePanelClose() const { return QStringLiteral("닫기"); }
 // (home texts)
 
 // (timeline texts)

@@ -34,6 +34,20 @@ public:
 
     // (sync texts)
 
+    QString homeToday() const override;
+    QString memoListEmptyDay() const override;
+    QString memoActionEdit() const override;
+    QString memoActionQuote() const override;
+    QString memoActionDelete() const override;
+    QString memoDeletedQuote() const override;
+    QString memoCopied() const override;
+    QString eventAllDay() const override;
+    QString markdownUntitled() const override;
+    QString linkCopyUrl() const override;
+    QString textActionCopy() const override;
+    QString textActionSelectAll() const override;
+    QString sidePanelOpen() const override;
+    QString sidePanelClose() const override;
     // (home texts)
 
     // (timeline texts)
