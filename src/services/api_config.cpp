@@ -19,6 +19,7 @@ const Entry kControlUrl{"tailnet/controlUrl", "TARNO_CONTROL_URL"};
 const Entry kGoogleClientId{"google/clientId", "TARNO_GOOGLE_CLIENT_ID"};
 const Entry kPrivacyUrl{"legal/privacyUrl", "TARNO_PRIVACY_URL"};
 const Entry kTermsUrl{"legal/termsUrl", "TARNO_TERMS_URL"};
+const Entry kCrawlerInfoUrl{"linkPreview/crawlerInfoUrl", "TARNO_CRAWLER_INFO_URL"};
 
 QHash<QString, QString> &values() {
     static QHash<QString, QString> v;
@@ -31,7 +32,7 @@ void readFile(const QString &path) {
     }
     QSettings file(path, QSettings::IniFormat);
     for (const Entry &e : {kRegistryUrl, kRegistryApiKey, kControlUrl, kGoogleClientId, kPrivacyUrl,
-                           kTermsUrl}) {
+                           kTermsUrl, kCrawlerInfoUrl}) {
         const QString key = QString::fromLatin1(e.settingsKey);
         if (file.contains(key)) {
             values().insert(key, file.value(key).toString());
@@ -71,3 +72,4 @@ QUrl ApiConfig::controlUrl() { return urlValue(kControlUrl); }
 QString ApiConfig::googleClientId() { return value(kGoogleClientId); }
 QUrl ApiConfig::privacyPolicyUrl() { return urlValue(kPrivacyUrl); }
 QUrl ApiConfig::termsOfServiceUrl() { return urlValue(kTermsUrl); }
+QUrl ApiConfig::crawlerInfoUrl() { return urlValue(kCrawlerInfoUrl); }

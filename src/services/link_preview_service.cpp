@@ -1,6 +1,168 @@
 #include "services/link_preview_service.h"
 
-#include <QFuture>
+#include "services/api_config.h"
+#include "services/box/box.h"
+#include "services/box/box_error.h"
+#include "services/box/box_store.h"
+#include "services/hive_service.h"
+#include "services/link_address_check.h"
+#include "services/link_preview_parser.h"
+#include "services/page_fetch.h"
 
-// TODO: open the "linkCache" box once link previews land.
-QFuture<void> LinkPreviewService::init() { return QtFuture::makeReadyFuture(); }
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QPromise>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLinkPreview, "tarno.linkpreview")
+
+constexpr qsizetype kMaxKeyBytes = 255;  // box keys hold at most 255 UTF-8 bytes
+
+const QByteArray kBrowserAgent =
+    "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/120.0.0.0 Safari/537.36";
+
+// Sites that serve link-preview crawlers a page full of Open Graph tags.
+QByteArray crawlerAgent() {
+    QByteArray agent = "facebookexternalhit/1.1";
+    const QUrl info = ApiConfig::crawlerInfoUrl();
+    if (info.isValid() && !info.isEmpty()) {
+        agent += " (+" + info.toEncoded() + ')';
+    }
+    return agent;
+}
+
+QNetworkAccessManager *network() {
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+    }
+    return manager;
+}
+
+Box *cacheBox() {
+    if (!HiveService::isOpen() || !HiveService::store().isOpen(LinkPreviewService::kCacheBox)) {
+        return nullptr;
+    }
+    return HiveService::store().box(LinkPreviewService::kCacheBox);
+}
+
+bool fitsKey(const QString &url) { return url.toUtf8().size() <= kMaxKeyBytes; }
+
+struct Request {
+    QPromise<LinkPreviewData> promise;
+    QString url;
+    QString domain;
+    PageFetch::RedirectCheck mayFollow;
+};
+
+void finishWith(const std::shared_ptr<Request> &request, const LinkPreviewData &data) {
+    request->promise.addResult(data);
+    request->promise.finish();
+}
+
+void store(const LinkPreviewData &data) {
+    Box *box = cacheBox();
+    if (box == nullptr || !fitsKey(data.url)) {
+        return;
+    }
+    box->put(data.url, data.toMap()).onFailed([url = data.url](const BoxError &error) {
+        qCWarning(lcLinkPreview).noquote()
+            << "[LinkPreviewService] cache" << url << "failed:" << error.message();
+    });
+}
+
+void fetch(const std::shared_ptr<Request> &request, const QByteArray &userAgent, bool mayRetry) {
+    auto *page = new PageFetch(network(), QUrl(request->url), userAgent,
+                               LinkPreviewService::kTimeoutMs, LinkPreviewService::kMaxBodyBytes,
+                               request->mayFollow);
+    QObject::connect(page, &PageFetch::finished, page, [request, mayRetry](const PageFetch::Result &r) {
+        if (mayRetry && (r.status == 403 || r.status == 429)) {
+            fetch(request, kBrowserAgent, false);
+            return;
+        }
+        if (r.status != 200 || !r.complete) {
+            finishWith(request, LinkPreviewData::minimal(request->url, request->domain));
+            return;
+        }
+        const QString html = LinkPreviewParser::decodeBody(r.body, r.contentType);
+        const LinkPreviewData data =
+            LinkPreviewParser::extractPreviewData(request->url, request->domain, r.finalUrl, html);
+        store(data);
+        finishWith(request, data);
+    });
+}
+
+}  // namespace
+
+QFuture<void> LinkPreviewService::init() {
+    try {
+        Box *box = HiveService::store().openBox(kCacheBox);
+        const std::optional<BoxValue> version = box->get(kCacheVersionKey);
+        if (version && version->kind() == BoxValue::Kind::Int && version->toInt() == kCacheVersion) {
+            return QtFuture::makeReadyFuture();
+        }
+        box->clear();
+        return box->put(kCacheVersionKey, kCacheVersion).onFailed([](const BoxError &error) {
+            qCWarning(lcLinkPreview).noquote()
+                << "[LinkPreviewService] init: writing the cache version failed:" << error.message();
+        });
+    } catch (const BoxError &error) {
+        qCWarning(lcLinkPreview).noquote()
+            << "[LinkPreviewService] init: opening the cache failed:" << error.message();
+        return QtFuture::makeReadyFuture();
+    }
+}
+
+QFuture<LinkPreviewData> LinkPreviewService::fetchPreview(const QString &url) {
+    auto request = std::make_shared<Request>();
+    request->url = url;
+    request->mayFollow = &LinkPreviewService::mayFetch;
+    QFuture<LinkPreviewData> future = request->promise.future();
+    request->promise.start();
+
+    const QUrl parsed(url, QUrl::StrictMode);
+    const bool parses = parsed.isValid() && !parsed.host().isEmpty();
+    request->domain = parses ? parsed.host() : url;
+    if (!parses || !mayFetch(parsed)) {
+        finishWith(request, LinkPreviewData::minimal(url, request->domain));
+        return future;
+    }
+
+    if (Box *box = cacheBox(); box != nullptr && fitsKey(url)) {
+        if (const std::optional<BoxValue> cached = box->get(url); cached && !cached->isNull()) {
+            const std::optional<LinkPreviewData> data = LinkPreviewData::fromMap(*cached);
+            if (!data) {
+                request->promise.setException(std::make_exception_ptr(
+                    std::runtime_error("LinkPreviewService: unreadable cache entry")));
+                request->promise.finish();
+                return future;
+            }
+            finishWith(request, *data);
+            return future;
+        }
+    }
+
+    fetch(request, crawlerAgent(), true);
+    return future;
+}
+
+bool LinkPreviewService::mayFetch(const QUrl &url) {
+    if (LinkAddressCheck::isSafeUrl(url)) {
+        return true;
+    }
+    const QSet<QString> &origins = testOrigins();
+    return !origins.isEmpty() &&
+           origins.contains(url.host().toLower() + QLatin1Char(':') + QString::number(url.port()));
+}
+
+QSet<QString> &LinkPreviewService::testOrigins() {
+    static QSet<QString> origins;
+    return origins;
+}

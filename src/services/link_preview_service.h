@@ -1,10 +1,36 @@
 #pragma once
 
-#include <QFuture>
+#include "models/link_preview_data.h"
 
-// Cached previews of web links under memos.
+#include <QFuture>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+// Previews of web links for link cards: fetched once per installation and kept in the
+// "linkCache" box of HiveService's store. Used from the user-interface thread.
 class LinkPreviewService {
 public:
-    // Opens the preview cache.
+    static inline const QString kCacheBox = QStringLiteral("linkCache");
+    static inline const QString kCacheVersionKey = QStringLiteral("_cacheVersion");
+    static constexpr int kCacheVersion = 3;  // raising it empties the cache on the next start
+    static constexpr int kTimeoutMs = 8000;  // per request
+    static constexpr qint64 kMaxBodyBytes = 2 * 1024 * 1024;  // 2 MiB of a page is read
+
+    // Opens the cache box; a box of another version is emptied and marked with the
+    // current one. Failures are logged and leave the service without a cache.
     static QFuture<void> init();
+
+    // Always a preview: the minimal one (url and domain) when the address is refused or
+    // the fetch fails; only a fetched preview is cached. Fails only when a cached entry
+    // cannot be read.
+    static QFuture<LinkPreviewData> fetchPreview(const QString &url);
+
+private:
+    friend class LinkPreviewServiceTestAccess;
+
+    static bool mayFetch(const QUrl &url);
+    // "host:port" origins that tests serve on loopback; only tests can fill it (the
+    // accessor class is defined in the test sources alone).
+    static QSet<QString> &testOrigins();
 };
