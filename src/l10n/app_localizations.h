@@ -63,6 +63,12 @@ public:
     virtual QString textActionSelectAll() const = 0;
     virtual QString sidePanelOpen() const = 0;
     virtual QString sidePanelClose() const = 0;
+    virtual QString composerHint() const = 0;
+    virtual QString composerEditing() const = 0;
+    virtual QString composerDropFiles() const = 0;
+    virtual QString composerMenuFile() const = 0;
+    virtual QString composerSecure() const = 0;
+    virtual QString composerSaveFailed() const = 0;
     // (home texts)
 
     // (timeline texts)

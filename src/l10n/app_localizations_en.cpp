@@ -78,6 +78,12 @@ QString AppLocalizationsEn::textActionCopy() const { return QStringLiteral("Copy
 QString AppLocalizationsEn::textActionSelectAll() const { return QStringLiteral("Select all"); }
 QString AppLocalizationsEn::sidePanelOpen() const { return QStringLiteral("Open"); }
 QString AppLocalizationsEn::sidePanelClose() const { return QStringLiteral("Close"); }
+QString AppLocalizationsEn::composerHint() const { return QStringLiteral("Write a memo"); }
+QString AppLocalizationsEn::composerEditing() const { return QStringLiteral("Editing"); }
+QString AppLocalizationsEn::composerDropFiles() const { return QStringLiteral("Drop files here"); }
+QString AppLocalizationsEn::composerMenuFile() const { return QStringLiteral("File"); }
+QString AppLocalizationsEn::composerSecure() const { return QStringLiteral("Secure"); }
+QString AppLocalizationsEn::composerSaveFailed() const { return QStringLiteral("The memo could not be saved"); }
 // (home texts)
 
 // (timeline texts)

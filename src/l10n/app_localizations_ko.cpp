@@ -78,6 +78,12 @@ QString AppLocalizationsKo::textActionCopy() const { return QStringLiteral("복�
 QString AppLocalizationsKo::textActionSelectAll() const { return QStringLiteral("모두 선택"); }
 QString AppLocalizationsKo::sidePanelOpen() const { return QStringLiteral("열기"); }
 QString AppLocalizationsKo::sidePanelClose() const { return QStringLiteral("닫기"); }
+QString AppLocalizationsKo::composerHint() const { return QStringLiteral("메모를 입력하세요"); }
+QString AppLocalizationsKo::composerEditing() const { return QStringLiteral("편집 중"); }
+QString AppLocalizationsKo::composerDropFiles() const { return QStringLiteral("여기에 파일을 놓으세요"); }
+QString AppLocalizationsKo::composerMenuFile() const { return QStringLiteral("파일"); }
+QString AppLocalizationsKo::composerSecure() const { return QStringLiteral("보안"); }
+QString AppLocalizationsKo::composerSaveFailed() const { return QStringLiteral("메모를 저장하지 못했습니다"); }
 // (home texts)
 
 // (timeline texts)

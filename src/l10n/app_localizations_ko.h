@@ -48,6 +48,12 @@ public:
     QString textActionSelectAll() const override;
     QString sidePanelOpen() const override;
     QString sidePanelClose() const override;
+    QString composerHint() const override;
+    QString composerEditing() const override;
+    QString composerDropFiles() const override;
+    QString composerMenuFile() const override;
+    QString composerSecure() const override;
+    QString composerSaveFailed() const override;
     // (home texts)
 
     // (timeline texts)
