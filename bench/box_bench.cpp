@@ -10,6 +10,7 @@
 #include "services/box/box.h"
 #include "services/box/box_store.h"
 #include "services/box/crc32.h"
+#include "utils/future_waiter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,19 +42,6 @@ double threadCpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-void awaitFuture(const QFuture<void> &future) {
-    if (future.isFinished()) {
-        return;
-    }
-    QEventLoop loop;
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished()) {
-        loop.exec();
-    }
 }
 
 qint64 residentKiB() {
@@ -185,7 +173,7 @@ OpenFigures benchOpen(const QString &self) {
                 const QString id = m.id;
                 batch.append({id, BoxValue::record(MemoAdapter::kTypeId, std::move(m))});
             }
-            awaitFuture(box->putAll(batch));
+            FutureWaiter::result(box->putAll(batch));
         }
     }
     const QString path = dir.filePath(kBoxName + QStringLiteral(".box"));
@@ -234,7 +222,7 @@ void benchPuts() {
         issueMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         issueCpuMs = threadCpuMs() - cpuStart;
         for (const QFuture<void> &f : futures) {
-            awaitFuture(f);
+            FutureWaiter::result(f);
         }
         putsMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     }

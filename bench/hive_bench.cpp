@@ -2,10 +2,9 @@
 // the plain scan of every memo that a day view would otherwise need.
 #include "services/hive_service.h"
 #include "services/box/box.h"
+#include "utils/future_waiter.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -19,16 +18,6 @@ namespace {
 constexpr int kMemoCount = 100000;
 constexpr int kDays = 1000;
 const QDate kFirstDay(2023, 1, 1);
-
-void await(QFuture<void> future) {
-    QEventLoop loop;
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished()) {
-        loop.exec();
-    }
-}
 
 QString text(QRandomGenerator &rng) {
     static const QStringList words = {
@@ -59,7 +48,7 @@ struct Journal {
             }
             last = HiveService::addMemo(m);
         }
-        await(last);
+        FutureWaiter::result(last);
     }
     ~Journal() { HiveService::close(); }
 };

@@ -10,32 +10,12 @@
 #include "services/path_service.h"
 #include "services/security_service.h"
 #include "services/tailscale_service.h"
+#include "utils/future_waiter.h"
 #include "widgets/dialog_password_prompter.h"
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QPalette>
-
-namespace {
-
-// The first steps run strictly one after another before anything is shown; the
-// credential store answers asynchronously, so its step is awaited on a local loop.
-void awaitStep(QFuture<void> step) {
-    if (!step.isFinished()) {
-        QEventLoop loop;
-        QFutureWatcher<void> watcher;
-        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        watcher.setFuture(step);
-        if (!step.isFinished()) {
-            loop.exec();
-        }
-    }
-    step.waitForFinished();  // rethrows a failure
-}
-
-}  // namespace
 
 MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
     // The platform's own palette tells whether the system appearance is dark; it is
@@ -45,7 +25,8 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
     HiveService::init(dataDirectory);
     PathService::init(dataDirectory);
     SecurityService::setPasswordPrompter(std::make_shared<DialogPasswordPrompter>());
-    awaitStep(SecurityService::init());
+    // The credential store answers asynchronously; nothing is shown before it has.
+    FutureWaiter::result(SecurityService::init());
     HiveService::migratePeerIp();
 
     themeNotifier().setValue(ThemeNotifier::fromText(HiveService::getThemeMode()));

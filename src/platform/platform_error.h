@@ -1,16 +1,9 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "utils/tarno_error.h"
 
 // A platform call that failed or whose plug-in is not registered.
-class PlatformError : public std::runtime_error {
+class PlatformError : public TarnoError {
 public:
-    explicit PlatformError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
+    using TarnoError::TarnoError;
 };

@@ -1,17 +1,10 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "utils/tarno_error.h"
 
 // A segment that cannot be opened: a malformed segment, or one sealed under another
 // key or altered (the cipher's authentication failure).
-class CryptoError : public std::runtime_error {
+class CryptoError : public TarnoError {
 public:
-    explicit CryptoError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
+    using TarnoError::TarnoError;
 };

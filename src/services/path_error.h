@@ -1,16 +1,9 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "utils/tarno_error.h"
 
 // A path that resolves outside the application's base directory.
-class PathError : public std::runtime_error {
+class PathError : public TarnoError {
 public:
-    explicit PathError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
+    using TarnoError::TarnoError;
 };

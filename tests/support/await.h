@@ -1,35 +1,20 @@
 #pragma once
 
+#include "utils/future_waiter.h"
+
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFuture>
-#include <QFutureWatcher>
-#include <QTimer>
 
 #include <stdexcept>
 
 // Runs the event loop until `future` finishes, then returns its result (rethrowing its
-// exception). Box writes finish through the event loop, so a blocking wait would hang.
+// exception); fails the test run instead of hanging when it does not finish in time.
 template <typename T>
 T await(QFuture<T> future, int timeoutMs = 30000) {
-    if (!future.isFinished()) {
-        QEventLoop loop;
-        QFutureWatcher<T> watcher;
-        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        watcher.setFuture(future);
-        if (!future.isFinished()) {
-            loop.exec();
-        }
-        if (!future.isFinished()) {
-            throw std::runtime_error("await: timed out");
-        }
+    if (!FutureWaiter::waitFor(future, timeoutMs)) {
+        throw std::runtime_error("await: timed out");
     }
-    if constexpr (std::is_void_v<T>) {
-        future.waitForFinished();
-    } else {
-        return future.result();
-    }
+    return FutureWaiter::result(future);
 }
 
 // A QCoreApplication for GoogleTest executables that need an event loop.

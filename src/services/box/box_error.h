@@ -1,16 +1,9 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "utils/tarno_error.h"
 
 // Every failure of the box store. The message texts are part of the store's contract.
-class BoxError : public std::runtime_error {
+class BoxError : public TarnoError {
 public:
-    explicit BoxError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
+    using TarnoError::TarnoError;
 };
