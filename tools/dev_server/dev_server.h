@@ -1,0 +1,36 @@
+#pragma once
+
+#include "fake_google_tokens.h"
+#include "tailnet_control.h"
+
+#include <QHttpServer>
+#include <QJsonArray>
+#include <QString>
+
+class QHttpServerRequest;
+class QHttpServerResponse;
+
+// The maker's side for development and tests, on 127.0.0.1 only, state in memory:
+//   tailnet control server  POST /machine/register, /machine/logout, /machine/map,
+//                           /machine/lookup ("key=value" line bodies, used by the bridge)
+//   device registry         POST /tailscale-auth, /devices, /delete-device, /bug-report
+//                           (JSON; "X-API-Key" and a Google ID token checked)
+//   Google token endpoint   POST /google/token {"email"} → {"id_token", "sub", "email"}
+class DevServer {
+public:
+    explicit DevServer(QString apiKey);
+
+    // The port listened on, 0 on failure.
+    quint16 listen(quint16 port);
+
+private:
+    QHttpServerResponse machine(const QString &op, const QHttpServerRequest &request);
+    QHttpServerResponse registry(const QString &op, const QHttpServerRequest &request);
+    QHttpServerResponse googleToken(const QHttpServerRequest &request);
+
+    QString m_apiKey;
+    QHttpServer m_server;
+    FakeGoogleTokens m_tokens;
+    TailnetControl m_control;
+    QJsonArray m_bugReports;
+};
