@@ -3,6 +3,7 @@
 #include "utils/date_time.h"
 
 #include <QDate>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +50,15 @@ struct Memo {
     bool isMarkdown() const { return mdFilePath.has_value(); }
 
     bool operator==(const Memo &) const = default;
+
+    // The memo sync object that travels between peers: every field under its own name,
+    // JSON null where absent; times as local ISO-8601 text without zone designator.
+    // SyncJsonWriter writes its keys in field order.
+    QJsonObject toSyncJson() const;
+    // A missing key reads like null and a null list as empty. Nothing (with `error` set
+    // when given) when a required key is missing or not a string, a time does not parse
+    // as ISO-8601, or a value has another type than its field.
+    static std::optional<Memo> fromSyncJson(const QJsonObject &json, QString *error = nullptr);
 
     // A random version-4 UUID in canonical lowercase form, from the OS random source.
     static QString newId();

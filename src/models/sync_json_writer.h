@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+
+// Compact JSON text of sync objects with their members in the protocol's order:
+// "type" before "payload", the memo sync object's keys in their field order, digests,
+// tombstones, file headers and peer devices in the order they are listed. QJsonDocument
+// would sort keys alphabetically. Keys the protocol does not list follow the known ones,
+// alphabetically. The text is UTF-8; nulls stay nulls.
+class SyncJsonWriter {
+public:
+    static QByteArray encode(const QJsonObject &object);
+};
