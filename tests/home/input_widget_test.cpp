@@ -1,0 +1,267 @@
+#include "widgets/input_widget.h"
+
+#include "controllers/secure_text_controller.h"
+#include "controllers/secured_markers.h"
+#include "platform/clipboard.h"
+#include "platform/platform_plugins.h"
+#include "services/hive_service.h"
+#include "services/path_service.h"
+#include "services/security_service.h"
+#include "support/await.h"
+#include "support/fake_credential_store.h"
+#include "widgets/attachment_tile.h"
+#include "widgets/composer_text_edit.h"
+#include "widgets/password_dialog.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+const QString kPassword = QStringLiteral("demo-pass");
+
+class FakeClipboard : public Clipboard {
+public:
+    ClipboardContent read() override { return content; }
+    void setText(const QString &text) override { content.text = text; }
+    ClipboardContent content;
+};
+
+}  // namespace
+
+class InputWidgetTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<FakeClipboard> m_clipboard;
+    std::unique_ptr<InputWidget> m_widget;
+
+    ComposerTextEdit *edit() { return m_widget->findChild<ComposerTextEdit *>(QStringLiteral("composerText")); }
+
+    void unlock() { await(SecurityService::setupPassword(kPassword), 60000); }
+
+    // Types `text`, presses Enter and returns the stored memo.
+    Memo typeAndSave(const QString &text) {
+        QSignalSpy added(m_widget.get(), &InputWidget::memoAdded);
+        QTest::keyClicks(edit(), text);
+        QTest::keyClick(edit(), Qt::Key_Return);
+        if (added.isEmpty() && !added.wait(5000)) {
+            qFatal("no memo was added");
+        }
+        return *HiveService::getMemoById(added.first().first().toString());
+    }
+
+    QList<AttachmentTile *> tiles() {
+        QList<AttachmentTile *> shown;
+        for (AttachmentTile *tile : m_widget->findChildren<AttachmentTile *>()) {
+            if (!tile->isHidden()) {
+                shown.append(tile);
+            }
+        }
+        std::sort(shown.begin(), shown.end(), [](auto *a, auto *b) { return a->x() < b->x(); });
+        return shown;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
+        m_clipboard = std::make_shared<FakeClipboard>();
+        PlatformPlugins::setClipboard(m_clipboard);
+        HiveService::init(m_dir->path());
+        PathService::init(m_dir->path());
+        SecurityService::reset();
+        m_widget = std::make_unique<InputWidget>();
+        m_widget->resize(600, 300);
+        m_widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
+    }
+
+    void cleanup() {
+        m_widget.reset();
+        SecurityService::reset();
+        HiveService::close();
+        PlatformPlugins::reset();
+        m_dir.reset();
+    }
+
+    void enter_savesMemoForSelectedDay_data() {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("enter") << int(Qt::NoModifier);
+        QTest::newRow("ctrl+enter") << int(Qt::ControlModifier);
+    }
+    void enter_savesMemoForSelectedDay() {
+        QFETCH(int, modifiers);
+        const QDate day(2026, 3, 14);
+        m_widget->setSelectedDate(day);
+        const QuotedMemoInfo quote{QStringLiteral("q-1"), DateTime::fromLocal(QDate(2026, 3, 1), QTime(9, 0)),
+                                   QStringLiteral("older memo")};
+        m_widget->setQuotedMemo(quote);
+        QSignalSpy added(m_widget.get(), &InputWidget::memoAdded);
+        QSignalSpy quoteCancelled(m_widget.get(), &InputWidget::quoteCancelled);
+        const DateTime before = DateTime::now();
+
+        QTest::keyClicks(edit(), QStringLiteral("  Buy milk #errand "));
+        QTest::keyClick(edit(), Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+        QVERIFY(added.wait(5000));
+
+        const std::optional<Memo> memo = HiveService::getMemoById(added.first().first().toString());
+        QVERIFY(memo);
+        QCOMPARE(memo->content, QStringLiteral("Buy milk #errand"));
+        QVERIFY(memo->isOnDate(day));
+        QVERIFY(memo->timestamp.microsSinceEpoch() >= before.microsSinceEpoch());
+        QCOMPARE(memo->createdAt, memo->timestamp);
+        QCOMPARE(memo->quotedMemoId, quote.id);
+        QCOMPARE(memo->quotedMemoDate, quote.date);
+        QCOMPARE(memo->quotedMemoPreview, quote.preview);
+        QVERIFY(!memo->originId);
+        QVERIFY(memo->encryptedSegments.isEmpty());
+        QCOMPARE(quoteCancelled.size(), 1);
+        QCOMPARE(edit()->toPlainText(), QString());
+        QCOMPARE(HiveService::getAllMemos().size(), 1);
+    }
+
+    void shiftEnter_insertsLineBreak_andBlankTextSavesNothing() {
+        QTest::keyClicks(edit(), QStringLiteral("first"));
+        QTest::keyClick(edit(), Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(edit(), QStringLiteral("second"));
+        QCOMPARE(edit()->toPlainText(), QStringLiteral("first\nsecond"));
+        QCOMPARE(m_widget->textController()->text(), QStringLiteral("first\nsecond"));
+
+        edit()->clear();
+        QTest::keyClicks(edit(), QStringLiteral("    "));
+        QTest::keyClick(edit(), Qt::Key_Return);
+        QTest::qWait(50);
+        QVERIFY(HiveService::getAllMemos().isEmpty());
+        QVERIFY(!m_widget->isSaving());
+    }
+
+    void trimmedTextWithSecuredSpan_storesMarkerZeroAndOneSegment() {
+        unlock();
+        QTest::keyClicks(edit(), QStringLiteral("  hello secret world  "));
+        m_widget->textController()->markSecured({8, 14});
+        const Memo memo = typeAndSave(QString());
+        QCOMPARE(memo.content, QStringLiteral("hello {{SECURED:0}} world"));
+        QCOMPARE(memo.encryptedSegments.size(), 1);
+        QCOMPARE(SecurityService::decryptText(memo.encryptedSegments.first()), QStringLiteral("secret"));
+        QVERIFY(m_widget->textController()->securedRanges().isEmpty());
+    }
+
+    void securedTextWithoutPassword_asksAndKeepsTheTextWhenCancelled() {
+        QTest::keyClicks(edit(), QStringLiteral("pin 4321"));
+        m_widget->textController()->markSecured({4, 8});
+        QTest::keyClick(edit(), Qt::Key_Return);
+        PasswordDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = m_widget->window()->findChild<PasswordDialog *>()) != nullptr);
+        dialog->reject();
+        QTRY_VERIFY(!m_widget->isSaving());
+        QVERIFY(HiveService::getAllMemos().isEmpty());
+        QCOMPARE(edit()->toPlainText(), QStringLiteral("pin 4321"));
+        QCOMPARE(m_widget->textController()->securedRanges().size(), 1);
+    }
+
+    void edit_keepsDateTimestampOrigin_andLeavesTombstone() {
+        unlock();
+        const DateTime date = DateTime::fromLocal(QDate(2026, 2, 2), QTime(0, 0));
+        const DateTime stamp = DateTime::fromLocal(QDate(2026, 2, 2), QTime(7, 30));
+        const SecuredMarkers::Saved saved =
+            SecuredMarkers::save(QStringLiteral("card 1111 ok"), {{5, 9}});
+        Memo original(Memo::newId(), date, stamp, saved.content, stamp);
+        original.encryptedSegments = saved.segments;
+        original.imagePaths = {QStringLiteral("memo_images/a.png")};
+        original.securedMediaIndices = {QStringLiteral("img:0")};
+        await(HiveService::addMemo(original));
+
+        QSignalSpy editCancelled(m_widget.get(), &InputWidget::editCancelled);
+        m_widget->setEditingMemo(original);
+        QCOMPARE(edit()->toPlainText(), QStringLiteral("card 1111 ok"));
+        QCOMPARE(m_widget->textController()->securedRanges(), (QList<TextRange>{{5, 9}}));
+        QCOMPARE(m_widget->attachments().securedMedia(), QStringList{QStringLiteral("img:0")});
+
+        edit()->moveCursor(QTextCursor::End);
+        const Memo first = typeAndSave(QStringLiteral("!"));
+        QVERIFY(first.id != original.id);
+        QCOMPARE(first.date, original.date);
+        QCOMPARE(first.timestamp, original.timestamp);
+        QCOMPARE(first.originId, original.id);
+        QCOMPARE(first.content, QStringLiteral("card {{SECURED:0}} ok!"));
+        QCOMPARE(first.imagePaths, original.imagePaths);
+        QCOMPARE(first.securedMediaIndices, original.securedMediaIndices);
+        QVERIFY(HiveService::isTombstoned(original.id));
+        QVERIFY(!HiveService::getMemoById(original.id));
+        QCOMPARE(editCancelled.size(), 1);
+
+        // A second edit keeps the first version's origin.
+        m_widget->setEditingMemo(std::nullopt);
+        m_widget->setEditingMemo(first);
+        edit()->moveCursor(QTextCursor::End);
+        const Memo second = typeAndSave(QStringLiteral("?"));
+        QCOMPARE(second.originId, original.id);
+        QCOMPARE(HiveService::getAllMemos().size(), 1);
+    }
+
+    void removingSecondOfThreeSecuredImages_renumbersEntries() {
+        unlock();
+        QStringList files;
+        for (int i = 0; i < 3; ++i) {
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(i * 100, 200, 200));
+            files.append(m_dir->filePath(QStringLiteral("pic%1.png").arg(i)));
+            QVERIFY(image.save(files.last()));
+        }
+        m_clipboard->content.filePaths = files;
+        m_clipboard->content.text = QStringLiteral("must not be pasted");
+        QTest::keyClick(edit(), Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(m_widget->attachments().imagePaths().size(), 3);
+        QCOMPARE(edit()->toPlainText(), QString());
+        QTRY_COMPARE(tiles().size(), 3);
+
+        for (int index : {1, 2}) {
+            AttachmentTile *tile = tiles()[index];
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10), tile->mapToGlobal(QPoint(10, 10)));
+            QApplication::sendEvent(tile, &menu);
+            QTRY_VERIFY(tiles().size() == 3 && tiles()[index]->isSecured());
+        }
+        QCOMPARE(m_widget->attachments().securedMedia(), (QStringList{"img:1", "img:2"}));
+
+        const QStringList paths = m_widget->attachments().imagePaths();
+        QTest::mouseClick(tiles()[1]->findChild<QToolButton *>(QStringLiteral("removeTile")), Qt::LeftButton);
+        QTRY_COMPARE(tiles().size(), 2);
+        QCOMPARE(m_widget->attachments().imagePaths(), (QStringList{paths[0], paths[2]}));
+        QCOMPARE(m_widget->attachments().securedMedia(), QStringList{QStringLiteral("img:1")});
+        QVERIFY(!tiles()[0]->isSecured());
+        QVERIFY(tiles()[1]->isSecured());
+
+        const Memo memo = typeAndSave(QString());
+        QCOMPARE(memo.imagePaths, (QStringList{paths[0], paths[2]}));
+        QCOMPARE(memo.securedMediaIndices, QStringList{QStringLiteral("img:1")});
+        QCOMPARE(memo.content, QString());
+    }
+
+    void secondEnterWhileSaving_isIgnored() {
+        QSignalSpy added(m_widget.get(), &InputWidget::memoAdded);
+        QTest::keyClicks(edit(), QStringLiteral("only once"));
+        QTest::keyClick(edit(), Qt::Key_Return);
+        QVERIFY(m_widget->isSaving());
+        QTest::keyClick(edit(), Qt::Key_Return);
+        QTest::keyClick(edit(), Qt::Key_Enter);
+        QVERIFY(added.wait(5000));
+        QTest::qWait(100);
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(HiveService::getAllMemos().size(), 1);
+    }
+};
+
+QTEST_MAIN(InputWidgetTest)
+#include "input_widget_test.moc"
