@@ -1,0 +1,26 @@
+#pragma once
+
+#include "models/memo.h"
+
+#include <QWidget>
+
+// The short read-only rendering of one memo used by the timeline's hover card and its
+// preview dialog: time (and end time), location, title, a two-line excerpt and icons
+// of the attachment kinds present. Secured markers read "***".
+class MemoPreviewContent : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Style {
+        hoverCard,  // location on its own line, no kind icon, no title fallback
+        dialog,     // kind icon and location in the header, "Markdown memo" fallback
+    };
+
+    MemoPreviewContent(const Memo &memo, Style style, int maxWidth, QWidget *parent = nullptr);
+
+    // "09:00", or "09:00 – 10:30" when an end time is set.
+    static QString timeText(const Memo &memo);
+    // The text cut to `maxLines` lines of `width` pixels, the last ending in an ellipsis
+    // when text remains.
+    static QString elideLines(const QString &text, const QFont &font, int width, int maxLines);
+};
