@@ -1,0 +1,71 @@
+#include "widgets/secured_chip.h"
+
+#include "widgets/card_icons.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kIconSize = 14;
+constexpr int kGap = 4;
+constexpr int kPadding = 4;
+constexpr int kCornerRadius = 4;
+constexpr qreal kTextPointSize = 16;
+
+QImage blurredImage(const QImage &image) {
+    // Shrinking to an eighth and back twice spreads each pixel about as far as a
+    // Gaussian of sigma 8.
+    QImage out = image;
+    for (int round = 0; round < 2; ++round) {
+        const QSize small(std::max(1, out.width() / 8), std::max(1, out.height() / 8));
+        out = out.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                  .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return out;
+}
+
+}  // namespace
+
+QString SecuredChip::placeholder(const QStringList &segments, int index) {
+    static const QString word = QStringLiteral("보안텍스트임");
+    static const QChar filler = QChar(0xAC00);  // 가
+    int length = 3;
+    if (index >= 0 && index < segments.size()) {
+        length = std::clamp(int(segments.at(index).size() / 8), 2, 10);
+    }
+    QString text = word.left(std::min(length, 6));
+    return text.leftJustified(length, filler);
+}
+
+QImage SecuredChip::render(const QString &placeholder, const QFont &font, const QColor &background,
+                           const QColor &foreground, qreal devicePixelRatio) {
+    QFont textFont = font;
+    textFont.setPointSizeF(kTextPointSize);
+    const QFontMetrics metrics(textFont);
+    const int height = std::max(metrics.height(), kIconSize) + 2;
+    const int width = kPadding + kIconSize + kGap + metrics.horizontalAdvance(placeholder) + kPadding;
+    QImage image(QSize(width, height) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(0, 0, width, height), kCornerRadius, kCornerRadius);
+        painter.fillPath(box, background);
+        CardIcons::paint(painter, CardIcons::Kind::lock,
+                         QRectF(kPadding, (height - kIconSize) / 2.0, kIconSize, kIconSize), foreground);
+        painter.setFont(textFont);
+        painter.setPen(foreground);
+        painter.drawText(QRectF(kPadding + kIconSize + kGap, 0, width, height), Qt::AlignVCenter | Qt::AlignLeft,
+                         placeholder);
+    }
+    QImage blurred = blurredImage(image);
+    blurred.setDevicePixelRatio(devicePixelRatio);
+    return blurred;
+}
