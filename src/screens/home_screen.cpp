@@ -1,17 +1,402 @@
 #include "screens/home_screen.h"
 
+#include "controllers/secured_markers.h"
 #include "l10n/app_localizations.h"
+#include "platform/platform_plugins.h"
+#include "platform/url_launcher.h"
+#include "services/hive_service.h"
+#include "services/path_error.h"
+#include "services/path_service.h"
+#include "widgets/card_icons.h"
+#include "widgets/memo_composer.h"
+#include "widgets/memo_list_widget.h"
+#include "widgets/side_panel_widget.h"
 
-#include <QLabel>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QResizeEvent>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent), m_title(new QLabel(this)) {
-    m_title->setText(AppLocalizations::current().appTitle());
-    m_title->setAlignment(Qt::AlignCenter);
-    QFont font = m_title->font();
-    font.setPointSizeF(font.pointSizeF() * 2);
-    font.setBold(true);
-    m_title->setFont(font);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_title);
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kTodayButtonSize = 40;
+constexpr int kTodayButtonMargin = 8;
+
+QWidget *divider(QWidget *parent) {
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Window, p.color(QPalette::WindowText));
+    line->setPalette(p);
+    return line;
+}
+
+// An empty holder for a part that arrives separately; it takes no room while empty.
+QWidget *slot(const QString &name, QWidget *parent) {
+    auto *holder = new QWidget(parent);
+    holder->setObjectName(name);
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return holder;
+}
+
+}  // namespace
+
+HomeScreen::HomeScreen(QWidget *parent)
+    : QWidget(parent),
+      m_selectedDay(DateTime::now()),
+      m_lastSeenDay(DateTime::now()),
+      m_showCalendarEvents(HiveService::isOpen() ? HiveService::getShowCalendarEvents() : true) {
+    setObjectName(QStringLiteral("homeScreen"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_dayColumn = new QWidget(this);
+    m_dayColumn->setObjectName(QStringLiteral("dayColumn"));
+    auto *column = new QVBoxLayout(m_dayColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addSpacing(kTitleBarGap);
+    m_calendarSlot = slot(QStringLiteral("calendarSlot"), m_dayColumn);
+    column->addWidget(m_calendarSlot);
+    m_calendarDivider = divider(m_dayColumn);
+    column->addWidget(m_calendarDivider);
+    m_indicatorSlot = slot(QStringLiteral("pageIndicatorSlot"), m_dayColumn);
+    column->addWidget(m_indicatorSlot);
+
+    m_pager = new QStackedWidget(m_dayColumn);
+    m_pager->setObjectName(QStringLiteral("pager"));
+    m_listPage = new QWidget(m_pager);
+    auto *listLayout = new QVBoxLayout(m_listPage);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    m_memoList = new MemoListWidget(m_listPage);
+    listLayout->addWidget(m_memoList);
+    m_todayButton = new QToolButton(m_listPage);
+    m_todayButton->setObjectName(QStringLiteral("todayButton"));
+    m_todayButton->setToolTip(AppLocalizations::current().homeToday());
+    m_todayButton->setFixedSize(kTodayButtonSize, kTodayButtonSize);
+    m_todayButton->setIcon(QIcon(CardIcons::pixmap(CardIcons::Kind::today, 22, palette().color(QPalette::WindowText),
+                                                   devicePixelRatioF())));
+    m_todayButton->setIconSize(QSize(22, 22));
+    m_todayButton->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: %3px; }")
+            .arg(palette().color(QPalette::Base).name(), palette().color(QPalette::WindowText).name())
+            .arg(kTodayButtonSize / 2));
+    connect(m_todayButton, &QToolButton::clicked, this, &HomeScreen::goToToday);
+    m_pager->addWidget(m_listPage);
+    m_listPage->installEventFilter(this);
+    m_timelineSlot = slot(QStringLiteral("timelineSlot"), m_pager);
+    m_pager->addWidget(m_timelineSlot);
+    column->addWidget(m_pager, 1);
+
+    column->addWidget(divider(m_dayColumn));
+    m_composerSlot = slot(QStringLiteral("composerSlot"), m_dayColumn);
+    m_composerSlot->setMinimumHeight(kMinComposerHeight);
+    column->addWidget(m_composerSlot);
+
+    connect(m_memoList, &MemoListWidget::quoteRequested, this, &HomeScreen::onQuoteMemo);
+    connect(m_memoList, &MemoListWidget::editRequested, this, &HomeScreen::onEditMemo);
+    connect(m_memoList, &MemoListWidget::quoteNavigateRequested, this, &HomeScreen::navigateToMemo);
+    connect(m_memoList, &MemoListWidget::openMediaRequested, this, &HomeScreen::showInSidePanel);
+    connect(m_memoList, &MemoListWidget::hashtagActivated, this, &HomeScreen::hashtagActivated);
+
+    // Qt reads Ctrl as Command on macOS, so this is Command+R there and Ctrl+R elsewhere.
+    auto *refreshShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    refreshShortcut->setContext(Qt::WindowShortcut);
+    connect(refreshShortcut, &QShortcut::activated, this, &HomeScreen::onRefreshSync);
+
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &HomeScreen::onApplicationStateChanged);
+
+    // TODO: subscribe refresh() to the sync completion counter and onRefreshSync() to
+    // the tailnet becoming connected once SyncService and the tailnet status exist.
+    if (HiveService::isOpen()) {
+        refresh();
+    }
+}
+
+HomeScreen::~HomeScreen() = default;
+
+void HomeScreen::setComposer(MemoComposer *composer) {
+    m_composer = composer;
+    placeInSlot(m_composerSlot, composer->composerWidget());
+    QPointer<HomeScreen> self(this);
+    composer->setCallbacks({
+        [self](const QString &memoId) {
+            if (self) {
+                self->onMemoAdded(memoId);
+            }
+        },
+        [self] {
+            if (self) {
+                self->m_quotedMemo.reset();
+                self->updateComposer();
+            }
+        },
+        [self] {
+            if (self) {
+                self->m_editingMemo.reset();
+                self->updateComposer();
+            }
+        },
+    });
+    updateComposer();
+    relayout();
+}
+
+void HomeScreen::setCalendarWidget(QWidget *calendar) {
+    placeInSlot(m_calendarSlot, calendar);
+    relayout();
+}
+
+void HomeScreen::setPageIndicatorWidget(QWidget *indicator) {
+    placeInSlot(m_indicatorSlot, indicator);
+}
+
+void HomeScreen::setTimelineWidget(QWidget *timeline) {
+    placeInSlot(m_timelineSlot, timeline);
+}
+
+void HomeScreen::placeInSlot(QWidget *holder, QWidget *content) {
+    QLayout *layout = holder->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *old = item->widget()) {
+            old->deleteLater();
+        }
+        delete item;
+    }
+    content->setParent(holder);
+    layout->addWidget(content);
+    content->show();
+}
+
+SpaceTier HomeScreen::spaceTier() const {
+    return spaceTierForHeight(height());
+}
+
+QString HomeScreen::quotePreview(const Memo &memo) {
+    if (!memo.content.isEmpty()) {
+        return SecuredMarkers::masked(memo.content);
+    }
+    const AppLocalizations &texts = AppLocalizations::current();
+    if (!memo.imagePaths.isEmpty()) {
+        return texts.mediaImage();
+    }
+    if (!memo.videoPaths.isEmpty()) {
+        return texts.mediaVideo();
+    }
+    if (!memo.audioPaths.isEmpty()) {
+        return texts.mediaAudio();
+    }
+    return {};
+}
+
+void HomeScreen::refresh() {
+    m_memoList->setDay(m_selectedDay.date());
+    m_memoList->setShowCalendarEvents(m_showCalendarEvents);
+    m_memoList->setHighlightedMemoId(m_highlightedId);
+    m_memoList->reload();
+    updateTodayButton();
+    updateComposer();
+    Q_EMIT refreshed();
+}
+
+void HomeScreen::setSelectedDay(const DateTime &day) {
+    const bool changed = day.date() != m_selectedDay.date();
+    m_selectedDay = day;
+    if (changed) {
+        Q_EMIT selectedDayChanged(day.date());
+    }
+}
+
+void HomeScreen::selectDate(const QDate &day) {
+    setSelectedDay(DateTime::fromLocal(day, QTime(0, 0)));
+    refresh();
+}
+
+void HomeScreen::goToToday() {
+    setSelectedDay(DateTime::now());
+    refresh();
+}
+
+void HomeScreen::navigateToMemo(const DateTime &date, const QString &memoId) {
+    setSelectedDay(date);
+    highlight(memoId);
+}
+
+void HomeScreen::onMemoAdded(const QString &memoId) {
+    highlight(memoId);
+}
+
+void HomeScreen::highlight(const QString &memoId) {
+    m_highlightedId = memoId;
+    refresh();
+    // Each clear takes whatever is highlighted by then, so a second memo added soon
+    // after a first is highlighted only for the rest of the first one's time.
+    QTimer::singleShot(kHighlightMs, this, [this] {
+        m_highlightedId.reset();
+        m_memoList->setHighlightedMemoId(std::nullopt);
+    });
+}
+
+void HomeScreen::onQuoteMemo(const Memo &memo) {
+    m_quotedMemo = QuotedMemoInfo{memo.id, memo.date, quotePreview(memo)};
+    updateComposer();
+}
+
+void HomeScreen::onEditMemo(const Memo &memo) {
+    if (memo.mdFilePath) {
+        editMarkdownMemo(memo);
+        return;
+    }
+    m_editingMemo = memo;
+    m_quotedMemo.reset();
+    updateComposer();
+}
+
+void HomeScreen::editMarkdownMemo(const Memo &memo) {
+    QString path;
+    try {
+        path = PathService::toAbsolute(*memo.mdFilePath);
+    } catch (const PathError &) {
+        return;
+    }
+    // TODO: push the markdown editor full-window on `path` with `memo` and refresh
+    // when it saves and closes, once the editor exists; the system's editor stands in.
+    PlatformPlugins::urlLauncher().openFile(path);
+}
+
+void HomeScreen::onRefreshSync() {
+    // TODO: while the tailnet is connected, register peers and run a sync pass before
+    // refreshing, once TailscaleAuthService and SyncService exist.
+    refresh();
+}
+
+void HomeScreen::onApplicationStateChanged(Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) {
+        return;
+    }
+    const DateTime now = DateTime::now();
+    if (now.date() != m_lastSeenDay.date()) {
+        m_lastSeenDay = now;
+        setSelectedDay(now);
+        refresh();
+    }
+}
+
+void HomeScreen::setCurrentPage(int page) {
+    page = std::clamp(page, 0, 1);
+    if (page == m_currentPage) {
+        return;
+    }
+    // TODO: the pager slides between pages over 300 ms once the timeline's page
+    // physics exist.
+    m_currentPage = page;
+    m_pager->setCurrentIndex(page);
+    Q_EMIT currentPageChanged(page);
+}
+
+void HomeScreen::setShowCalendarEvents(bool show) {
+    if (show == m_showCalendarEvents) {
+        return;
+    }
+    m_showCalendarEvents = show;
+    HiveService::setShowCalendarEvents(show);
+    Q_EMIT showCalendarEventsChanged(show);
+    refresh();
+}
+
+void HomeScreen::showInSidePanel(const SidePanelContent &content) {
+    m_sidePanelContent = std::make_shared<const SidePanelContent>(content);
+    if (m_sidePanel) {
+        m_sidePanel->deleteLater();
+    }
+    m_sidePanel = new SidePanelWidget(content, this);
+    connect(m_sidePanel, &SidePanelWidget::closeRequested, this, &HomeScreen::closeSidePanel);
+    connect(m_sidePanel, &SidePanelWidget::saved, this, &HomeScreen::refresh);
+    relayout();
+}
+
+void HomeScreen::closeSidePanel() {
+    m_sidePanelContent.reset();
+    if (m_sidePanel) {
+        m_sidePanel->deleteLater();
+        m_sidePanel = nullptr;
+    }
+    relayout();
+}
+
+void HomeScreen::updateComposer() {
+    if (!m_composer) {
+        return;
+    }
+    m_composer->setSelectedDay(m_selectedDay.date());
+    m_composer->setQuotedMemo(m_quotedMemo);
+    m_composer->setEditingMemo(m_editingMemo);
+    m_composer->setMenuEnabled(spaceTier() != SpaceTier::minimal);
+}
+
+void HomeScreen::updateTodayButton() {
+    m_todayButton->setVisible(m_selectedDay.date() != QDate::currentDate());
+    m_todayButton->raise();
+}
+
+void HomeScreen::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void HomeScreen::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void HomeScreen::relayout() {
+    const int w = width();
+    const int h = height();
+    const bool minimal = spaceTier() == SpaceTier::minimal;
+    m_calendarSlot->setVisible(!minimal);
+    m_calendarDivider->setVisible(!minimal);
+    m_composerSlot->setMaximumHeight(std::max(kMinComposerHeight, int(h * kMaxComposerShare)));
+    if (m_composer) {
+        m_composer->setMenuEnabled(!minimal);
+    }
+
+    const bool wide = w >= kSidePanelFromWidth;
+    m_memoList->setSidePanelAvailable(wide);
+    const bool panel = wide && m_sidePanelContent && m_sidePanel;
+    if (panel) {
+        const int region = std::clamp(int(std::lround(w * kRegionShare)), kMinRegionWidth, kMaxColumnWidth);
+        m_dayColumn->setGeometry(0, 0, region, h);
+        m_sidePanel->setGeometry(region, 0, w - region, h);
+        m_sidePanel->show();
+    } else {
+        const int columnWidth = w < kCenteredFromWidth ? w : std::min(w, kMaxColumnWidth);
+        m_dayColumn->setGeometry((w - columnWidth) / 2, 0, columnWidth, h);
+        if (m_sidePanel) {
+            // The content stays; the panel returns when the window is wide again.
+            m_sidePanel->hide();
+        }
+    }
+}
+
+void HomeScreen::placeTodayButton() {
+    const QSize page = m_listPage->size();
+    m_todayButton->move(page.width() - kTodayButtonSize - kTodayButtonMargin,
+                        page.height() - kTodayButtonSize - kTodayButtonMargin);
+    m_todayButton->raise();
+}
+
+bool HomeScreen::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_listPage && event->type() == QEvent::Resize) {
+        placeTodayButton();
+    }
+    return QWidget::eventFilter(watched, event);
 }
