@@ -5,6 +5,7 @@
 #include "platform/platform_plugins.h"
 #include "platform/url_launcher.h"
 #include "services/hive_service.h"
+#include "services/link_preview_service.h"
 #include "services/media_service.h"
 #include "services/path_error.h"
 #include "services/path_service.h"
@@ -26,6 +27,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
@@ -562,22 +564,62 @@ void MemoCardContent::openAttachment(const QString &kind, int index) {
 }
 
 QWidget *MemoCardContent::buildLinkCardWidget(const QString &url) {
+    if (!m_previews.contains(url)) {
+        m_previews.insert(url, std::nullopt);
+        whenFinished(LinkPreviewService::fetchPreview(url), this, [this, url](QFuture<LinkPreviewData> f) {
+            try {
+                m_previews.insert(url, f.result());
+            } catch (const std::exception &e) {
+                qWarning("[MemoCard] reading the preview of a link failed: %s", e.what());
+                m_previews.insert(url, LinkPreviewData::minimal(url, QString()));
+            }
+            rebuild();
+        });
+    }
+    const std::optional<LinkPreviewData> preview = m_previews.value(url);
     const QUrl parsed(url, QUrl::StrictMode);
     const QString host = parsed.isValid() && !parsed.host().isEmpty() ? parsed.host() : url;
+    const QColor ink = palette().color(QPalette::WindowText);
+
     auto *card = new QFrame(m_body);
     card->setObjectName(QStringLiteral("linkCard"));
     card->setFrameShape(QFrame::StyledPanel);
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(8, 6, 8, 6);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(8, 6, 8, 6);
+    column->setSpacing(2);
+    // TODO: the preview's image (full width, 160 pixels high) needs a service that
+    // fetches it; widgets do no network I/O, and LinkPreviewService has no image call.
+    if (preview && preview->title && !preview->title->isEmpty()) {
+        auto *title = new ElidedLabel(*preview->title, 1, card);
+        title->setObjectName(QStringLiteral("linkTitle"));
+        QFont f = title->font();
+        f.setBold(true);
+        title->setFont(f);
+        column->addWidget(title);
+    }
+    if (preview && preview->description && !preview->description->isEmpty()) {
+        auto *description = new ElidedLabel(*preview->description, 1, card);
+        description->setObjectName(QStringLiteral("linkDescription"));
+        column->addWidget(description);
+    }
+    auto *row = new QHBoxLayout;
     row->setSpacing(6);
-    row->addWidget(iconLabel(CardIcons::Kind::link, palette().color(QPalette::WindowText), kSmallIcon, card));
-    auto *hostLabel = new ElidedLabel(host, 1, card);
-    QFont f = hostLabel->font();
+    row->addWidget(iconLabel(CardIcons::Kind::link, ink, kSmallIcon, card));
+    const QString domain = preview && !preview->domain.isEmpty() ? preview->domain : host;
+    auto *domainLabel = new ElidedLabel(domain, 1, card);
+    domainLabel->setObjectName(QStringLiteral("linkDomain"));
+    QFont f = domainLabel->font();
     f.setPointSizeF(12);
-    hostLabel->setFont(f);
-    row->addWidget(hostLabel, 1);
-    // TODO: LinkPreviewService::fetchPreview(url) fills in the image, title and
-    // description once the service has it; the host stands alone until then.
+    domainLabel->setFont(f);
+    row->addWidget(domainLabel, 1);
+    if (!preview) {
+        auto *spinner = new QProgressBar(card);
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        spinner->setFixedSize(24, 4);
+        row->addWidget(spinner, 0, Qt::AlignVCenter);
+    }
+    column->addLayout(row);
     new PressGesture(card, [this, url] { launchUrl(url); },
                      [this, url, card] { showLinkCardMenu(url, card->mapToGlobal(card->rect().center())); });
     card->setContextMenuPolicy(Qt::CustomContextMenu);

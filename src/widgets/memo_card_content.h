@@ -1,13 +1,17 @@
 #pragma once
 
+#include "models/link_preview_data.h"
 #include "models/memo.h"
 #include "models/side_panel_content.h"
 
 #include <QDate>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class LinkLabel;
 class QVBoxLayout;
@@ -84,5 +88,8 @@ private:
     // Values behind the "url:i" and "tag:i" anchors of the current build.
     QStringList m_anchorValues;
     QList<LinkLabel *> m_selectableLabels;
+    // One preview request per address for as long as the card lives: absent while it
+    // runs, then the preview (minimal when nothing came back).
+    QHash<QString, std::optional<LinkPreviewData>> m_previews;
     QWidget *m_body = nullptr;
 };

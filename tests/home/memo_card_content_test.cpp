@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTest>
 
 namespace {
@@ -226,6 +227,23 @@ private Q_SLOTS:
         const QImage cached = ImageLoader::instance().cached(
             {good, QSize(120, 120) * goodTile.devicePixelRatioF(), false});
         QCOMPARE(cached.size(), QSize(120, 120) * goodTile.devicePixelRatioF());
+    }
+
+    void linkCard_refusedAddress_showsHostAndOpensOnTap() {
+        const QString address = QStringLiteral("http://127.0.0.1:9/private");
+        Memo memo = MemoViewFixture::memoAt(kDay, QTime(9, 0), QString());
+        memo.linkCardUrls = {address};
+        MemoCardContent card(memo);
+        card.show();
+        QVERIFY(card.findChild<QProgressBar *>());
+        QTRY_VERIFY(!card.findChild<QProgressBar *>());
+        auto *domain = card.findChild<ElidedLabel *>(QStringLiteral("linkDomain"));
+        QVERIFY(domain);
+        QCOMPARE(domain->text(), QStringLiteral("127.0.0.1"));
+        QVERIFY(!card.findChild<ElidedLabel *>(QStringLiteral("linkTitle")));
+        QWidget *linkCard = card.findChild<QWidget *>(QStringLiteral("linkCard"));
+        QTest::mouseClick(linkCard, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(m_fixture->launcher->urls, QList<QUrl>{QUrl(address)});
     }
 
     void imagePathOutsideDataDirectory_isBrokenNotOpened() {
