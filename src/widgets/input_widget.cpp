@@ -315,8 +315,11 @@ void InputWidget::detectSensitiveInfo() {
     if (categories.isEmpty()) {
         return;
     }
-    const QList<SensitiveMatch> matches =
-        SensitiveDetector::detect(text, categories, m_controller->securedRanges());
+    // No exclusions: while a number is typed digit by digit a weaker pattern secures
+    // its first part, and the full match must still extend that range (markSecured
+    // merges) instead of being dropped for overlapping it, which would leave the last
+    // digits in clear.
+    const QList<SensitiveMatch> matches = SensitiveDetector::detect(text, categories);
     for (const SensitiveMatch &match : matches) {
         if (!m_dismissedSecuredTexts.contains(match.text)) {
             m_controller->markSecured(match.range);

@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QFrame>
 #include <QToolButton>
 
 #include <memory>
@@ -247,6 +248,51 @@ private Q_SLOTS:
         QCOMPARE(memo.imagePaths, (QStringList{paths[0], paths[2]}));
         QCOMPARE(memo.securedMediaIndices, QStringList{QStringLiteral("img:1")});
         QCOMPARE(memo.content, QString());
+    }
+
+    void detectedCardNumber_typedDigitByDigit_isSecuredWhole_andClickInsideUnsecuresForGood() {
+        QTest::keyClicks(edit(), QStringLiteral("card 1234-5678-9012-3456"));
+        QCOMPARE(m_widget->textController()->securedRanges(), (QList<TextRange>{{5, 24}}));
+
+        QTextCursor inside = edit()->textCursor();
+        inside.setPosition(10);
+        const QPoint at = edit()->cursorRect(inside).center();
+        QTest::mouseClick(edit()->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(m_widget->textController()->securedRanges().isEmpty());
+
+        // Typing elsewhere does not secure the dismissed number again.
+        edit()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(edit(), QStringLiteral(" ok"));
+        QVERIFY(m_widget->textController()->securedRanges().isEmpty());
+    }
+
+    void convertingUrlChip_removesFirstOccurrence_andCollapsesBlankLines() {
+        // A private address: the preview request ends at the address check.
+        const QString url = QStringLiteral("http://192.168.0.5/page");
+        edit()->setPlainText(QStringLiteral("see ") + url + QStringLiteral(" now\n\n\n") + url + QStringLiteral(" again"));
+        QCOMPARE(m_widget->urlChips(), QStringList{url});
+        auto *chip = m_widget->findChild<QFrame *>(QStringLiteral("urlChip"));
+        QVERIFY(chip);
+        QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_COMPARE(m_widget->attachments().linkCards(), QStringList{url});
+        QCOMPARE(edit()->toPlainText(), QStringLiteral("see  now\n") + url + QStringLiteral(" again"));
+        QVERIFY(m_widget->urlChips().isEmpty());
+        QCOMPARE(edit()->textCursor().position(), edit()->toPlainText().size());
+
+        edit()->clear();
+        const Memo memo = typeAndSave(QString());
+        QCOMPARE(memo.content, QString());
+        QCOMPARE(memo.linkCardUrls, QStringList{url});
+    }
+
+    void menu_closesAndStaysClosedWhenDisabled() {
+        auto *toggle = m_widget->findChild<QToolButton *>(QStringLiteral("inlineMenuButton"));
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(m_widget->isMenuOpen());
+        m_widget->setMenuEnabled(false);
+        QVERIFY(!m_widget->isMenuOpen());
+        QTest::mouseClick(m_widget->findChild<QToolButton *>(QStringLiteral("menuButton")), Qt::LeftButton);
+        QVERIFY(!m_widget->isMenuOpen());
     }
 
     void secondEnterWhileSaving_isIgnored() {
