@@ -48,6 +48,12 @@ public:
     virtual QString passwordErrorIncorrect() const = 0;
 
     // (sync texts)
+    // Device registry failures (shown by the settings screen's sync panel).
+    virtual QString syncGoogleSignInRequired() const = 0;
+    virtual QString syncIdTokenFailed() const = 0;
+    virtual QString syncEmptyAuthKey() const = 0;
+    virtual QString syncAuthFailed(const QString &reason) const = 0;
+    virtual QString syncUnknownError() const = 0;
 
     virtual QString homeToday() const = 0;
     virtual QString memoListEmptyDay() const = 0;

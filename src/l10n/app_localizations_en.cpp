@@ -63,6 +63,13 @@ QString AppLocalizationsEn::passwordErrorIncorrect() const {
 }
 
 // (sync texts)
+QString AppLocalizationsEn::syncGoogleSignInRequired() const { return QStringLiteral("Google sign-in required"); }
+QString AppLocalizationsEn::syncIdTokenFailed() const { return QStringLiteral("Failed to obtain Google ID token"); }
+QString AppLocalizationsEn::syncEmptyAuthKey() const { return QStringLiteral("Empty auth key returned"); }
+QString AppLocalizationsEn::syncAuthFailed(const QString &reason) const {
+    return QStringLiteral("Tailscale auth failed: ") + reason;
+}
+QString AppLocalizationsEn::syncUnknownError() const { return QStringLiteral("Unknown error"); }
 
 QString AppLocalizationsEn::homeToday() const { return QStringLiteral("Today"); }
 QString AppLocalizationsEn::memoListEmptyDay() const { return QStringLiteral("No memos for this day"); }

@@ -63,6 +63,13 @@ QString AppLocalizationsKo::passwordErrorIncorrect() const {
 }
 
 // (sync texts)
+QString AppLocalizationsKo::syncGoogleSignInRequired() const { return QStringLiteral("Google 로그인이 필요합니다"); }
+QString AppLocalizationsKo::syncIdTokenFailed() const { return QStringLiteral("Google ID 토큰을 가져오지 못했습니다"); }
+QString AppLocalizationsKo::syncEmptyAuthKey() const { return QStringLiteral("빈 인증 키가 반환되었습니다"); }
+QString AppLocalizationsKo::syncAuthFailed(const QString &reason) const {
+    return QStringLiteral("Tailscale 인증 실패: ") + reason;
+}
+QString AppLocalizationsKo::syncUnknownError() const { return QStringLiteral("알 수 없는 오류"); }
 
 QString AppLocalizationsKo::homeToday() const { return QStringLiteral("오늘"); }
 QString AppLocalizationsKo::memoListEmptyDay() const { return QStringLiteral("이 날의 메모가 없습니다"); }

@@ -33,6 +33,11 @@ public:
     QString passwordErrorIncorrect() const override;
 
     // (sync texts)
+    QString syncGoogleSignInRequired() const override;
+    QString syncIdTokenFailed() const override;
+    QString syncEmptyAuthKey() const override;
+    QString syncAuthFailed(const QString &reason) const override;
+    QString syncUnknownError() const override;
 
     QString homeToday() const override;
     QString memoListEmptyDay() const override;

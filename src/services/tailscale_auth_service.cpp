@@ -1,5 +1,6 @@
 #include "services/tailscale_auth_service.h"
 
+#include "l10n/app_localizations.h"
 #include "services/api_config.h"
 #include "services/google_account.h"
 #include "services/hive_service.h"
@@ -149,7 +150,7 @@ QFuture<RegistryReply> post(const QString &path, const QJsonObject &body) {
 QFuture<QString> tokenOf(const std::shared_ptr<GoogleAccount> &account) {
     return account->idToken().then(mainContext(), [](const std::optional<QString> &token) {
         if (!token || token->isEmpty()) {
-            throw TarnoError(QStringLiteral("Failed to obtain Google ID token"));
+            throw TarnoError(AppLocalizations::current().syncIdTokenFailed());
         }
         return *token;
     });
@@ -165,14 +166,14 @@ QFuture<QString> TailscaleAuthService::getIdToken() {
     const auto account = googleAccount();
     if (!account) {
         return QtFuture::makeExceptionalFuture<QString>(
-            std::make_exception_ptr(TarnoError(QStringLiteral("Google sign-in required"))));
+            std::make_exception_ptr(TarnoError(AppLocalizations::current().syncGoogleSignInRequired())));
     }
     if (account->isSignedIn()) {
         return tokenOf(account);
     }
     return andThen<QString>(account->signInSilently(), [account](bool signedIn) {
         if (!signedIn) {
-            throw TarnoError(QStringLiteral("Google sign-in required"));
+            throw TarnoError(AppLocalizations::current().syncGoogleSignInRequired());
         }
         return tokenOf(account);
     });
@@ -200,13 +201,14 @@ QFuture<QString> TailscaleAuthService::obtainAuthKey() {
                 if (reply.status == 200) {
                     const QString key = reply.body.value(QStringLiteral("authKey")).toString();
                     if (key.isEmpty()) {
-                        throw TarnoError(QStringLiteral("Empty auth key returned"));
+                        throw TarnoError(AppLocalizations::current().syncEmptyAuthKey());
                     }
                     return key;
                 }
                 const QJsonValue reason = reply.body.value(QStringLiteral("error"));
-                throw TarnoError(QStringLiteral("Tailscale auth failed: ") +
-                                 (reason.isString() ? reason.toString() : QStringLiteral("Unknown error")));
+                const AppLocalizations &texts = AppLocalizations::current();
+                throw TarnoError(texts.syncAuthFailed(reason.isString() ? reason.toString()
+                                                                        : texts.syncUnknownError()));
             });
     });
 }
