@@ -16,10 +16,12 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QImage>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QAction>
 #include <QFrame>
 #include <QToolButton>
 
@@ -264,6 +266,25 @@ private Q_SLOTS:
         edit()->moveCursor(QTextCursor::End);
         QTest::keyClicks(edit(), QStringLiteral(" ok"));
         QVERIFY(m_widget->textController()->securedRanges().isEmpty());
+    }
+
+    void secureMenuEntry_securesTheSelection() {
+        edit()->setPlainText(QStringLiteral("my pin is 0000 ok"));
+        QTextCursor selection = edit()->textCursor();
+        selection.setPosition(10);
+        selection.setPosition(14, QTextCursor::KeepAnchor);
+        edit()->setTextCursor(selection);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), edit()->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(edit()->viewport(), &event);
+        QAction *secure = nullptr;
+        QTRY_VERIFY((secure = m_widget->findChild<QAction *>(QStringLiteral("secureAction"))) != nullptr);
+        QCOMPARE(secure->text(), QStringLiteral("Secure"));
+        auto *menu = qobject_cast<QMenu *>(secure->parent());
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().first(), secure);
+        secure->trigger();
+        QCOMPARE(m_widget->textController()->securedRanges(), (QList<TextRange>{{10, 14}}));
+        menu->close();
     }
 
     void convertingUrlChip_removesFirstOccurrence_andCollapsesBlankLines() {
