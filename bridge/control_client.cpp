@@ -142,10 +142,10 @@ Fields postControl(const std::string &baseUrl, const std::string &path, const Fi
         }
         text += key + "=" + value + "\n";
     }
-    const std::string request = "POST " + e.pathPrefix + path + " HTTP/1.1\r\nHost: " + e.host +
-                                ":" + e.port +
-                                "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-                                std::to_string(text.size()) + "\r\nConnection: close\r\n\r\n" + text;
+    const std::string request =
+        "POST " + e.pathPrefix + path + " HTTP/1.1\r\nHost: " + e.host + ":" + e.port +
+        "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+        std::to_string(text.size()) + "\r\nConnection: close\r\n\r\n" + text;
     Socket socket(connectTo(e));
     sendAll(socket.fd(), request);
 
@@ -176,7 +176,8 @@ Fields postControl(const std::string &baseUrl, const std::string &path, const Fi
             if (const size_t pos = answer.find("\r\n\r\n"); pos != std::string::npos) {
                 headerEnd = pos + 4;
                 const std::string headers = lowerCase(answer.substr(0, pos));
-                if (const size_t cl = headers.find("\r\ncontent-length:"); cl != std::string::npos) {
+                if (const size_t cl = headers.find("\r\ncontent-length:");
+                    cl != std::string::npos) {
                     contentLength = std::strtoul(headers.c_str() + cl + 17, nullptr, 10);
                 }
             }
@@ -193,8 +194,9 @@ Fields postControl(const std::string &baseUrl, const std::string &path, const Fi
     Fields fields = parseFields(content);
     if (status != 200) {
         const auto error = fields.find("error");
-        throw BridgeError(error != fields.end() ? error->second
-                                                : "control server answered " + std::to_string(status));
+        throw BridgeError(error != fields.end()
+                              ? error->second
+                              : "control server answered " + std::to_string(status));
     }
     return fields;
 }

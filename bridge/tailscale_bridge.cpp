@@ -54,7 +54,9 @@ void prepareSocket(int fd) {
 #endif
 }
 
-std::string errnoText(const char *what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string errnoText(const char *what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
 
 struct Node {
     std::mutex mutex;  // guards every field below
@@ -181,8 +183,9 @@ void writeIdentity(const std::string &dir, const Fields &fields) {
     for (const auto &[key, value] : fields) {
         text += key + "=" + value + "\n";
     }
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                         ::fsync(fd) == 0;
+    const bool written =
+        ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+        ::fsync(fd) == 0;
     ::close(fd);
     if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
@@ -269,7 +272,8 @@ int64_t listen(int64_t handle, const char *network, const char *address) {
     sockaddr_in sa = kPortMapped ? ipv4("127.0.0.1", 0) : ipv4(v.address, port);
     if (::bind(listener->fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0 ||
         ::listen(listener->fd, SOMAXCONN) != 0) {
-        throw BridgeError(errnoText(("listen on " + v.address + ":" + std::to_string(port)).c_str()));
+        throw BridgeError(
+            errnoText(("listen on " + v.address + ":" + std::to_string(port)).c_str()));
     }
     if (kPortMapped) {
         socklen_t len = sizeof sa;
@@ -290,11 +294,11 @@ int64_t dial(int64_t handle, const char *network, const char *address) {
     }
     sockaddr_in target = ipv4(host, port);
     if (kPortMapped) {
-        const Fields found = bridge::postControl(v.controlUrl, "/machine/lookup",
-                                                 {{"address", host}, {"port", std::to_string(port)}});
+        const Fields found = bridge::postControl(
+            v.controlUrl, "/machine/lookup", {{"address", host}, {"port", std::to_string(port)}});
         const auto it = found.find("localPort");
-        target = ipv4("127.0.0.1", static_cast<uint16_t>(
-                                       std::strtoul(it == found.end() ? "0" : it->second.c_str(), nullptr, 10)));
+        target = ipv4("127.0.0.1", static_cast<uint16_t>(std::strtoul(
+                                       it == found.end() ? "0" : it->second.c_str(), nullptr, 10)));
     }
     auto conn = std::make_shared<Conn>();
     conn->node = handle;
@@ -324,9 +328,13 @@ int64_t dial(int64_t handle, const char *network, const char *address) {
 
 extern "C" {
 
-int64_t Tailscale_New(void) { return add(g_nodes, std::make_shared<Node>()); }
+int64_t Tailscale_New(void) {
+    return add(g_nodes, std::make_shared<Node>());
+}
 
-int32_t Tailscale_SetDir(int64_t node, const char *dir) { return setField(node, &Node::dir, dir); }
+int32_t Tailscale_SetDir(int64_t node, const char *dir) {
+    return setField(node, &Node::dir, dir);
+}
 int32_t Tailscale_SetHostname(int64_t node, const char *hostname) {
     return setField(node, &Node::hostname, hostname);
 }
@@ -529,8 +537,8 @@ int32_t Tailscale_Write(int64_t handle, const uint8_t *buf, int32_t len, int64_t
         return -1;
     }
     for (;;) {
-        const ssize_t n = ::send(conn->fd, buf, static_cast<size_t>(std::min(len, kMaxIoBytes)),
-                                 MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(conn->fd, buf, static_cast<size_t>(std::min(len, kMaxIoBytes)), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) {
             continue;
         }

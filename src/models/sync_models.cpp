@@ -30,7 +30,9 @@ bool readString(const QJsonObject &json, const QString &key, QString &out, QStri
 
 }  // namespace
 
-QString syncMessageTypeName(SyncMessageType type) { return kTypeNames.at(static_cast<size_t>(type)); }
+QString syncMessageTypeName(SyncMessageType type) {
+    return kTypeNames.at(static_cast<size_t>(type));
+}
 
 std::optional<SyncMessageType> syncMessageTypeFromName(const QString &name) {
     for (size_t i = 0; i < kTypeNames.size(); ++i) {
@@ -42,7 +44,8 @@ std::optional<SyncMessageType> syncMessageTypeFromName(const QString &name) {
 }
 
 QJsonObject SyncMessage::toJson() const {
-    return {{QStringLiteral("type"), syncMessageTypeName(type)}, {QStringLiteral("payload"), payload}};
+    return {{QStringLiteral("type"), syncMessageTypeName(type)},
+            {QStringLiteral("payload"), payload}};
 }
 
 std::optional<SyncMessage> SyncMessage::fromJson(const QJsonObject &json, QString *error) {

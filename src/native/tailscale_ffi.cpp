@@ -67,17 +67,22 @@ std::shared_ptr<const TailscaleFFI> TailscaleFFI::loadFrom(const QString &path, 
     }
     Calls c;
     QLibrary &l = *library;
-    const bool complete =
-        resolve(l, "Tailscale_New", c.newNode, error) && resolve(l, "Tailscale_SetDir", c.setDir, error) &&
-        resolve(l, "Tailscale_SetHostname", c.setHostname, error) &&
-        resolve(l, "Tailscale_SetControlURL", c.setControlUrl, error) &&
-        resolve(l, "Tailscale_SetAuthKey", c.setAuthKey, error) && resolve(l, "Tailscale_Up", c.up, error) &&
-        resolve(l, "Tailscale_Close", c.close, error) && resolve(l, "Tailscale_GetIPs", c.getIps, error) &&
-        resolve(l, "Tailscale_ErrMsg", c.errMsg, error) && resolve(l, "Tailscale_Listen", c.listen, error) &&
-        resolve(l, "Tailscale_Dial", c.dial, error) && resolve(l, "Tailscale_Accept", c.accept, error) &&
-        resolve(l, "Tailscale_Read", c.read, error) && resolve(l, "Tailscale_Write", c.write, error) &&
-        resolve(l, "Tailscale_CloseConn", c.closeConn, error) &&
-        resolve(l, "Tailscale_CloseListener", c.closeListener, error);
+    const bool complete = resolve(l, "Tailscale_New", c.newNode, error) &&
+                          resolve(l, "Tailscale_SetDir", c.setDir, error) &&
+                          resolve(l, "Tailscale_SetHostname", c.setHostname, error) &&
+                          resolve(l, "Tailscale_SetControlURL", c.setControlUrl, error) &&
+                          resolve(l, "Tailscale_SetAuthKey", c.setAuthKey, error) &&
+                          resolve(l, "Tailscale_Up", c.up, error) &&
+                          resolve(l, "Tailscale_Close", c.close, error) &&
+                          resolve(l, "Tailscale_GetIPs", c.getIps, error) &&
+                          resolve(l, "Tailscale_ErrMsg", c.errMsg, error) &&
+                          resolve(l, "Tailscale_Listen", c.listen, error) &&
+                          resolve(l, "Tailscale_Dial", c.dial, error) &&
+                          resolve(l, "Tailscale_Accept", c.accept, error) &&
+                          resolve(l, "Tailscale_Read", c.read, error) &&
+                          resolve(l, "Tailscale_Write", c.write, error) &&
+                          resolve(l, "Tailscale_CloseConn", c.closeConn, error) &&
+                          resolve(l, "Tailscale_CloseListener", c.closeListener, error);
     if (!complete) {
         return nullptr;
     }
@@ -102,7 +107,9 @@ void TailscaleFFI::setAuthKey(int64_t node, const QString &value) const {
     calls.setAuthKey(node, value.toUtf8().constData());
 }
 
-QString TailscaleFFI::ips(int64_t node) const { return readText(calls.getIps, node, kIpsCapacity); }
+QString TailscaleFFI::ips(int64_t node) const {
+    return readText(calls.getIps, node, kIpsCapacity);
+}
 
 QString TailscaleFFI::errorMessage(int64_t node) const {
     return readText(calls.errMsg, node, kErrorCapacity);

@@ -51,7 +51,9 @@ bool isValidUtf8(QByteArrayView bytes) {
     return true;
 }
 
-QString mib(int64_t bytes) { return QString::number(bytes >> 20) + QStringLiteral(" MiB"); }
+QString mib(int64_t bytes) {
+    return QString::number(bytes >> 20) + QStringLiteral(" MiB");
+}
 
 }  // namespace
 
@@ -62,7 +64,8 @@ void SyncProtocol::writeMessage(const SyncMessage &message) {
     const QByteArray body = SyncJsonWriter::encode(message.toJson());
     if (body.size() > SyncFormat::kMaxMessageBytes) {
         throw SyncProtocolError(QStringLiteral("message of ") + QString::number(body.size()) +
-                                QStringLiteral(" bytes exceeds ") + mib(SyncFormat::kMaxMessageBytes));
+                                QStringLiteral(" bytes exceeds ") +
+                                mib(SyncFormat::kMaxMessageBytes));
     }
     QByteArray frame(SyncFormat::kLengthPrefixBytes, Qt::Uninitialized);
     qToBigEndian(static_cast<quint32>(body.size()), frame.data());
@@ -76,7 +79,8 @@ SyncMessage SyncProtocol::readMessage() {
     const quint32 length = qFromBigEndian<quint32>(prefix);
     if (length > SyncFormat::kMaxMessageBytes) {
         throw SyncProtocolError(QStringLiteral("message frame of ") + QString::number(length) +
-                                QStringLiteral(" bytes exceeds ") + mib(SyncFormat::kMaxMessageBytes));
+                                QStringLiteral(" bytes exceeds ") +
+                                mib(SyncFormat::kMaxMessageBytes));
     }
     const QByteArray body = readExact(length);
     if (!isValidUtf8(body)) {
@@ -98,7 +102,8 @@ SyncMessage SyncProtocol::readMessage() {
 void SyncProtocol::writeChunk(quint32 index, QByteArrayView bytes) {
     if (bytes.size() > SyncFormat::kMaxChunkBytes) {
         throw SyncProtocolError(QStringLiteral("chunk of ") + QString::number(bytes.size()) +
-                                QStringLiteral(" bytes exceeds ") + mib(SyncFormat::kMaxChunkBytes));
+                                QStringLiteral(" bytes exceeds ") +
+                                mib(SyncFormat::kMaxChunkBytes));
     }
     char header[SyncFormat::kChunkHeaderBytes];
     qToBigEndian(index, header);
@@ -115,7 +120,8 @@ SyncProtocol::Chunk SyncProtocol::readChunk() {
     const quint32 length = qFromBigEndian<quint32>(header + 4);
     if (length > SyncFormat::kMaxChunkBytes) {
         throw SyncProtocolError(QStringLiteral("chunk frame of ") + QString::number(length) +
-                                QStringLiteral(" bytes exceeds ") + mib(SyncFormat::kMaxChunkBytes));
+                                QStringLiteral(" bytes exceeds ") +
+                                mib(SyncFormat::kMaxChunkBytes));
     }
     chunk.data = readExact(length);
     return chunk;
@@ -128,8 +134,10 @@ QString SyncProtocol::computeSHA256Bytes(QByteArrayView bytes) {
 void SyncProtocol::readExact(char *out, qsizetype n) {
     qsizetype got = 0;
     while (got < n) {
-        const auto want = static_cast<int32_t>(std::min<qsizetype>(n - got, SyncFormat::kMaxIoBytes));
-        const int32_t r = m_ffi->calls.read(m_conn, reinterpret_cast<uint8_t *>(out + got), want, m_node);
+        const auto want =
+            static_cast<int32_t>(std::min<qsizetype>(n - got, SyncFormat::kMaxIoBytes));
+        const int32_t r =
+            m_ffi->calls.read(m_conn, reinterpret_cast<uint8_t *>(out + got), want, m_node);
         if (r < 1) {
             throw SyncProtocolError(QStringLiteral("read failed"));
         }
@@ -146,8 +154,8 @@ QByteArray SyncProtocol::readExact(qsizetype n) {
 void SyncProtocol::writeAll(QByteArrayView bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const auto offer = static_cast<int32_t>(
-            std::min<qsizetype>(bytes.size() - done, SyncFormat::kMaxIoBytes));
+        const auto offer =
+            static_cast<int32_t>(std::min<qsizetype>(bytes.size() - done, SyncFormat::kMaxIoBytes));
         const int32_t w = m_ffi->calls.write(
             m_conn, reinterpret_cast<const uint8_t *>(bytes.data() + done), offer, m_node);
         if (w < 1) {

@@ -31,10 +31,13 @@ std::shared_ptr<GoogleAccount> &googleAccount() {
     return account;
 }
 
-QObject *mainContext() { return QCoreApplication::instance(); }
+QObject *mainContext() {
+    return QCoreApplication::instance();
+}
 
 void log(const QString &operation, const QString &error) {
-    qCWarning(lcTailscaleAuth).noquote() << "[TailscaleAuthService]" << operation + QStringLiteral(": ") + error;
+    qCWarning(lcTailscaleAuth).noquote()
+        << "[TailscaleAuthService]" << operation + QStringLiteral(": ") + error;
 }
 
 QString errorText(const std::exception_ptr &failure) {
@@ -110,7 +113,8 @@ QFuture<RegistryReply> post(const QString &path, const QJsonObject &body) {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("X-API-Key", ApiConfig::registryApiKey().toUtf8());
-    QNetworkReply *reply = network().post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QNetworkReply *reply =
+        network().post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
 
     auto promise = std::make_shared<QPromise<RegistryReply>>();
     promise->start();
@@ -133,7 +137,8 @@ QFuture<RegistryReply> post(const QString &path, const QJsonObject &body) {
             r.status = status.toInt();
             QJsonParseError parseError{};
             const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &parseError);
-            if (r.status == 200 && (parseError.error != QJsonParseError::NoError || !doc.isObject())) {
+            if (r.status == 200 &&
+                (parseError.error != QJsonParseError::NoError || !doc.isObject())) {
                 throw TarnoError(path + QStringLiteral(": answer is not a JSON object (") +
                                  parseError.errorString() + u')');
             }
@@ -165,8 +170,8 @@ void TailscaleAuthService::setGoogleAccount(std::shared_ptr<GoogleAccount> accou
 QFuture<QString> TailscaleAuthService::getIdToken() {
     const auto account = googleAccount();
     if (!account) {
-        return QtFuture::makeExceptionalFuture<QString>(
-            std::make_exception_ptr(TarnoError(AppLocalizations::current().syncGoogleSignInRequired())));
+        return QtFuture::makeExceptionalFuture<QString>(std::make_exception_ptr(
+            TarnoError(AppLocalizations::current().syncGoogleSignInRequired())));
     }
     if (account->isSignedIn()) {
         return tokenOf(account);
@@ -207,8 +212,8 @@ QFuture<QString> TailscaleAuthService::obtainAuthKey() {
                 }
                 const QJsonValue reason = reply.body.value(QStringLiteral("error"));
                 const AppLocalizations &texts = AppLocalizations::current();
-                throw TarnoError(texts.syncAuthFailed(reason.isString() ? reason.toString()
-                                                                        : texts.syncUnknownError()));
+                throw TarnoError(texts.syncAuthFailed(
+                    reason.isString() ? reason.toString() : texts.syncUnknownError()));
             });
     });
 }
@@ -224,61 +229,64 @@ QFuture<QList<DiscoveredDevice>> TailscaleAuthService::discoverDevices() {
 }
 
 QFuture<int> TailscaleAuthService::autoRegisterPeers() {
-    const auto registered = discoverDevices().then(mainContext(), [](const QList<DiscoveredDevice> &found) {
-        if (found.isEmpty()) {
-            return 0;
-        }
-        QStringList own;
-        for (const QString &a : TailscaleService::ipNotifier().value().value_or(QString()).split(u',')) {
-            own << a.trimmed();
-        }
-        const QList<PeerDevice> stored = HiveService::getPeerDevices();
-        QHash<QString, PeerDevice> registered;
-        QList<PeerDevice> kept;  // added by hand or migrated
-        for (const PeerDevice &p : stored) {
-            if (p.deviceId.startsWith(kRegistryPrefix)) {
-                registered.insert(p.deviceId, p);
-            } else {
-                kept.append(p);
+    const auto registered =
+        discoverDevices().then(mainContext(), [](const QList<DiscoveredDevice> &found) {
+            if (found.isEmpty()) {
+                return 0;
             }
-        }
-        QList<PeerDevice> discovered;
-        for (const DiscoveredDevice &d : found) {
-            if (own.contains(d.address)) {
-                continue;
+            QStringList own;
+            for (const QString &a :
+                 TailscaleService::ipNotifier().value().value_or(QString()).split(u',')) {
+                own << a.trimmed();
             }
-            PeerDevice peer{kRegistryPrefix + d.nodeId, d.name, d.address, std::nullopt};
-            if (const auto r = registered.constFind(peer.deviceId); r != registered.cend()) {
-                peer.lastSyncTime = r->lastSyncTime;
+            const QList<PeerDevice> stored = HiveService::getPeerDevices();
+            QHash<QString, PeerDevice> registered;
+            QList<PeerDevice> kept;  // added by hand or migrated
+            for (const PeerDevice &p : stored) {
+                if (p.deviceId.startsWith(kRegistryPrefix)) {
+                    registered.insert(p.deviceId, p);
+                } else {
+                    kept.append(p);
+                }
             }
-            const auto same = std::find_if(discovered.begin(), discovered.end(),
-                                           [&](const PeerDevice &p) { return p.deviceId == peer.deviceId; });
-            if (same == discovered.end()) {
-                discovered.append(peer);
-            } else {
-                *same = peer;
+            QList<PeerDevice> discovered;
+            for (const DiscoveredDevice &d : found) {
+                if (own.contains(d.address)) {
+                    continue;
+                }
+                PeerDevice peer{kRegistryPrefix + d.nodeId, d.name, d.address, std::nullopt};
+                if (const auto r = registered.constFind(peer.deviceId); r != registered.cend()) {
+                    peer.lastSyncTime = r->lastSyncTime;
+                }
+                const auto same =
+                    std::find_if(discovered.begin(), discovered.end(),
+                                 [&](const PeerDevice &p) { return p.deviceId == peer.deviceId; });
+                if (same == discovered.end()) {
+                    discovered.append(peer);
+                } else {
+                    *same = peer;
+                }
             }
-        }
-        int added = 0;
-        bool changed = false;
-        for (const PeerDevice &p : std::as_const(discovered)) {
-            const auto r = registered.constFind(p.deviceId);
-            if (r == registered.cend()) {
-                ++added;
-            } else if (r->tailscaleIp != p.tailscaleIp || r->deviceName != p.deviceName) {
-                changed = true;
+            int added = 0;
+            bool changed = false;
+            for (const PeerDevice &p : std::as_const(discovered)) {
+                const auto r = registered.constFind(p.deviceId);
+                if (r == registered.cend()) {
+                    ++added;
+                } else if (r->tailscaleIp != p.tailscaleIp || r->deviceName != p.deviceName) {
+                    changed = true;
+                }
             }
-        }
-        const QList<PeerDevice> updated = kept + discovered;
-        if (updated.size() == stored.size() && added == 0 && discovered.size() == registered.size() &&
-            !changed) {
-            return 0;
-        }
-        // TODO: publish through SyncService::refreshPeerDevices once the sync service
-        // exists; until then screens re-read the stored list.
-        HiveService::setPeerDevices(updated);
-        return added;
-    });
+            const QList<PeerDevice> updated = kept + discovered;
+            if (updated.size() == stored.size() && added == 0 &&
+                discovered.size() == registered.size() && !changed) {
+                return 0;
+            }
+            // TODO: publish through SyncService::refreshPeerDevices once the sync service
+            // exists; until then screens re-read the stored list.
+            HiveService::setPeerDevices(updated);
+            return added;
+        });
     return orFallback(registered, 0, QStringLiteral("autoRegisterPeers"));
 }
 

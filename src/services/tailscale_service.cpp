@@ -38,14 +38,18 @@ State &state() {
     return s;
 }
 
-void log(const QString &line) { qCWarning(lcTailscale).noquote() << "[TailscaleService]" << line; }
+void log(const QString &line) {
+    qCWarning(lcTailscale).noquote() << "[TailscaleService]" << line;
+}
 
 void fail(const QString &error) {
     TailscaleService::errorNotifier().setValue(error);
     TailscaleService::statusNotifier().setValue(TailscaleStatus::error);
 }
 
-QObject *mainContext() { return QCoreApplication::instance(); }
+QObject *mainContext() {
+    return QCoreApplication::instance();
+}
 
 }  // namespace
 
@@ -58,11 +62,17 @@ bool TailscaleService::initBindings() {
     return isBound();
 }
 
-bool TailscaleService::isBound() { return state().binding != nullptr; }
+bool TailscaleService::isBound() {
+    return state().binding != nullptr;
+}
 
-std::shared_ptr<const TailscaleFFI> TailscaleService::binding() { return state().binding; }
+std::shared_ptr<const TailscaleFFI> TailscaleService::binding() {
+    return state().binding;
+}
 
-int64_t TailscaleService::nodeHandle() { return state().node; }
+int64_t TailscaleService::nodeHandle() {
+    return state().node;
+}
 
 TailscaleStatusNotifier &TailscaleService::statusNotifier() {
     static TailscaleStatusNotifier n;
@@ -148,13 +158,14 @@ QFuture<void> TailscaleService::disconnect() {
     QFuture<void> closed = promise->future();
     promise->start();
     QTimer::singleShot(kCloseDelayMs, mainContext(), [binding, node, promise] {
-        QtConcurrent::run([binding, node] { return binding->calls.close(node); })
-            .then(mainContext(), [promise](int32_t rc) {
-                if (rc != 0) {
-                    log(QStringLiteral("tsClose error: the bridge answered ") + QString::number(rc));
-                }
-                promise->finish();
-            });
+        QtConcurrent::run([binding, node] {
+            return binding->calls.close(node);
+        }).then(mainContext(), [promise](int32_t rc) {
+            if (rc != 0) {
+                log(QStringLiteral("tsClose error: the bridge answered ") + QString::number(rc));
+            }
+            promise->finish();
+        });
     });
     return closed;
 }

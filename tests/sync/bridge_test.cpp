@@ -100,7 +100,8 @@ TEST_F(BridgeTest, dialAndAccept_carryBytesBothWaysInBoundedReads) {
     const int64_t b = upNode(m_dirB.path());
     const int64_t listener = s_ffi->listenTcp(b, QStringLiteral(":19023"));
     ASSERT_GT(listener, 0) << s_ffi->errorMessage(b).toStdString();
-    auto accepted = std::async(std::launch::async, [&] { return s_ffi->calls.accept(listener, b); });
+    auto accepted =
+        std::async(std::launch::async, [&] { return s_ffi->calls.accept(listener, b); });
 
     const int64_t client = s_ffi->dialTcp(a, s_ffi->ips(b) + QStringLiteral(":19023"));
     ASSERT_GT(client, 0) << s_ffi->errorMessage(a).toStdString();
@@ -153,7 +154,8 @@ TEST_F(BridgeTest, closeListener_wakesBlockedAccept) {
     const int64_t node = upNode(m_dirA.path());
     const int64_t listener = s_ffi->listenTcp(node, QStringLiteral(":19023"));
     ASSERT_GT(listener, 0);
-    auto accepted = std::async(std::launch::async, [&] { return s_ffi->calls.accept(listener, node); });
+    auto accepted =
+        std::async(std::launch::async, [&] { return s_ffi->calls.accept(listener, node); });
     EXPECT_EQ(accepted.wait_for(100ms), std::future_status::timeout);
     s_ffi->calls.closeListener(listener);
     ASSERT_EQ(accepted.wait_for(10s), std::future_status::ready);

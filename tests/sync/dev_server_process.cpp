@@ -48,7 +48,8 @@ DevServerProcess::Reply DevServerProcess::post(const QString &path, const QJsonO
     QNetworkRequest request(target);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("X-API-Key", apiKey.toUtf8());
-    QNetworkReply *reply = manager.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QNetworkReply *reply =
+        manager.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -66,7 +67,8 @@ QString DevServerProcess::idToken(const QString &email) const {
 }
 
 QString DevServerProcess::authKey(const QString &email) const {
-    return post(QStringLiteral("/tailscale-auth"), {{QStringLiteral("googleIdToken"), idToken(email)}})
+    return post(QStringLiteral("/tailscale-auth"),
+                {{QStringLiteral("googleIdToken"), idToken(email)}})
         .body.value(QStringLiteral("authKey"))
         .toString();
 }

@@ -22,8 +22,7 @@ public:
         QJsonObject body;
     };
     // POSTs JSON with the registry's headers (the API key unless `apiKey` is given).
-    Reply post(const QString &path, const QJsonObject &body,
-               const QString &apiKey = kApiKey) const;
+    Reply post(const QString &path, const QJsonObject &body, const QString &apiKey = kApiKey) const;
     // An ID token of the server's fake Google account for `email`.
     QString idToken(const QString &email) const;
     // A node auth key for the account of `email`.

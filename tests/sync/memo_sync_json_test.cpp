@@ -18,8 +18,8 @@ DateTime local(int y, int mo, int d, int h = 0, int mi = 0) {
 
 Memo fullMemo() {
     Memo m(QStringLiteral("6f1c2e0a-8d4b-4c1e-9f3a-2b7d5e6c8a90"), local(2024, 3, 5, 9),
-           local(2024, 3, 5, 9, 30).addMicros(123456), QStringLiteral("회의 {{SECURED:0}} \"notes\"\n"),
-           local(2024, 3, 5, 9, 31));
+           local(2024, 3, 5, 9, 30).addMicros(123456),
+           QStringLiteral("회의 {{SECURED:0}} \"notes\"\n"), local(2024, 3, 5, 9, 31));
     m.updatedAt = local(2024, 3, 6, 8);
     m.imagePaths = {QStringLiteral("memo_images/1_a.png")};
     m.calendarEventId = QStringLiteral("evt1");
@@ -43,14 +43,30 @@ Memo fullMemo() {
 }
 
 const QStringList kFieldOrder = {
-    QStringLiteral("id"), QStringLiteral("date"), QStringLiteral("timestamp"), QStringLiteral("content"),
-    QStringLiteral("createdAt"), QStringLiteral("updatedAt"), QStringLiteral("imagePaths"),
-    QStringLiteral("calendarEventId"), QStringLiteral("eventEndTime"), QStringLiteral("videoPaths"),
-    QStringLiteral("audioPaths"), QStringLiteral("encryptedSegments"), QStringLiteral("eventLocation"),
-    QStringLiteral("securedMediaIndices"), QStringLiteral("filePaths"), QStringLiteral("quotedMemoId"),
-    QStringLiteral("quotedMemoDate"), QStringLiteral("quotedMemoPreview"), QStringLiteral("linkCardUrls"),
-    QStringLiteral("originId"), QStringLiteral("mdFilePath"), QStringLiteral("recurrenceGroupId"),
-    QStringLiteral("recurrenceRule"), QStringLiteral("eventTimezone"),
+    QStringLiteral("id"),
+    QStringLiteral("date"),
+    QStringLiteral("timestamp"),
+    QStringLiteral("content"),
+    QStringLiteral("createdAt"),
+    QStringLiteral("updatedAt"),
+    QStringLiteral("imagePaths"),
+    QStringLiteral("calendarEventId"),
+    QStringLiteral("eventEndTime"),
+    QStringLiteral("videoPaths"),
+    QStringLiteral("audioPaths"),
+    QStringLiteral("encryptedSegments"),
+    QStringLiteral("eventLocation"),
+    QStringLiteral("securedMediaIndices"),
+    QStringLiteral("filePaths"),
+    QStringLiteral("quotedMemoId"),
+    QStringLiteral("quotedMemoDate"),
+    QStringLiteral("quotedMemoPreview"),
+    QStringLiteral("linkCardUrls"),
+    QStringLiteral("originId"),
+    QStringLiteral("mdFilePath"),
+    QStringLiteral("recurrenceGroupId"),
+    QStringLiteral("recurrenceRule"),
+    QStringLiteral("eventTimezone"),
 };
 
 QStringList keysInTextOrder(const QByteArray &json) {
@@ -76,8 +92,9 @@ TEST(MemoSyncJsonTest, writer_emitsEveryKeyInFieldOrderWithNullsForAbsentValues)
     const QByteArray text = SyncJsonWriter::encode(bare.toSyncJson());
     EXPECT_EQ(keysInTextOrder(text), kFieldOrder);
     EXPECT_TRUE(text.startsWith(
-              QByteArrayLiteral("{\"id\":\"id1\",\"date\":\"2024-03-05T00:00:00.000\",\"timestamp\":"
-                                "\"2024-03-05T09:30:00.000\",\"content\":\"\",\"createdAt\":"))) << text.toStdString();
+        QByteArrayLiteral("{\"id\":\"id1\",\"date\":\"2024-03-05T00:00:00.000\",\"timestamp\":"
+                          "\"2024-03-05T09:30:00.000\",\"content\":\"\",\"createdAt\":")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("\"updatedAt\":null,\"imagePaths\":[],\"calendarEventId\":null,"));
     EXPECT_TRUE(text.endsWith("\"recurrenceRule\":null,\"eventTimezone\":null}"));
 }
@@ -87,7 +104,8 @@ TEST(MemoSyncJsonTest, times_areLocalIsoWithoutZoneAndMicrosOnlyWhenPresent) {
     // 00:00 UTC is 09:00 in the tests' time zone (Asia/Seoul).
     memo.date = DateTime::fromMSecsSinceEpoch(1709596800000, true);  // 2024-03-05T00:00:00Z
     const QJsonObject json = memo.toSyncJson();
-    EXPECT_EQ(json.value(QStringLiteral("date")).toString(), QStringLiteral("2024-03-05T09:00:00.000"));
+    EXPECT_EQ(json.value(QStringLiteral("date")).toString(),
+              QStringLiteral("2024-03-05T09:00:00.000"));
     EXPECT_EQ(json.value(QStringLiteral("timestamp")).toString(),
               QStringLiteral("2024-03-05T09:30:00.123456"));
 }
@@ -159,13 +177,15 @@ TEST(SyncModelsTest, digest_withoutUpdateTime_leavesKeyOut) {
 }
 
 TEST(SyncModelsTest, message_typeOnly_readsWithEmptyPayload_unknownTypeFails) {
-    const auto complete = SyncMessage::fromJson({{QStringLiteral("type"), QStringLiteral("syncComplete")}});
+    const auto complete =
+        SyncMessage::fromJson({{QStringLiteral("type"), QStringLiteral("syncComplete")}});
     ASSERT_TRUE(complete);
     EXPECT_EQ(complete->type, SyncMessageType::syncComplete);
     EXPECT_TRUE(complete->payload.isEmpty());
 
     QString error;
-    EXPECT_FALSE(SyncMessage::fromJson({{QStringLiteral("type"), QStringLiteral("syncRequestX")}}, &error));
+    EXPECT_FALSE(
+        SyncMessage::fromJson({{QStringLiteral("type"), QStringLiteral("syncRequestX")}}, &error));
     EXPECT_EQ(error, QStringLiteral("unknown message type: syncRequestX"));
     EXPECT_FALSE(SyncMessage::fromJson({{QStringLiteral("payload"), QJsonObject()}}));
 }
@@ -177,10 +197,11 @@ TEST(SyncModelsTest, tombstoneAndMessage_writeKeysInProtocolOrder) {
                                {QStringLiteral("needIds"), QJsonArray{QStringLiteral("a")}},
                                {QStringLiteral("tombstones"), QJsonArray{t.toJson()}},
                                {QStringLiteral("digests"), QJsonArray()}}};
-    EXPECT_EQ(SyncJsonWriter::encode(request.toJson()),
-              QByteArrayLiteral("{\"type\":\"syncResponse\",\"payload\":{\"digests\":[],\"tombstones\":"
-                                "[{\"memoId\":\"m1\",\"deletedAt\":\"2024-03-05T09:00:00.000\"}],"
-                                "\"needIds\":[\"a\"],\"passwordHash\":\"h\"}}"));
+    EXPECT_EQ(
+        SyncJsonWriter::encode(request.toJson()),
+        QByteArrayLiteral("{\"type\":\"syncResponse\",\"payload\":{\"digests\":[],\"tombstones\":"
+                          "[{\"memoId\":\"m1\",\"deletedAt\":\"2024-03-05T09:00:00.000\"}],"
+                          "\"needIds\":[\"a\"],\"passwordHash\":\"h\"}}"));
     EXPECT_EQ(Tombstone::fromJson(t.toJson()), t);
     EXPECT_FALSE(Tombstone::fromJson({{QStringLiteral("memoId"), QStringLiteral("m1")}}));
 }

@@ -53,7 +53,9 @@ public:
         ASSERT_EQ(::send(m_fd, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL),
                   bytes.size());
     }
-    void sendMessage(const QByteArray &json) { send(prefix(static_cast<quint32>(json.size())) + json); }
+    void sendMessage(const QByteArray &json) {
+        send(prefix(static_cast<quint32>(json.size())) + json);
+    }
     QByteArray receive(qsizetype n) {
         QByteArray out(n, Qt::Uninitialized);
         qsizetype got = 0;
@@ -162,8 +164,9 @@ TEST_F(SyncProtocolTest, pingFromPeer_isReadAndAnsweredWithPongFrame) {
     protocol.writeMessage({SyncMessageType::pong,
                            {{QStringLiteral("deviceName"), QStringLiteral("맥북")},
                             {QStringLiteral("deviceId"), QStringLiteral("d-1")}}});
-    EXPECT_EQ(QString::fromUtf8(m_peer->receiveMessage()),
-              QStringLiteral(R"({"type":"pong","payload":{"deviceId":"d-1","deviceName":"맥북"}})"));
+    EXPECT_EQ(
+        QString::fromUtf8(m_peer->receiveMessage()),
+        QStringLiteral(R"({"type":"pong","payload":{"deviceId":"d-1","deviceName":"맥북"}})"));
 }
 
 TEST_F(SyncProtocolTest, readMessage_typeOnlyAndNullPayload_readAsEmptyPayload) {
@@ -204,24 +207,28 @@ TEST_P(SyncProtocolBadFrameTest, read_refusesFrameWithProtocolError) {
     }
 }
 
-QByteArray frame(const QByteArray &body) { return RawPeer::prefix(static_cast<quint32>(body.size())) + body; }
+QByteArray frame(const QByteArray &body) {
+    return RawPeer::prefix(static_cast<quint32>(body.size())) + body;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SyncProtocolBadFrameTest,
     ::testing::Values(
-        BadFrame{"unknownType", frame(R"({"type":"hello","payload":{}})"), false, "unknown message type: hello"},
+        BadFrame{"unknownType", frame(R"({"type":"hello","payload":{}})"), false,
+                 "unknown message type: hello"},
         BadFrame{"truncatedBody", RawPeer::prefix(40) + R"({"type":"ping")", false, "read failed"},
         BadFrame{"truncatedPrefix", QByteArray::fromHex("0000"), false, "read failed"},
         BadFrame{"notAnObject", frame("[1,2]"), false, "not a JSON object"},
         BadFrame{"notJson", frame("{\"type\":"), false, "not a JSON object"},
-        BadFrame{"malformedUtf8", frame("{\"type\":\"ping\",\"payload\":{\"x\":\"\xC0\xAF\"}}"), false,
-                 "UTF-8"},
+        BadFrame{"malformedUtf8", frame("{\"type\":\"ping\",\"payload\":{\"x\":\"\xC0\xAF\"}}"),
+                 false, "UTF-8"},
         // 64 MiB + 1: refused from the prefix alone, nothing is allocated or awaited.
         BadFrame{"oversizedMessage", RawPeer::prefix((64u << 20) + 1), false, "exceeds 64 MiB"},
-        BadFrame{"oversizedChunk", QByteArray::fromHex("00000000") + RawPeer::prefix((1u << 20) + 1),
-                 true, "exceeds 1 MiB"},
-        BadFrame{"truncatedChunk", QByteArray::fromHex("00000000") + RawPeer::prefix(10) + "abc", true,
-                 "read failed"}),
+        BadFrame{"oversizedChunk",
+                 QByteArray::fromHex("00000000") + RawPeer::prefix((1u << 20) + 1), true,
+                 "exceeds 1 MiB"},
+        BadFrame{"truncatedChunk", QByteArray::fromHex("00000000") + RawPeer::prefix(10) + "abc",
+                 true, "read failed"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SyncProtocolTest, readMessage_100000Bytes_isServedBySeveralBoundedReads) {
@@ -254,7 +261,8 @@ TEST_F(SyncProtocolTest, writes_thatReportFewerBytes_continueFromFirstUnwrittenB
     auto received = std::async(std::launch::async, [&] {
         const QByteArray json = m_peer->receiveMessage();
         const QByteArray header = m_peer->receive(8);
-        return std::tuple(json, header, m_peer->receive(qFromBigEndian<quint32>(header.constData() + 4)));
+        return std::tuple(json, header,
+                          m_peer->receive(qFromBigEndian<quint32>(header.constData() + 4)));
     });
     protocol.writeMessage(message);
     protocol.writeChunk(7, data);

@@ -49,7 +49,9 @@ public:
 };
 
 QStringList capturedLog;
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &message) { capturedLog << message; }
+void captureLog(QtMsgType, const QMessageLogContext &, const QString &message) {
+    capturedLog << message;
+}
 
 class TailscaleServiceTest : public ::testing::Test {
 protected:
@@ -133,8 +135,10 @@ protected:
 };
 
 TEST_F(TailscaleServiceTest, hostname_usesPlatformWordAndFirstEightOfDeviceId) {
-    await(HiveService::store().box(HiveService::kSettingsBox)->put(
-        QStringLiteral("deviceId"), QStringLiteral("3f2a9c1d-8e4b-4c1e-9f3a-2b7d5e6c8a90")));
+    await(HiveService::store()
+              .box(HiveService::kSettingsBox)
+              ->put(QStringLiteral("deviceId"),
+                    QStringLiteral("3f2a9c1d-8e4b-4c1e-9f3a-2b7d5e6c8a90")));
     EXPECT_EQ(TailscaleService::hostname(), QStringLiteral("tarno-linux-3f2a9c1d"));
 }
 
@@ -144,7 +148,8 @@ TEST_F(TailscaleServiceTest, connect_thenDisconnect_publishesStatusAndAddresses)
                      [&](TailscaleStatus s) { seen << s; });
     connectNode();
     const QString ips = TailscaleService::ipNotifier().value().value_or(QString());
-    EXPECT_TRUE(QHostAddress(ips).isInSubnet(QHostAddress(QStringLiteral("127.100.0.0")), 16)) << ips.toStdString();
+    EXPECT_TRUE(QHostAddress(ips).isInSubnet(QHostAddress(QStringLiteral("127.100.0.0")), 16))
+        << ips.toStdString();
     EXPECT_TRUE(QDir(m_dir.filePath(QStringLiteral("tailscale_state"))).exists());
     EXPECT_NE(TailscaleService::nodeHandle(), 0);
 
@@ -172,7 +177,8 @@ TEST_F(TailscaleServiceTest, initBindings_missingLibrary_logsAndLeavesNetworkUna
     qputenv("TARNO_BRIDGE_PATH", TARNO_BRIDGE_PATH);
 
     ASSERT_EQ(capturedLog.size(), 1);
-    EXPECT_TRUE(capturedLog[0].startsWith(QStringLiteral("[TailscaleService] Failed to load dylib: ")));
+    EXPECT_TRUE(
+        capturedLog[0].startsWith(QStringLiteral("[TailscaleService] Failed to load dylib: ")));
     EXPECT_FALSE(TailscaleService::isBound());
     await(TailscaleService::connect(QStringLiteral("any")));
     EXPECT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::disconnected);
@@ -205,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Google sign-in required"},
         AuthFailure{"noToken", [](FakeGoogleAccount &a) { a.token = QString(); },
                     "Failed to obtain Google ID token"},
-        AuthFailure{"forgedToken", [](FakeGoogleAccount &a) { a.token = QStringLiteral("e30.c2ln"); },
+        AuthFailure{"forgedToken",
+                    [](FakeGoogleAccount &a) { a.token = QStringLiteral("e30.c2ln"); },
                     "Tailscale auth failed: Invalid Google ID token"}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -247,21 +254,25 @@ TEST_F(TailscaleServiceTest, autoRegisterPeers_addsOtherDevicesKeepsHandAddedDro
     connectNode();
     const QString laptop = registerOtherDevice(m_email, QStringLiteral("tarno-linux-laptop"));
     const QString desktop = registerOtherDevice(m_email, QStringLiteral("tarno-linux-desktop"));
-    registerOtherDevice(QStringLiteral("stranger@example.com"), QStringLiteral("tarno-linux-stranger"));
-    const PeerDevice manual{QStringLiteral("manual-1"), QStringLiteral("By hand"), QStringLiteral("127.100.200.1"),
+    registerOtherDevice(QStringLiteral("stranger@example.com"),
+                        QStringLiteral("tarno-linux-stranger"));
+    const PeerDevice manual{QStringLiteral("manual-1"), QStringLiteral("By hand"),
+                            QStringLiteral("127.100.200.1"),
                             QStringLiteral("2024-03-05T09:00:00.000")};
-    const PeerDevice laptopBefore{QStringLiteral("hs-") + nodeIdOf(laptop), QStringLiteral("old name"), laptop,
+    const PeerDevice laptopBefore{QStringLiteral("hs-") + nodeIdOf(laptop),
+                                  QStringLiteral("old name"), laptop,
                                   QStringLiteral("2024-03-04T09:00:00.000")};
-    const PeerDevice gone{QStringLiteral("hs-gone"), QStringLiteral("Gone"), QStringLiteral("127.100.200.2"),
-                          std::nullopt};
+    const PeerDevice gone{QStringLiteral("hs-gone"), QStringLiteral("Gone"),
+                          QStringLiteral("127.100.200.2"), std::nullopt};
     await(HiveService::setPeerDevices({gone, manual, laptopBefore}));
 
     EXPECT_EQ(await(TailscaleAuthService::autoRegisterPeers()), 1);  // the desktop
     const QList<PeerDevice> expected{
         manual,
-        PeerDevice{laptopBefore.deviceId, QStringLiteral("tarno-linux-laptop"), laptop, laptopBefore.lastSyncTime},
-        PeerDevice{QStringLiteral("hs-") + nodeIdOf(desktop), QStringLiteral("tarno-linux-desktop"), desktop,
-                   std::nullopt}};
+        PeerDevice{laptopBefore.deviceId, QStringLiteral("tarno-linux-laptop"), laptop,
+                   laptopBefore.lastSyncTime},
+        PeerDevice{QStringLiteral("hs-") + nodeIdOf(desktop), QStringLiteral("tarno-linux-desktop"),
+                   desktop, std::nullopt}};
     EXPECT_EQ(HiveService::getPeerDevices(), expected);
 
     EXPECT_EQ(await(TailscaleAuthService::autoRegisterPeers()), 0);
@@ -269,8 +280,8 @@ TEST_F(TailscaleServiceTest, autoRegisterPeers_addsOtherDevicesKeepsHandAddedDro
 }
 
 TEST_F(TailscaleServiceTest, autoRegisterPeers_registryFailure_givesZeroAndKeepsPeers) {
-    const PeerDevice manual{QStringLiteral("manual-1"), QStringLiteral("By hand"), QStringLiteral("127.100.200.1"),
-                            std::nullopt};
+    const PeerDevice manual{QStringLiteral("manual-1"), QStringLiteral("By hand"),
+                            QStringLiteral("127.100.200.1"), std::nullopt};
     await(HiveService::setPeerDevices({manual}));
     m_account->token = QStringLiteral("e30.c2ln");
     EXPECT_EQ(await(TailscaleAuthService::autoRegisterPeers()), 0);
@@ -287,28 +298,35 @@ TEST_F(TailscaleServiceTest, deleteDevice_removesRegistryNodeOnce) {
 
 QJsonObject device(const QString &nodeId, const QString &name, const QJsonArray &ips, bool online,
                    const QString &lastSeen) {
-    return {{QStringLiteral("nodeId"), nodeId}, {QStringLiteral("name"), name}, {QStringLiteral("ipAddresses"), ips},
-            {QStringLiteral("online"), online}, {QStringLiteral("lastSeen"), lastSeen}};
+    return {{QStringLiteral("nodeId"), nodeId},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("ipAddresses"), ips},
+            {QStringLiteral("online"), online},
+            {QStringLiteral("lastSeen"), lastSeen}};
 }
 
 TEST(DiscoveredDeviceTest, fromDevicesResponse_picksIpv4DropsAddresslessKeepsOneDevicePerName) {
     const QJsonObject response{
         {QStringLiteral("devices"),
          QJsonArray{
-             device(QStringLiteral("a1"), QStringLiteral("mac"), {QStringLiteral("fd7a::1"), QStringLiteral("100.64.0.1")},
-                    true, QStringLiteral("2024-03-01")),
-             device(QStringLiteral("b1"), QStringLiteral("pc"), {}, true, QStringLiteral("2024-03-09")),
-             device(QStringLiteral("c1"), QStringLiteral("air"), {QStringLiteral("100.64.0.3")}, true,
+             device(QStringLiteral("a1"), QStringLiteral("mac"),
+                    {QStringLiteral("fd7a::1"), QStringLiteral("100.64.0.1")}, true,
                     QStringLiteral("2024-03-01")),
-             device(QStringLiteral("a2"), QStringLiteral("mac"), {QStringLiteral("100.64.0.2")}, false,
+             device(QStringLiteral("b1"), QStringLiteral("pc"), {}, true,
                     QStringLiteral("2024-03-09")),
+             device(QStringLiteral("c1"), QStringLiteral("air"), {QStringLiteral("100.64.0.3")},
+                    true, QStringLiteral("2024-03-01")),
+             device(QStringLiteral("a2"), QStringLiteral("mac"), {QStringLiteral("100.64.0.2")},
+                    false, QStringLiteral("2024-03-09")),
              device(QStringLiteral("c2"), QStringLiteral("air"), {QStringLiteral("fd7a::4")}, true,
                     QStringLiteral("2024-03-02")),
              QJsonObject{{QStringLiteral("ipAddresses"), QJsonArray{QStringLiteral("100.64.0.5")}}},
          }}};
     const QList<DiscoveredDevice> expected{
-        {QStringLiteral("a1"), QStringLiteral("mac"), QStringLiteral("100.64.0.1"), true, QStringLiteral("2024-03-01")},
-        {QStringLiteral("c2"), QStringLiteral("air"), QStringLiteral("fd7a::4"), true, QStringLiteral("2024-03-02")},
+        {QStringLiteral("a1"), QStringLiteral("mac"), QStringLiteral("100.64.0.1"), true,
+         QStringLiteral("2024-03-01")},
+        {QStringLiteral("c2"), QStringLiteral("air"), QStringLiteral("fd7a::4"), true,
+         QStringLiteral("2024-03-02")},
         {QString(), QString(), QStringLiteral("100.64.0.5"), false, QString()},
     };
     EXPECT_EQ(DiscoveredDevice::fromDevicesResponse(response), expected);

@@ -51,12 +51,12 @@ bool sameSecret(const QByteArray &a, const QByteArray &b) {
 
 DevServer::DevServer(QString apiKey) : m_apiKey(std::move(apiKey)) {
     for (const QString &op : {QStringLiteral("register"), QStringLiteral("logout"),
-                             QStringLiteral("map"), QStringLiteral("lookup")}) {
+                              QStringLiteral("map"), QStringLiteral("lookup")}) {
         m_server.route(QStringLiteral("/machine/") + op, QHttpServerRequest::Method::Post,
                        [this, op](const QHttpServerRequest &r) { return machine(op, r); });
     }
     for (const QString &op : {QStringLiteral("tailscale-auth"), QStringLiteral("devices"),
-                             QStringLiteral("delete-device"), QStringLiteral("bug-report")}) {
+                              QStringLiteral("delete-device"), QStringLiteral("bug-report")}) {
         m_server.route(QStringLiteral("/") + op, QHttpServerRequest::Method::Post,
                        [this, op](const QHttpServerRequest &r) { return registry(op, r); });
     }
@@ -64,7 +64,9 @@ DevServer::DevServer(QString apiKey) : m_apiKey(std::move(apiKey)) {
                    [this](const QHttpServerRequest &r) { return googleToken(r); });
 }
 
-quint16 DevServer::listen(quint16 port) { return m_server.listen(QHostAddress::LocalHost, port); }
+quint16 DevServer::listen(quint16 port) {
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
 
 QHttpServerResponse DevServer::machine(const QString &op, const QHttpServerRequest &request) {
     const auto f = lineFields(request.body());
@@ -73,8 +75,9 @@ QHttpServerResponse DevServer::machine(const QString &op, const QHttpServerReque
         const auto r = m_control.registerNode(nodeKey, f.value(QStringLiteral("authKey")),
                                               f.value(QStringLiteral("hostname")),
                                               f.value(QStringLiteral("address")));
-        return r.address.isEmpty() ? lines({{QStringLiteral("error"), r.error}}, Status::Unauthorized)
-                                   : lines({{QStringLiteral("address"), r.address}}, Status::Ok);
+        return r.address.isEmpty()
+                   ? lines({{QStringLiteral("error"), r.error}}, Status::Unauthorized)
+                   : lines({{QStringLiteral("address"), r.address}}, Status::Ok);
     }
     if (op == QLatin1String("logout")) {
         return lines({}, m_control.logout(nodeKey) ? Status::Ok : Status::NotFound);
@@ -82,7 +85,8 @@ QHttpServerResponse DevServer::machine(const QString &op, const QHttpServerReque
     const auto port = static_cast<quint16>(f.value(QStringLiteral("port")).toUInt());
     if (op == QLatin1String("map")) {
         const auto localPort = static_cast<quint16>(f.value(QStringLiteral("localPort")).toUInt());
-        return lines({}, m_control.mapPort(nodeKey, port, localPort) ? Status::Ok : Status::NotFound);
+        return lines({},
+                     m_control.mapPort(nodeKey, port, localPort) ? Status::Ok : Status::NotFound);
     }
     const auto found = m_control.lookupPort(f.value(QStringLiteral("address")), port);
     return found ? lines({{QStringLiteral("localPort"), QString::number(*found)}}, Status::Ok)
@@ -136,8 +140,9 @@ QHttpServerResponse DevServer::googleToken(const QHttpServerRequest &request) {
     if (!email.contains(QLatin1Char('@'))) {
         return jsonError(QStringLiteral("invalid_request"), Status::BadRequest);
     }
-    return QHttpServerResponse(QJsonObject{{QStringLiteral("id_token"), m_tokens.issue(email)},
-                                           {QStringLiteral("sub"), FakeGoogleTokens::subjectOf(email)},
-                                           {QStringLiteral("email"), email.toLower()}},
-                               Status::Ok);
+    return QHttpServerResponse(
+        QJsonObject{{QStringLiteral("id_token"), m_tokens.issue(email)},
+                    {QStringLiteral("sub"), FakeGoogleTokens::subjectOf(email)},
+                    {QStringLiteral("email"), email.toLower()}},
+        Status::Ok);
 }

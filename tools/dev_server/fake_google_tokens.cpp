@@ -37,7 +37,8 @@ QString FakeGoogleTokens::issue(const QString &email, qint64 lifetimeSeconds) co
         {QStringLiteral("email"), email.trimmed().toLower()},
         {QStringLiteral("exp"), QDateTime::currentSecsSinceEpoch() + lifetimeSeconds},
     };
-    const QByteArray body = QJsonDocument(claims).toJson(QJsonDocument::Compact).toBase64(kBase64Url);
+    const QByteArray body =
+        QJsonDocument(claims).toJson(QJsonDocument::Compact).toBase64(kBase64Url);
     return QString::fromLatin1(body + '.' + sign(body).toBase64(kBase64Url));
 }
 

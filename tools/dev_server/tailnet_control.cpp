@@ -135,7 +135,6 @@ QList<TailnetControl::Node> TailnetControl::nodesOf(const QString &subject) cons
 }
 
 bool TailnetControl::deleteNode(const QString &subject, const QString &nodeId) {
-    return m_nodes.removeIf([&](const Node &n) {
-        return n.subject == subject && n.nodeId == nodeId;
-    }) > 0;
+    return m_nodes.removeIf(
+               [&](const Node &n) { return n.subject == subject && n.nodeId == nodeId; }) > 0;
 }

@@ -17,7 +17,7 @@ public:
         QString hostname;
         QString address;
         bool online = false;
-        QString lastSeen;  // UTC ISO-8601
+        QString lastSeen;                    // UTC ISO-8601
         QHash<quint16, quint16> localPorts;  // tailnet port → 127.0.0.1 port (macOS nodes)
     };
 
