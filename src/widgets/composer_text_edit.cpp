@@ -12,12 +12,15 @@
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QScrollBar>
 #include <QUrl>
 
 namespace {
 
 constexpr int kMaxVisibleLines = 8;
 constexpr int kFontPointSize = 16;
+// Line heights of the layout round up from the font's spacing.
+constexpr int kSlackPixels = 4;
 
 const QStringList &imageTypes() {
     static const QStringList types{QStringLiteral("image/png"), QStringLiteral("image/jpeg"),
@@ -49,19 +52,30 @@ ComposerTextEdit::ComposerTextEdit(QWidget *parent) : QPlainTextEdit(parent) {
     // Dropped files belong to the whole composer, which shows its overlay for them.
     setAcceptDrops(false);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] {
-                setFixedHeight(heightForText());
-                updateGeometry();
-            });
-    setFixedHeight(heightForText());
+            [this] { fitToText(); });
+    fitToText();
+}
+
+int ComposerTextEdit::lineCount() const {
+    // The plain-text layout measures its height in lines.
+    return std::max(1, int(document()->documentLayout()->documentSize().height()));
 }
 
 int ComposerTextEdit::heightForText() const {
-    const int line = fontMetrics().lineSpacing();
-    const int lines = std::clamp(int(document()->documentLayout()->documentSize().height()), 1,
-                                 kMaxVisibleLines);
+    const int lines = std::min(lineCount(), kMaxVisibleLines);
     const QMargins m = contentsMargins();
-    return lines * line + int(2 * document()->documentMargin()) + m.top() + m.bottom();
+    return lines * fontMetrics().lineSpacing() + int(2 * document()->documentMargin()) + m.top() +
+           m.bottom() + kSlackPixels;
+}
+
+void ComposerTextEdit::fitToText() {
+    // Below the cap every line is shown, so a scroll bar would only take room.
+    setVerticalScrollBarPolicy(lineCount() > kMaxVisibleLines ? Qt::ScrollBarAsNeeded
+                                                              : Qt::ScrollBarAlwaysOff);
+    setFixedHeight(heightForText());
+    if (lineCount() <= kMaxVisibleLines) {
+        verticalScrollBar()->setValue(0);
+    }
 }
 
 QSize ComposerTextEdit::sizeHint() const { return {QPlainTextEdit::sizeHint().width(), heightForText()}; }

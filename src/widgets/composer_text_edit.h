@@ -41,5 +41,7 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
+    int lineCount() const;
     int heightForText() const;
+    void fitToText();
 };

@@ -32,6 +32,7 @@
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <exception>
 
@@ -42,6 +43,7 @@ Q_LOGGING_CATEGORY(lcComposer, "tarno.composer")
 constexpr int kStripHeight = AttachmentTile::kSize;
 constexpr int kChipRowHeight = 36;
 constexpr int kMenuRowHeight = 72;
+constexpr int kResizeMs = 200;
 
 const QRegularExpression &urlPattern() {
     static const QRegularExpression re(QStringLiteral(R"(https?://[^\s<>\[\]{}|\\^`"]+)"),
@@ -108,6 +110,7 @@ InputWidget::~InputWidget() = default;
 
 void InputWidget::buildUi() {
     setObjectName(QStringLiteral("inputWidget"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
     auto *root = new QVBoxLayout(this);
@@ -213,6 +216,16 @@ void InputWidget::buildUi() {
     root->addWidget(m_box);
 
     m_overlay = new DropOverlay(this);
+
+    m_boxAnimation = new QVariantAnimation(this);
+    m_boxAnimation->setDuration(kResizeMs);
+    m_boxAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_boxAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { m_box->setFixedHeight(value.toInt()); });
+    connect(m_boxAnimation, &QVariantAnimation::finished, this, [this] {
+        m_box->setMinimumHeight(0);
+        m_box->setMaximumHeight(QWIDGETSIZE_MAX);
+    });
 
     connect(m_edit, &QPlainTextEdit::textChanged, this, &InputWidget::onTextChanged);
     connect(m_edit, &ComposerTextEdit::submitRequested, this, &InputWidget::saveMemo);
@@ -657,6 +670,7 @@ void InputWidget::clearInputState() {
 // ---- Presentation ----------------------------------------------------------------
 
 void InputWidget::refresh() {
+    const int boxHeight = m_box->height();
     m_expanded = m_focused || m_menuOpen || !m_attachments.isEmpty() || m_quote || m_editing ||
                  !m_controller->text().isEmpty();
     m_menuRow->setVisible(m_menuOpen);
@@ -680,6 +694,24 @@ void InputWidget::refresh() {
     m_box->setStyleSheet(QStringLiteral("#composerBox { border: %1px solid %2; border-radius: 24px; }")
                              .arg(m_focused ? 2 : 1)
                              .arg(border.name()));
+    animateBox(boxHeight);
+}
+
+void InputWidget::animateBox(int fromHeight) {
+    if (!isVisible()) {
+        return;
+    }
+    m_box->setMinimumHeight(0);
+    m_box->setMaximumHeight(QWIDGETSIZE_MAX);
+    const int to = m_box->sizeHint().height();
+    if (to == fromHeight) {
+        m_boxAnimation->stop();
+        return;
+    }
+    m_boxAnimation->stop();
+    m_boxAnimation->setStartValue(fromHeight);
+    m_boxAnimation->setEndValue(to);
+    m_boxAnimation->start();
 }
 
 void InputWidget::rebuildChips() {

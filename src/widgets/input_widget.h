@@ -20,6 +20,7 @@ class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QToolButton;
+class QVariantAnimation;
 class SecureTextEditingController;
 struct ImportResult;
 
@@ -92,6 +93,8 @@ private:
     void clearInputState();
 
     void refresh();
+    // Eases the input box from `fromHeight` to its new natural height.
+    void animateBox(int fromHeight);
     void rebuildChips();
     void rebuildStrip();
 
@@ -128,4 +131,5 @@ private:
     QWidget *m_bottomRow = nullptr;
     QToolButton *m_menuButton = nullptr;
     DropOverlay *m_overlay = nullptr;
+    QVariantAnimation *m_boxAnimation = nullptr;
 };
