@@ -3,6 +3,7 @@
 #include "controllers/secure_text_controller.h"
 #include "controllers/secured_markers.h"
 #include "l10n/app_localizations.h"
+#include "l10n/locale_notifier.h"
 #include "services/clipboard_service.h"
 #include "services/hive_service.h"
 #include "services/link_preview_service.h"
@@ -104,6 +105,7 @@ InputWidget::InputWidget(QWidget *parent) : QWidget(parent) {
     buildUi();
     retranslate();
     refresh();
+    connect(&localeNotifier(), &LocaleNotifier::changed, this, &InputWidget::retranslate);
 }
 
 InputWidget::~InputWidget() = default;
@@ -256,6 +258,10 @@ void InputWidget::retranslate() {
 void InputWidget::changeEvent(QEvent *event) {
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
+    } else if (event->type() == QEvent::PaletteChange && m_boxAnimation != nullptr) {
+        // The border colour follows the theme; the first palette change comes while
+        // the children are still being built (the animation is made last).
+        refresh();
     }
     QWidget::changeEvent(event);
 }
