@@ -182,29 +182,22 @@ public:
                         QStringLiteral("Lease deposit receipt")),
             QStringLiteral("receipt.png"));
 
+        // Today carries the widest mix, as the home screen opens on it.
         add(day(6), 8, 5, QStringLiteral("Started the week with a 5 km run along the river. Legs are heavy but "
                                          "the air was great. #running #morning"));
         add(day(6), 12, 40, QStringLiteral("점심: 회사 앞 칼국수집. 국물이 진해서 좋았다 #맛집"));
-        const Memo sunsetMemo = add(day(6), 19, 12, QStringLiteral("Sunset from Banpo bridge tonight 🌇"), {sunset});
+        add(day(6), 22, 10, QStringLiteral("Note to self: renew passport before the trip in March. #todo"));
 
         add(day(5), 9, 30, QStringLiteral("Read this before the planning meeting:\n"
                                           "https://en.wikipedia.org/wiki/Getting_Things_Done #reading"),
             {}, {QStringLiteral("https://en.wikipedia.org/wiki/Getting_Things_Done")});
         add(day(5), 15, 0, QStringLiteral("아이디어: 주간 회고를 금요일 오후 4시로 옮기기. 다들 월요일엔 너무 바쁨 #팀"));
-        add(day(5), 22, 10, QStringLiteral("Note to self: renew passport before the trip in March. #todo"));
 
-        Memo door = make(day(4), 10, 15, QString());
-        const SecuredMarkers::Saved sealed =
-            SecuredMarkers::save(QStringLiteral("New studio door code: 4827#  (don't share) #studio"), {{22, 27}});
-        door.content = sealed.content;
-        door.encryptedSegments = sealed.segments;
-        store(door);
-        add(day(4), 13, 20, QStringLiteral("북한산 다녀옴. 백운대 정상에서 본 서울이 장관이었다 ⛰️ #등산"), {mountain});
-        Memo quote = make(day(4), 18, 45, QStringLiteral("Still thinking about this view. Going back next week with Minji."));
-        quote.quotedMemoId = sunsetMemo.id;
-        quote.quotedMemoDate = sunsetMemo.date;
-        quote.quotedMemoPreview = SecuredMarkers::masked(sunsetMemo.content);
-        store(quote);
+        Memo deposit = make(day(4), 9, 0, QStringLiteral("Signed the lease renewal. Receipt attached (kept private). #home"));
+        deposit.imagePaths = {receipt};
+        deposit.securedMediaIndices = {QStringLiteral("img:0")};
+        store(deposit);
+        add(day(4), 13, 20, QStringLiteral("북한산 다녀옴. 백운대 정상에서 본 서울이 장관이었다 #등산"), {mountain});
 
         Memo event = make(day(3), 14, 0, QStringLiteral("Design review with Jisoo"));
         event.calendarEventId = QStringLiteral("seed-demo-design-review");
@@ -220,18 +213,29 @@ public:
                                    "## 서류\n- [ ] 여권 갱신\n- [x] 항공권 예약\n\n"
                                    "## 짐\n- 카메라와 충전기\n- 우산 (장마 시작)\n\n"
                                    "Remember to book the airport train the day before.\n"));
-        add(day(2), 20, 30, QStringLiteral("광장시장에서 빈대떡이랑 마약김밥. 줄이 길었지만 그럴 만했다 #맛집 #시장"),
-            {market});
+        const Memo sunsetMemo = add(day(2), 19, 12, QStringLiteral("Sunset from Banpo bridge tonight"), {sunset});
 
-        Memo deposit = make(day(1), 9, 0, QStringLiteral("Signed the lease renewal. Receipt attached (kept private). #home"));
-        deposit.imagePaths = {receipt};
-        deposit.securedMediaIndices = {QStringLiteral("img:0")};
-        store(deposit);
         add(day(1), 16, 45, QStringLiteral("Podcast worth a listen on deep work: https://www.calnewport.com/ "
                                            "#reading #focus"));
+        add(day(1), 20, 30, QStringLiteral("광장시장에서 빈대떡이랑 마약김밥. 줄이 길었지만 그럴 만했다 #맛집 #시장"),
+            {market});
 
         add(day(0), 7, 50, QStringLiteral("오늘 할 일: 장보기, 세탁소, 엄마한테 전화 #todo"));
+        Memo door = make(day(0), 9, 10, QString());
+        const SecuredMarkers::Saved sealed =
+            SecuredMarkers::save(QStringLiteral("New studio door code: 4827#  (don't share) #studio"), {{22, 27}});
+        door.content = sealed.content;
+        door.encryptedSegments = sealed.segments;
+        store(door);
         add(day(0), 10, 20, QStringLiteral("Coffee with Daniel at 3. Bring the printed mock-ups."));
+        add(day(0), 12, 30, QStringLiteral("북촌 한옥마을 산책 코스 저장해 둠 #주말\nhttps://en.wikipedia.org/wiki/Bukchon_Hanok_Village"),
+            {}, {QStringLiteral("https://en.wikipedia.org/wiki/Bukchon_Hanok_Village")});
+        Memo quote = make(day(0), 18, 45, QStringLiteral("Still thinking about this view. Going back next week with Minji."));
+        quote.quotedMemoId = sunsetMemo.id;
+        quote.quotedMemoDate = sunsetMemo.date;
+        quote.quotedMemoPreview = SecuredMarkers::masked(sunsetMemo.content);
+        store(quote);
+        add(day(0), 21, 5, QStringLiteral("Two photos from the walk home #evening"), {sunset, mountain});
 
         std::printf("Seeded %d memos for %s to %s into %s\n", m_count,
                     qPrintable(day(6).toString(Qt::ISODate)), qPrintable(today.toString(Qt::ISODate)),
