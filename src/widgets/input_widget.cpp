@@ -165,6 +165,7 @@ void InputWidget::buildUi() {
     editLayout->addWidget(m_editLabel, 1);
     QToolButton *cancelEdit = roundButton(QStringLiteral("✕"), QStringLiteral("cancelEdit"), m_editBanner);
     connect(cancelEdit, &QToolButton::clicked, this, [this] {
+        m_editing.reset();
         clearInputState();
         Q_EMIT editCancelled();
     });
@@ -613,6 +614,10 @@ void InputWidget::storeMemo() {
 }
 
 void InputWidget::finishSave(const QString &id, bool wasEditing) {
+    // The edit and the quote are spent even before the home screen answers the
+    // signals below, so the next memo can never retire the same version again.
+    m_editing.reset();
+    m_quote.reset();
     clearInputState();
     m_saving = false;
     if (wasEditing) {

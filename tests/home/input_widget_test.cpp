@@ -205,13 +205,15 @@ private Q_SLOTS:
         QVERIFY(!HiveService::getMemoById(original.id));
         QCOMPARE(editCancelled.size(), 1);
 
-        // A second edit keeps the first version's origin.
-        m_widget->setEditingMemo(std::nullopt);
+        // The composer is done with the edit even before the home screen answers, and a
+        // second edit keeps the first version's origin.
+        const Memo plain = typeAndSave(QStringLiteral("a new memo"));
+        QVERIFY(!plain.originId);
         m_widget->setEditingMemo(first);
         edit()->moveCursor(QTextCursor::End);
         const Memo second = typeAndSave(QStringLiteral("?"));
         QCOMPARE(second.originId, original.id);
-        QCOMPARE(HiveService::getAllMemos().size(), 1);
+        QCOMPARE(HiveService::getAllMemos().size(), 2);
     }
 
     void removingSecondOfThreeSecuredImages_renumbersEntries() {
