@@ -4,6 +4,7 @@
 #include "controllers/secured_markers.h"
 #include "platform/clipboard.h"
 #include "platform/platform_plugins.h"
+#include "services/box/box.h"
 #include "services/hive_service.h"
 #include "services/path_service.h"
 #include "services/security_service.h"
@@ -214,6 +215,26 @@ private Q_SLOTS:
         const Memo second = typeAndSave(QStringLiteral("?"));
         QCOMPARE(second.originId, original.id);
         QCOMPARE(HiveService::getAllMemos().size(), 2);
+    }
+
+    void editWhoseNewVersionCannotBeStored_keepsTheOldOne_andTheComposer() {
+        const DateTime stamp = DateTime::fromLocal(QDate(2026, 2, 2), QTime(7, 30));
+        const Memo original(Memo::newId(), stamp, stamp, QStringLiteral("keep me"), stamp);
+        await(HiveService::addMemo(original));
+        m_widget->setEditingMemo(original);
+        QSignalSpy notices(m_widget.get(), &InputWidget::noticeRequested);
+        QSignalSpy added(m_widget.get(), &InputWidget::memoAdded);
+
+        HiveService::getMemoBox().close();
+        edit()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(edit(), QStringLiteral("!"));
+        QTest::keyClick(edit(), Qt::Key_Return);
+
+        QTRY_COMPARE(notices.size(), 1);
+        QVERIFY(!m_widget->isSaving());
+        QVERIFY(added.isEmpty());
+        QVERIFY(!HiveService::isTombstoned(original.id));
+        QCOMPARE(edit()->toPlainText(), QStringLiteral("keep me!"));
     }
 
     void removingSecondOfThreeSecuredImages_renumbersEntries() {
