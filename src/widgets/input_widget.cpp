@@ -28,7 +28,6 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
 #include <QTextCursor>
 #include <QToolButton>
