@@ -1,0 +1,16 @@
+#pragma once
+
+// State of the last or running sync pass.
+enum class SyncState { idle, syncing, error };
+
+// Counts of the running exchange. The file counts stay 0: the progress shown is
+// (sent + received + transferred files) / total.
+struct SyncProgress {
+    int totalMemos = 0;
+    int sentMemos = 0;
+    int receivedMemos = 0;
+    int totalFiles = 0;
+    int transferredFiles = 0;
+
+    bool operator==(const SyncProgress &) const = default;
+};

@@ -1,0 +1,403 @@
+// SyncService as one device (A) against a second device (B) in the same process: both
+// are tailnet nodes of the stand-in bridge, registered with the development server on
+// loopback, and talk over real TCP. B is either a bare listener worker on its own
+// snapshot (whose messages the test reads) or a hand-written peer speaking the frames.
+
+#include "dev_server_process.h"
+
+#include "models/memo.h"
+#include "native/tailscale_ffi.h"
+#include "platform/platform_plugins.h"
+#include "services/api_config.h"
+#include "services/hive_service.h"
+#include "services/media_transfer.h"
+#include "services/optional_text_notifier.h"
+#include "services/path_service.h"
+#include "services/peer_devices_notifier.h"
+#include "services/sync_completion_counter.h"
+#include "services/sync_format.h"
+#include "services/sync_listener_worker.h"
+#include "services/sync_progress_notifier.h"
+#include "services/sync_protocol.h"
+#include "services/sync_service.h"
+#include "services/sync_state_notifier.h"
+#include "services/sync_worker_message.h"
+#include "services/tailscale_service.h"
+#include "services/tailscale_status_notifier.h"
+#include "support/await.h"
+#include "support/fake_credential_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace {
+
+namespace M = SyncWorkerMessage;
+
+const QString kT1 = QStringLiteral("2026-03-01T10:00:00.000");
+const QString kT2 = QStringLiteral("2026-03-01T11:00:00.000");
+const QString kT3 = QStringLiteral("2026-03-01T12:00:00.000");
+
+Memo memo(const QString &id, const QString &createdAt,
+          const std::optional<QString> &updatedAt = std::nullopt) {
+    const DateTime t = *DateTime::parseIso(createdAt);
+    Memo m(id, t, t, QStringLiteral("memo ") + id, t);
+    if (updatedAt) {
+        m.updatedAt = DateTime::parseIso(*updatedAt);
+    }
+    return m;
+}
+
+QByteArray pattern(qsizetype size, int seed) {
+    QByteArray b(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i) {
+        b[i] = static_cast<char>((i * 2654435761u + static_cast<unsigned>(seed)) >> 11);
+    }
+    return b;
+}
+
+void writeFile(const QString &base, const QString &path, const QByteArray &bytes) {
+    const QString location = base + u'/' + path;
+    QDir().mkpath(QFileInfo(location).absolutePath());
+    QFile f(location);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &location) {
+    QFile f(location);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs the event loop until `done` holds; fails after 20 s.
+void waitUntil(const std::function<bool()> &done) {
+    QSignalSpy spy(&SyncService::syncCompletionCounter(), &SyncCompletionCounter::changed);
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        ASSERT_LT(timer.elapsed(), 20000) << "timed out";
+        spy.wait(50);
+    }
+}
+
+class SyncServiceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        testApplication();
+        s_server = std::make_unique<DevServerProcess>();
+        qputenv("TARNO_REGISTRY_URL", s_server->url().toString().toUtf8());
+        qputenv("TARNO_CONTROL_URL", s_server->url().toString().toUtf8());
+        qputenv("TARNO_REGISTRY_API_KEY", DevServerProcess::kApiKey.toUtf8());
+        qputenv("TARNO_BRIDGE_PATH", TARNO_BRIDGE_PATH);
+        ApiConfig::loadFrom(QString());
+        ASSERT_TRUE(TailscaleService::initBindings());
+        SyncService::init();
+    }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+    void SetUp() override {
+        PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
+        HiveService::init(m_dirA.path());
+        PathService::init(m_dirA.path());
+        static int tests = 0;
+        const QString email = QStringLiteral("sync%1@example.com").arg(++tests);
+        await(TailscaleService::connect(s_server->authKey(email)));
+        ASSERT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::connected);
+        waitUntil([] { return SyncService::listenerHandle() > 0; });
+        m_ipA = TailscaleService::ipNotifier().value().value_or(QString());
+
+        const auto &ffi = *TailscaleService::binding();
+        m_nodeB = ffi.calls.newNode();
+        ffi.setDir(m_nodeB, m_stateB.path());
+        ffi.setHostname(m_nodeB, QStringLiteral("tarno-linux-peer%1").arg(tests));
+        ffi.setControlUrl(m_nodeB, s_server->url().toString());
+        ffi.setAuthKey(m_nodeB, s_server->authKey(email));
+        ASSERT_EQ(ffi.calls.up(m_nodeB), 0);
+        m_ipB = ffi.ips(m_nodeB);
+    }
+    void TearDown() override {
+        if (m_listenerB) {
+            m_listenerB->stop();
+            m_listenerB->wait();
+        }
+        await(TailscaleService::disconnect());
+        TailscaleService::binding()->calls.close(m_nodeB);
+        HiveService::close();
+        PlatformPlugins::reset();
+    }
+
+    // Serves B's snapshot on B's tailnet address; its messages land in m_messagesB.
+    void startListenerB(SyncSnapshot snapshot) {
+        snapshot.basePath = m_dirB.path();
+        m_listenerB = std::make_unique<SyncListenerWorker>(TailscaleService::binding(), m_nodeB,
+                                                           std::move(snapshot));
+        QObject::connect(m_listenerB.get(), &SyncWorker::message, &m_context,
+                         [this](const QVariantMap &m) { m_messagesB.append(m); });
+        m_listenerB->start();
+        waitUntil([this] { return hasMessage(M::kListenerHandle); });
+    }
+    bool hasMessage(const QString &type) const { return countOf(type) > 0; }
+    qsizetype countOf(const QString &type) const {
+        return std::count_if(m_messagesB.cbegin(), m_messagesB.cend(),
+                             [&](const QVariantMap &m) { return m.value(M::kType) == type; });
+    }
+    QList<QVariantMap> messagesOf(const QString &type) const {
+        QList<QVariantMap> out;
+        for (const QVariantMap &m : m_messagesB) {
+            if (m.value(M::kType) == type) {
+                out.append(m);
+            }
+        }
+        return out;
+    }
+
+    void addPeers(const QStringList &ips) {
+        QList<PeerDevice> peers;
+        for (const QString &ip : ips) {
+            peers.append(PeerDevice{QStringLiteral("peer-") + ip, QStringLiteral("Peer ") + ip, ip,
+                                    std::nullopt});
+        }
+        await(HiveService::setPeerDevices(peers));
+    }
+    std::optional<QString> lastSyncOf(const QString &ip) const {
+        for (const PeerDevice &p : HiveService::getPeerDevices()) {
+            if (p.tailscaleIp == ip) {
+                return p.lastSyncTime;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // An address on the loopback tailnet where nothing listens.
+    static inline const QString kOfflineIp = QStringLiteral("127.100.250.250");
+
+    static inline std::unique_ptr<DevServerProcess> s_server;
+    QTemporaryDir m_dirA;
+    QTemporaryDir m_dirB;
+    QTemporaryDir m_stateB;
+    QString m_ipA;
+    QString m_ipB;
+    int64_t m_nodeB = 0;
+    QObject m_context;
+    std::unique_ptr<SyncListenerWorker> m_listenerB;
+    QList<QVariantMap> m_messagesB;
+};
+
+TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
+    // A: its own memo with an image (and a thumbnail that never travels), a memo both
+    // hold alike, an older version of a memo B edited, and a deletion B has not seen.
+    Memo own = memo(QStringLiteral("a-own"), kT1);
+    own.imagePaths = {QStringLiteral("memo_images/a.png"),
+                      QStringLiteral("memo_images/thumbnails/a.png")};
+    const QByteArray image = pattern(2'500'000, 1);  // three chunk frames
+    writeFile(m_dirA.path(), QStringLiteral("memo_images/a.png"), image);
+    writeFile(m_dirA.path(), QStringLiteral("memo_images/thumbnails/a.png"), "thumb");
+    await(HiveService::addMemo(own));
+    await(HiveService::addMemo(memo(QStringLiteral("shared"), kT1, kT2)));
+    await(HiveService::addMemo(memo(QStringLiteral("edited"), kT1, kT2)));
+    await(HiveService::addTombstone(QStringLiteral("gone")));
+
+    // B: a memo with an empty file and a markdown document, the shared one, the newer
+    // edit, and the memo A deleted (edited later: the deletion still wins).
+    Memo fromB = memo(QStringLiteral("b-own"), kT2);
+    fromB.filePaths = {QStringLiteral("files/empty.bin")};
+    fromB.mdFilePath = QStringLiteral("md_files/doc.md");
+    writeFile(m_dirB.path(), QStringLiteral("files/empty.bin"), QByteArray());
+    writeFile(m_dirB.path(), QStringLiteral("md_files/doc.md"), "# doc");
+    Memo newer = memo(QStringLiteral("edited"), kT1, kT3);
+    newer.content = QStringLiteral("edited on B");
+    SyncSnapshot b;
+    b.memos = {fromB.toSyncJson(), memo(QStringLiteral("shared"), kT1, kT2).toSyncJson(),
+               newer.toSyncJson(), memo(QStringLiteral("gone"), kT1, kT3).toSyncJson()};
+    startListenerB(b);
+    addPeers({m_ipB});
+    const int completionsBefore = SyncService::syncCompletionCounter().value();
+
+    await(SyncService::triggerSync());
+    waitUntil([this] { return hasMessage(M::kSyncCompleted); });
+
+    // A took B's new memo with both files, and the newer edit.
+    ASSERT_TRUE(HiveService::getMemoById(QStringLiteral("b-own")));
+    EXPECT_EQ(HiveService::getMemoById(QStringLiteral("edited"))->content,
+              QStringLiteral("edited on B"));
+    EXPECT_TRUE(QFileInfo(m_dirA.path() + QStringLiteral("/files/empty.bin")).isFile());
+    EXPECT_EQ(readFile(m_dirA.path() + QStringLiteral("/md_files/doc.md")), "# doc");
+    EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("gone")));
+    EXPECT_TRUE(QDir(MediaTransfer::incomingDirectory(m_dirA.path())).isEmpty());
+
+    // B was told to store A's memo with its image (not the thumbnail) and to delete
+    // "gone"; nothing else moved.
+    const auto stored = messagesOf(M::kStoreMemo);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].value(M::kMemo).toJsonObject().value(QStringLiteral("id")),
+              QStringLiteral("a-own"));
+    const auto files = messagesOf(M::kStoreFile);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0].value(M::kPath), QStringLiteral("memo_images/a.png"));
+    EXPECT_EQ(readFile(files[0].value(M::kTempPath).toString()), image);
+    const auto tombstones = messagesOf(M::kApplyTombstone);
+    ASSERT_EQ(tombstones.size(), 1);
+    EXPECT_EQ(tombstones[0].value(M::kMemoId), QStringLiteral("gone"));
+
+    EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
+    EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::idle);
+    EXPECT_FALSE(SyncService::progressNotifier().value());
+    EXPECT_EQ(SyncService::syncCompletionCounter().value(), completionsBefore + 1);
+    EXPECT_TRUE(lastSyncOf(m_ipB));
+    EXPECT_EQ(SyncService::peerDevicesNotifier().value(), HiveService::getPeerDevices());
+}
+
+TEST_F(SyncServiceTest, pass_offlinePeerIsSkipped_resultFollowsReachedPeers) {
+    startListenerB({});
+    addPeers({kOfflineIp, m_ipB});
+    await(SyncService::triggerSync());
+    EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
+    EXPECT_TRUE(lastSyncOf(m_ipB));
+    EXPECT_FALSE(lastSyncOf(kOfflineIp));
+
+    waitUntil([] { return SyncService::listenerHandle() > 0; });  // restarted after "ok"
+    const int64_t listener = SyncService::listenerHandle();
+    addPeers({kOfflineIp});
+    await(SyncService::triggerSync());
+    EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("failed"));
+    EXPECT_EQ(SyncService::listenerHandle(), listener);  // not restarted
+    EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::idle);
+}
+
+TEST_F(SyncServiceTest, triggerSync_threeCallsDuringPass_giveExactlyOneMorePass) {
+    startListenerB({});
+    addPeers({m_ipB});
+    int passes = 0;
+    QObject::connect(&SyncService::syncStateNotifier(), &SyncStateNotifier::changed, &m_context,
+                     [&] { passes += SyncService::syncStateNotifier().value() == SyncState::syncing; });
+
+    QFuture<void> first = SyncService::triggerSync();
+    SyncService::triggerSync();
+    SyncService::triggerSync();
+    SyncService::triggerSync();
+    await(first);
+    waitUntil([this] { return !SyncService::isSyncing() && countOf(M::kSyncCompleted) >= 2; });
+    // Let anything still queued run: a third pass would start now.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(SyncService::isSyncing());
+    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(countOf(M::kSyncCompleted), 2);
+}
+
+TEST_F(SyncServiceTest, triggerSync_withoutPeersOrConnection_changesNothing) {
+    QSignalSpy state(&SyncService::syncStateNotifier(), &SyncStateNotifier::changed);
+    await(SyncService::triggerSync());
+    await(TailscaleService::disconnect());
+    addPeers({m_ipB});
+    await(SyncService::triggerSync());
+    EXPECT_EQ(state.count(), 0);
+    EXPECT_FALSE(SyncService::isSyncing());
+}
+
+TEST_F(SyncServiceTest, pass_listenerAnswersSyncComplete_reportsUnexpectedAndSendsNothingMore) {
+    const auto ffi = TailscaleService::binding();
+    const int64_t ln = ffi->listenTcp(m_nodeB, QStringLiteral(":19023"));
+    ASSERT_GT(ln, 0);
+    addPeers({m_ipB});
+    QFuture<void> pass = SyncService::triggerSync();
+
+    const int64_t conn = ffi->calls.accept(ln, m_nodeB);
+    ASSERT_GT(conn, 0);
+    SyncProtocol peer(ffi, conn, m_nodeB);
+    EXPECT_EQ(peer.readMessage().type, SyncMessageType::syncRequest);
+    peer.writeMessage(SyncMessage{SyncMessageType::syncComplete, {}});
+    await(pass);
+    // The client closed the connection without another frame.
+    EXPECT_THROW(peer.readMessage(), std::exception);
+    ffi->calls.closeConn(conn);
+    ffi->calls.closeListener(ln);
+
+    EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::error);
+    // The peer was reached, so the pass itself ends "ok" (the state keeps the error).
+    EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
+}
+
+// A hand-written client on B feeds A's listener: a file with a ".." path, a file whose
+// bytes do not match its digest and a good file, and a second version of an origin.
+TEST_F(SyncServiceTest, listener_storesVerifiedFilesOnly_andCollapsesVersionsOfOneOrigin) {
+    Memo older = memo(QStringLiteral("v1"), kT1);
+    older.originId = QStringLiteral("origin");
+    await(HiveService::addMemo(older));
+    SyncService::stopListener();  // serve the snapshot that holds v1
+    SyncService::startListener();
+    waitUntil([] { return SyncService::listenerHandle() > 0; });
+
+    Memo newer = memo(QStringLiteral("v2"), kT2);
+    newer.originId = QStringLiteral("origin");
+    newer.imagePaths = {QStringLiteral("memo_images/good.png")};
+    const int completionsBefore = SyncService::syncCompletionCounter().value();
+    const QString escape = QStringLiteral("../") + QFileInfo(m_dirA.path()).fileName() +
+                           QStringLiteral("-escaped.txt");
+
+    const auto ffi = TailscaleService::binding();
+    const int64_t conn = ffi->dialTcp(m_nodeB, m_ipA + QStringLiteral(":19023"));
+    ASSERT_GT(conn, 0);
+    SyncProtocol peer(ffi, conn, m_nodeB);
+    peer.writeMessage(SyncMessage{
+        SyncMessageType::syncRequest,
+        {{QStringLiteral("digests"), QJsonArray{MemoDigest::fromSyncJson(newer.toSyncJson()).toJson()}},
+         {QStringLiteral("tombstones"), QJsonArray()}}});
+    const SyncMessage response = peer.readMessage();
+    ASSERT_EQ(response.type, SyncMessageType::syncResponse);
+    EXPECT_EQ(response.payload.value(QStringLiteral("needIds")).toArray(),
+              QJsonArray{QStringLiteral("v2")});
+    peer.writeMessage(SyncMessage{SyncMessageType::memoData,
+                                  {{QStringLiteral("memo"), newer.toSyncJson()}}});
+    const auto sendFile = [&](const QString &path, const QByteArray &bytes, const QString &sha) {
+        peer.writeMessage(SyncMessage{SyncMessageType::fileHeader,
+                                      {{QStringLiteral("path"), path},
+                                       {QStringLiteral("size"), bytes.size()},
+                                       {QStringLiteral("sha256"), sha},
+                                       {QStringLiteral("chunks"), 1}}});
+        peer.writeChunk(0, bytes);
+        const SyncMessage ack = peer.readMessage();
+        EXPECT_EQ(ack.type, SyncMessageType::fileAck);
+        EXPECT_EQ(ack.payload.value(QStringLiteral("path")), path);
+        return ack.payload.value(QStringLiteral("ok")).toBool();
+    };
+    EXPECT_FALSE(sendFile(escape, "escaped", SyncProtocol::computeSHA256Bytes("escaped")));
+    EXPECT_FALSE(sendFile(QStringLiteral("memo_images/bad.png"), "corrupted",
+                          SyncProtocol::computeSHA256Bytes("original")));
+    EXPECT_FALSE(sendFile(QStringLiteral("memos.hive"), "box", SyncProtocol::computeSHA256Bytes("box")));
+    EXPECT_TRUE(sendFile(QStringLiteral("memo_images/good.png"), "good",
+                         SyncProtocol::computeSHA256Bytes("good")));
+    peer.writeMessage(SyncMessage{SyncMessageType::fileHeader,
+                                  {{QStringLiteral("path"), QString()},
+                                   {QStringLiteral("size"), 0},
+                                   {QStringLiteral("sha256"), QString()},
+                                   {QStringLiteral("chunks"), 0}}});
+    // A offers v1 back, an id B does not hold; collapsing versions happens afterwards.
+    const SyncMessage offered = peer.readMessage();
+    EXPECT_EQ(offered.type, SyncMessageType::memoData);
+    EXPECT_EQ(peer.readMessage().payload.value(QStringLiteral("path")), QString());
+    peer.writeMessage(SyncMessage{SyncMessageType::syncComplete, {}});
+    EXPECT_EQ(peer.readMessage().type, SyncMessageType::syncComplete);
+    ffi->calls.closeConn(conn);
+
+    waitUntil([&] { return SyncService::syncCompletionCounter().value() > completionsBefore; });
+    EXPECT_EQ(readFile(m_dirA.path() + QStringLiteral("/memo_images/good.png")), "good");
+    EXPECT_FALSE(QFileInfo::exists(m_dirA.path() + QStringLiteral("/memo_images/bad.png")));
+    EXPECT_FALSE(QFileInfo::exists(m_dirA.path() + u'/' + escape));
+    EXPECT_TRUE(QDir(MediaTransfer::incomingDirectory(m_dirA.path())).isEmpty());
+    // The later version of the origin stays; the earlier one is deleted and tombstoned.
+    EXPECT_TRUE(HiveService::getMemoById(QStringLiteral("v2")));
+    EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("v1")));
+    EXPECT_TRUE(HiveService::isTombstoned(QStringLiteral("v1")));
+    // Serving the exchange restarted the listener on the new state.
+    waitUntil([] { return SyncService::listenerHandle() > 0; });
+}
+
+}  // namespace
