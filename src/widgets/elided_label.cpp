@@ -15,6 +15,9 @@ ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
 }
 
 QStringList ElidedLabel::lines(int width) const {
+    if (width == m_cachedWidth) {
+        return m_cachedLines;
+    }
     QStringList out;
     if (m_text.isEmpty() || width <= 0) {
         return out;
@@ -37,7 +40,17 @@ QStringList ElidedLabel::lines(int width) const {
         out.append(flat.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
+    m_cachedWidth = width;
+    m_cachedLines = out;
     return out;
+}
+
+void ElidedLabel::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::FontChange) {
+        m_cachedWidth = -1;
+        updateGeometry();
+    }
+    QWidget::changeEvent(event);
 }
 
 int ElidedLabel::heightForWidth(int width) const {

@@ -20,6 +20,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // The lines shown at `width`; the last is elided when text remains.
@@ -27,4 +28,7 @@ private:
 
     QString m_text;
     int m_maxLines;
+    // lines() of the last width asked; -1 when unknown.
+    mutable int m_cachedWidth = -1;
+    mutable QStringList m_cachedLines;
 };

@@ -4,7 +4,6 @@
 #include "widgets/image_loader.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -86,22 +85,32 @@ void ImageTile::paintEvent(QPaintEvent *) {
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    painter.setPen(Qt::NoPen);
+    const QRectF box(rect());
     if (m_broken) {
-        painter.fillPath(clip, kBrokenBox);
+        painter.setBrush(kBrokenBox);
+        painter.drawRoundedRect(box, kCornerRadius, kCornerRadius);
         const int icon = m_fixedSize.isEmpty() ? kBrokenIconFull : kBrokenIconTile;
         CardIcons::paint(painter, CardIcons::Kind::brokenImage,
                          QRectF((width() - icon) / 2.0, (height() - icon) / 2.0, icon, icon),
                          palette().color(QPalette::WindowText));
         return;
     }
-    if (m_image.isNull()) {
-        painter.fillPath(clip, kPlaceholder);
-    } else {
-        painter.setClipPath(clip);
-        painter.drawImage(QRectF(rect()), m_image);
-        painter.setClipping(false);
+    if (m_image.isNull() || m_image.deviceIndependentSize() != box.size()) {
+        painter.setBrush(kPlaceholder);
+        painter.drawRoundedRect(box, kCornerRadius, kCornerRadius);
+    }
+    if (!m_image.isNull()) {
+        // A textured fill rounds the corners far more cheaply than a clip path. An image
+        // decoded for another size (the card was resized) is stretched until the new
+        // one arrives.
+        QImage shown = m_image;
+        shown.setDevicePixelRatio(dpr);
+        QBrush texture(shown);
+        const QSizeF imageSize = shown.deviceIndependentSize();
+        texture.setTransform(QTransform::fromScale(box.width() / imageSize.width(), box.height() / imageSize.height()));
+        painter.setBrush(texture);
+        painter.drawRoundedRect(box, kCornerRadius, kCornerRadius);
     }
     if (m_locked) {
         const QRectF circle((width() - kLockCircle) / 2.0, (height() - kLockCircle) / 2.0, kLockCircle,

@@ -74,3 +74,18 @@ void LinkLabel::contextMenuEvent(QContextMenuEvent *event) {
     connect(all, &QAction::triggered, this, [this] { setSelection(0, int(text().size())); });
     menu->popup(event->globalPos());
 }
+
+int LinkLabel::heightForWidth(int width) const {
+    if (width != m_cachedWidth) {
+        m_cachedWidth = width;
+        m_cachedHeight = QLabel::heightForWidth(width);
+    }
+    return m_cachedHeight;
+}
+
+void LinkLabel::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_cachedWidth = -1;
+    }
+    QLabel::changeEvent(event);
+}

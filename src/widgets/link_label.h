@@ -19,6 +19,9 @@ public:
     void setSelectable(bool selectable);
     void setCopyAllowed(bool allowed) { m_copyAllowed = allowed; }
     void setLongPressHandler(std::function<void(const QString &anchor)> handler);
+    // The text is set once, when the card builds it; its height per width is kept,
+    // since laying out rich text is the costliest step of building a card.
+    int heightForWidth(int width) const override;
 
 Q_SIGNALS:
     void anchorTapped(const QString &anchor);
@@ -27,6 +30,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QString m_hovered;
@@ -36,4 +40,6 @@ private:
     bool m_selectable = false;
     QTimer m_longPress;
     std::function<void(const QString &)> m_onLongPress;
+    mutable int m_cachedWidth = -1;
+    mutable int m_cachedHeight = 0;
 };

@@ -21,6 +21,9 @@
 
 namespace {
 
+// The first build stops after about two screens of cards; later chunks run one per
+// turn of the event loop and stop after their budget, so a frame never waits long.
+constexpr int kFirstBuildCards = 16;
 constexpr int kFirstBuildBudgetMs = 30;
 constexpr int kChunkBudgetMs = 6;
 constexpr int kScrollMs = 300;
@@ -48,6 +51,11 @@ MemoListWidget::MemoListWidget(QWidget *parent)
     setWidget(m_container);
     viewport()->installEventFilter(this);
     m_container->installEventFilter(this);
+
+    // A zero timer fires once per turn of the event loop, after pending paints.
+    m_buildTimer.setSingleShot(true);
+    m_buildTimer.setInterval(0);
+    connect(&m_buildTimer, &QTimer::timeout, this, [this] { buildSections(kChunkBudgetMs); });
 
     m_blink.setDuration(kBlinkMs);
     m_blink.setEasingCurve(QEasingCurve::InOutCubic);
@@ -104,7 +112,7 @@ QList<Memo> MemoListWidget::readMemos() const {
 }
 
 void MemoListWidget::reload() {
-    ++m_buildGeneration;
+    m_buildTimer.stop();
     // Take everything out; cards are kept aside for reuse, the rest goes.
     for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) {
         it.value()->setParent(nullptr);
@@ -123,6 +131,9 @@ void MemoListWidget::reload() {
     const QList<Memo> memos = readMemos();
     m_sections = HourSections::group(memos);
     m_nextSection = 0;
+    m_nextHour = 0;
+    m_nextMemo = 0;
+    m_openSection = nullptr;
     if (memos.isEmpty()) {
         auto *empty = new QLabel(AppLocalizations::current().memoListEmptyDay(), m_container);
         empty->setObjectName(QStringLiteral("emptyDayText"));
@@ -140,7 +151,7 @@ void MemoListWidget::reload() {
         // Every card must exist for the highlighted one to be found.
         buildAll();
     } else {
-        buildSections(kFirstBuildBudgetMs);
+        buildSections(kFirstBuildBudgetMs, kFirstBuildCards);
     }
     if (isComplete()) {
         qDeleteAll(m_spareCards);
@@ -149,65 +160,84 @@ void MemoListWidget::reload() {
 }
 
 void MemoListWidget::buildAll() {
+    m_buildTimer.stop();
     while (!isComplete()) {
-        m_column->insertWidget(m_column->count() - 1, buildSection(m_sections.at(m_nextSection++)));
+        buildNextCard();
     }
     qDeleteAll(m_spareCards);
     m_spareCards.clear();
 }
 
-void MemoListWidget::buildSections(int budgetMs) {
+void MemoListWidget::buildSections(int budgetMs, int maxCards) {
     QElapsedTimer timer;
     timer.start();
-    do {
-        if (isComplete()) {
-            break;
-        }
-        m_column->insertWidget(m_column->count() - 1, buildSection(m_sections.at(m_nextSection++)));
-    } while (timer.elapsed() < budgetMs);
+    int cards = 0;
+    while (!isComplete() && cards < maxCards && timer.elapsed() < budgetMs) {
+        buildNextCard();
+        ++cards;
+        // Showing and laying out the new card now counts against the budget, instead
+        // of landing unmeasured on the next frame.
+        m_container->layout()->activate();
+    }
     if (!isComplete()) {
-        const quint64 generation = m_buildGeneration;
-        QTimer::singleShot(0, this, [this, generation] {
-            if (generation == m_buildGeneration) {
-                buildSections(kChunkBudgetMs);
-            }
-        });
+        m_buildTimer.start();
     } else {
+        m_buildTimer.stop();
         qDeleteAll(m_spareCards);
         m_spareCards.clear();
     }
 }
 
-QWidget *MemoListWidget::buildSection(const HourSections::Section &section) {
-    auto *widget = new QWidget(m_container);
-    auto *column = new QVBoxLayout(widget);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (const HourSections::Hour &hour : section) {
-        auto *header = new QHBoxLayout;
-        header->setContentsMargins(0, 8, 0, 8);
-        header->setSpacing(8);
-        auto *label = new QLabel(QStringLiteral("%1:00").arg(hour.hour, 2, 10, QLatin1Char('0')), widget);
-        label->setObjectName(QStringLiteral("hourHeader"));
-        QFont font = label->font();
-        font.setBold(true);
-        font.setPointSizeF(14);
-        label->setFont(font);
-        header->addWidget(label);
-        auto *line = new QFrame(widget);
-        line->setFixedHeight(1);
-        line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        line->setAutoFillBackground(true);
-        QPalette p = line->palette();
-        p.setColor(QPalette::Window, p.color(QPalette::PlaceholderText));
-        line->setPalette(p);
-        header->addWidget(line, 1, Qt::AlignVCenter);
-        column->addLayout(header);
-        for (const Memo &memo : hour.memos) {
-            column->addWidget(cardForMemo(memo, widget));
-        }
+void MemoListWidget::buildNextCard() {
+    const HourSections::Section &section = m_sections.at(m_nextSection);
+    if (!m_openSection) {
+        m_openSection = new QWidget(m_container);
+        auto *column = new QVBoxLayout(m_openSection);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        m_column->insertWidget(m_column->count() - 1, m_openSection);
+        m_openSection->show();
     }
-    return widget;
+    auto *column = static_cast<QVBoxLayout *>(m_openSection->layout());
+    const HourSections::Hour &hour = section.at(m_nextHour);
+    if (m_nextMemo == 0) {
+        column->addLayout(buildHourHeader(hour.hour, m_openSection));
+    }
+    SwipeableMemoCard *card = cardForMemo(hour.memos.at(m_nextMemo), m_openSection);
+    column->addWidget(card);
+    card->show();
+    if (++m_nextMemo < hour.memos.size()) {
+        return;
+    }
+    m_nextMemo = 0;
+    if (++m_nextHour < section.size()) {
+        return;
+    }
+    m_nextHour = 0;
+    m_openSection = nullptr;
+    ++m_nextSection;
+}
+
+QHBoxLayout *MemoListWidget::buildHourHeader(int hour, QWidget *parent) {
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(0, 8, 0, 8);
+    header->setSpacing(8);
+    auto *label = new QLabel(QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')), parent);
+    label->setObjectName(QStringLiteral("hourHeader"));
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(14);
+    label->setFont(font);
+    header->addWidget(label);
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    line->setAutoFillBackground(true);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Window, p.color(QPalette::PlaceholderText));
+    line->setPalette(p);
+    header->addWidget(line, 1, Qt::AlignVCenter);
+    return header;
 }
 
 SwipeableMemoCard *MemoListWidget::cardForMemo(const Memo &memo, QWidget *parent) {
@@ -346,7 +376,12 @@ void MemoListWidget::scrollToHighlighted() {
     if (!card) {
         return;
     }
+    // The cards were just built: settle their layout and let the scroll area take the
+    // new height, so that the target is not clamped to the old end of the list.
     m_container->layout()->activate();
+    QCoreApplication::sendPostedEvents(viewport(), QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(m_container, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
     const int top = card->mapTo(m_container, QPoint(0, 0)).y();
     const int target = int(top - (viewport()->height() - card->height()) * kScrollAlignment);
     auto *animation = new QPropertyAnimation(verticalScrollBar(), "value", this);

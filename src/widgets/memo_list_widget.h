@@ -9,10 +9,13 @@
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVariantAnimation>
 
+#include <limits>
 #include <optional>
 
+class QHBoxLayout;
 class QVBoxLayout;
 class SwipeableMemoCard;
 
@@ -64,11 +67,13 @@ protected:
 
 private:
     QList<Memo> readMemos() const;
-    // Builds sections until `budgetMs` have passed (at least one), then schedules the
-    // rest for the next turn of the event loop.
-    void buildSections(int budgetMs);
+    // Builds cards until `budgetMs` have passed or `maxCards` cards were made (at least
+    // one), then schedules the rest for the next turn of the event loop.
+    void buildSections(int budgetMs, int maxCards = std::numeric_limits<int>::max());
     void buildAll();
-    QWidget *buildSection(const HourSections::Section &section);
+    // Adds the next card, opening its section and hour header when it is the first.
+    void buildNextCard();
+    QHBoxLayout *buildHourHeader(int hour, QWidget *parent);
     SwipeableMemoCard *cardForMemo(const Memo &memo, QWidget *parent);
     void applyCardState(SwipeableMemoCard *card);
     void closeAllSwipes();
@@ -93,8 +98,13 @@ private:
     QWidget *m_container;
     QVBoxLayout *m_column;
     QList<HourSections::Section> m_sections;
+    // Where building stands: the next card is memo m_nextMemo of hour m_nextHour of
+    // section m_nextSection, going into m_openSection once that exists.
     qsizetype m_nextSection = 0;
-    quint64 m_buildGeneration = 0;
+    qsizetype m_nextHour = 0;
+    qsizetype m_nextMemo = 0;
+    QWidget *m_openSection = nullptr;
+    QTimer m_buildTimer;
     QHash<QString, SwipeableMemoCard *> m_cards;
     // Cards of the previous reload not yet placed again; reused by memo id so what
     // the user revealed on a card survives a reload.

@@ -119,9 +119,7 @@ SwipeableMemoCard::SwipeableMemoCard(const Memo &memo, bool inDrawer, QWidget *p
             endDrag();
         }
     });
-    if (!inDrawer) {
-        watch(this);
-    }
+    watch(this);
 }
 
 const Memo &SwipeableMemoCard::memo() const {
@@ -144,11 +142,19 @@ void SwipeableMemoCard::watch(QObject *object) {
 }
 
 int SwipeableMemoCard::heightForWidth(int width) const {
-    return m_box->layout()->totalHeightForWidth(std::max(width, kMinBoxWidth)) + kBottomSpacing;
+    // Layouts ask for the same width many times per pass, and every answer lays out
+    // the card's text again; a day list would spend its frames doing that.
+    if (width != m_cachedWidth) {
+        m_cachedWidth = width;
+        m_cachedHeight = m_box->layout()->totalHeightForWidth(std::max(width, kMinBoxWidth)) + kBottomSpacing;
+    }
+    return m_cachedHeight;
 }
 
 QSize SwipeableMemoCard::sizeHint() const {
-    return {400, heightForWidth(400)};
+    // The height at the current width, so that asking for a hint keeps the cache.
+    const int w = width() > kMinBoxWidth ? width() : 400;
+    return {w, heightForWidth(w)};
 }
 
 void SwipeableMemoCard::setSwipeOpen(bool open) {
@@ -224,6 +230,13 @@ void SwipeableMemoCard::placeChildren() {
 
 bool SwipeableMemoCard::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
+    case QEvent::LayoutRequest:
+        // Something inside changed its size: the cached height no longer holds.
+        if (m_cachedWidth != -1) {
+            m_cachedWidth = -1;
+            updateGeometry();
+        }
+        break;
     case QEvent::ChildAdded: {
         QObject *child = static_cast<QChildEvent *>(event)->child();
         if (child->isWidgetType()) {
@@ -233,7 +246,7 @@ bool SwipeableMemoCard::eventFilter(QObject *watched, QEvent *event) {
     }
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton) {
+        if (mouse->button() == Qt::LeftButton && !m_inDrawer) {
             m_tracking = true;
             m_dragging = false;
             m_pressGlobal = mouse->globalPosition().toPoint();

@@ -77,6 +77,10 @@ private:
     MemoCardContent *m_content;
     QVariantAnimation m_slide;
 
+    // heightForWidth of the last width asked; -1 when unknown.
+    mutable int m_cachedWidth = -1;
+    mutable int m_cachedHeight = 0;
+
     // Mouse gesture.
     bool m_tracking = false;
     bool m_dragging = false;

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -228,6 +229,28 @@ private Q_SLOTS:
         QVERIFY(deleted.wait(5000));
         QVERIFY(HiveService::getCalendarTombstones().contains(QStringLiteral("evt-7")));
         QVERIFY(HiveService::isTombstoned(memo.id));
+    }
+
+    void highlight_buildsEveryCardAndScrollsToIt() {
+        QList<Memo> memos;
+        for (int i = 0; i < 40; ++i) {
+            memos.append(MemoViewFixture::memoAt(kDay, QTime(i / 2, i % 2 * 30), QStringLiteral("memo %1").arg(i)));
+            MemoViewFixture::store(memos.last());
+        }
+        MemoListWidget list;
+        list.resize(500, 400);
+        list.setDay(kDay);
+        list.reload();
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(!list.isComplete());
+        list.setHighlightedMemoId(memos.last().id);
+        QVERIFY(list.isComplete());
+        SwipeableMemoCard *card = list.cardFor(memos.last().id);
+        QVERIFY(card);
+        QTRY_VERIFY(list.verticalScrollBar()->value() > 0);
+        QTRY_VERIFY(list.viewport()->rect().intersects(
+            QRect(card->mapTo(list.viewport(), QPoint(0, 0)), card->size())));
     }
 
     void hiddenEvents_areLeftOut() {
