@@ -27,6 +27,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,13 +45,16 @@ constexpr bool kPortMapped = true;
 constexpr bool kPortMapped = false;
 #endif
 
+// Every descriptor the bridge hands out as a connection or listener.
 void prepareSocket(int fd) {
+    // Callers write frames as a small header followed by data in pieces of at most
+    // 32 KiB; Nagle's algorithm against delayed acknowledgements would stall each of them.
+    int noDelay = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
 #if defined(__APPLE__)
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &one, sizeof one);
-#else
-    (void)fd;
 #endif
 }
 

@@ -1,11 +1,11 @@
 #include "services/media_transfer.h"
 
 #include "services/path_service.h"
+#include "services/sha256_hasher.h"
 #include "services/sync_format.h"
 #include "services/sync_protocol.h"
 #include "services/sync_protocol_error.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,14 +100,21 @@ int MediaTransfer::sendMediaFiles(SyncProtocol &protocol, const QJsonObject &mem
             continue;
         }
         // The header carries the digest of the whole file, so a first pass hashes it.
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        if (!hash.addData(&file)) {
+        Sha256Hasher hash;
+        bool readable = true;
+        for (qint64 n; (n = file.read(buffer.data(), buffer.size())) != 0;) {
+            if (n < 0) {
+                readable = false;
+                break;
+            }
+            hash.add(QByteArrayView(buffer.constData(), n));
+        }
+        if (!readable) {
             continue;
         }
         const int64_t size = file.size();
         const int64_t chunks = chunkCountFor(size);
-        protocol.writeMessage(
-            fileHeader(path, size, QString::fromLatin1(hash.result().toHex()), chunks));
+        protocol.writeMessage(fileHeader(path, size, hash.finishHex(), chunks));
         file.seek(0);
         for (int64_t k = 0; k < chunks; ++k) {
             // A file that shrank since it was hashed sends short chunks; the receiver's
@@ -147,15 +154,15 @@ void MediaTransfer::receiveMediaFiles(
         bool keep = isSyncablePath(path) && QDir().mkpath(incoming);
         QTemporaryFile temp(incoming + QStringLiteral("/XXXXXX.part"));
         keep = keep && temp.open();
-        QCryptographicHash hash(QCryptographicHash::Sha256);
+        Sha256Hasher hash;
         for (int64_t k = 0; k < chunks; ++k) {
             const SyncProtocol::Chunk chunk = protocol.readChunk();
-            hash.addData(chunk.data);
+            hash.add(chunk.data);
             keep = keep && temp.write(chunk.data) == chunk.data.size();
         }
-        const bool ok = keep && temp.flush() &&
-                        QString::fromLatin1(hash.result().toHex()) ==
-                            header.payload.value(QStringLiteral("sha256")).toString();
+        const bool ok =
+            hash.finishHex() == header.payload.value(QStringLiteral("sha256")).toString() && keep &&
+            temp.flush();
         protocol.writeMessage({SyncMessageType::fileAck,
                                {{QStringLiteral("path"), path}, {QStringLiteral("ok"), ok}}});
         if (ok) {

@@ -2,10 +2,10 @@
 
 #include "models/sync_json_writer.h"
 #include "native/tailscale_ffi.h"
+#include "services/sha256_hasher.h"
 #include "services/sync_format.h"
 #include "services/sync_protocol_error.h"
 
-#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QtEndian>
 
@@ -128,7 +128,7 @@ SyncProtocol::Chunk SyncProtocol::readChunk() {
 }
 
 QString SyncProtocol::computeSHA256Bytes(QByteArrayView bytes) {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    return Sha256Hasher::hex(bytes);
 }
 
 void SyncProtocol::readExact(char *out, qsizetype n) {
