@@ -96,7 +96,7 @@ SwipeableMemoCard::SwipeableMemoCard(const Memo &memo, bool inDrawer, QWidget *p
     m_deleteButton->setIconSize(QSize(24, 24));
     m_deleteButton->setToolTip(AppLocalizations::current().memoActionDelete());
     connect(m_deleteButton, &QToolButton::clicked, this, [this] { Q_EMIT deleteRequested(this->memo()); });
-    m_background->setVisible(!inDrawer);
+    m_background->hide();
 
     m_box = new ContentBox(this);
     auto *boxLayout = new QVBoxLayout(m_box);
@@ -222,6 +222,9 @@ void SwipeableMemoCard::placeChildren() {
     m_deleteButton->setGeometry(0, 0, kDeleteWidth, h);
     m_box->setGeometry(shift, 0, std::max(width(), kMinBoxWidth), h);
     const bool open = m_shownOffset < 0;
+    // Only a card moved left uncovers the delete block; at rest it would show through
+    // the rounded corners.
+    m_background->setVisible(open && !m_inDrawer);
     if (box(m_box)->open != open) {
         box(m_box)->open = open;
         m_box->update();
