@@ -60,6 +60,10 @@ struct State {
 
     QPointer<SyncListenerWorker> listener;
     int64_t listenerHandle = 0;
+    // A stopped listener worker that may still hold the port: its blocked accept keeps
+    // the socket open until it returns, so the next listener waits for it to end.
+    QPointer<SyncListenerWorker> retiring;
+    bool wantListener = false;
 
     bool running = false;
     bool pending = false;
@@ -101,6 +105,23 @@ void SyncService::startListener() {
     if (s.listener || !ffi || TailscaleService::nodeHandle() == 0) {
         return;
     }
+    s.wantListener = true;
+    if (s.retiring) {
+        // Connected before the check, so an end between the two is not missed; a start
+        // that finds a listener running does nothing.
+        const auto connection = QObject::connect(
+            s.retiring, &QThread::finished, &s.context,
+            [] {
+                if (state().wantListener) {
+                    startListener();
+                }
+            },
+            Qt::SingleShotConnection);
+        if (s.retiring->isRunning()) {
+            return;
+        }
+        QObject::disconnect(connection);
+    }
     auto *worker = new SyncListenerWorker(ffi, TailscaleService::nodeHandle(), SyncSnapshot::take());
     s.listener = worker;
     QObject::connect(worker, &SyncWorker::message, &s.context,
@@ -121,8 +142,10 @@ void SyncService::startListener() {
 
 void SyncService::stopListener() {
     State &s = state();
+    s.wantListener = false;
     if (s.listener) {
         s.listener->stop();
+        s.retiring = s.listener;
     }
     s.listener = nullptr;
     s.listenerHandle = 0;

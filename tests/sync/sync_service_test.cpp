@@ -13,6 +13,7 @@
 #include "services/media_transfer.h"
 #include "services/optional_text_notifier.h"
 #include "services/path_service.h"
+#include "services/security_service.h"
 #include "services/peer_devices_notifier.h"
 #include "services/sync_completion_counter.h"
 #include "services/sync_format.h"
@@ -107,6 +108,8 @@ protected:
         PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
         HiveService::init(m_dirA.path());
         PathService::init(m_dirA.path());
+        SecurityService::reset();
+        await(SecurityService::init());
         static int tests = 0;
         const QString email = QStringLiteral("sync%1@example.com").arg(++tests);
         await(TailscaleService::connect(s_server->authKey(email)));
@@ -217,6 +220,11 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
     SyncSnapshot b;
     b.memos = {fromB.toSyncJson(), memo(QStringLiteral("shared"), kT1, kT2).toSyncJson(),
                newer.toSyncJson(), memo(QStringLiteral("gone"), kT1, kT3).toSyncJson()};
+    // B has a password; A has none yet.
+    b.pbkdf2Salt = QStringLiteral("c2FsdHNhbHRzYWx0c2FsdA==");
+    b.passwordHash = QStringLiteral("aGFzaGhhc2hoYXNoaGFzaA==");
+    b.passwordChangedAt = kT2;
+    ASSERT_EQ(SecurityService::state(), SecurityState::virgin);
     startListenerB(b);
     addPeers({m_ipB});
     const int completionsBefore = SyncService::syncCompletionCounter().value();
@@ -247,12 +255,34 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
     ASSERT_EQ(tombstones.size(), 1);
     EXPECT_EQ(tombstones[0].value(M::kMemoId), QStringLiteral("gone"));
 
+    // B's password data put A into recovery.
+    waitUntil([] { return SecurityService::state() == SecurityState::recovery; });
+    EXPECT_EQ(HiveService::getPasswordHash(), b.passwordHash);
+
     EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
     EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::idle);
     EXPECT_FALSE(SyncService::progressNotifier().value());
     EXPECT_EQ(SyncService::syncCompletionCounter().value(), completionsBefore + 1);
     EXPECT_TRUE(lastSyncOf(m_ipB));
     EXPECT_EQ(SyncService::peerDevicesNotifier().value(), HiveService::getPeerDevices());
+}
+
+TEST_F(SyncServiceTest, pass_memoWithMissingFile_isFetchedAgainWithItsFile) {
+    // Both hold the same version, but A lost the video: A does not announce the memo, so
+    // B sends it again with the file.
+    Memo m = memo(QStringLiteral("video-memo"), kT1);
+    m.videoPaths = {QStringLiteral("videos/clip.mp4")};
+    await(HiveService::addMemo(m));
+    const QByteArray clip = pattern(70'000, 2);
+    writeFile(m_dirB.path(), QStringLiteral("videos/clip.mp4"), clip);
+    SyncSnapshot b;
+    b.memos = {m.toSyncJson()};
+    startListenerB(b);
+    addPeers({m_ipB});
+
+    await(SyncService::triggerSync());
+    EXPECT_EQ(readFile(m_dirA.path() + QStringLiteral("/videos/clip.mp4")), clip);
+    EXPECT_TRUE(HiveService::getMemoById(QStringLiteral("video-memo")));
 }
 
 TEST_F(SyncServiceTest, pass_offlinePeerIsSkipped_resultFollowsReachedPeers) {
