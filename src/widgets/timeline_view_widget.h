@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/memo.h"
+#include "widgets/timeline_preview_dialog.h"
 
 #include <QDate>
 #include <QPointer>
@@ -12,7 +13,6 @@ class QScrollArea;
 class TimelineAllDayStrip;
 class TimelineCanvas;
 class TimelineDrawer;
-class TimelinePreviewDialog;
 
 // One day as a 24-hour timeline: the all-day strip, the scrolling canvas of event
 // blocks and memo markers, the now line, the preview dialog, hover cards and the

@@ -1,4 +1,5 @@
 #include "services/memo_search.h"
+#include "services/memo_search_index.h"
 
 #include "platform/platform_plugins.h"
 #include "services/hive_service.h"
@@ -31,10 +32,8 @@ TEST_P(MemoSearchMatchTest, findsAndRangesAgree) {
         actual.emplace_back(r.start, r.end);
     }
     EXPECT_EQ(actual, c.ranges);
-    EXPECT_EQ(MemoSearch::matches(c.text, c.query.toLower()), !c.ranges.empty());
     // The reference: lower-case both sides and look for the substring.
-    EXPECT_EQ(MemoSearch::matches(c.text, c.query.toLower()),
-              !c.query.isEmpty() && c.text.toLower().contains(c.query.toLower()));
+    EXPECT_EQ(!c.ranges.empty(), !c.query.isEmpty() && c.text.toLower().contains(c.query.toLower()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,29 +77,50 @@ QStringList contents(const QList<Memo> &memos) {
 
 }  // namespace
 
-TEST(MemoSearchTest, search_ordersNewestDayFirst_thenNewestTime) {
-    const QList<Memo> memos = {
-        memo(QStringLiteral("Dec trip"), local(2023, 12, 1, 0), local(2023, 12, 1, 9)),
-        memo(QStringLiteral("May trip morning"), local(2024, 5, 3, 0), local(2024, 5, 3, 8)),
-        memo(QStringLiteral("unrelated"), local(2024, 6, 1, 0), local(2024, 6, 1, 8)),
-        memo(QStringLiteral("May TRIP evening"), local(2024, 5, 3, 0), local(2024, 5, 3, 20)),
-    };
-    EXPECT_EQ(contents(MemoSearch::search(memos, QStringLiteral("Trip"))),
+class MemoSearchIndexTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testApplication();
+        PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
+        HiveService::init(dir.path());
+    }
+    void TearDown() override {
+        HiveService::close();
+        PlatformPlugins::reset();
+    }
+    QStringList find(const QString &query) {
+        return contents(index.search(MemoSearchIndex::snapshotStored(), query));
+    }
+
+    QTemporaryDir dir;
+    MemoSearchIndex index;
+};
+
+TEST_F(MemoSearchIndexTest, search_ordersNewestDayFirst_thenNewestTime) {
+    await(HiveService::addMemo(memo(QStringLiteral("Dec trip"), local(2023, 12, 1, 0), local(2023, 12, 1, 9))));
+    await(HiveService::addMemo(memo(QStringLiteral("May trip morning"), local(2024, 5, 3, 0), local(2024, 5, 3, 8))));
+    await(HiveService::addMemo(memo(QStringLiteral("unrelated"), local(2024, 6, 1, 0), local(2024, 6, 1, 8))));
+    await(HiveService::addMemo(memo(QStringLiteral("May TRIP evening"), local(2024, 5, 3, 0), local(2024, 5, 3, 20))));
+    EXPECT_EQ(find(QStringLiteral("Trip")),
               (QStringList{QStringLiteral("May TRIP evening"), QStringLiteral("May trip morning"),
                            QStringLiteral("Dec trip")}));
-    EXPECT_TRUE(MemoSearch::search(memos, QString()).isEmpty());
+    EXPECT_TRUE(find(QString()).isEmpty());
 }
 
-TEST(MemoSearchTest, searchStored_readsEveryStoredMemo) {
-    testApplication();
-    QTemporaryDir dir;
-    PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
-    HiveService::init(dir.path());
-    await(HiveService::addMemo(memo(QStringLiteral("old note"), local(2024, 1, 1, 0), local(2024, 1, 1))));
-    await(HiveService::addMemo(memo(QStringLiteral("New Note"), local(2024, 2, 1, 0), local(2024, 2, 1))));
+TEST_F(MemoSearchIndexTest, search_seesMemosAddedChangedAndDeletedSinceTheLastQuery) {
+    const Memo first = memo(QStringLiteral("Seoul notes"), local(2024, 1, 1, 0), local(2024, 1, 1));
+    await(HiveService::addMemo(first));
     await(HiveService::addMemo(memo(QStringLiteral("other"), local(2024, 3, 1, 0), local(2024, 3, 1))));
-    EXPECT_EQ(contents(MemoSearch::searchStored(QStringLiteral("NOTE"))),
-              (QStringList{QStringLiteral("New Note"), QStringLiteral("old note")}));
-    HiveService::close();
-    PlatformPlugins::reset();
+    EXPECT_EQ(find(QStringLiteral("NOTES")), QStringList{QStringLiteral("Seoul notes")});
+
+    Memo changed = first;
+    changed.content = QStringLiteral("Busan");
+    await(HiveService::addMemo(changed));
+    await(HiveService::addMemo(memo(QStringLiteral("new notes"), local(2024, 2, 1, 0), local(2024, 2, 1))));
+    EXPECT_EQ(find(QStringLiteral("notes")), QStringList{QStringLiteral("new notes")});
+    EXPECT_EQ(find(QStringLiteral("busan")), QStringList{QStringLiteral("Busan")});
+
+    await(HiveService::deleteMemo(changed.id));
+    EXPECT_TRUE(find(QStringLiteral("busan")).isEmpty());
+    EXPECT_EQ(index.size(), 2);
 }
