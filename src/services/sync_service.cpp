@@ -20,6 +20,7 @@
 #include "utils/date_time.h"
 #include "utils/tarno_error.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -86,6 +87,11 @@ QFuture<void> readyFuture() { return QtFuture::makeReadyFuture(); }
 }  // namespace
 
 void SyncService::init() {
+    // Files a worker verified but the main side never moved (the app ended first) are
+    // left over from an earlier run; no worker runs yet.
+    if (const QString base = PathService::basePath(); !base.isEmpty()) {
+        QDir(MediaTransfer::incomingDirectory(base)).removeRecursively();
+    }
     QObject::connect(&TailscaleService::statusNotifier(), &TailscaleStatusNotifier::changed,
                      &state().context, [](TailscaleStatus status) {
                          if (status == TailscaleStatus::connected) {

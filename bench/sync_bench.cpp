@@ -1,0 +1,107 @@
+// End-to-end rate of a sync pass that brings 10,000 memos without files to an empty
+// device: SyncService (device A, empty store) pulls from a listener worker serving
+// device B's snapshot, both tailnet nodes of the stand-in bridge on loopback. The time
+// runs from triggerSync until every memo is in A's store. Usage: sync_bench [memos].
+
+#include "dev_server_process.h"
+
+#include "models/memo.h"
+#include "native/tailscale_ffi.h"
+#include "platform/platform_plugins.h"
+#include "services/api_config.h"
+#include "services/hive_service.h"
+#include "services/optional_text_notifier.h"
+#include "services/path_service.h"
+#include "services/sync_listener_worker.h"
+#include "services/sync_service.h"
+#include "services/sync_worker_message.h"
+#include "services/tailscale_service.h"
+#include "services/tailscale_status_notifier.h"
+#include "support/await.h"
+#include "support/fake_credential_store.h"
+
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <cstdio>
+
+int main(int argc, char **argv) {
+    const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
+    QStandardPaths::setTestModeEnabled(true);
+    testApplication();
+    qputenv("QT_LOGGING_RULES", "tarno.*=false");
+
+    DevServerProcess server;
+    qputenv("TARNO_REGISTRY_URL", server.url().toString().toUtf8());
+    qputenv("TARNO_CONTROL_URL", server.url().toString().toUtf8());
+    qputenv("TARNO_REGISTRY_API_KEY", DevServerProcess::kApiKey.toUtf8());
+    qputenv("TARNO_BRIDGE_PATH", TARNO_BRIDGE_PATH);
+    ApiConfig::loadFrom(QString());
+    if (!TailscaleService::initBindings()) {
+        std::fprintf(stderr, "bridge not bound\n");
+        return 1;
+    }
+    QTemporaryDir dirA, dirB, stateB;
+    PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
+    HiveService::init(dirA.path());
+    PathService::init(dirA.path());
+    SyncService::init();
+    const QString email = QStringLiteral("bench@example.com");
+    await(TailscaleService::connect(server.authKey(email)));
+    if (TailscaleService::statusNotifier().value() != TailscaleStatus::connected) {
+        std::fprintf(stderr, "node A did not come up\n");
+        return 1;
+    }
+
+    const auto ffi = TailscaleService::binding();
+    const int64_t nodeB = ffi->calls.newNode();
+    ffi->setDir(nodeB, stateB.path());
+    ffi->setHostname(nodeB, QStringLiteral("tarno-linux-benchpeer"));
+    ffi->setControlUrl(nodeB, server.url().toString());
+    ffi->setAuthKey(nodeB, server.authKey(email));
+    if (ffi->calls.up(nodeB) != 0) {
+        std::fprintf(stderr, "node B did not come up\n");
+        return 1;
+    }
+
+    SyncSnapshot b;
+    b.basePath = dirB.path();
+    const DateTime start = *DateTime::parseIso(u"2026-01-01T08:00:00.000");
+    for (int i = 0; i < count; ++i) {
+        const DateTime t = start.addSecs(i * 60);
+        Memo m(QUuid::createUuid().toString(QUuid::WithoutBraces), t, t,
+               QStringLiteral("Memo number %1 with a line of ordinary text in it").arg(i), t);
+        m.linkCardUrls = {QStringLiteral("https://example.com/")};
+        b.memos.append(m.toSyncJson());
+    }
+    SyncListenerWorker listener(ffi, nodeB, std::move(b));
+    QObject context;
+    bool listening = false;
+    QObject::connect(&listener, &SyncWorker::message, &context, [&](const QVariantMap &m) {
+        listening = listening || m.value(SyncWorkerMessage::kType) == SyncWorkerMessage::kListenerHandle;
+    });
+    listener.start();
+    while (!listening) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+    await(HiveService::setPeerDevices(
+        {PeerDevice{QStringLiteral("peer-b"), QStringLiteral("B"), ffi->ips(nodeB), std::nullopt}}));
+
+    QElapsedTimer timer;
+    timer.start();
+    await(SyncService::triggerSync(), 600000);
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const auto received = HiveService::getAllMemos().size();
+    std::printf("sync of %d memos from empty: %lld arrived in %.2f s = %.0f memos/s (result %s)\n",
+                count, static_cast<long long>(received), seconds, static_cast<double>(received) / seconds,
+                qPrintable(SyncService::lastSyncResultNotifier().value().value_or(QString())));
+
+    listener.stop();
+    listener.wait();
+    await(TailscaleService::disconnect());
+    ffi->calls.close(nodeB);
+    HiveService::close();
+    return received == count ? 0 : 1;
+}
