@@ -7,11 +7,13 @@
 #include "widgets/link_label.h"
 #include "widgets/link_spans.h"
 #include "widgets/memo_card_content.h"
+#include "widgets/press_gesture.h"
 #include "widgets/secured_chip.h"
 
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -244,6 +246,45 @@ private Q_SLOTS:
         QWidget *linkCard = card.findChild<QWidget *>(QStringLiteral("linkCard"));
         QTest::mouseClick(linkCard, Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(m_fixture->launcher->urls, QList<QUrl>{QUrl(address)});
+    }
+
+    void longPressImage_securesAtOnceOnlyWithKeyLoaded_data() {
+        QTest::addColumn<bool>("unlocked");
+        QTest::newRow("key loaded") << true;
+        QTest::newRow("no key, authentication refused") << false;
+    }
+    void longPressImage_securesAtOnceOnlyWithKeyLoaded() {
+        QFETCH(bool, unlocked);
+        if (unlocked) {
+            await(SecurityService::setupPassword(QStringLiteral("hunter22")), 60000);
+            QVERIFY(SecurityService::isUnlocked());
+        }
+        Memo memo = MemoViewFixture::memoAt(kDay, QTime(9, 0), QString());
+        memo.imagePaths = {QStringLiteral("memo_images/a.png")};
+        MemoViewFixture::store(memo);
+        MemoCardContent card(memo);
+        card.resize(400, 400);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QSignalSpy updated(&card, &MemoCardContent::memoUpdated);
+        ImageTile *tile = card.findChild<ImageTile *>();
+        QVERIFY(tile && !tile->isLocked());
+        QPointer<ImageTile> pressed(tile);
+        QTest::mousePress(tile, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::qWait(PressGesture::kLongPressMs + 200);
+        // Securing rebuilds the card, and the pressed tile may be gone by the release.
+        if (pressed) {
+            QTest::mouseRelease(pressed, Qt::LeftButton, {}, QPoint(10, 10));
+        }
+        if (unlocked) {
+            QVERIFY(updated.count() == 1 || updated.wait(5000));
+            QCOMPARE(HiveService::getMemoById(memo.id)->securedMediaIndices, QStringList{QStringLiteral("img:0")});
+            QTRY_VERIFY(card.findChild<ImageTile *>() && card.findChild<ImageTile *>()->isLocked());
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(updated.count(), 0);
+            QVERIFY(HiveService::getMemoById(memo.id)->securedMediaIndices.isEmpty());
+        }
     }
 
     void imagePathOutsideDataDirectory_isBrokenNotOpened() {
