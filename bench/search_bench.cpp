@@ -24,10 +24,12 @@ const QDate kFirstDay(2023, 1, 1);
 
 QString text(QRandomGenerator &rng) {
     static const QStringList words = {
-        QStringLiteral("회의"), QStringLiteral("점심"), QStringLiteral("Meeting"), QStringLiteral("notes"),
-        QStringLiteral("프로젝트"), QStringLiteral("call"), QStringLiteral("운동"), QStringLiteral("Groceries"),
-        QStringLiteral("일정"), QStringLiteral("idea"), QStringLiteral("여행"), QStringLiteral("#work"),
-        QStringLiteral("Straße"), QStringLiteral("café"), QStringLiteral("plan"), QStringLiteral("review")};
+        QStringLiteral("회의"),   QStringLiteral("점심"),      QStringLiteral("Meeting"),
+        QStringLiteral("notes"),  QStringLiteral("프로젝트"),  QStringLiteral("call"),
+        QStringLiteral("운동"),   QStringLiteral("Groceries"), QStringLiteral("일정"),
+        QStringLiteral("idea"),   QStringLiteral("여행"),      QStringLiteral("#work"),
+        QStringLiteral("Straße"), QStringLiteral("café"),      QStringLiteral("plan"),
+        QStringLiteral("review")};
     const int target = 20 + rng.bounded(481);
     QString out;
     while (out.size() < target) {
@@ -125,10 +127,25 @@ void BM_IndexColdQuery(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(BM_PlainLowerCaseScan)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_IndexQuery)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_IndexSnapshotOnly)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_IndexColdQuery)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainLowerCaseScan)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_IndexQuery)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_IndexSnapshotOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_IndexColdQuery)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);

@@ -8,7 +8,7 @@
 struct EventLayout {
     Memo memo;
     int startMinute = 0;
-    int endMinute = 0;  // the start + 60 when the event has no end time
+    int endMinute = 0;    // the start + 60 when the event has no end time
     int column = 0;       // zero-based, within its overlap group
     int columnCount = 1;  // columns used by its overlap group
 

@@ -102,7 +102,8 @@ SearchScreen::SearchScreen(const QString &initialQuery, QWidget *parent)
 
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(kDebounceMs);
-    connect(&m_debounce, &QTimer::timeout, this, [this] { performSearch(m_field->text().trimmed()); });
+    connect(&m_debounce, &QTimer::timeout, this,
+            [this] { performSearch(m_field->text().trimmed()); });
     connect(m_field, &QLineEdit::textChanged, this, &SearchScreen::onQueryChanged);
     connect(m_clear, &QToolButton::clicked, this, [this] {
         m_field->clear();
@@ -123,7 +124,8 @@ SearchScreen::SearchScreen(const QString &initialQuery, QWidget *parent)
             m_field->setText(initialQuery);
         }
         m_clear->setVisible(true);
-        QTimer::singleShot(0, this, [this, query = initialQuery.trimmed()] { performSearch(query); });
+        QTimer::singleShot(0, this,
+                           [this, query = initialQuery.trimmed()] { performSearch(query); });
     }
     setFocusProxy(m_field);
     m_field->setFocus();
@@ -180,8 +182,8 @@ void SearchScreen::performSearch(const QString &query) {
             showResults(query, watcher->result());
         }
     });
-    watcher->setFuture(QtConcurrent::run(
-        [worker = m_worker, snapshot = MemoSearchIndex::snapshotStored(), query] {
+    watcher->setFuture(
+        QtConcurrent::run([worker = m_worker, snapshot = MemoSearchIndex::snapshotStored(), query] {
             const QMutexLocker locker(&worker->mutex);
             return worker->index.search(snapshot, query);
         }));

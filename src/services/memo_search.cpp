@@ -15,10 +15,9 @@ QList<TextRange> MemoSearch::matchRanges(const QString &text, const QString &que
     folded.reserve(text.size());
     origin.reserve(text.size() + 1);
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype width = (text[i].isHighSurrogate() && i + 1 < text.size() &&
-                                 text[i + 1].isLowSurrogate())
-                                    ? 2
-                                    : 1;
+        const qsizetype width =
+            (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2
+                                                                                               : 1;
         const QString lower = QStringView(text).mid(i, width).toString().toLower();
         folded += lower;
         origin.insert(origin.size(), lower.size(), i);

@@ -30,10 +30,9 @@ void computeOverlapLayout(QList<EventLayout> &layouts) {
     if (layouts.isEmpty()) {
         return;
     }
-    std::stable_sort(layouts.begin(), layouts.end(),
-                     [](const EventLayout &a, const EventLayout &b) {
-                         return a.startMinute < b.startMinute;
-                     });
+    std::stable_sort(
+        layouts.begin(), layouts.end(),
+        [](const EventLayout &a, const EventLayout &b) { return a.startMinute < b.startMinute; });
     auto groupStart = layouts.begin();
     int runningEnd = groupStart->endMinute;
     for (auto it = std::next(layouts.begin()); it != layouts.end(); ++it) {

@@ -45,7 +45,8 @@ CalendarGrid::CalendarGrid(QDate first, QDate last, QWidget *parent)
     });
 }
 
-void CalendarGrid::setPage(bool monthFormat, QDate focusedDay, QDate selectedDate, bool highlighted) {
+void CalendarGrid::setPage(bool monthFormat, QDate focusedDay, QDate selectedDate,
+                           bool highlighted) {
     const int rowsBefore = rowCount();
     m_month = monthFormat;
     m_focused = focusedDay;
@@ -84,7 +85,8 @@ QRectF CalendarGrid::slotRect(qsizetype index) const {
     const qreal columnWidth = width() / 7.0;
     const int row = static_cast<int>(index / 7);
     const int column = static_cast<int>(index % 7);
-    const QRectF slot(column * columnWidth, kWeekdayRowHeight + row * kCellHeight, columnWidth, kCellHeight);
+    const QRectF slot(column * columnWidth, kWeekdayRowHeight + row * kCellHeight, columnWidth,
+                      kCellHeight);
     // The week strip's tabs reach down to the divider below.
     return slot.adjusted(kCellMargin, kCellMargin, -kCellMargin, m_month ? -kCellMargin : 0);
 }
@@ -102,7 +104,8 @@ qreal CalendarGrid::cornerRadius(const QRectF &cell) const {
     return std::min({wanted, cell.width() / 2, m_month ? cell.height() / 2 : cell.height()});
 }
 
-void CalendarGrid::paintCell(QPainter &painter, const QRectF &cell, bool fill, const QColor &fillColor) const {
+void CalendarGrid::paintCell(QPainter &painter, const QRectF &cell, bool fill,
+                             const QColor &fillColor) const {
     if (!fill) {
         return;
     }
@@ -168,8 +171,8 @@ void CalendarGrid::paintEvent(QPaintEvent *) {
     const QLocale locale(AppLocalizations::current().languageCode());
     for (int column = 0; column < 7; ++column) {
         const int dayOfWeek = column == 0 ? 7 : column;  // Sunday first
-        painter.drawText(QRectF(column * columnWidth, 0, columnWidth, kWeekdayRowHeight), Qt::AlignCenter,
-                         locale.dayName(dayOfWeek, QLocale::ShortFormat));
+        painter.drawText(QRectF(column * columnWidth, 0, columnWidth, kWeekdayRowHeight),
+                         Qt::AlignCenter, locale.dayName(dayOfWeek, QLocale::ShortFormat));
     }
 
     painter.setFont(dayFont(font()));

@@ -126,7 +126,8 @@ void CalendarWidget::restyle() {
     const bool dark = isDarkMode();
     set(m_theme, dark ? LineIcons::Kind::sun : LineIcons::Kind::moon,
         dark ? texts.calendarLightMode() : texts.calendarDarkMode());
-    set(m_formatButton, m_format == Format::week ? LineIcons::Kind::expandDown : LineIcons::Kind::expandUp,
+    set(m_formatButton,
+        m_format == Format::week ? LineIcons::Kind::expandDown : LineIcons::Kind::expandUp,
         m_format == Format::week ? texts.calendarMonthView() : texts.calendarWeekView());
     set(m_more, LineIcons::Kind::more, texts.calendarMoreActions());
 }
@@ -178,7 +179,8 @@ void CalendarWidget::rebuildMenu() {
 
 QStringList CalendarWidget::visibleHeaderButtons() const {
     QStringList names;
-    for (const QToolButton *button : {m_search, m_refresh, m_settings, m_theme, m_formatButton, m_more}) {
+    for (const QToolButton *button :
+         {m_search, m_refresh, m_settings, m_theme, m_formatButton, m_more}) {
         if (!button->isHidden()) {
             names << button->objectName();
         }
@@ -215,7 +217,8 @@ void CalendarWidget::setFocusedDay(const QDate &day) {
 
 void CalendarWidget::updateGrid() {
     m_title->setText(monthYearText());
-    m_grid->setPage(m_format == Format::month, m_focused, m_selected, isSelectedDateInCurrentMonth());
+    m_grid->setPage(m_format == Format::month, m_focused, m_selected,
+                    isSelectedDateInCurrentMonth());
     m_previous->setEnabled(canChangePage(-1));
     m_next->setEnabled(canChangePage(1));
     restyle();

@@ -51,7 +51,8 @@ void HoverPreview::refresh() {
     m_card->move(cardPosition(*target, m_card->size(), m_host->window()->width()));
 }
 
-QPoint HoverPreview::cardPosition(const QRect &targetInWindow, const QSize &cardSize, int windowWidth) {
+QPoint HoverPreview::cardPosition(const QRect &targetInWindow, const QSize &cardSize,
+                                  int windowWidth) {
     const int targetRight = targetInWindow.x() + targetInWindow.width();
     const int centreY = targetInWindow.y() + targetInWindow.height() / 2;
     if (windowWidth - targetRight >= kRightRoom) {

@@ -11,8 +11,28 @@ class QRectF;
 class LineIcons {
 public:
     enum class Kind {
-        list, clock, layers, pin, paperclip, image, video, microphone, file, event, document,
-        note, search, refresh, settings, sun, moon, expandDown, expandUp, more, close, back
+        list,
+        clock,
+        layers,
+        pin,
+        paperclip,
+        image,
+        video,
+        microphone,
+        file,
+        event,
+        document,
+        note,
+        search,
+        refresh,
+        settings,
+        sun,
+        moon,
+        expandDown,
+        expandUp,
+        more,
+        close,
+        back
     };
 
     static void paint(QPainter &painter, Kind kind, const QRectF &box, const QColor &color);

@@ -40,7 +40,8 @@ QString MemoPreviewContent::timeText(const Memo &memo) {
     return text;
 }
 
-QString MemoPreviewContent::elideLines(const QString &text, const QFont &font, int width, int maxLines) {
+QString MemoPreviewContent::elideLines(const QString &text, const QFont &font, int width,
+                                       int maxLines) {
     const QFontMetrics metrics(font);
     QStringList out;
     const QStringList paragraphs = text.split(u'\n');
@@ -100,8 +101,8 @@ MemoPreviewContent::MemoPreviewContent(const Memo &memo, Style style, int maxWid
         header->addSpacing(6);
         header->addWidget(iconLabel(LineIcons::Kind::pin, secondary, this));
         QLabel *location = textLabel(QString(), this, 9);
-        location->setText(location->fontMetrics().elidedText(*memo.eventLocation, Qt::ElideRight,
-                                                              maxWidth / 2));
+        location->setText(
+            location->fontMetrics().elidedText(*memo.eventLocation, Qt::ElideRight, maxWidth / 2));
         header->addWidget(location);
     }
     header->addStretch();
@@ -113,7 +114,7 @@ MemoPreviewContent::MemoPreviewContent(const Memo &memo, Style style, int maxWid
         row->addWidget(iconLabel(LineIcons::Kind::pin, secondary, this));
         QLabel *location = textLabel(QString(), this, 9);
         location->setText(location->fontMetrics().elidedText(*memo.eventLocation, Qt::ElideRight,
-                                                              maxWidth - kIconSize - 4));
+                                                             maxWidth - kIconSize - 4));
         row->addWidget(location, 1);
         column->addLayout(row);
     }

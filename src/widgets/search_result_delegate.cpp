@@ -16,8 +16,8 @@ constexpr int kPadding = 12;
 constexpr int kIconSize = 14;
 constexpr int kRowGap = 4;
 
-QList<QTextLayout::FormatRange> boldRanges(const QList<SearchResultDelegate::Span> &spans, const QFont &bold,
-                                           int limit) {
+QList<QTextLayout::FormatRange> boldRanges(const QList<SearchResultDelegate::Span> &spans,
+                                           const QFont &bold, int limit) {
     QList<QTextLayout::FormatRange> ranges;
     int at = 0;
     for (const SearchResultDelegate::Span &span : spans) {
@@ -36,8 +36,8 @@ QList<QTextLayout::FormatRange> boldRanges(const QList<SearchResultDelegate::Spa
 
 // Draws `spans` in at most `maxLines` lines of `width`, the last ending in an
 // ellipsis when text remains; returns the height used.
-qreal drawSpans(QPainter *painter, const QList<SearchResultDelegate::Span> &spans, const QFont &font,
-                const QPointF &origin, int width, int maxLines) {
+qreal drawSpans(QPainter *painter, const QList<SearchResultDelegate::Span> &spans,
+                const QFont &font, const QPointF &origin, int width, int maxLines) {
     QString text;
     for (const auto &span : spans) {
         text += span.text;
@@ -62,7 +62,8 @@ qreal drawSpans(QPainter *painter, const QList<SearchResultDelegate::Span> &span
         y += line.height();
         lines.append(line);
     }
-    const bool truncated = !lines.isEmpty() && lines.last().textStart() + lines.last().textLength() < text.size();
+    const bool truncated =
+        !lines.isEmpty() && lines.last().textStart() + lines.last().textLength() < text.size();
     layout.endLayout();
     if (!truncated) {
         layout.draw(painter, origin);
@@ -128,9 +129,10 @@ QFont SearchResultDelegate::textFont(const QFont &base) const {
     return f;
 }
 
-QSize SearchResultDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const {
-    const int height = 2 * kOuterY + 2 * kPadding + QFontMetrics(dateFont(option.font)).height() + kRowGap +
-                       kMaxLines * QFontMetrics(textFont(option.font)).lineSpacing();
+QSize SearchResultDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                     const QModelIndex &) const {
+    const int height = 2 * kOuterY + 2 * kPadding + QFontMetrics(dateFont(option.font)).height() +
+                       kRowGap + kMaxLines * QFontMetrics(textFont(option.font)).lineSpacing();
     return {option.rect.width(), height};
 }
 
@@ -148,7 +150,8 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const bool hovered = option.state & QStyle::State_MouseOver;
     QPainterPath path;
     path.addRoundedRect(card, 8, 8);
-    painter->fillPath(path, hovered ? pal.color(QPalette::Highlight) : pal.color(QPalette::AlternateBase));
+    painter->fillPath(
+        path, hovered ? pal.color(QPalette::Highlight) : pal.color(QPalette::AlternateBase));
 
     const QRectF inner = card.adjusted(kPadding, kPadding, -kPadding, -kPadding);
     const QFont dateF = dateFont(option.font);
@@ -156,19 +159,23 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     qreal x = inner.left();
     const QColor secondary = pal.color(QPalette::PlaceholderText);
     if (memo.isEvent()) {
-        LineIcons::paint(*painter, LineIcons::Kind::event,
-                         QRectF(x, inner.top() + (dateHeight - kIconSize) / 2.0, kIconSize, kIconSize), secondary);
+        LineIcons::paint(
+            *painter, LineIcons::Kind::event,
+            QRectF(x, inner.top() + (dateHeight - kIconSize) / 2.0, kIconSize, kIconSize),
+            secondary);
         x += kIconSize + 4;
     }
     painter->setFont(dateF);
     painter->setPen(secondary);
-    painter->drawText(QRectF(x, inner.top(), inner.right() - x, dateHeight), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(QRectF(x, inner.top(), inner.right() - x, dateHeight),
+                      Qt::AlignLeft | Qt::AlignVCenter,
                       memo.date.date().toString(QStringLiteral("yyyy.MM.dd")));
 
     QString text = memo.content;
     text.replace(u'\n', u' ');
     painter->setPen(pal.color(QPalette::Text));
     drawSpans(painter, buildHighlightedText(text, model->query()), textFont(option.font),
-              QPointF(inner.left(), inner.top() + dateHeight + kRowGap), static_cast<int>(inner.width()), kMaxLines);
+              QPointF(inner.left(), inner.top() + dateHeight + kRowGap),
+              static_cast<int>(inner.width()), kMaxLines);
     painter->restore();
 }

@@ -26,7 +26,8 @@ public:
     // letter case. No empty spans.
     static QList<Span> buildHighlightedText(const QString &text, const QString &query);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:

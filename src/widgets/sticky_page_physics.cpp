@@ -41,7 +41,8 @@ void StickyPagePhysics::dragBy(qreal dx) {
 }
 
 void StickyPagePhysics::release() {
-    const int nearest = m_pageWidth > 0 ? static_cast<int>(std::lround(m_offset / m_pageWidth)) : m_page;
+    const int nearest =
+        m_pageWidth > 0 ? static_cast<int>(std::lround(m_offset / m_pageWidth)) : m_page;
     animateToPage(nearest);
 }
 
@@ -77,7 +78,8 @@ bool StickyPagePhysics::eventFilter(QObject *watched, QEvent *event) {
             }
             const QPoint pos = mouse->globalPosition().toPoint();
             const QPoint moved = pos - *m_pressPos;
-            if (!m_dragging && std::abs(moved.x()) > kDragThreshold && std::abs(moved.x()) > std::abs(moved.y())) {
+            if (!m_dragging && std::abs(moved.x()) > kDragThreshold &&
+                std::abs(moved.x()) > std::abs(moved.y())) {
                 m_dragging = true;
             }
             if (m_dragging) {
@@ -99,7 +101,8 @@ bool StickyPagePhysics::eventFilter(QObject *watched, QEvent *event) {
         }
         case QEvent::Wheel: {
             auto *wheel = static_cast<QWheelEvent *>(event);
-            const QPoint delta = wheel->pixelDelta().isNull() ? wheel->angleDelta() / 8 : wheel->pixelDelta();
+            const QPoint delta =
+                wheel->pixelDelta().isNull() ? wheel->angleDelta() / 8 : wheel->pixelDelta();
             if (delta.x() != 0 && std::abs(delta.x()) > std::abs(delta.y())) {
                 dragBy(delta.x());
                 if (wheel->phase() == Qt::ScrollEnd) {

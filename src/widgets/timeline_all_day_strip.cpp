@@ -15,6 +15,8 @@ constexpr int kLabelWidth = 54;
 constexpr int kChipHeight = 22;
 constexpr int kChipGap = 4;
 constexpr int kChipMaxWidth = 220;
+// Integer advances round; a little room keeps a title that fits from being elided.
+constexpr int kChipSlack = 2;
 
 }  // namespace
 
@@ -48,8 +50,10 @@ QList<QRect> TimelineAllDayStrip::layoutChips(int width) const {
     int x = kLabelWidth;
     int y = kPad;
     for (const Memo &memo : m_events) {
-        const int w = std::min({kChipMaxWidth, metrics.horizontalAdvance(MemoSummary::title(memo)) + 2 * kPad,
-                                std::max(0, right - kLabelWidth)});
+        const int w =
+            std::min({kChipMaxWidth,
+                      metrics.horizontalAdvance(MemoSummary::title(memo)) + 2 * kPad + kChipSlack,
+                      std::max(0, right - kLabelWidth)});
         if (x > kLabelWidth && x + w > right) {
             x = kLabelWidth;
             y += kChipHeight + kChipGap;
@@ -88,7 +92,8 @@ void TimelineAllDayStrip::paintEvent(QPaintEvent *) {
     label.setPointSizeF(8);
     painter.setFont(label);
     painter.setPen(colors.secondary);
-    painter.drawText(QRect(0, kPad, kLabelWidth - 4, kChipHeight), Qt::AlignRight | Qt::AlignVCenter,
+    painter.drawText(QRect(0, kPad, kLabelWidth - 4, kChipHeight),
+                     Qt::AlignRight | Qt::AlignVCenter,
                      AppLocalizations::current().timelineAllDay());
     painter.setFont(chipFont());
     for (qsizetype i = 0; i < m_chips.size() && i < m_events.size(); ++i) {
@@ -99,8 +104,8 @@ void TimelineAllDayStrip::paintEvent(QPaintEvent *) {
         painter.setPen(colors.blockText);
         const QRect text = chip.adjusted(kPad, 0, -kPad, 0);
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(MemoSummary::title(m_events[i]), Qt::ElideRight,
-                                                          text.width()));
+                         painter.fontMetrics().elidedText(MemoSummary::title(m_events[i]),
+                                                          Qt::ElideRight, text.width()));
     }
 }
 

@@ -80,7 +80,8 @@ void TimelineCanvas::layoutItems() {
         const qreal columnWidth = usable / layout.columnCount;
         const int left = static_cast<int>(layout.column * columnWidth) + kContentLeft;
         const int blockWidth = std::max(0, static_cast<int>(columnWidth) - 2);
-        const int height = std::clamp(layout.endMinute - layout.startMinute, kMinBlockHeight, kHeight);
+        const int height =
+            std::clamp(layout.endMinute - layout.startMinute, kMinBlockHeight, kHeight);
         item.rect = QRect(left, layout.startMinute, blockWidth, height);
         item.compact = height < kCompactBelow;
         const int pad = item.compact ? kCompactPad : kPad;
@@ -88,9 +89,10 @@ void TimelineCanvas::layoutItems() {
         item.title = (item.compact ? compactMetrics : titleMetrics)
                          .elidedText(MemoSummary::title(layout.memo), Qt::ElideRight, textWidth);
         if (height > kTimeRangeAbove) {
-            item.timeText = MemoSummary::hourMinute(layout.memo.timestamp) + u'–' +
-                            (layout.memo.eventEndTime ? MemoSummary::hourMinute(*layout.memo.eventEndTime)
-                                                      : QString());
+            item.timeText =
+                MemoSummary::hourMinute(layout.memo.timestamp) + u'–' +
+                (layout.memo.eventEndTime ? MemoSummary::hourMinute(*layout.memo.eventEndTime)
+                                          : QString());
         }
         if (layout.memo.eventLocation && !layout.memo.eventLocation->isEmpty() &&
             height > kLocationAbove) {
@@ -100,7 +102,8 @@ void TimelineCanvas::layoutItems() {
         m_items.append(std::move(item));
     }
 
-    const int markerRoom = std::max(0, std::min(kMarkerMaxWidth, width() - kContentLeft - kRightMargin));
+    const int markerRoom =
+        std::max(0, std::min(kMarkerMaxWidth, width() - kContentLeft - kRightMargin));
     for (const QList<Memo> &cluster : m_clusters) {
         const Memo &first = cluster.first();
         const int top = minuteOf(first.timestamp) - 6;
@@ -112,10 +115,11 @@ void TimelineCanvas::layoutItems() {
             item.memos = cluster;
             item.timeText = time;
             // dot, time, title, clip: pad + 8 + 4 + time + 6 + title [+ 4 + icon] + pad
-            const int fixed = kPad + 8 + 4 + timeWidth + 6 + kPad +
-                              (first.hasMedia() ? 4 + kMarkerIcon : 0);
+            const int fixed =
+                kPad + 8 + 4 + timeWidth + 6 + kPad + (first.hasMedia() ? 4 + kMarkerIcon : 0);
             const QString title = MemoSummary::markerTitle(first);
-            item.title = smallMetrics.elidedText(title, Qt::ElideRight, std::max(0, markerRoom - fixed));
+            item.title =
+                smallMetrics.elidedText(title, Qt::ElideRight, std::max(0, markerRoom - fixed));
             const int w = std::min(markerRoom, fixed + smallMetrics.horizontalAdvance(item.title));
             item.rect = QRect(kContentLeft, top, w, kMarkerHeight);
             m_items.append(std::move(item));
@@ -124,10 +128,12 @@ void TimelineCanvas::layoutItems() {
             item.kind = Item::Kind::cluster;
             item.memos = cluster;
             item.timeText = time;
-            item.detail = AppLocalizations::current().timelineClusterCount(static_cast<int>(cluster.size()));
+            item.detail =
+                AppLocalizations::current().timelineClusterCount(static_cast<int>(cluster.size()));
             const int w = kPad + kMarkerIcon + 4 + timeWidth + 4 +
                           smallMetrics.horizontalAdvance(item.detail) + kPad + 4;
-            item.rect = QRect(kContentLeft, top, std::min(w, std::max(markerRoom, 0)), kMarkerHeight);
+            item.rect =
+                QRect(kContentLeft, top, std::min(w, std::max(markerRoom, 0)), kMarkerHeight);
             m_items.append(std::move(item));
         }
     }
@@ -197,7 +203,8 @@ void TimelineCanvas::paintEvent(QPaintEvent *event) {
     }
 }
 
-void TimelineCanvas::paintBlock(QPainter &painter, const Item &item, const TimelinePalette &colors) const {
+void TimelineCanvas::paintBlock(QPainter &painter, const Item &item,
+                                const TimelinePalette &colors) const {
     const bool hovered = m_hovered && &m_items[*m_hovered] == &item;
     painter.setPen(Qt::NoPen);
     painter.setBrush(hovered ? colors.blockFill.lighter(125) : colors.blockFill);
@@ -209,27 +216,30 @@ void TimelineCanvas::paintBlock(QPainter &painter, const Item &item, const Timel
     QRect text = item.rect.adjusted(pad, item.compact ? 0 : pad - 2, -pad, 0);
     painter.setFont(item.compact ? m_compactFont : m_titleFont);
     const int titleHeight = item.compact ? item.rect.height() : painter.fontMetrics().height();
-    painter.drawText(QRect(text.x(), text.y(), text.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     item.title);
+    painter.drawText(QRect(text.x(), text.y(), text.width(), titleHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, item.title);
     int y = text.y() + titleHeight;
     painter.setFont(m_smallFont);
     const int lineHeight = painter.fontMetrics().height();
     if (!item.timeText.isEmpty()) {
-        painter.drawText(QRect(text.x(), y, text.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         item.timeText);
+        painter.drawText(QRect(text.x(), y, text.width(), lineHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, item.timeText);
         y += lineHeight;
     }
     if (!item.detail.isEmpty()) {
-        LineIcons::paint(painter, LineIcons::Kind::pin,
-                         QRectF(text.x(), y + (lineHeight - kMarkerIcon) / 2.0, kMarkerIcon, kMarkerIcon),
-                         colors.blockText);
-        painter.drawText(QRect(text.x() + kMarkerIcon + 2, y, text.width() - kMarkerIcon - 2, lineHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter, item.detail);
+        LineIcons::paint(
+            painter, LineIcons::Kind::pin,
+            QRectF(text.x(), y + (lineHeight - kMarkerIcon) / 2.0, kMarkerIcon, kMarkerIcon),
+            colors.blockText);
+        painter.drawText(
+            QRect(text.x() + kMarkerIcon + 2, y, text.width() - kMarkerIcon - 2, lineHeight),
+            Qt::AlignLeft | Qt::AlignVCenter, item.detail);
     }
     painter.restore();
 }
 
-void TimelineCanvas::paintMarker(QPainter &painter, const Item &item, const TimelinePalette &colors) const {
+void TimelineCanvas::paintMarker(QPainter &painter, const Item &item,
+                                 const TimelinePalette &colors) const {
     const Memo &memo = item.memos.first();
     const bool hovered = m_hovered && &m_items[*m_hovered] == &item;
     painter.setPen(Qt::NoPen);
@@ -259,15 +269,18 @@ void TimelineCanvas::paintMarker(QPainter &painter, const Item &item, const Time
     x += metrics.horizontalAdvance(item.timeText) + 6;
     painter.setPen(colors.onSurface);
     const qreal titleWidth = metrics.horizontalAdvance(item.title);
-    painter.drawText(QRectF(x, r.y(), titleWidth + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter, item.title);
+    painter.drawText(QRectF(x, r.y(), titleWidth + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     item.title);
     if (memo.hasMedia()) {
-        LineIcons::paint(painter, LineIcons::Kind::paperclip,
-                         QRectF(x + titleWidth + 4, cy - kMarkerIcon / 2.0, kMarkerIcon, kMarkerIcon),
-                         colors.secondary);
+        LineIcons::paint(
+            painter, LineIcons::Kind::paperclip,
+            QRectF(x + titleWidth + 4, cy - kMarkerIcon / 2.0, kMarkerIcon, kMarkerIcon),
+            colors.secondary);
     }
 }
 
-void TimelineCanvas::paintCluster(QPainter &painter, const Item &item, const TimelinePalette &colors) const {
+void TimelineCanvas::paintCluster(QPainter &painter, const Item &item,
+                                  const TimelinePalette &colors) const {
     const bool hovered = m_hovered && &m_items[*m_hovered] == &item;
     painter.setPen(QPen(colors.onSurface, 1));
     painter.setBrush(hovered ? colors.gridLine : colors.surface);
@@ -282,7 +295,8 @@ void TimelineCanvas::paintCluster(QPainter &painter, const Item &item, const Tim
     painter.setFont(m_smallFont);
     const QString text = item.timeText + u' ' + item.detail;
     painter.setPen(colors.onSurface);
-    painter.drawText(QRectF(x, r.y(), r.right() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter.drawText(QRectF(x, r.y(), r.right() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     text);
 }
 
 void TimelineCanvas::resizeEvent(QResizeEvent *event) {
@@ -311,14 +325,15 @@ void TimelineCanvas::hover(std::optional<qsizetype> index) {
     }
     setCursor(Qt::PointingHandCursor);
     m_hoveredKey = keyOf(m_items[*index]);
-    m_hover->enter(m_items[*index].memos.first(), [this, key = m_hoveredKey]() -> std::optional<QRect> {
-        for (const Item &item : m_items) {
-            if (keyOf(item) == key) {
-                return item.rect;
-            }
-        }
-        return std::nullopt;
-    });
+    m_hover->enter(m_items[*index].memos.first(),
+                   [this, key = m_hoveredKey]() -> std::optional<QRect> {
+                       for (const Item &item : m_items) {
+                           if (keyOf(item) == key) {
+                               return item.rect;
+                           }
+                       }
+                       return std::nullopt;
+                   });
 }
 
 void TimelineCanvas::mousePressEvent(QMouseEvent *event) {
@@ -333,7 +348,8 @@ void TimelineCanvas::mousePressEvent(QMouseEvent *event) {
 void TimelineCanvas::mouseMoveEvent(QMouseEvent *event) {
     if (m_pressPos && (event->buttons() & Qt::LeftButton)) {
         const int globalY = event->globalPosition().toPoint().y();
-        if (!m_dragging && std::abs(event->position().toPoint().y() - m_pressPos->y()) > kDragThreshold) {
+        if (!m_dragging &&
+            std::abs(event->position().toPoint().y() - m_pressPos->y()) > kDragThreshold) {
             m_dragging = true;
             hover(std::nullopt);
         }

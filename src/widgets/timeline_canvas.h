@@ -22,10 +22,10 @@ public:
     static constexpr int kHeight = 1440;
     static constexpr int kHourHeight = 60;
     static constexpr int kLabelWidth = 50;
-    static constexpr int kContentLeft = 54;    // label column + 4 of gap
+    static constexpr int kContentLeft = 54;  // label column + 4 of gap
     static constexpr int kRightMargin = 12;
     static constexpr int kMinBlockHeight = 20;
-    static constexpr int kCompactBelow = 28;   // blocks lower than this are compact
+    static constexpr int kCompactBelow = 28;  // blocks lower than this are compact
     static constexpr int kTimeRangeAbove = 30;
     static constexpr int kLocationAbove = 44;
     static constexpr int kMarkerHeight = 24;

@@ -81,7 +81,8 @@ void TimelineViewWidget::setShowCalendarEvents(bool show) {
 }
 
 void TimelineViewWidget::rebuild() {
-    const TimelineDay day = TimelineDay::split(HiveService::getMemosForDate(m_day), m_showCalendarEvents);
+    const TimelineDay day =
+        TimelineDay::split(HiveService::getMemosForDate(m_day), m_showCalendarEvents);
     const QDateTime now = QDateTime::currentDateTime();
     std::optional<int> nowMinute;
     if (m_day == now.date()) {

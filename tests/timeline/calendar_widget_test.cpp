@@ -67,22 +67,24 @@ private Q_SLOTS:
         const QString more = QStringLiteral("moreButton");
         QTest::newRow("399 comfortable: no format entry")
             << 399 << SpaceTier::comfortable << true << QStringList{search, more}
-            << QStringList{QStringLiteral("refresh"), QStringLiteral("settings"), QStringLiteral("theme")};
+            << QStringList{QStringLiteral("refresh"), QStringLiteral("settings"),
+                           QStringLiteral("theme")};
         QTest::newRow("399 spacious: four entries")
             << 399 << SpaceTier::spacious << true << QStringList{search, more}
-            << QStringList{QStringLiteral("refresh"), QStringLiteral("settings"), QStringLiteral("theme"),
-                           QStringLiteral("calendarToggle")};
+            << QStringList{QStringLiteral("refresh"), QStringLiteral("settings"),
+                           QStringLiteral("theme"), QStringLiteral("calendarToggle")};
         QTest::newRow("399 spacious without a settings screen")
             << 399 << SpaceTier::spacious << false << QStringList{search, more}
-            << QStringList{QStringLiteral("refresh"), QStringLiteral("theme"), QStringLiteral("calendarToggle")};
-        QTest::newRow("399 compact: a row") << 399 << SpaceTier::compact << true << QStringList{search, refresh}
-                                            << QStringList();
+            << QStringList{QStringLiteral("refresh"), QStringLiteral("theme"),
+                           QStringLiteral("calendarToggle")};
+        QTest::newRow("399 compact: a row")
+            << 399 << SpaceTier::compact << true << QStringList{search, refresh} << QStringList();
         QTest::newRow("800 compact: search and refresh only")
             << 800 << SpaceTier::compact << true << QStringList{search, refresh} << QStringList();
         QTest::newRow("800 spacious: the full row")
             << 800 << SpaceTier::spacious << true
-            << QStringList{search, refresh, QStringLiteral("settingsButton"), QStringLiteral("themeButton"),
-                           QStringLiteral("formatButton")}
+            << QStringList{search, refresh, QStringLiteral("settingsButton"),
+                           QStringLiteral("themeButton"), QStringLiteral("formatButton")}
             << QStringList();
     }
     void header_buttonsFollowWidthAndTier() {
@@ -171,7 +173,8 @@ private Q_SLOTS:
         QCOMPARE(calendar->grid()->highlightTargetOpacity(), 0.0);
         pick(*calendar, QDate(2025, 3, 30));
         QCOMPARE(calendar->grid()->highlightTargetOpacity(), 1.0);
-        QTRY_COMPARE(calendar->grid()->highlightRect(), *calendar->grid()->cellRect(QDate(2025, 3, 30)));
+        QTRY_COMPARE(calendar->grid()->highlightRect(),
+                     *calendar->grid()->cellRect(QDate(2025, 3, 30)));
     }
 
     void pageChange_fadesTheHighlightOutAndBackIn() {

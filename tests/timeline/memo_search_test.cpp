@@ -33,27 +33,46 @@ TEST_P(MemoSearchMatchTest, findsAndRangesAgree) {
     }
     EXPECT_EQ(actual, c.ranges);
     // The reference: lower-case both sides and look for the substring.
-    EXPECT_EQ(!c.ranges.empty(), !c.query.isEmpty() && c.text.toLower().contains(c.query.toLower()));
+    EXPECT_EQ(!c.ranges.empty(),
+              !c.query.isEmpty() && c.text.toLower().contains(c.query.toLower()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MemoSearchMatchTest,
     ::testing::Values(
-        MatchCase{"keepsTheTextsCase", QStringLiteral("meeting at Noon"), QStringLiteral("Meet"), {{0, 4}}},
-        MatchCase{"nonOverlappingPairs", QStringLiteral("aaaa"), QStringLiteral("aa"), {{0, 2}, {2, 4}}},
+        MatchCase{"keepsTheTextsCase",
+                  QStringLiteral("meeting at Noon"),
+                  QStringLiteral("Meet"),
+                  {{0, 4}}},
+        MatchCase{
+            "nonOverlappingPairs", QStringLiteral("aaaa"), QStringLiteral("aa"), {{0, 2}, {2, 4}}},
         MatchCase{"oddRunLeavesTheRest", QStringLiteral("aaa"), QStringLiteral("aa"), {{0, 2}}},
         MatchCase{"emptyQueryMatchesNothing", QStringLiteral("anything"), QString(), {}},
         MatchCase{"noMatch", QStringLiteral("lunch"), QStringLiteral("dinner"), {}},
-        MatchCase{"hashtagPrefix", QStringLiteral("#tripod and #trip"), QStringLiteral("#trip"), {{0, 5}, {12, 17}}},
+        MatchCase{"hashtagPrefix",
+                  QStringLiteral("#tripod and #trip"),
+                  QStringLiteral("#trip"),
+                  {{0, 5}, {12, 17}}},
         MatchCase{"korean", QStringLiteral("오늘 회의 메모"), QStringLiteral("회의"), {{3, 5}}},
-        MatchCase{"greekAndCyrillic", QStringLiteral("ΣΟΦΙΑ и МОСКВА"), QStringLiteral("σοφ"), {{0, 3}}},
-        MatchCase{"cyrillicQueryUpper", QStringLiteral("в москве"), QStringLiteral("МОСК"), {{2, 6}}},
+        MatchCase{
+            "greekAndCyrillic", QStringLiteral("ΣΟΦΙΑ и МОСКВА"), QStringLiteral("σοφ"), {{0, 3}}},
+        MatchCase{
+            "cyrillicQueryUpper", QStringLiteral("в москве"), QStringLiteral("МОСК"), {{2, 6}}},
         MatchCase{"accentedLatin", QStringLiteral("CAFÉ crème"), QStringLiteral("café"), {{0, 4}}},
         // "İ" lowers to "i" + combining dot: the positions after it shift by one in
         // the folded text and must be mapped back.
-        MatchCase{"expandingLetterShiftsLaterMatches", QStringLiteral("İstanbul plan"), QStringLiteral("plan"), {{9, 13}}},
-        MatchCase{"matchInsideAnExpansionCoversTheLetter", QStringLiteral("İx"), QStringLiteral("i"), {{0, 1}}},
-        MatchCase{"securedMarkerText", QStringLiteral("pin {{SECURED:0}}"), QStringLiteral("secured"), {{6, 13}}},
+        MatchCase{"expandingLetterShiftsLaterMatches",
+                  QStringLiteral("İstanbul plan"),
+                  QStringLiteral("plan"),
+                  {{9, 13}}},
+        MatchCase{"matchInsideAnExpansionCoversTheLetter",
+                  QStringLiteral("İx"),
+                  QStringLiteral("i"),
+                  {{0, 1}}},
+        MatchCase{"securedMarkerText",
+                  QStringLiteral("pin {{SECURED:0}}"),
+                  QStringLiteral("secured"),
+                  {{6, 13}}},
         MatchCase{"asciiTextNonAsciiQuery", QStringLiteral("plain text"), QStringLiteral("é"), {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -97,10 +116,14 @@ protected:
 };
 
 TEST_F(MemoSearchIndexTest, search_ordersNewestDayFirst_thenNewestTime) {
-    await(HiveService::addMemo(memo(QStringLiteral("Dec trip"), local(2023, 12, 1, 0), local(2023, 12, 1, 9))));
-    await(HiveService::addMemo(memo(QStringLiteral("May trip morning"), local(2024, 5, 3, 0), local(2024, 5, 3, 8))));
-    await(HiveService::addMemo(memo(QStringLiteral("unrelated"), local(2024, 6, 1, 0), local(2024, 6, 1, 8))));
-    await(HiveService::addMemo(memo(QStringLiteral("May TRIP evening"), local(2024, 5, 3, 0), local(2024, 5, 3, 20))));
+    await(HiveService::addMemo(
+        memo(QStringLiteral("Dec trip"), local(2023, 12, 1, 0), local(2023, 12, 1, 9))));
+    await(HiveService::addMemo(
+        memo(QStringLiteral("May trip morning"), local(2024, 5, 3, 0), local(2024, 5, 3, 8))));
+    await(HiveService::addMemo(
+        memo(QStringLiteral("unrelated"), local(2024, 6, 1, 0), local(2024, 6, 1, 8))));
+    await(HiveService::addMemo(
+        memo(QStringLiteral("May TRIP evening"), local(2024, 5, 3, 0), local(2024, 5, 3, 20))));
     EXPECT_EQ(find(QStringLiteral("Trip")),
               (QStringList{QStringLiteral("May TRIP evening"), QStringLiteral("May trip morning"),
                            QStringLiteral("Dec trip")}));
@@ -110,13 +133,15 @@ TEST_F(MemoSearchIndexTest, search_ordersNewestDayFirst_thenNewestTime) {
 TEST_F(MemoSearchIndexTest, search_seesMemosAddedChangedAndDeletedSinceTheLastQuery) {
     const Memo first = memo(QStringLiteral("Seoul notes"), local(2024, 1, 1, 0), local(2024, 1, 1));
     await(HiveService::addMemo(first));
-    await(HiveService::addMemo(memo(QStringLiteral("other"), local(2024, 3, 1, 0), local(2024, 3, 1))));
+    await(HiveService::addMemo(
+        memo(QStringLiteral("other"), local(2024, 3, 1, 0), local(2024, 3, 1))));
     EXPECT_EQ(find(QStringLiteral("NOTES")), QStringList{QStringLiteral("Seoul notes")});
 
     Memo changed = first;
     changed.content = QStringLiteral("Busan");
     await(HiveService::addMemo(changed));
-    await(HiveService::addMemo(memo(QStringLiteral("new notes"), local(2024, 2, 1, 0), local(2024, 2, 1))));
+    await(HiveService::addMemo(
+        memo(QStringLiteral("new notes"), local(2024, 2, 1, 0), local(2024, 2, 1))));
     EXPECT_EQ(find(QStringLiteral("notes")), QStringList{QStringLiteral("new notes")});
     EXPECT_EQ(find(QStringLiteral("busan")), QStringList{QStringLiteral("Busan")});
 

@@ -45,11 +45,14 @@ private Q_SLOTS:
             << Spans{{QStringLiteral("aa"), true}, {QStringLiteral("aa"), true}};
         QTest::newRow("case kept in the middle")
             << QStringLiteral("Big MEETing today") << QStringLiteral("meet")
-            << Spans{{QStringLiteral("Big "), false}, {QStringLiteral("MEET"), true}, {QStringLiteral("ing today"), false}};
-        QTest::newRow("empty query") << QStringLiteral("text") << QString()
-                                     << Spans{{QStringLiteral("text"), false}};
+            << Spans{{QStringLiteral("Big "), false},
+                     {QStringLiteral("MEET"), true},
+                     {QStringLiteral("ing today"), false}};
+        QTest::newRow("empty query")
+            << QStringLiteral("text") << QString() << Spans{{QStringLiteral("text"), false}};
         QTest::newRow("korean") << QStringLiteral("오늘 회의") << QStringLiteral("회의")
-                                << Spans{{QStringLiteral("오늘 "), false}, {QStringLiteral("회의"), true}};
+                                << Spans{{QStringLiteral("오늘 "), false},
+                                         {QStringLiteral("회의"), true}};
     }
     void highlightedText_boldsEachMatchInItsOwnCase() {
         QFETCH(QString, text);

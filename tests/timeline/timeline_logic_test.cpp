@@ -50,13 +50,15 @@ void PrintTo(const Placement &p, std::ostream *os) {
 
 struct OverlapCase {
     const char *name;
-    std::vector<Span> events;  // in the day's order
+    std::vector<Span> events;         // in the day's order
     std::vector<Placement> expected;  // sorted by start
 };
 
 class ComputeOverlapLayoutTest : public ::testing::TestWithParam<OverlapCase> {};
 
-QTime hm(int h, int m) { return QTime(h, m); }
+QTime hm(int h, int m) {
+    return QTime(h, m);
+}
 
 }  // namespace
 
@@ -89,9 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         OverlapCase{"noEndTimeLastsAnHour",
                     {{hm(14, 0), std::nullopt}, {hm(14, 30), hm(14, 45)}},
                     {{840, 900, 0, 2}, {870, 885, 1, 2}}},
-        OverlapCase{"pastMidnightEndsBelowItsStart",
-                    {{hm(23, 30), hm(0, 30)}},
-                    {{1410, 30, 0, 1}}},
+        OverlapCase{"pastMidnightEndsBelowItsStart", {{hm(23, 30), hm(0, 30)}}, {{1410, 30, 0, 1}}},
         OverlapCase{"equalStartsKeepTheirOrder",
                     {{hm(8, 0), hm(9, 0)}, {hm(8, 0), hm(8, 30)}},
                     {{480, 540, 0, 2}, {480, 510, 1, 2}}}),
@@ -164,7 +164,8 @@ TEST(TimelineDayTest, split_sortsEventsAndMemos_andDropsEventsWhenHidden) {
 }
 
 TEST(MemoSummaryTest, titlesMaskSecuredMarkers_andFallBackToTheDocumentName) {
-    const Memo secured = memoAt(9, 0, 0, QStringLiteral("pin {{SECURED:0}} ok\nline two\nline three\nfour"));
+    const Memo secured =
+        memoAt(9, 0, 0, QStringLiteral("pin {{SECURED:0}} ok\nline two\nline three\nfour"));
     EXPECT_EQ(MemoSummary::title(secured), QStringLiteral("pin *** ok"));
     EXPECT_EQ(MemoSummary::excerpt(secured), QStringLiteral("line two\nline three"));
     EXPECT_EQ(MemoSummary::markerTitle(secured), QStringLiteral("pin *** ok"));

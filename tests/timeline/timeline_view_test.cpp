@@ -1,8 +1,8 @@
 #include "timeline_fixture.h"
 
 #include "widgets/hover_preview.h"
-#include "widgets/sticky_page_physics.h"
 #include "widgets/memo_summary_list.h"
+#include "widgets/sticky_page_physics.h"
 #include "widgets/timeline_all_day_strip.h"
 #include "widgets/timeline_canvas.h"
 #include "widgets/timeline_drawer.h"
@@ -12,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QLabel>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -68,7 +67,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("timeRange");
         QTest::addColumn<bool>("location");
         QTest::newRow("15 minutes: minimum height, compact") << 15 << 20 << true << false << false;
-        QTest::newRow("29 minutes: not compact, no time range") << 29 << 29 << false << false << false;
+        QTest::newRow("29 minutes: not compact, no time range")
+            << 29 << 29 << false << false << false;
         QTest::newRow("31 minutes: time range") << 31 << 31 << false << true << false;
         QTest::newRow("44 minutes: still no location") << 44 << 44 << false << true << false;
         QTest::newRow("45 minutes: location") << 45 << 45 << false << true << true;
@@ -93,9 +93,12 @@ private Q_SLOTS:
     }
 
     void blocks_pastMidnightAndOverlapping_useMinimumHeightAndColumns() {
-        TimelineFixture::add(TimelineFixture::event(QTime(23, 30), QTime(0, 30), QStringLiteral("late")));
-        TimelineFixture::add(TimelineFixture::event(QTime(9, 0), QTime(11, 0), QStringLiteral("a")));
-        TimelineFixture::add(TimelineFixture::event(QTime(9, 30), QTime(10, 0), QStringLiteral("b")));
+        TimelineFixture::add(
+            TimelineFixture::event(QTime(23, 30), QTime(0, 30), QStringLiteral("late")));
+        TimelineFixture::add(
+            TimelineFixture::event(QTime(9, 0), QTime(11, 0), QStringLiteral("a")));
+        TimelineFixture::add(
+            TimelineFixture::event(QTime(9, 30), QTime(10, 0), QStringLiteral("b")));
         auto view = shownView();
         QVERIFY(view);
         const QList<Item> blocks = itemsOfKind(*view->canvas(), Item::Kind::block);
@@ -117,7 +120,8 @@ private Q_SLOTS:
     void hoverCard_sideFollowsTheRoomRightOfTheTarget() {
         QFETCH(int, room);
         QFETCH(bool, right);
-        TimelineFixture::add(TimelineFixture::memo(QTime(9, 0), QStringLiteral("pin {{SECURED:0}}\nsecond")));
+        TimelineFixture::add(
+            TimelineFixture::memo(QTime(9, 0), QStringLiteral("pin {{SECURED:0}}\nsecond")));
         auto view = shownView();
         QVERIFY(view);
         view->scrollArea()->verticalScrollBar()->setValue(480);
@@ -154,7 +158,8 @@ private Q_SLOTS:
 
     void cluster_tapOpensTheDrawerWithItsMemos_scrimClosesIt() {
         TimelineFixture::add(TimelineFixture::memo(QTime(10, 0), QStringLiteral("first")));
-        TimelineFixture::add(TimelineFixture::memo(QTime(10, 10), QStringLiteral("second {{SECURED:0}}")));
+        TimelineFixture::add(
+            TimelineFixture::memo(QTime(10, 10), QStringLiteral("second {{SECURED:0}}")));
         TimelineFixture::add(TimelineFixture::memo(QTime(10, 21), QStringLiteral("alone")));
         auto view = shownView();
         QVERIFY(view);
@@ -169,9 +174,10 @@ private Q_SLOTS:
         QVERIFY(drawer->isVisible());
         QTRY_COMPARE(drawer->value(), 1.0);
         QCOMPARE(drawer->memos().size(), 2);
-        QCOMPARE(drawer->panel()->geometry(),
-                 QRect(view->width() - view->width() * 3 / 4, 0, view->width() * 3 / 4, view->height()));
-        const QList<QLabel *> texts = drawer->list()->findChildren<QLabel *>(QStringLiteral("memoSummaryText"));
+        QCOMPARE(drawer->panel()->geometry(), QRect(view->width() - view->width() * 3 / 4, 0,
+                                                    view->width() * 3 / 4, view->height()));
+        const QList<QLabel *> texts =
+            drawer->list()->findChildren<QLabel *>(QStringLiteral("memoSummaryText"));
         QCOMPARE(texts.size(), 2);
         QCOMPARE(texts[1]->text(), QStringLiteral("second ***"));
 
@@ -181,7 +187,8 @@ private Q_SLOTS:
     }
 
     void singleMarker_tapOpensThePreviewWithMaskedTitle() {
-        Memo memo = TimelineFixture::memo(QTime(14, 0), QStringLiteral("{{SECURED:0}} code\nline two\nline three\nline four"));
+        Memo memo = TimelineFixture::memo(
+            QTime(14, 0), QStringLiteral("{{SECURED:0}} code\nline two\nline three\nline four"));
         memo.imagePaths = {QStringLiteral("images/a.jpg")};
         TimelineFixture::add(memo);
         auto view = shownView();
@@ -193,15 +200,18 @@ private Q_SLOTS:
         QTRY_VERIFY(view->previewDialog());
         TimelinePreviewDialog *dialog = view->previewDialog();
         QVERIFY(dialog->width() <= TimelinePreviewDialog::kMaxWidth);
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("previewTitle"))->text(), QStringLiteral("*** code"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("previewTitle"))->text(),
+                 QStringLiteral("*** code"));
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("previewExcerpt"))->text(),
                  QStringLiteral("line two\nline three"));
         dialog->close();
     }
 
     void eventsBox_hidesEventBlocksAndTheAllDayStrip_keepsMemoMarkers() {
-        TimelineFixture::add(TimelineFixture::event(QTime(9, 0), QTime(10, 0), QStringLiteral("meeting")));
-        TimelineFixture::add(TimelineFixture::event(QTime(0, 0), QTime(0, 0), QStringLiteral("holiday")));
+        TimelineFixture::add(
+            TimelineFixture::event(QTime(9, 0), QTime(10, 0), QStringLiteral("meeting")));
+        TimelineFixture::add(
+            TimelineFixture::event(QTime(0, 0), QTime(0, 0), QStringLiteral("holiday")));
         TimelineFixture::add(TimelineFixture::memo(QTime(12, 0), QStringLiteral("lunch")));
         auto view = shownView();
         QVERIFY(view);
@@ -230,7 +240,8 @@ private Q_SLOTS:
     void pageIndicator_tabsSelectTheirPage() {
         TimelinePageIndicator indicator(0);
         QList<int> selected;
-        QObject::connect(&indicator, &TimelinePageIndicator::pageSelected, [&](int p) { selected << p; });
+        QObject::connect(&indicator, &TimelinePageIndicator::pageSelected,
+                         [&](int p) { selected << p; });
         QTest::mouseClick(indicator.tab(1), Qt::LeftButton);
         QTest::mouseClick(indicator.tab(0), Qt::LeftButton);
         QCOMPARE(selected, (QList<int>{1, 0}));
@@ -271,7 +282,8 @@ private Q_SLOTS:
         auto view = shownView(480, 400);
         QVERIFY(view);
         view->setDay(TimelineFixture::kDay.addDays(1));
-        QTRY_COMPARE(view->scrollArea()->verticalScrollBar()->value(), TimelineViewWidget::kMorningMinute);
+        QTRY_COMPARE(view->scrollArea()->verticalScrollBar()->value(),
+                     TimelineViewWidget::kMorningMinute);
     }
 };
 
