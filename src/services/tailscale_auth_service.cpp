@@ -5,6 +5,7 @@
 #include "services/google_account.h"
 #include "services/hive_service.h"
 #include "services/optional_text_notifier.h"
+#include "services/sync_service.h"
 #include "services/tailscale_service.h"
 #include "utils/tarno_error.h"
 
@@ -194,9 +195,8 @@ QFuture<QString> TailscaleAuthService::obtainAuthKey() {
             // previous user's tailnet.
             QDir(TailscaleService::stateDirectory()).removeRecursively();
             HiveService::setTailscaleAuthKey(std::nullopt);
-            // TODO: publish the empty list through SyncService::refreshPeerDevices once
-            // the sync service exists; until then screens re-read the stored list.
             HiveService::setPeerDevices({});
+            SyncService::refreshPeerDevices();
         }
         if (accountId && !accountId->isEmpty()) {
             HiveService::setTailscaleUserId(*accountId);
@@ -282,9 +282,8 @@ QFuture<int> TailscaleAuthService::autoRegisterPeers() {
                 discovered.size() == registered.size() && !changed) {
                 return 0;
             }
-            // TODO: publish through SyncService::refreshPeerDevices once the sync service
-            // exists; until then screens re-read the stored list.
             HiveService::setPeerDevices(updated);
+            SyncService::refreshPeerDevices();
             return added;
         });
     return orFallback(registered, 0, QStringLiteral("autoRegisterPeers"));

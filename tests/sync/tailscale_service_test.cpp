@@ -14,6 +14,8 @@
 #include "services/hive_service.h"
 #include "services/optional_text_notifier.h"
 #include "services/path_service.h"
+#include "services/peer_devices_notifier.h"
+#include "services/sync_service.h"
 #include "services/tailscale_auth_service.h"
 #include "services/tailscale_service.h"
 #include "services/tailscale_status_notifier.h"
@@ -242,11 +244,15 @@ TEST_F(TailscaleServiceTest, obtainAuthKey_anotherGoogleUser_clearsNodeStateKeyA
     await(HiveService::setPeerDevices({PeerDevice{QStringLiteral("p"), QStringLiteral("P"),
                                                   QStringLiteral("127.100.9.9"), std::nullopt}}));
 
+    SyncService::refreshPeerDevices();
+    ASSERT_EQ(SyncService::peerDevicesNotifier().value().size(), 1);
+
     signIn(QStringLiteral("other@example.com"));
     EXPECT_FALSE(await(TailscaleAuthService::obtainAuthKey()).isEmpty());
     EXPECT_FALSE(QDir(m_dir.filePath(QStringLiteral("tailscale_state"))).exists());
     EXPECT_EQ(await(HiveService::getTailscaleAuthKey()), std::nullopt);
     EXPECT_TRUE(HiveService::getPeerDevices().isEmpty());
+    EXPECT_TRUE(SyncService::peerDevicesNotifier().value().isEmpty());
     EXPECT_EQ(HiveService::getTailscaleUserId(), QStringLiteral("acct-other@example.com"));
 }
 
@@ -274,6 +280,7 @@ TEST_F(TailscaleServiceTest, autoRegisterPeers_addsOtherDevicesKeepsHandAddedDro
         PeerDevice{QStringLiteral("hs-") + nodeIdOf(desktop), QStringLiteral("tarno-linux-desktop"),
                    desktop, std::nullopt}};
     EXPECT_EQ(HiveService::getPeerDevices(), expected);
+    EXPECT_EQ(SyncService::peerDevicesNotifier().value(), expected);
 
     EXPECT_EQ(await(TailscaleAuthService::autoRegisterPeers()), 0);
     EXPECT_EQ(HiveService::getPeerDevices(), expected);
