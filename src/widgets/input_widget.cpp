@@ -107,7 +107,11 @@ InputWidget::InputWidget(QWidget *parent) : QWidget(parent) {
     connect(&localeNotifier(), &LocaleNotifier::changed, this, &InputWidget::retranslate);
 }
 
-InputWidget::~InputWidget() = default;
+InputWidget::~InputWidget() {
+    // The children outlive this class's part of the object: the field losing focus
+    // while it is destroyed must not call back into it.
+    disconnect(m_edit, nullptr, this, nullptr);
+}
 
 void InputWidget::buildUi() {
     setObjectName(QStringLiteral("inputWidget"));
