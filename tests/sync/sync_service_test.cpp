@@ -430,4 +430,48 @@ TEST_F(SyncServiceTest, listener_storesVerifiedFilesOnly_andCollapsesVersionsOfO
     waitUntil([] { return SyncService::listenerHandle() > 0; });
 }
 
+TEST_F(SyncServiceTest, listener_answersPingWithDeviceAndClosesOtherOpenings) {
+    const auto ffi = TailscaleService::binding();
+    const auto open = [&](const SyncMessage &first) {
+        const int64_t conn = ffi->dialTcp(m_nodeB, m_ipA + QStringLiteral(":19023"));
+        EXPECT_GT(conn, 0);
+        SyncProtocol peer(ffi, conn, m_nodeB);
+        peer.writeMessage(first);
+        std::optional<SyncMessage> answer;
+        try {
+            answer = peer.readMessage();
+            peer.readMessage();  // the listener closes after its answer
+            ADD_FAILURE() << "connection still open";
+        } catch (const std::exception &) {
+        }
+        ffi->calls.closeConn(conn);
+        return answer;
+    };
+    const auto pong = open(SyncMessage{SyncMessageType::ping, {}});
+    ASSERT_TRUE(pong);
+    EXPECT_EQ(pong->type, SyncMessageType::pong);
+    EXPECT_EQ(pong->payload.value(QStringLiteral("deviceId")), HiveService::getDeviceId());
+    EXPECT_EQ(pong->payload.value(QStringLiteral("deviceName")), HiveService::getDeviceName());
+    EXPECT_FALSE(open(SyncMessage{SyncMessageType::memoData,
+                                  {{QStringLiteral("memo"), memo(QStringLiteral("x"), kT1).toSyncJson()}}}));
+    EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("x")));
+}
+
+TEST_F(SyncServiceTest, recordDeletion_tombstonesAndSyncsTheDeletionToPeers) {
+    await(HiveService::addMemo(memo(QStringLiteral("doomed"), kT1)));
+    SyncSnapshot b;
+    b.memos = {memo(QStringLiteral("doomed"), kT1).toSyncJson()};
+    startListenerB(b);
+    addPeers({m_ipB});
+
+    await(HiveService::deleteMemo(QStringLiteral("doomed")));
+    await(SyncService::recordDeletion(QStringLiteral("doomed")));
+    EXPECT_TRUE(HiveService::isTombstoned(QStringLiteral("doomed")));
+    waitUntil([this] { return hasMessage(M::kSyncCompleted) && !SyncService::isSyncing(); });
+    const auto tombstones = messagesOf(M::kApplyTombstone);
+    ASSERT_EQ(tombstones.size(), 1);
+    EXPECT_EQ(tombstones[0].value(M::kMemoId), QStringLiteral("doomed"));
+    EXPECT_FALSE(hasMessage(M::kStoreMemo));
+}
+
 }  // namespace
