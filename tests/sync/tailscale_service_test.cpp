@@ -16,6 +16,7 @@
 #include "services/path_service.h"
 #include "services/peer_devices_notifier.h"
 #include "services/sync_service.h"
+#include "services/tailnet_startup.h"
 #include "services/tailscale_auth_service.h"
 #include "services/tailscale_service.h"
 #include "services/tailscale_status_notifier.h"
@@ -301,6 +302,35 @@ TEST_F(TailscaleServiceTest, deleteDevice_removesRegistryNodeOnce) {
     EXPECT_TRUE(await(TailscaleAuthService::deleteDevice(id)));
     EXPECT_TRUE(nodeIdOf(address).isEmpty());
     EXPECT_FALSE(await(TailscaleAuthService::deleteDevice(id)));
+}
+
+TEST_F(TailscaleServiceTest, startupTask_storedKey_connectsAndRegistersOtherDevices) {
+    await(HiveService::setTailscaleEnabled(true));
+    await(HiveService::setTailscaleAuthKey(s_server->authKey(m_email)));
+    const QString laptop = registerOtherDevice(m_email, QStringLiteral("tarno-linux-laptop"));
+
+    await(TailnetStartup::run());
+    EXPECT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::connected);
+    ASSERT_EQ(HiveService::getPeerDevices().size(), 1);
+    EXPECT_EQ(HiveService::getPeerDevices()[0].tailscaleIp, laptop);
+}
+
+TEST_F(TailscaleServiceTest, startupTask_noKey_obtainsAndStoresOneOrStaysDown) {
+    await(TailnetStartup::run());  // sync not enabled: nothing happens
+    EXPECT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::disconnected);
+
+    await(HiveService::setTailscaleEnabled(true));
+    m_account->token = QStringLiteral("e30.c2ln");  // the registry refuses
+    await(TailnetStartup::run());
+    EXPECT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::disconnected);
+    EXPECT_EQ(await(HiveService::getTailscaleAuthKey()), std::nullopt);
+
+    signIn(m_email);
+    await(TailnetStartup::run());
+    EXPECT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::connected);
+    EXPECT_TRUE(await(HiveService::getTailscaleAuthKey())
+                    .value_or(QString())
+                    .startsWith(QStringLiteral("tskey-auth-")));
 }
 
 QJsonObject device(const QString &nodeId, const QString &name, const QJsonArray &ips, bool online,
