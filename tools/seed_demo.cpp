@@ -46,7 +46,8 @@ class MemoryCredentials final : public CredentialStore {
 public:
     QFuture<std::optional<QString>> read(const QString &key) override {
         const auto it = m_values.constFind(key);
-        return QtFuture::makeReadyFuture(it == m_values.cend() ? std::nullopt : std::optional<QString>(*it));
+        return QtFuture::makeReadyFuture(it == m_values.cend() ? std::nullopt
+                                                               : std::optional<QString>(*it));
     }
     QFuture<void> write(const QString &key, const QString &value) override {
         m_values.insert(key, value);
@@ -83,13 +84,15 @@ QString randomPassword() {
     static const char alphabet[] = "abcdefghjkmnpqrstuvwxyz23456789";
     QString password = QStringLiteral("demo-");
     for (int i = 0; i < 8; ++i) {
-        password += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet) - 1)]);
+        password +=
+            QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet) - 1)]);
     }
     return password;
 }
 
 // A landscape-ish picture: sky gradient, sun, hills and a caption.
-QByteArray drawPicture(const QColor &top, const QColor &bottom, const QColor &sun, const QString &caption) {
+QByteArray drawPicture(const QColor &top, const QColor &bottom, const QColor &sun,
+                       const QString &caption) {
     QImage image(960, 640, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -148,7 +151,8 @@ QString documentMemoText(const QString &title, const QString &fileText) {
             pastFirst = true;
             continue;
         }
-        preview += (preview.isEmpty() ? QString() : QStringLiteral(" ")) + QString(line).remove(heading);
+        preview +=
+            (preview.isEmpty() ? QString() : QStringLiteral(" ")) + QString(line).remove(heading);
         if (preview.size() > 100) {
             break;
         }
@@ -165,39 +169,48 @@ public:
         const QDate today = QDate::currentDate();
         const auto day = [&](int back) { return today.addDays(-back); };
 
-        const QString sunset = storeImage(
-            drawPicture(QColor(0xFF, 0x9A, 0x62), QColor(0x6A, 0x4C, 0x93), QColor(0xFF, 0xE0, 0x8A),
-                        QStringLiteral("Han River, 7:12 pm")),
-            QStringLiteral("han_river.png"));
-        const QString mountain = storeImage(
-            drawPicture(QColor(0x8E, 0xC5, 0xFC), QColor(0x2E, 0x7D, 0x32), QColor(0xFF, 0xFF, 0xFF),
-                        QStringLiteral("북한산 백운대")),
-            QStringLiteral("bukhansan.png"));
-        const QString market = storeImage(
-            drawPicture(QColor(0x26, 0x32, 0x38), QColor(0xD8, 0x43, 0x15), QColor(0xFF, 0xC1, 0x07),
-                        QStringLiteral("광장시장 빈대떡")),
-            QStringLiteral("gwangjang.png"));
+        const QString sunset =
+            storeImage(drawPicture(QColor(0xFF, 0x9A, 0x62), QColor(0x6A, 0x4C, 0x93),
+                                   QColor(0xFF, 0xE0, 0x8A), QStringLiteral("Han River, 7:12 pm")),
+                       QStringLiteral("han_river.png"));
+        const QString mountain =
+            storeImage(drawPicture(QColor(0x8E, 0xC5, 0xFC), QColor(0x2E, 0x7D, 0x32),
+                                   QColor(0xFF, 0xFF, 0xFF), QStringLiteral("북한산 백운대")),
+                       QStringLiteral("bukhansan.png"));
+        const QString market =
+            storeImage(drawPicture(QColor(0x26, 0x32, 0x38), QColor(0xD8, 0x43, 0x15),
+                                   QColor(0xFF, 0xC1, 0x07), QStringLiteral("광장시장 빈대떡")),
+                       QStringLiteral("gwangjang.png"));
         const QString receipt = storeImage(
-            drawPicture(QColor(0xEC, 0xEF, 0xF1), QColor(0x90, 0xA4, 0xAE), QColor(0x54, 0x6E, 0x7A),
-                        QStringLiteral("Lease deposit receipt")),
+            drawPicture(QColor(0xEC, 0xEF, 0xF1), QColor(0x90, 0xA4, 0xAE),
+                        QColor(0x54, 0x6E, 0x7A), QStringLiteral("Lease deposit receipt")),
             QStringLiteral("receipt.png"));
 
         // Today carries the widest mix, as the home screen opens on it.
-        add(day(6), 8, 5, QStringLiteral("Started the week with a 5 km run along the river. Legs are heavy but "
-                                         "the air was great. #running #morning"));
+        add(day(6), 8, 5,
+            QStringLiteral("Started the week with a 5 km run along the river. Legs are heavy but "
+                           "the air was great. #running #morning"));
         add(day(6), 12, 40, QStringLiteral("점심: 회사 앞 칼국수집. 국물이 진해서 좋았다 #맛집"));
-        add(day(6), 22, 10, QStringLiteral("Note to self: renew passport before the trip in March. #todo"));
+        add(day(6), 22, 10,
+            QStringLiteral("Note to self: renew passport before the trip in March. #todo"));
 
-        add(day(5), 9, 30, QStringLiteral("Read this before the planning meeting:\n"
-                                          "https://en.wikipedia.org/wiki/Getting_Things_Done #reading"),
+        add(day(5), 9, 30,
+            QStringLiteral("Read this before the planning meeting:\n"
+                           "https://en.wikipedia.org/wiki/Getting_Things_Done #reading"),
             {}, {QStringLiteral("https://en.wikipedia.org/wiki/Getting_Things_Done")});
-        add(day(5), 15, 0, QStringLiteral("아이디어: 주간 회고를 금요일 오후 4시로 옮기기. 다들 월요일엔 너무 바쁨 #팀"));
+        add(day(5), 15, 0,
+            QStringLiteral(
+                "아이디어: 주간 회고를 금요일 오후 4시로 옮기기. 다들 월요일엔 너무 바쁨 #팀"));
 
-        Memo deposit = make(day(4), 9, 0, QStringLiteral("Signed the lease renewal. Receipt attached (kept private). #home"));
+        Memo deposit = make(
+            day(4), 9, 0,
+            QStringLiteral("Signed the lease renewal. Receipt attached (kept private). #home"));
         deposit.imagePaths = {receipt};
         deposit.securedMediaIndices = {QStringLiteral("img:0")};
         store(deposit);
-        add(day(4), 13, 20, QStringLiteral("북한산 다녀옴. 백운대 정상에서 본 서울이 장관이었다 #등산"), {mountain});
+        add(day(4), 13, 20,
+            QStringLiteral("북한산 다녀옴. 백운대 정상에서 본 서울이 장관이었다 #등산"),
+            {mountain});
 
         Memo event = make(day(3), 14, 0, QStringLiteral("Design review with Jisoo"));
         event.calendarEventId = QStringLiteral("seed-demo-design-review");
@@ -205,40 +218,51 @@ public:
         event.eventLocation = QStringLiteral("Seongsu-dong, Cafe Onion");
         event.eventTimezone = QStringLiteral("Asia/Seoul");
         store(event);
-        add(day(3), 17, 5, QStringLiteral("Review went well. Action items: tighten the onboarding copy, "
-                                          "try the darker accent. #work"));
+        add(day(3), 17, 5,
+            QStringLiteral("Review went well. Action items: tighten the onboarding copy, "
+                           "try the darker accent. #work"));
 
         addDocument(day(2), 11, 0, QStringLiteral("여행 준비 체크리스트"),
                     QStringLiteral("# 여행 준비 체크리스트\n\n"
                                    "## 서류\n- [ ] 여권 갱신\n- [x] 항공권 예약\n\n"
                                    "## 짐\n- 카메라와 충전기\n- 우산 (장마 시작)\n\n"
                                    "Remember to book the airport train the day before.\n"));
-        const Memo sunsetMemo = add(day(2), 19, 12, QStringLiteral("Sunset from Banpo bridge tonight"), {sunset});
+        const Memo sunsetMemo =
+            add(day(2), 19, 12, QStringLiteral("Sunset from Banpo bridge tonight"), {sunset});
 
-        add(day(1), 16, 45, QStringLiteral("Podcast worth a listen on deep work: https://www.calnewport.com/ "
-                                           "#reading #focus"));
-        add(day(1), 20, 30, QStringLiteral("광장시장에서 빈대떡이랑 마약김밥. 줄이 길었지만 그럴 만했다 #맛집 #시장"),
+        add(day(1), 16, 45,
+            QStringLiteral("Podcast worth a listen on deep work: https://www.calnewport.com/ "
+                           "#reading #focus"));
+        add(day(1), 20, 30,
+            QStringLiteral(
+                "광장시장에서 빈대떡이랑 마약김밥. 줄이 길었지만 그럴 만했다 #맛집 #시장"),
             {market});
 
         add(day(0), 7, 50, QStringLiteral("오늘 할 일: 장보기, 세탁소, 엄마한테 전화 #todo"));
         Memo door = make(day(0), 9, 10, QString());
-        const SecuredMarkers::Saved sealed =
-            SecuredMarkers::save(QStringLiteral("New studio door code: 4827#  (don't share) #studio"), {{22, 27}});
+        const SecuredMarkers::Saved sealed = SecuredMarkers::save(
+            QStringLiteral("New studio door code: 4827#  (don't share) #studio"), {{22, 27}});
         door.content = sealed.content;
         door.encryptedSegments = sealed.segments;
         store(door);
         add(day(0), 10, 20, QStringLiteral("Coffee with Daniel at 3. Bring the printed mock-ups."));
-        add(day(0), 12, 30, QStringLiteral("북촌 한옥마을 산책 코스 저장해 둠 #주말\nhttps://en.wikipedia.org/wiki/Bukchon_Hanok_Village"),
+        add(day(0), 12, 30,
+            QStringLiteral("북촌 한옥마을 산책 코스 저장해 둠 "
+                           "#주말\nhttps://en.wikipedia.org/wiki/Bukchon_Hanok_Village"),
             {}, {QStringLiteral("https://en.wikipedia.org/wiki/Bukchon_Hanok_Village")});
-        Memo quote = make(day(0), 18, 45, QStringLiteral("Still thinking about this view. Going back next week with Minji."));
+        Memo quote = make(
+            day(0), 18, 45,
+            QStringLiteral("Still thinking about this view. Going back next week with Minji."));
         quote.quotedMemoId = sunsetMemo.id;
         quote.quotedMemoDate = sunsetMemo.date;
         quote.quotedMemoPreview = SecuredMarkers::masked(sunsetMemo.content);
         store(quote);
-        add(day(0), 21, 5, QStringLiteral("Two photos from the walk home #evening"), {sunset, mountain});
+        add(day(0), 21, 5, QStringLiteral("Two photos from the walk home #evening"),
+            {sunset, mountain});
 
         std::printf("Seeded %d memos for %s to %s into %s\n", m_count,
-                    qPrintable(day(6).toString(Qt::ISODate)), qPrintable(today.toString(Qt::ISODate)),
+                    qPrintable(day(6).toString(Qt::ISODate)),
+                    qPrintable(today.toString(Qt::ISODate)),
                     qPrintable(QDir::toNativeSeparators(m_directory)));
         std::printf("Demo password for the secured memos: %s\n", qPrintable(password));
         return kExitOk;
@@ -255,8 +279,8 @@ private:
         ++m_count;
     }
 
-    Memo add(const QDate &day, int hour, int minute, const QString &content, const QStringList &images = {},
-             const QStringList &links = {}) {
+    Memo add(const QDate &day, int hour, int minute, const QString &content,
+             const QStringList &images = {}, const QStringList &links = {}) {
         Memo memo = make(day, hour, minute, content);
         memo.imagePaths = images;
         memo.linkCardUrls = links;
@@ -264,9 +288,11 @@ private:
         return memo;
     }
 
-    void addDocument(const QDate &day, int hour, int minute, const QString &title, const QString &fileText) {
+    void addDocument(const QDate &day, int hour, int minute, const QString &title,
+                     const QString &fileText) {
         Memo memo = make(day, hour, minute, documentMemoText(title, fileText));
-        const QString relative = PathService::kMarkdownDir + QLatin1Char('/') + memo.id + QStringLiteral(".md");
+        const QString relative =
+            PathService::kMarkdownDir + QLatin1Char('/') + memo.id + QStringLiteral(".md");
         QDir(PathService::basePath()).mkpath(PathService::kMarkdownDir);
         QFile file(PathService::toAbsolute(relative));
         if (!file.open(QIODevice::WriteOnly) || file.write(fileText.toUtf8()) < 0) {
@@ -290,7 +316,9 @@ int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 2 || args[1].startsWith(QLatin1Char('-'))) {
-        std::fprintf(stderr, "usage: seed-demo DIR\n  fills the Tarno data directory DIR with a week of demo memos\n");
+        std::fprintf(stderr,
+                     "usage: seed-demo DIR\n  fills the Tarno data directory DIR with a week of "
+                     "demo memos\n");
         return kExitUsage;
     }
     const QString directory = QDir(args[1]).absolutePath();

@@ -25,7 +25,9 @@ void ComposerAttachments::append(const ImportResult &imported) {
     m_files += imported.files;
 }
 
-void ComposerAttachments::appendImage(const QString &path) { m_images.append(path); }
+void ComposerAttachments::appendImage(const QString &path) {
+    m_images.append(path);
+}
 
 void ComposerAttachments::appendLinkCard(const QString &url) {
     if (!m_linkCards.contains(url)) {
@@ -33,7 +35,9 @@ void ComposerAttachments::appendLinkCard(const QString &url) {
     }
 }
 
-void ComposerAttachments::removeLinkCard(const QString &url) { m_linkCards.removeAll(url); }
+void ComposerAttachments::removeLinkCard(const QString &url) {
+    m_linkCards.removeAll(url);
+}
 
 QString ComposerAttachments::mediaKey(const QString &kind, int index) {
     return kind + QLatin1Char(':') + QString::number(index);
@@ -81,12 +85,18 @@ void ComposerAttachments::assign(const QStringList &images, const QStringList &v
     m_linkCards = linkCards;
 }
 
-void ComposerAttachments::clear() { assign({}, {}, {}, {}, {}, {}); }
+void ComposerAttachments::clear() {
+    assign({}, {}, {}, {}, {}, {});
+}
 
 QStringList *ComposerAttachments::listOf(const QString &kind) {
-    if (kind == kImage) return &m_images;
-    if (kind == kVideo) return &m_videos;
-    if (kind == kAudio) return &m_audios;
-    if (kind == kFile) return &m_files;
+    if (kind == kImage)
+        return &m_images;
+    if (kind == kVideo)
+        return &m_videos;
+    if (kind == kAudio)
+        return &m_audios;
+    if (kind == kFile)
+        return &m_files;
     return nullptr;
 }

@@ -33,7 +33,8 @@ bool LinkAddressCheck::isSafeUrl(const QUrl &url) {
         return false;
     }
     const QString host = url.host().toLower();
-    if (host.isEmpty() || host == QLatin1String("localhost") || host == QLatin1String("localhost.")) {
+    if (host.isEmpty() || host == QLatin1String("localhost") ||
+        host == QLatin1String("localhost.")) {
         return false;
     }
     QHostAddress address;

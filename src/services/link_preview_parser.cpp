@@ -65,12 +65,18 @@ std::optional<QString> codePoint(const QString &digits, int base) {
 
 std::optional<QString> namedEntity(const QString &name) {
     const QString lower = name.toLower();
-    if (lower == QLatin1String("amp")) return QStringLiteral("&");
-    if (lower == QLatin1String("lt")) return QStringLiteral("<");
-    if (lower == QLatin1String("gt")) return QStringLiteral(">");
-    if (lower == QLatin1String("quot")) return QStringLiteral("\"");
-    if (lower == QLatin1String("apos")) return QStringLiteral("'");
-    if (lower == QLatin1String("nbsp")) return QString(QChar(0x00A0));
+    if (lower == QLatin1String("amp"))
+        return QStringLiteral("&");
+    if (lower == QLatin1String("lt"))
+        return QStringLiteral("<");
+    if (lower == QLatin1String("gt"))
+        return QStringLiteral(">");
+    if (lower == QLatin1String("quot"))
+        return QStringLiteral("\"");
+    if (lower == QLatin1String("apos"))
+        return QStringLiteral("'");
+    if (lower == QLatin1String("nbsp"))
+        return QString(QChar(0x00A0));
     return std::nullopt;
 }
 

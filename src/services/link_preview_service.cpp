@@ -53,7 +53,9 @@ Box *cacheBox() {
     return HiveService::store().box(LinkPreviewService::kCacheBox);
 }
 
-bool fitsKey(const QString &url) { return url.toUtf8().size() <= kMaxKeyBytes; }
+bool fitsKey(const QString &url) {
+    return url.toUtf8().size() <= kMaxKeyBytes;
+}
 
 struct Request {
     QPromise<LinkPreviewData> promise;
@@ -79,24 +81,25 @@ void store(const LinkPreviewData &data) {
 }
 
 void fetch(const std::shared_ptr<Request> &request, const QByteArray &userAgent, bool mayRetry) {
-    auto *page = new PageFetch(network(), QUrl(request->url), userAgent,
-                               LinkPreviewService::kTimeoutMs, LinkPreviewService::kMaxBodyBytes,
-                               request->mayFollow);
-    QObject::connect(page, &PageFetch::finished, page, [request, mayRetry](const PageFetch::Result &r) {
-        if (mayRetry && (r.status == 403 || r.status == 429)) {
-            fetch(request, kBrowserAgent, false);
-            return;
-        }
-        if (r.status != 200 || !r.complete) {
-            finishWith(request, LinkPreviewData::minimal(request->url, request->domain));
-            return;
-        }
-        const QString html = LinkPreviewParser::decodeBody(r.body, r.contentType);
-        const LinkPreviewData data =
-            LinkPreviewParser::extractPreviewData(request->url, request->domain, r.finalUrl, html);
-        store(data);
-        finishWith(request, data);
-    });
+    auto *page =
+        new PageFetch(network(), QUrl(request->url), userAgent, LinkPreviewService::kTimeoutMs,
+                      LinkPreviewService::kMaxBodyBytes, request->mayFollow);
+    QObject::connect(
+        page, &PageFetch::finished, page, [request, mayRetry](const PageFetch::Result &r) {
+            if (mayRetry && (r.status == 403 || r.status == 429)) {
+                fetch(request, kBrowserAgent, false);
+                return;
+            }
+            if (r.status != 200 || !r.complete) {
+                finishWith(request, LinkPreviewData::minimal(request->url, request->domain));
+                return;
+            }
+            const QString html = LinkPreviewParser::decodeBody(r.body, r.contentType);
+            const LinkPreviewData data = LinkPreviewParser::extractPreviewData(
+                request->url, request->domain, r.finalUrl, html);
+            store(data);
+            finishWith(request, data);
+        });
 }
 
 }  // namespace
@@ -105,13 +108,15 @@ QFuture<void> LinkPreviewService::init() {
     try {
         Box *box = HiveService::store().openBox(kCacheBox);
         const std::optional<BoxValue> version = box->get(kCacheVersionKey);
-        if (version && version->kind() == BoxValue::Kind::Int && version->toInt() == kCacheVersion) {
+        if (version && version->kind() == BoxValue::Kind::Int &&
+            version->toInt() == kCacheVersion) {
             return QtFuture::makeReadyFuture();
         }
         box->clear();
         return box->put(kCacheVersionKey, kCacheVersion).onFailed([](const BoxError &error) {
             qCWarning(lcLinkPreview).noquote()
-                << "[LinkPreviewService] init: writing the cache version failed:" << error.message();
+                << "[LinkPreviewService] init: writing the cache version failed:"
+                << error.message();
         });
     } catch (const BoxError &error) {
         qCWarning(lcLinkPreview).noquote()

@@ -21,7 +21,7 @@ public:
         bool complete = false;  // the body arrived whole, or up to the cap
         QString contentType;
         QByteArray body;
-        QUrl finalUrl;          // after the redirects that were followed
+        QUrl finalUrl;  // after the redirects that were followed
     };
     using RedirectCheck = std::function<bool(const QUrl &)>;
 

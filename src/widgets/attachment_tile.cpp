@@ -39,16 +39,16 @@ void paintLock(QPainter &painter, const QRect &rect) {
 
 QStyle::StandardPixmap iconFor(AttachmentTile::Kind kind) {
     switch (kind) {
-    case AttachmentTile::Kind::Video:
-        return QStyle::SP_MediaPlay;
-    case AttachmentTile::Kind::Audio:
-        return QStyle::SP_MediaVolume;
-    case AttachmentTile::Kind::LinkCard:
-        return QStyle::SP_DirLinkIcon;
-    case AttachmentTile::Kind::Image:
-        return QStyle::SP_MessageBoxWarning;  // broken image
-    case AttachmentTile::Kind::File:
-        break;
+        case AttachmentTile::Kind::Video:
+            return QStyle::SP_MediaPlay;
+        case AttachmentTile::Kind::Audio:
+            return QStyle::SP_MediaVolume;
+        case AttachmentTile::Kind::LinkCard:
+            return QStyle::SP_DirLinkIcon;
+        case AttachmentTile::Kind::Image:
+            return QStyle::SP_MessageBoxWarning;  // broken image
+        case AttachmentTile::Kind::File:
+            break;
     }
     return QStyle::SP_FileIcon;
 }
@@ -66,8 +66,9 @@ AttachmentTile::AttachmentTile(Kind kind, const QString &path, const QString &la
     m_close->setAutoRaise(true);
     m_close->setFixedSize(20, 20);
     m_close->move(kSize - 22, 2);
-    m_close->setStyleSheet(QStringLiteral(
-        "QToolButton { background: rgba(0,0,0,140); color: white; border-radius: 10px; font-size: 10px; }"));
+    m_close->setStyleSheet(
+        QStringLiteral("QToolButton { background: rgba(0,0,0,140); color: white; border-radius: "
+                       "10px; font-size: 10px; }"));
     connect(m_close, &QToolButton::clicked, this, &AttachmentTile::removeRequested);
 
     m_longPress.setSingleShot(true);
@@ -103,7 +104,8 @@ void AttachmentTile::paintContent(QPainter &painter, const QRect &rect) const {
     }
     const QIcon icon = style()->standardIcon(iconFor(m_kind));
     const bool labelled = m_kind == Kind::File || m_kind == Kind::LinkCard;
-    const QRect iconRect(rect.center().x() - 14, labelled ? rect.top() + 10 : rect.center().y() - 14, 28, 28);
+    const QRect iconRect(rect.center().x() - 14,
+                         labelled ? rect.top() + 10 : rect.center().y() - 14, 28, 28);
     icon.paint(&painter, iconRect);
     if (labelled) {
         QFont f = font();
@@ -111,7 +113,8 @@ void AttachmentTile::paintContent(QPainter &painter, const QRect &rect) const {
         painter.setFont(f);
         painter.setPen(palette().color(QPalette::Text));
         const QRect textRect = rect.adjusted(4, 42, -4, -2);
-        const QString text = painter.fontMetrics().elidedText(m_label, Qt::ElideMiddle, textRect.width() * 2 - 8);
+        const QString text =
+            painter.fontMetrics().elidedText(m_label, Qt::ElideMiddle, textRect.width() * 2 - 8);
         painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere, text);
     }
 }

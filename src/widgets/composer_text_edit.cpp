@@ -3,17 +3,17 @@
 #include "l10n/app_localizations.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <algorithm>
 #include <QBuffer>
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QScrollBar>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -78,9 +78,13 @@ void ComposerTextEdit::fitToText() {
     }
 }
 
-QSize ComposerTextEdit::sizeHint() const { return {QPlainTextEdit::sizeHint().width(), heightForText()}; }
+QSize ComposerTextEdit::sizeHint() const {
+    return {QPlainTextEdit::sizeHint().width(), heightForText()};
+}
 
-QSize ComposerTextEdit::minimumSizeHint() const { return sizeHint(); }
+QSize ComposerTextEdit::minimumSizeHint() const {
+    return sizeHint();
+}
 
 void ComposerTextEdit::keyPressEvent(QKeyEvent *event) {
     if (event->matches(QKeySequence::Paste)) {
@@ -110,7 +114,8 @@ void ComposerTextEdit::contextMenuEvent(QContextMenuEvent *event) {
         const int end = cursor.selectionEnd();
         auto *secure = new QAction(AppLocalizations::current().composerSecure(), menu);
         secure->setObjectName(QStringLiteral("secureAction"));
-        connect(secure, &QAction::triggered, this, [this, start, end] { Q_EMIT secureRequested(start, end); });
+        connect(secure, &QAction::triggered, this,
+                [this, start, end] { Q_EMIT secureRequested(start, end); });
         const QList<QAction *> actions = menu->actions();
         menu->insertAction(actions.isEmpty() ? nullptr : actions.first(), secure);
         if (!actions.isEmpty()) {

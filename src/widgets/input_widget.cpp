@@ -166,7 +166,8 @@ void InputWidget::buildUi() {
     editLayout->addWidget(new QLabel(QStringLiteral("✎"), m_editBanner));
     m_editLabel = new QLabel(m_editBanner);
     editLayout->addWidget(m_editLabel, 1);
-    QToolButton *cancelEdit = roundButton(QStringLiteral("✕"), QStringLiteral("cancelEdit"), m_editBanner);
+    QToolButton *cancelEdit =
+        roundButton(QStringLiteral("✕"), QStringLiteral("cancelEdit"), m_editBanner);
     connect(cancelEdit, &QToolButton::clicked, this, [this] {
         m_editing.reset();
         clearInputState();
@@ -182,7 +183,8 @@ void InputWidget::buildUi() {
     m_quoteLabel->setWordWrap(true);
     m_quoteLabel->setForegroundRole(QPalette::PlaceholderText);
     quoteLayout->addWidget(m_quoteLabel, 1);
-    QToolButton *cancelQuote = roundButton(QStringLiteral("✕"), QStringLiteral("cancelQuote"), m_quoteBanner);
+    QToolButton *cancelQuote =
+        roundButton(QStringLiteral("✕"), QStringLiteral("cancelQuote"), m_quoteBanner);
     connect(cancelQuote, &QToolButton::clicked, this, &InputWidget::quoteCancelled);
     quoteLayout->addWidget(cancelQuote, 0, Qt::AlignTop);
     box->addWidget(m_quoteBanner);
@@ -192,7 +194,8 @@ void InputWidget::buildUi() {
     m_edit->setObjectName(QStringLiteral("composerText"));
     new SecureTextHighlighter(m_edit->document(), m_controller);
     textRow->addWidget(m_edit, 1);
-    m_inlineMenuButton = roundButton(QStringLiteral("+"), QStringLiteral("inlineMenuButton"), m_box);
+    m_inlineMenuButton =
+        roundButton(QStringLiteral("+"), QStringLiteral("inlineMenuButton"), m_box);
     connect(m_inlineMenuButton, &QToolButton::clicked, this, &InputWidget::toggleMenu);
     textRow->addWidget(m_inlineMenuButton, 0, Qt::AlignBottom);
     box->addLayout(textRow);
@@ -238,12 +241,12 @@ void InputWidget::buildUi() {
     connect(m_edit, &ComposerTextEdit::pasteRequested, this, &InputWidget::handleClipboardPaste);
     connect(m_edit, &ComposerTextEdit::imageInserted, this, &InputWidget::handleInsertedImage);
     connect(m_edit, &ComposerTextEdit::filesInserted, this, [this](const QStringList &paths) {
-        MediaService::importExternalFiles(paths).then(this, [this](const ImportResult &imported) {
-            appendImported(imported);
-        });
+        MediaService::importExternalFiles(paths).then(
+            this, [this](const ImportResult &imported) { appendImported(imported); });
     });
-    connect(m_edit, &ComposerTextEdit::secureRequested, this,
-            [this](int start, int end) { m_controller->markSecured({start, end}); });
+    connect(m_edit, &ComposerTextEdit::secureRequested, this, [this](int start, int end) {
+        m_controller->markSecured({start, end});
+    });
     connect(m_edit, &ComposerTextEdit::caretPlacedByClick, this, &InputWidget::onCaretPlaced);
     connect(m_edit, &ComposerTextEdit::focusChanged, this, [this](bool focused) {
         m_focused = focused;
@@ -272,7 +275,9 @@ void InputWidget::changeEvent(QEvent *event) {
 
 // ---- Inputs ----------------------------------------------------------------------
 
-void InputWidget::setSelectedDate(const QDate &day) { m_selectedDate = day; }
+void InputWidget::setSelectedDate(const QDate &day) {
+    m_selectedDate = day;
+}
 
 void InputWidget::setQuotedMemo(const std::optional<QuotedMemoInfo> &quote) {
     m_quote = quote;
@@ -354,7 +359,8 @@ void InputWidget::onCaretPlaced(int position) {
     const QList<TextRange> &ranges = m_controller->securedRanges();
     for (qsizetype i = 0; i < ranges.size(); ++i) {
         if (ranges[i].start <= position && position < ranges[i].end) {
-            m_dismissedSecuredTexts.insert(m_controller->text().mid(ranges[i].start, ranges[i].length()));
+            m_dismissedSecuredTexts.insert(
+                m_controller->text().mid(ranges[i].start, ranges[i].length()));
             m_controller->removeSecured(i);
             return;
         }
@@ -365,9 +371,8 @@ void InputWidget::onCaretPlaced(int position) {
 
 void InputWidget::handleClipboardPaste() {
     if (const std::optional<QStringList> files = ClipboardService::getClipboardFiles()) {
-        MediaService::importExternalFiles(*files).then(this, [this](const ImportResult &imported) {
-            appendImported(imported);
-        });
+        MediaService::importExternalFiles(*files).then(
+            this, [this](const ImportResult &imported) { appendImported(imported); });
         return;
     }
     if (const std::optional<QByteArray> image = ClipboardService::getClipboardImage()) {
@@ -390,14 +395,16 @@ void InputWidget::handleClipboardPaste() {
 
 void InputWidget::handleInsertedImage(const QByteArray &bytes, const QString &mimeType) {
     const QString name = QString::number(QDateTime::currentMSecsSinceEpoch()) +
-                         QStringLiteral("_clipboard_image.") + mimeType.section(QLatin1Char('/'), 1);
-    MediaService::saveImageBytes(bytes, name).then(this, [this](const std::optional<QString> &path) {
-        if (path) {
-            m_attachments.appendImage(*path);
-            rebuildStrip();
-            refresh();
-        }
-    });
+                         QStringLiteral("_clipboard_image.") +
+                         mimeType.section(QLatin1Char('/'), 1);
+    MediaService::saveImageBytes(bytes, name)
+        .then(this, [this](const std::optional<QString> &path) {
+            if (path) {
+                m_attachments.appendImage(*path);
+                rebuildStrip();
+                refresh();
+            }
+        });
 }
 
 void InputWidget::handleDroppedFiles(const QStringList &paths) {
@@ -414,7 +421,8 @@ void InputWidget::handleDroppedFiles(const QStringList &paths) {
 }
 
 void InputWidget::pickAnyFiles() {
-    MediaService::pickAnyFiles().then(this, [this](const ImportResult &imported) { appendImported(imported); });
+    MediaService::pickAnyFiles().then(
+        this, [this](const ImportResult &imported) { appendImported(imported); });
 }
 
 void InputWidget::appendImported(const ImportResult &imported) {
@@ -518,7 +526,8 @@ void InputWidget::saveMemo() {
         return;
     }
     m_saving = true;
-    const bool needsKey = !m_controller->securedRanges().isEmpty() || !m_attachments.securedMedia().isEmpty();
+    const bool needsKey =
+        !m_controller->securedRanges().isEmpty() || !m_attachments.securedMedia().isEmpty();
     if (needsKey && !SecurityService::isUnlocked()) {
         ensureUnlocked([this] { storeMemo(); }, [this] { m_saving = false; });
         return;
@@ -549,7 +558,8 @@ void InputWidget::storeMemo() {
                     ? SecuredMarkers::Saved{m_controller->text().trimmed(), {}}
                     : SecuredMarkers::save(m_controller->text(), m_controller->securedRanges());
     } catch (const std::exception &error) {
-        qCWarning(lcComposer).noquote() << "[InputWidget] save: sealing secured text failed:" << error.what();
+        qCWarning(lcComposer).noquote()
+            << "[InputWidget] save: sealing secured text failed:" << error.what();
         m_saving = false;
         Q_EMIT noticeRequested(AppLocalizations::current().composerSaveFailed());
         return;
@@ -557,7 +567,8 @@ void InputWidget::storeMemo() {
 
     const DateTime now = DateTime::now();
     const std::optional<Memo> editing = m_editing;
-    Memo memo(Memo::newId(), editing ? editing->date : DateTime::fromLocal(m_selectedDate, QTime(0, 0)),
+    Memo memo(Memo::newId(),
+              editing ? editing->date : DateTime::fromLocal(m_selectedDate, QTime(0, 0)),
               editing ? editing->timestamp : now, saved.content, now);
     memo.imagePaths = m_attachments.imagePaths();
     memo.videoPaths = m_attachments.videoPaths();
@@ -587,33 +598,34 @@ void InputWidget::storeMemo() {
         m_saving = false;
         Q_EMIT noticeRequested(AppLocalizations::current().composerSaveFailed());
     };
-    whenFinished(startWrite([memo] { return HiveService::addMemo(memo); }), this,
-                 [this, id, editing, failed] {
-                     if (!editing) {
-                         finishSave(id, false);
-                         return;
-                     }
-                     const QString oldId = editing->id;
-                     const auto oldKept = [this, id, oldId](const QString &error) {
-                         qCWarning(lcComposer).noquote()
-                             << "[InputWidget] edit: retiring version" << oldId << "failed:" << error;
-                         finishSave(id, true);
-                     };
-                     whenFinished(startWrite([oldId] { return HiveService::addTombstone(oldId); }), this,
-                                  [this, id, oldId, oldKept] {
-                                      whenFinished(
-                                          startWrite([oldId] { return HiveService::deleteMemo(oldId); }),
-                                          this,
-                                          [this, id] {
-                                              // TODO: SyncService::recordDeletion(old id) once the sync
-                                              // client lands, when the tailnet status is connected.
-                                              finishSave(id, true);
-                                          },
-                                          oldKept);
-                                  },
-                                  oldKept);
-                 },
-                 failed);
+    whenFinished(
+        startWrite([memo] { return HiveService::addMemo(memo); }), this,
+        [this, id, editing, failed] {
+            if (!editing) {
+                finishSave(id, false);
+                return;
+            }
+            const QString oldId = editing->id;
+            const auto oldKept = [this, id, oldId](const QString &error) {
+                qCWarning(lcComposer).noquote()
+                    << "[InputWidget] edit: retiring version" << oldId << "failed:" << error;
+                finishSave(id, true);
+            };
+            whenFinished(
+                startWrite([oldId] { return HiveService::addTombstone(oldId); }), this,
+                [this, id, oldId, oldKept] {
+                    whenFinished(
+                        startWrite([oldId] { return HiveService::deleteMemo(oldId); }), this,
+                        [this, id] {
+                            // TODO: SyncService::recordDeletion(old id) once the sync
+                            // client lands, when the tailnet status is connected.
+                            finishSave(id, true);
+                        },
+                        oldKept);
+                },
+                oldKept);
+        },
+        failed);
 }
 
 void InputWidget::finishSave(const QString &id, bool wasEditing) {
@@ -636,7 +648,8 @@ void InputWidget::finishSave(const QString &id, bool wasEditing) {
 // ---- Editing ---------------------------------------------------------------------
 
 void InputWidget::applyEditingMemo(const Memo &memo) {
-    const bool hasSecured = SecuredMarkers::containsMarker(memo.content) && !memo.encryptedSegments.isEmpty();
+    const bool hasSecured =
+        SecuredMarkers::containsMarker(memo.content) && !memo.encryptedSegments.isEmpty();
     if (hasSecured && !SecurityService::isUnlocked()) {
         const QString id = memo.id;
         ensureUnlocked(
@@ -705,9 +718,10 @@ void InputWidget::refresh() {
     m_bottomRow->setVisible(m_expanded && m_menuEnabled);
     m_menuButton->setText(m_menuOpen ? QStringLiteral("✕") : QStringLiteral("+"));
     const QColor border = palette().color(m_focused ? QPalette::Highlight : QPalette::Mid);
-    m_box->setStyleSheet(QStringLiteral("#composerBox { border: %1px solid %2; border-radius: 24px; }")
-                             .arg(m_focused ? 2 : 1)
-                             .arg(border.name()));
+    m_box->setStyleSheet(
+        QStringLiteral("#composerBox { border: %1px solid %2; border-radius: 24px; }")
+            .arg(m_focused ? 2 : 1)
+            .arg(border.name()));
     animateBox(boxHeight);
 }
 
@@ -739,8 +753,10 @@ void InputWidget::rebuildChips() {
     }
     for (const QString &url : std::as_const(m_urlChips)) {
         auto *chip = new UrlChip(url, m_chipArea->widget());
-        connect(chip, &UrlChip::convertRequested, this, &InputWidget::convertUrlToLinkCard, Qt::QueuedConnection);
-        connect(chip, &UrlChip::dismissRequested, this, &InputWidget::dismissUrlChip, Qt::QueuedConnection);
+        connect(chip, &UrlChip::convertRequested, this, &InputWidget::convertUrlToLinkCard,
+                Qt::QueuedConnection);
+        connect(chip, &UrlChip::dismissRequested, this, &InputWidget::dismissUrlChip,
+                Qt::QueuedConnection);
         m_chipLayout->insertWidget(m_chipLayout->count() - 1, chip);
     }
 }
@@ -756,9 +772,12 @@ void InputWidget::rebuildStrip() {
     }
     QWidget *strip = m_stripArea->widget();
     const auto kindOf = [](const QString &kind) {
-        if (kind == ComposerAttachments::kImage) return AttachmentTile::Kind::Image;
-        if (kind == ComposerAttachments::kVideo) return AttachmentTile::Kind::Video;
-        if (kind == ComposerAttachments::kAudio) return AttachmentTile::Kind::Audio;
+        if (kind == ComposerAttachments::kImage)
+            return AttachmentTile::Kind::Image;
+        if (kind == ComposerAttachments::kVideo)
+            return AttachmentTile::Kind::Video;
+        if (kind == ComposerAttachments::kAudio)
+            return AttachmentTile::Kind::Audio;
         return AttachmentTile::Kind::File;
     };
     for (const ComposerAttachments::MediaItem &item : m_attachments.mediaItems()) {
@@ -768,26 +787,31 @@ void InputWidget::rebuildStrip() {
         } catch (const std::exception &) {
             absolute.clear();  // drawn as a broken tile
         }
-        auto *tile = new AttachmentTile(kindOf(item.kind), absolute, MediaService::displayName(item.path),
-                                        m_attachments.isSecured(item.kind, item.index), strip);
+        auto *tile =
+            new AttachmentTile(kindOf(item.kind), absolute, MediaService::displayName(item.path),
+                               m_attachments.isSecured(item.kind, item.index), strip);
         const QString kind = item.kind;
         const int index = item.index;
         // Queued: the tile that asks is replaced while the strip is rebuilt.
-        connect(tile, &AttachmentTile::removeRequested, this, [this, kind, index] { removeMedia(kind, index); },
-                Qt::QueuedConnection);
-        connect(tile, &AttachmentTile::securityToggleRequested, this,
-                [this, kind, index] { toggleMediaSecurity(kind, index); }, Qt::QueuedConnection);
+        connect(
+            tile, &AttachmentTile::removeRequested, this,
+            [this, kind, index] { removeMedia(kind, index); }, Qt::QueuedConnection);
+        connect(
+            tile, &AttachmentTile::securityToggleRequested, this,
+            [this, kind, index] { toggleMediaSecurity(kind, index); }, Qt::QueuedConnection);
         m_stripLayout->insertWidget(m_stripLayout->count() - 1, tile);
     }
     for (const QString &url : m_attachments.linkCards()) {
-        auto *tile = new AttachmentTile(AttachmentTile::Kind::LinkCard, url, UrlChip::hostOf(url), false, strip);
-        connect(tile, &AttachmentTile::removeRequested, this,
-                [this, url] {
-                    m_attachments.removeLinkCard(url);
-                    rebuildStrip();
-                    refresh();
-                },
-                Qt::QueuedConnection);
+        auto *tile = new AttachmentTile(AttachmentTile::Kind::LinkCard, url, UrlChip::hostOf(url),
+                                        false, strip);
+        connect(
+            tile, &AttachmentTile::removeRequested, this,
+            [this, url] {
+                m_attachments.removeLinkCard(url);
+                rebuildStrip();
+                refresh();
+            },
+            Qt::QueuedConnection);
         m_stripLayout->insertWidget(m_stripLayout->count() - 1, tile);
     }
 }

@@ -9,7 +9,8 @@
 SecureTextHighlighter::SecureTextHighlighter(QTextDocument *document,
                                              SecureTextEditingController *controller)
     : QSyntaxHighlighter(document), m_controller(controller) {
-    connect(controller, &SecureTextEditingController::changed, this, &QSyntaxHighlighter::rehighlight);
+    connect(controller, &SecureTextEditingController::changed, this,
+            &QSyntaxHighlighter::rehighlight);
 }
 
 void SecureTextHighlighter::highlightBlock(const QString &text) {

@@ -12,7 +12,8 @@ UrlChip::UrlChip(const QString &url, QWidget *parent) : QFrame(parent), m_url(ur
     setCursor(Qt::PointingHandCursor);
     setToolTip(url);
     setFixedHeight(30);
-    setStyleSheet(QStringLiteral("#urlChip { border: 1px solid palette(mid); border-radius: 15px; }"));
+    setStyleSheet(
+        QStringLiteral("#urlChip { border: 1px solid palette(mid); border-radius: 15px; }"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 0, 4, 0);
     layout->setSpacing(6);

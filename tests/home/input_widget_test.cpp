@@ -14,16 +14,16 @@
 #include "widgets/composer_text_edit.h"
 #include "widgets/password_dialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFrame>
 #include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QAction>
-#include <QFrame>
 #include <QToolButton>
 
 #include <memory>
@@ -49,7 +49,9 @@ private:
     std::shared_ptr<FakeClipboard> m_clipboard;
     std::unique_ptr<InputWidget> m_widget;
 
-    ComposerTextEdit *edit() { return m_widget->findChild<ComposerTextEdit *>(QStringLiteral("composerText")); }
+    ComposerTextEdit *edit() {
+        return m_widget->findChild<ComposerTextEdit *>(QStringLiteral("composerText"));
+    }
 
     void unlock() { await(SecurityService::setupPassword(kPassword), 60000); }
 
@@ -109,7 +111,8 @@ private Q_SLOTS:
         QFETCH(int, modifiers);
         const QDate day(2026, 3, 14);
         m_widget->setSelectedDate(day);
-        const QuotedMemoInfo quote{QStringLiteral("q-1"), DateTime::fromLocal(QDate(2026, 3, 1), QTime(9, 0)),
+        const QuotedMemoInfo quote{QStringLiteral("q-1"),
+                                   DateTime::fromLocal(QDate(2026, 3, 1), QTime(9, 0)),
                                    QStringLiteral("older memo")};
         m_widget->setQuotedMemo(quote);
         QSignalSpy added(m_widget.get(), &InputWidget::memoAdded);
@@ -158,7 +161,8 @@ private Q_SLOTS:
         const Memo memo = typeAndSave(QString());
         QCOMPARE(memo.content, QStringLiteral("hello {{SECURED:0}} world"));
         QCOMPARE(memo.encryptedSegments.size(), 1);
-        QCOMPARE(SecurityService::decryptText(memo.encryptedSegments.first()), QStringLiteral("secret"));
+        QCOMPARE(SecurityService::decryptText(memo.encryptedSegments.first()),
+                 QStringLiteral("secret"));
         QVERIFY(m_widget->textController()->securedRanges().isEmpty());
     }
 
@@ -255,14 +259,16 @@ private Q_SLOTS:
 
         for (int index : {1, 2}) {
             AttachmentTile *tile = tiles()[index];
-            QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10), tile->mapToGlobal(QPoint(10, 10)));
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10),
+                                   tile->mapToGlobal(QPoint(10, 10)));
             QApplication::sendEvent(tile, &menu);
             QTRY_VERIFY(tiles().size() == 3 && tiles()[index]->isSecured());
         }
         QCOMPARE(m_widget->attachments().securedMedia(), (QStringList{"img:1", "img:2"}));
 
         const QStringList paths = m_widget->attachments().imagePaths();
-        QTest::mouseClick(tiles()[1]->findChild<QToolButton *>(QStringLiteral("removeTile")), Qt::LeftButton);
+        QTest::mouseClick(tiles()[1]->findChild<QToolButton *>(QStringLiteral("removeTile")),
+                          Qt::LeftButton);
         QTRY_COMPARE(tiles().size(), 2);
         QCOMPARE(m_widget->attachments().imagePaths(), (QStringList{paths[0], paths[2]}));
         QCOMPARE(m_widget->attachments().securedMedia(), QStringList{QStringLiteral("img:1")});
@@ -297,10 +303,12 @@ private Q_SLOTS:
         selection.setPosition(10);
         selection.setPosition(14, QTextCursor::KeepAnchor);
         edit()->setTextCursor(selection);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), edit()->viewport()->mapToGlobal(QPoint(5, 5)));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                edit()->viewport()->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(edit()->viewport(), &event);
         QAction *secure = nullptr;
-        QTRY_VERIFY((secure = m_widget->findChild<QAction *>(QStringLiteral("secureAction"))) != nullptr);
+        QTRY_VERIFY((secure = m_widget->findChild<QAction *>(QStringLiteral("secureAction"))) !=
+                    nullptr);
         QCOMPARE(secure->text(), QStringLiteral("Secure"));
         auto *menu = qobject_cast<QMenu *>(secure->parent());
         QVERIFY(menu);
@@ -313,13 +321,15 @@ private Q_SLOTS:
     void convertingUrlChip_removesFirstOccurrence_andCollapsesBlankLines() {
         // A private address: the preview request ends at the address check.
         const QString url = QStringLiteral("http://192.168.0.5/page");
-        edit()->setPlainText(QStringLiteral("see ") + url + QStringLiteral(" now\n\n\n") + url + QStringLiteral(" again"));
+        edit()->setPlainText(QStringLiteral("see ") + url + QStringLiteral(" now\n\n\n") + url +
+                             QStringLiteral(" again"));
         QCOMPARE(m_widget->urlChips(), QStringList{url});
         auto *chip = m_widget->findChild<QFrame *>(QStringLiteral("urlChip"));
         QVERIFY(chip);
         QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_COMPARE(m_widget->attachments().linkCards(), QStringList{url});
-        QCOMPARE(edit()->toPlainText(), QStringLiteral("see  now\n") + url + QStringLiteral(" again"));
+        QCOMPARE(edit()->toPlainText(),
+                 QStringLiteral("see  now\n") + url + QStringLiteral(" again"));
         QVERIFY(m_widget->urlChips().isEmpty());
         QCOMPARE(edit()->textCursor().position(), edit()->toPlainText().size());
 
@@ -335,7 +345,8 @@ private Q_SLOTS:
         QVERIFY(m_widget->isMenuOpen());
         m_widget->setMenuEnabled(false);
         QVERIFY(!m_widget->isMenuOpen());
-        QTest::mouseClick(m_widget->findChild<QToolButton *>(QStringLiteral("menuButton")), Qt::LeftButton);
+        QTest::mouseClick(m_widget->findChild<QToolButton *>(QStringLiteral("menuButton")),
+                          Qt::LeftButton);
         QVERIFY(!m_widget->isMenuOpen());
     }
 

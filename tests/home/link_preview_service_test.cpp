@@ -18,14 +18,17 @@
 class LinkPreviewServiceTestAccess {
 public:
     static void allow(const LocalHttpServer &server) {
-        LinkPreviewService::testOrigins().insert(QStringLiteral("127.0.0.1:") + QString::number(server.port()));
+        LinkPreviewService::testOrigins().insert(QStringLiteral("127.0.0.1:") +
+                                                 QString::number(server.port()));
     }
     static void clear() { LinkPreviewService::testOrigins().clear(); }
 };
 
 namespace {
 
-QString q(const char *utf8) { return QString::fromUtf8(utf8); }
+QString q(const char *utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // ---- Address check -------------------------------------------------------------
 
@@ -59,12 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"http://169.254.169.254/", false}, AddressCase{"http://169.253.0.1/", true},
         AddressCase{"http://0.0.0.0/", false}, AddressCase{"http://8.8.8.8/", true},
         // Names are names, even when they start like a private address.
-        AddressCase{"http://10.example.com/", true}, AddressCase{"http://192.168.example.org/", true},
-        AddressCase{"http://[::1]/", false}, AddressCase{"http://[::]/", false},
-        AddressCase{"http://[fe80::1]/", false}, AddressCase{"http://[fd12:3456::1]/", false},
-        AddressCase{"http://[fec0::1]/", false}, AddressCase{"http://[::ffff:10.0.0.1]/", false},
-        AddressCase{"http://[::ffff:127.0.0.1]/", false}, AddressCase{"http://[::ffff:8.8.8.8]/", true},
-        AddressCase{"http://[2001:db8::1]/", true}));
+        AddressCase{"http://10.example.com/", true},
+        AddressCase{"http://192.168.example.org/", true}, AddressCase{"http://[::1]/", false},
+        AddressCase{"http://[::]/", false}, AddressCase{"http://[fe80::1]/", false},
+        AddressCase{"http://[fd12:3456::1]/", false}, AddressCase{"http://[fec0::1]/", false},
+        AddressCase{"http://[::ffff:10.0.0.1]/", false},
+        AddressCase{"http://[::ffff:127.0.0.1]/", false},
+        AddressCase{"http://[::ffff:8.8.8.8]/", true}, AddressCase{"http://[2001:db8::1]/", true}));
 
 // ---- Parsing -------------------------------------------------------------------
 
@@ -88,13 +92,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TitleCase{"forward", R"(<meta property="og:title" content="Fwd">)", "Fwd"},
         TitleCase{"reverse", R"(<meta content='Rev' property='og:title'>)", "Rev"},
-        TitleCase{"forwardBeatsReverse",
-                  R"(<meta content="Rev" property="og:title"><meta property="og:title" content="Fwd">)", "Fwd"},
-        TitleCase{"lastForwardWins",
-                  R"(<meta property="og:title" content="One"><meta property="og:title" content="Two">)", "Two"},
-        TitleCase{"ogTitleNotTrimmed", R"(<META PROPERTY="og:title" CONTENT=" Spaced ">)", " Spaced "},
+        TitleCase{
+            "forwardBeatsReverse",
+            R"(<meta content="Rev" property="og:title"><meta property="og:title" content="Fwd">)",
+            "Fwd"},
+        TitleCase{
+            "lastForwardWins",
+            R"(<meta property="og:title" content="One"><meta property="og:title" content="Two">)",
+            "Two"},
+        TitleCase{"ogTitleNotTrimmed", R"(<META PROPERTY="og:title" CONTENT=" Spaced ">)",
+                  " Spaced "},
         TitleCase{"titleElementTrimmed", "<head><title lang=en>  Page  </title></head>", "Page"},
-        TitleCase{"subPropertyIgnored", R"(<meta property="og:title:x" content="No"><title>T</title>)", "T"},
+        TitleCase{"subPropertyIgnored",
+                  R"(<meta property="og:title:x" content="No"><title>T</title>)", "T"},
         TitleCase{"entities", "<title> Tom &amp; Jerry&#39;s &#x263A; &copy; &NBSP;&bogus </title>",
                   "Tom & Jerry's \u263A &copy; \u00A0&bogus"},
         TitleCase{"badCodePointsStay", "<title>&#0; &#xD800; &#99999999999;</title>",
@@ -103,8 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LinkPreviewParserTest, imageAddress_madeAbsoluteWherePossible) {
     const QUrl page(q("https://news.example:8443/a/b"));
-    EXPECT_EQ(LinkPreviewParser::absoluteImageUrl(q("//cdn.example/i.png"), page), q("https://cdn.example/i.png"));
-    EXPECT_EQ(LinkPreviewParser::absoluteImageUrl(q("/i.png"), page), q("https://news.example/i.png"));
+    EXPECT_EQ(LinkPreviewParser::absoluteImageUrl(q("//cdn.example/i.png"), page),
+              q("https://cdn.example/i.png"));
+    EXPECT_EQ(LinkPreviewParser::absoluteImageUrl(q("/i.png"), page),
+              q("https://news.example/i.png"));
     EXPECT_EQ(LinkPreviewParser::absoluteImageUrl(q("i.png"), page), q("i.png"));
     EXPECT_EQ(LinkPreviewParser::absoluteImageUrl(q("http://x/i.png"), page), q("http://x/i.png"));
     const LinkPreviewData data = LinkPreviewParser::extractPreviewData(
@@ -135,18 +147,23 @@ TEST_P(CharsetTest, decodeBody_usesTheDeclaredCharset) {
 INSTANTIATE_TEST_SUITE_P(
     Charsets, CharsetTest,
     ::testing::Values(
-        CharsetCase{"headerUtf8", "text/html; charset=UTF-8", "<title>" + kUtf8Hangul + "</title>", "한글"},
+        CharsetCase{"headerUtf8", "text/html; charset=UTF-8", "<title>" + kUtf8Hangul + "</title>",
+                    "한글"},
         CharsetCase{"headerLatin1MetaUtf8", "text/html; charset=ISO-8859-1",
                     "<meta charset=\"utf-8\"><title>" + kUtf8Hangul + "</title>", "한글"},
         CharsetCase{"metaEucKr", "text/html",
                     "<meta charset=euc-kr><title>" + kEucKrHangul + "</title>", "한글"},
-        CharsetCase{"metaContentEucKr", "",
-                    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-KR\"><title>" +
-                        kEucKrHangul + "</title>",
-                    "한글"},
-        CharsetCase{"euckrSpelling", "", "<meta charset='euckr'><title>" + kEucKrHangul + "</title>", "한글"},
-        CharsetCase{"headerEucKrOnly", "text/html;charset=euc-kr", "<title>" + kEucKrHangul + "</title>", "한글"},
-        CharsetCase{"headerLatin1Only", "text/html; charset=iso-8859-1", "<title>caf\xE9</title>", "café"},
+        CharsetCase{
+            "metaContentEucKr", "",
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-KR\"><title>" +
+                kEucKrHangul + "</title>",
+            "한글"},
+        CharsetCase{"euckrSpelling", "",
+                    "<meta charset='euckr'><title>" + kEucKrHangul + "</title>", "한글"},
+        CharsetCase{"headerEucKrOnly", "text/html;charset=euc-kr",
+                    "<title>" + kEucKrHangul + "</title>", "한글"},
+        CharsetCase{"headerLatin1Only", "text/html; charset=iso-8859-1", "<title>caf\xE9</title>",
+                    "café"},
         CharsetCase{"undeclaredIsUtf8", "text/html", "<title>" + kUtf8Hangul + "</title>", "한글"},
         CharsetCase{"unknownCharsetIsUtf8", "text/html; charset=x-nonsense",
                     "<title>" + kUtf8Hangul + "</title>", "한글"}));
@@ -167,19 +184,22 @@ protected:
         HiveService::close();
     }
     Box &cache() { return *HiveService::store().box(LinkPreviewService::kCacheBox); }
-    LinkPreviewData fetch(const QString &url) { return await(LinkPreviewService::fetchPreview(url), 20000); }
+    LinkPreviewData fetch(const QString &url) {
+        return await(LinkPreviewService::fetchPreview(url), 20000);
+    }
 
     QTemporaryDir dir;
     LocalHttpServer server;
 };
 
 QByteArray page(const QByteArray &title) {
-    return LocalHttpServer::response(200, "<html><head><meta property=\"og:title\" content=\"" + title +
-                                              "\"></head></html>");
+    return LocalHttpServer::response(
+        200, "<html><head><meta property=\"og:title\" content=\"" + title + "\"></head></html>");
 }
 
 TEST_F(LinkPreviewFetchTest, refusedAddress_givesMinimalPreviewAtOnce) {
-    for (const char *url : {"http://10.0.0.7/x", "http://192.168.1.1/", "not a url", "http://[::1]:1/"}) {
+    for (const char *url :
+         {"http://10.0.0.7/x", "http://192.168.1.1/", "not a url", "http://[::1]:1/"}) {
         QFuture<LinkPreviewData> future = LinkPreviewService::fetchPreview(q(url));
         ASSERT_TRUE(future.isFinished()) << url;
         const LinkPreviewData data = future.result();
@@ -187,11 +207,14 @@ TEST_F(LinkPreviewFetchTest, refusedAddress_givesMinimalPreviewAtOnce) {
         EXPECT_FALSE(data.title);
     }
     EXPECT_EQ(LinkPreviewService::fetchPreview(q("not a url")).result().domain, q("not a url"));
-    EXPECT_EQ(LinkPreviewService::fetchPreview(q("http://10.0.0.7/x")).result().domain, q("10.0.0.7"));
+    EXPECT_EQ(LinkPreviewService::fetchPreview(q("http://10.0.0.7/x")).result().domain,
+              q("10.0.0.7"));
 }
 
 TEST_F(LinkPreviewFetchTest, tooManyRequests_retriesAsBrowser_andCachesTheSecondAnswer) {
-    server.route(q("/p"), [](int n) { return n == 1 ? LocalHttpServer::response(429, "slow down") : page("Hello"); });
+    server.route(q("/p"), [](int n) {
+        return n == 1 ? LocalHttpServer::response(429, "slow down") : page("Hello");
+    });
     const QString url = server.url(q("/p"));
 
     const LinkPreviewData data = fetch(url);
@@ -208,7 +231,8 @@ TEST_F(LinkPreviewFetchTest, tooManyRequests_retriesAsBrowser_andCachesTheSecond
 }
 
 TEST_F(LinkPreviewFetchTest, failedFetch_isMinimal_andNotCached) {
-    server.route(q("/gone"), [](int) { return LocalHttpServer::response(500, "<title>x</title>"); });
+    server.route(q("/gone"),
+                 [](int) { return LocalHttpServer::response(500, "<title>x</title>"); });
     server.route(q("/twice"), [](int) { return LocalHttpServer::response(403, "no"); });
     for (const char *path : {"/gone", "/twice", "/missing"}) {
         const QString url = server.url(q(path));
@@ -221,8 +245,8 @@ TEST_F(LinkPreviewFetchTest, failedFetch_isMinimal_andNotCached) {
 
 TEST_F(LinkPreviewFetchTest, eucKrPage_readsKoreanTitle) {
     server.route(q("/kr"), [](int) {
-        return LocalHttpServer::response(200, "<meta charset=\"euc-kr\"><title>" + kEucKrHangul + "</title>",
-                                         "text/html");
+        return LocalHttpServer::response(
+            200, "<meta charset=\"euc-kr\"><title>" + kEucKrHangul + "</title>", "text/html");
     });
     EXPECT_EQ(fetch(server.url(q("/kr"))).title, q("한글"));
 }
@@ -233,9 +257,12 @@ TEST_F(LinkPreviewFetchTest, redirects_areCheckedLikeTheFirstAddress) {
     LinkPreviewServiceTestAccess::allow(allowed);
     allowed.route(q("/final"), [](int) { return page("Arrived"); });
     unlisted.route(q("/secret"), [](int) { return page("Secret"); });
-    server.route(q("/to-private"), [](int) { return LocalHttpServer::redirect(q("http://10.0.0.1/admin")); });
-    server.route(q("/to-loopback"), [&](int) { return LocalHttpServer::redirect(unlisted.url(q("/secret"))); });
-    server.route(q("/to-allowed"), [&](int) { return LocalHttpServer::redirect(allowed.url(q("/final"))); });
+    server.route(q("/to-private"),
+                 [](int) { return LocalHttpServer::redirect(q("http://10.0.0.1/admin")); });
+    server.route(q("/to-loopback"),
+                 [&](int) { return LocalHttpServer::redirect(unlisted.url(q("/secret"))); });
+    server.route(q("/to-allowed"),
+                 [&](int) { return LocalHttpServer::redirect(allowed.url(q("/final"))); });
 
     for (const char *path : {"/to-private", "/to-loopback"}) {
         const QString url = server.url(q(path));
@@ -247,8 +274,12 @@ TEST_F(LinkPreviewFetchTest, redirects_areCheckedLikeTheFirstAddress) {
 
 TEST_F(LinkPreviewFetchTest, body_isReadUpToTwoMebibytes) {
     const QByteArray padding(3 * 1024 * 1024, ' ');
-    server.route(q("/head"), [&](int) { return LocalHttpServer::response(200, "<title>Early</title>" + padding); });
-    server.route(q("/tail"), [&](int) { return LocalHttpServer::response(200, padding + "<title>Late</title>"); });
+    server.route(q("/head"), [&](int) {
+        return LocalHttpServer::response(200, "<title>Early</title>" + padding);
+    });
+    server.route(q("/tail"), [&](int) {
+        return LocalHttpServer::response(200, padding + "<title>Late</title>");
+    });
     EXPECT_EQ(fetch(server.url(q("/head"))).title, q("Early"));
     const LinkPreviewData late = fetch(server.url(q("/tail")));
     EXPECT_FALSE(late.title);

@@ -17,9 +17,12 @@ QString LocalHttpServer::url(const QString &path) const {
     return QStringLiteral("http://127.0.0.1:") + QString::number(port()) + path;
 }
 
-void LocalHttpServer::route(const QString &path, Handler handler) { m_routes.insert(path, std::move(handler)); }
+void LocalHttpServer::route(const QString &path, Handler handler) {
+    m_routes.insert(path, std::move(handler));
+}
 
-QByteArray LocalHttpServer::response(int status, const QByteArray &body, const QByteArray &contentType,
+QByteArray LocalHttpServer::response(int status, const QByteArray &body,
+                                     const QByteArray &contentType,
                                      const QByteArray &extraHeaders) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
     if (!contentType.isEmpty()) {
