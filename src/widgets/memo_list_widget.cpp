@@ -154,9 +154,17 @@ void MemoListWidget::reload() {
         buildSections(kFirstBuildBudgetMs, kFirstBuildCards);
     }
     if (isComplete()) {
-        qDeleteAll(m_spareCards);
-        m_spareCards.clear();
+        dropSpareCards();
     }
+}
+
+void MemoListWidget::dropSpareCards() {
+    // Later, not now: a reload can start inside an event of one of these cards (a tap
+    // on a quoted memo moves the list to another day).
+    for (SwipeableMemoCard *card : std::as_const(m_spareCards)) {
+        card->deleteLater();
+    }
+    m_spareCards.clear();
 }
 
 void MemoListWidget::buildAll() {
@@ -164,8 +172,7 @@ void MemoListWidget::buildAll() {
     while (!isComplete()) {
         buildNextCard();
     }
-    qDeleteAll(m_spareCards);
-    m_spareCards.clear();
+    dropSpareCards();
 }
 
 void MemoListWidget::buildSections(int budgetMs, int maxCards) {
@@ -183,8 +190,7 @@ void MemoListWidget::buildSections(int budgetMs, int maxCards) {
         m_buildTimer.start();
     } else {
         m_buildTimer.stop();
-        qDeleteAll(m_spareCards);
-        m_spareCards.clear();
+        dropSpareCards();
     }
 }
 

@@ -71,6 +71,7 @@ private:
     // one), then schedules the rest for the next turn of the event loop.
     void buildSections(int budgetMs, int maxCards = std::numeric_limits<int>::max());
     void buildAll();
+    void dropSpareCards();
     // Adds the next card, opening its section and hour header when it is the first.
     void buildNextCard();
     QHBoxLayout *buildHourHeader(int hour, QWidget *parent);

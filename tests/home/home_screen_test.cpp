@@ -6,16 +6,17 @@
 #include "widgets/side_panel_widget.h"
 #include "widgets/swipeable_memo_card.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
 namespace {
 
-// Stands in for the composer and keeps what the home screen hands over.
-class RecordingComposer : public MemoComposer {
+// Stands in for the composer and keeps what the home screen hands over. Like the real
+// one, it is its own widget, so the home screen owns it.
+class RecordingComposer : public QWidget, public MemoComposer {
 public:
-    RecordingComposer() : m_widget(new QWidget) {}
-    QWidget *composerWidget() override { return m_widget; }
+    QWidget *composerWidget() override { return this; }
     void setCallbacks(Callbacks value) override { callbacks = std::move(value); }
     void setSelectedDay(const QDate &value) override { day = value; }
     void setQuotedMemo(const std::optional<QuotedMemoInfo> &value) override { quoted = value; }
@@ -27,9 +28,6 @@ public:
     std::optional<QuotedMemoInfo> quoted;
     std::optional<Memo> editing;
     bool menuEnabled = true;
-
-private:
-    QWidget *m_widget;
 };
 
 SidePanelContent imageContent() {
@@ -167,6 +165,41 @@ private Q_SLOTS:
         composer->callbacks.onMemoAdded(QStringLiteral("m1"));
         QCOMPARE(screen.highlightedMemoId(), std::optional<QString>(QStringLiteral("m1")));
         QTRY_VERIFY_WITH_TIMEOUT(!screen.highlightedMemoId(), HomeScreen::kHighlightMs + 1000);
+    }
+
+    void ctrlR_refreshesFromStorage() {
+        HomeScreen screen;
+        screen.resize(600, 800);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen) || QTest::qWaitForWindowExposed(&screen));
+        const Memo memo = MemoViewFixture::memoAt(QDate::currentDate(), QTime(9, 0));
+        MemoViewFixture::store(memo);
+        QVERIFY(!screen.memoList()->cardFor(memo.id));
+        QSignalSpy refreshed(&screen, &HomeScreen::refreshed);
+        QTest::keyClick(&screen, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(refreshed.size(), 1);
+        QVERIFY(screen.memoList()->cardFor(memo.id));
+    }
+
+    void quotedLineTap_movesToQuotedDayAndHighlights() {
+        const QDate earlier = QDate::currentDate().addDays(-3);
+        const Memo quoted = MemoViewFixture::memoAt(earlier, QTime(7, 0), QStringLiteral("first"));
+        Memo reply = MemoViewFixture::memoAt(QDate::currentDate(), QTime(9, 0), QStringLiteral("second"));
+        reply.quotedMemoId = quoted.id;
+        reply.quotedMemoPreview = QStringLiteral("first");
+        MemoViewFixture::store(quoted);
+        MemoViewFixture::store(reply);
+        HomeScreen screen;
+        screen.resize(600, 800);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QWidget *line = screen.memoList()->cardFor(reply.id)->findChild<QWidget *>(QStringLiteral("quotedMemoLine"));
+        QVERIFY(line);
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(screen.selectedDay().date(), earlier);
+        QCOMPARE(screen.highlightedMemoId(), std::optional<QString>(quoted.id));
+        QVERIFY(screen.memoList()->cardFor(quoted.id));
+        QVERIFY(screen.findChild<QToolButton *>(QStringLiteral("todayButton"))->isVisible());
     }
 
     void todayButton_showsOnOtherDayAndReturns() {
