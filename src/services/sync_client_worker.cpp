@@ -22,13 +22,13 @@ void SyncClientWorker::run() {
         postType(M::kPeerOffline);
         return;
     }
-    SyncProtocol protocol(m_ffi, conn, m_node);
+    SyncProtocol protocol = beginExchange(conn);
     try {
         runClientSync(protocol);
     } catch (const std::exception &e) {
         postError(QStringLiteral("client: ") + errorText(e));
     }
-    m_ffi->calls.closeConn(conn);
+    endExchange();
 }
 
 void SyncClientWorker::postProgress(int total, int sent, int received) {

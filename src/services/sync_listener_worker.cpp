@@ -35,13 +35,12 @@ void SyncListenerWorker::run() {
             break;
         }
         serve(conn);
-        m_ffi->calls.closeConn(conn);
     }
     stop();
 }
 
 void SyncListenerWorker::serve(int64_t conn) {
-    SyncProtocol protocol(m_ffi, conn, m_node);
+    SyncProtocol protocol = beginExchange(conn);
     try {
         const SyncMessage first = protocol.readMessage();
         switch (first.type) {
@@ -60,6 +59,7 @@ void SyncListenerWorker::serve(int64_t conn) {
     } catch (const std::exception &e) {
         postError(QStringLiteral("responder: ") + errorText(e));
     }
+    endExchange();
 }
 
 void SyncListenerWorker::handleIncomingSync(SyncProtocol &protocol, const QJsonObject &request) {

@@ -26,7 +26,9 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QPromise>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcSync, "tarno.sync")
@@ -69,7 +71,12 @@ struct State {
     bool running = false;
     bool pending = false;
     std::unique_ptr<Pass> pass;
+
+    QTimer watchdog;
+    int idleLimitMs = 60000;
 };
+
+int watchdogInterval(int idleLimitMs) { return std::clamp(idleLimitMs / 4, 10, 1000); }
 
 State &state() {
     static State s;
@@ -87,6 +94,10 @@ QFuture<void> readyFuture() { return QtFuture::makeReadyFuture(); }
 }  // namespace
 
 void SyncService::init() {
+    State &s = state();
+    s.watchdog.setInterval(watchdogInterval(s.idleLimitMs));
+    QObject::connect(&s.watchdog, &QTimer::timeout, &s.context, [] { endIdleExchanges(); });
+    s.watchdog.start();
     // Files a worker verified but the main side never moved (the app ended first) are
     // left over from an earlier run; no worker runs yet.
     if (const QString base = PathService::basePath(); !base.isEmpty()) {
@@ -158,6 +169,28 @@ void SyncService::stopListener() {
 }
 
 int64_t SyncService::listenerHandle() { return state().listenerHandle; }
+
+void SyncService::setExchangeIdleLimit(int milliseconds) {
+    State &s = state();
+    s.idleLimitMs = milliseconds;
+    s.watchdog.setInterval(watchdogInterval(milliseconds));
+}
+
+void SyncService::endIdleExchanges() {
+    State &s = state();
+    const auto check = [&s](SyncWorker *worker) {
+        if (worker != nullptr && worker->idleMs() > s.idleLimitMs) {
+            logLine(QStringLiteral("exchange silent for ") + QString::number(worker->idleMs()) +
+                    QStringLiteral(" ms; closing its connection"));
+            worker->abortExchange();
+        }
+    };
+    check(s.listener);
+    check(s.retiring);
+    if (s.pass) {
+        check(s.pass->worker);
+    }
+}
 
 void SyncService::restartListener() {
     stopListener();

@@ -33,6 +33,11 @@ public:
     // The listener handle the worker reported; 0 when none.
     static int64_t listenerHandle();
 
+    // An exchange whose connection moves no bytes for this long is ended, so a peer that
+    // went silent (asleep, off the network) cannot hold a pass or the listener forever.
+    // Default 60 seconds.
+    static void setExchangeIdleLimit(int milliseconds);
+
     // One pass over the stored peers, one client exchange at a time. Nothing happens
     // without peers or while the tailnet is not connected. A call during a pass is
     // remembered once and served by one more pass when this one ends. Finishes when the
@@ -64,6 +69,7 @@ private:
     static void restartListener();
     static void deduplicateByOriginId();
     static void storeFile(const QString &path, const QString &tempPath);
+    static void endIdleExchanges();
 
     // The steps of a pass.
     static void syncNextPeer();

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QVariantMap>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -21,6 +22,13 @@ public:
     SyncWorker(std::shared_ptr<const TailscaleFFI> ffi, int64_t node, SyncSnapshot snapshot,
                QObject *parent = nullptr);
 
+    // Milliseconds since the open connection last moved bytes; 0 without a connection.
+    // Any thread.
+    qint64 idleMs() const;
+    // Closes the open connection so that a read or write blocked on a silent peer fails
+    // and the exchange ends with "read failed" / "write failed". Any thread.
+    void abortExchange();
+
 Q_SIGNALS:
     void message(const QVariantMap &message);
 
@@ -32,7 +40,21 @@ protected:
     // Reads the media sequence after a memoData and posts a "storeFile" per verified file.
     void receiveMedia(SyncProtocol &protocol);
 
+    // The exchange on `conn`, on the worker's thread: a protocol whose bridge reads and
+    // writes keep idleMs() current. endExchange() closes the connection.
+    SyncProtocol beginExchange(int64_t conn);
+    void endExchange();
+
     const std::shared_ptr<const TailscaleFFI> m_ffi;
     const int64_t m_node;
     const SyncSnapshot m_snapshot;
+
+private:
+    friend struct TrackedBridgeCalls;
+    void touch();
+
+    std::shared_ptr<const TailscaleFFI> m_trackedFfi;
+    // The connection of the running exchange; whoever swaps it to 0 closes it.
+    std::atomic<int64_t> m_conn{0};
+    std::atomic<qint64> m_lastIoMs{0};  // steady clock
 };

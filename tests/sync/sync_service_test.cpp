@@ -474,4 +474,20 @@ TEST_F(SyncServiceTest, recordDeletion_tombstonesAndSyncsTheDeletionToPeers) {
     EXPECT_FALSE(hasMessage(M::kStoreMemo));
 }
 
+TEST_F(SyncServiceTest, pass_peerGoesSilent_exchangeEndsAfterIdleLimit) {
+    // B listens but never accepts: the request fits in the socket buffers and the answer
+    // never comes.
+    const auto ffi = TailscaleService::binding();
+    const int64_t ln = ffi->listenTcp(m_nodeB, QStringLiteral(":19023"));
+    ASSERT_GT(ln, 0);
+    addPeers({m_ipB});
+    SyncService::setExchangeIdleLimit(300);
+    await(SyncService::triggerSync(), 10000);
+    SyncService::setExchangeIdleLimit(60000);
+    ffi->calls.closeListener(ln);
+
+    EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::error);
+    EXPECT_FALSE(SyncService::isSyncing());
+}
+
 }  // namespace
