@@ -19,9 +19,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -88,7 +88,8 @@ void seed(const QString &base, int count, bool withPhotos) {
         QStringLiteral("Read https://example.com/articles/42#intro later"),
         QStringLiteral("Card PIN {{SECURED:0}} for the new account"),
         QStringLiteral("운동 40분, 스트레칭\n저녁은 가볍게"),
-        QStringLiteral("Idea: a small tool that sorts receipts by month, with totals and a chart per category")};
+        QStringLiteral("Idea: a small tool that sorts receipts by month, with totals and a chart "
+                       "per category")};
     QFuture<void> last;
     int nextPhoto = 0;
     for (int i = 0; i < count; ++i) {
@@ -137,7 +138,8 @@ Result measure() {
         frames.push_back(timer.nsecsElapsed() / 1e6);
         cpuFrames.push_back(threadCpuMs() - cpuStart);
         if (qEnvironmentVariableIsSet("BENCH_DEBUG") && frames.back() > 16) {
-            std::printf("  slow frame %zu at %d px: %.1f ms\n", frames.size(), position, frames.back());
+            std::printf("  slow frame %zu at %d px: %.1f ms\n", frames.size(), position,
+                        frames.back());
         }
         if (position >= bar->maximum() && list.isComplete()) {
             break;
@@ -174,18 +176,22 @@ int main(int argc, char **argv) {
     const Result day = run(kMemoCount, !qEnvironmentVariableIsSet("BENCH_NOPHOTO"));
     double load[1] = {0};
     getloadavg(load, 1);
-    std::printf("memo list, %d memos (half with photos), %dx%d, platform %s, load average %.1f\n", kMemoCount,
-                kWindow.width(), kWindow.height(), qPrintable(QGuiApplication::platformName()), load[0]);
-    std::printf("  first paint: %6.1f ms wall, %6.1f ms CPU (baseline 5 memos %.1f / %.1f ms, ratio %.1fx CPU)"
-                "  target < %.0f ms: %s\n",
-                day.firstPaintMs, day.firstPaintCpuMs, baseline.firstPaintMs, baseline.firstPaintCpuMs,
-                day.firstPaintCpuMs / std::max(baseline.firstPaintCpuMs, 0.01), kFirstPaintTargetMs,
-                day.firstPaintMs < kFirstPaintTargetMs ? "met" : "MISSED");
-    std::printf("  scroll: %d frames; worst %.1f ms wall, %.1f ms CPU; p99 %.1f ms wall, %.1f ms CPU"
-                " (baseline worst %.1f / %.1f ms)  target <= %.0f ms: wall %s, CPU %s\n",
-                day.frames, day.worstFrameMs, day.worstFrameCpuMs, day.p99FrameMs, day.p99FrameCpuMs,
-                baseline.worstFrameMs, baseline.worstFrameCpuMs, kFrameTargetMs,
-                day.worstFrameMs <= kFrameTargetMs ? "met" : "MISSED",
-                day.worstFrameCpuMs <= kFrameTargetMs ? "met" : "MISSED");
+    std::printf("memo list, %d memos (half with photos), %dx%d, platform %s, load average %.1f\n",
+                kMemoCount, kWindow.width(), kWindow.height(),
+                qPrintable(QGuiApplication::platformName()), load[0]);
+    std::printf(
+        "  first paint: %6.1f ms wall, %6.1f ms CPU (baseline 5 memos %.1f / %.1f ms, ratio %.1fx "
+        "CPU)"
+        "  target < %.0f ms: %s\n",
+        day.firstPaintMs, day.firstPaintCpuMs, baseline.firstPaintMs, baseline.firstPaintCpuMs,
+        day.firstPaintCpuMs / std::max(baseline.firstPaintCpuMs, 0.01), kFirstPaintTargetMs,
+        day.firstPaintMs < kFirstPaintTargetMs ? "met" : "MISSED");
+    std::printf(
+        "  scroll: %d frames; worst %.1f ms wall, %.1f ms CPU; p99 %.1f ms wall, %.1f ms CPU"
+        " (baseline worst %.1f / %.1f ms)  target <= %.0f ms: wall %s, CPU %s\n",
+        day.frames, day.worstFrameMs, day.worstFrameCpuMs, day.p99FrameMs, day.p99FrameCpuMs,
+        baseline.worstFrameMs, baseline.worstFrameCpuMs, kFrameTargetMs,
+        day.worstFrameMs <= kFrameTargetMs ? "met" : "MISSED",
+        day.worstFrameCpuMs <= kFrameTargetMs ? "met" : "MISSED");
     return 0;
 }

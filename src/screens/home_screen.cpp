@@ -83,12 +83,13 @@ HomeScreen::HomeScreen(QWidget *parent)
     m_todayButton->setObjectName(QStringLiteral("todayButton"));
     m_todayButton->setToolTip(AppLocalizations::current().homeToday());
     m_todayButton->setFixedSize(kTodayButtonSize, kTodayButtonSize);
-    m_todayButton->setIcon(QIcon(CardIcons::pixmap(CardIcons::Kind::today, 22, palette().color(QPalette::WindowText),
-                                                   devicePixelRatioF())));
+    m_todayButton->setIcon(QIcon(CardIcons::pixmap(
+        CardIcons::Kind::today, 22, palette().color(QPalette::WindowText), devicePixelRatioF())));
     m_todayButton->setIconSize(QSize(22, 22));
     m_todayButton->setStyleSheet(
         QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: %3px; }")
-            .arg(palette().color(QPalette::Base).name(), palette().color(QPalette::WindowText).name())
+            .arg(palette().color(QPalette::Base).name(),
+                 palette().color(QPalette::WindowText).name())
             .arg(kTodayButtonSize / 2));
     connect(m_todayButton, &QToolButton::clicked, this, &HomeScreen::goToToday);
     m_pager->addWidget(m_listPage);
@@ -113,7 +114,8 @@ HomeScreen::HomeScreen(QWidget *parent)
     refreshShortcut->setContext(Qt::WindowShortcut);
     connect(refreshShortcut, &QShortcut::activated, this, &HomeScreen::onRefreshSync);
 
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &HomeScreen::onApplicationStateChanged);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            &HomeScreen::onApplicationStateChanged);
 
     // TODO: subscribe refresh() to the sync completion counter and onRefreshSync() to
     // the tailnet becoming connected once SyncService and the tailnet status exist.
@@ -373,7 +375,8 @@ void HomeScreen::relayout() {
     m_memoList->setSidePanelAvailable(wide);
     const bool panel = wide && m_sidePanelContent && m_sidePanel;
     if (panel) {
-        const int region = std::clamp(int(std::lround(w * kRegionShare)), kMinRegionWidth, kMaxColumnWidth);
+        const int region =
+            std::clamp(int(std::lround(w * kRegionShare)), kMinRegionWidth, kMaxColumnWidth);
         m_dayColumn->setGeometry(0, 0, region, h);
         m_sidePanel->setGeometry(region, 0, w - region, h);
         m_sidePanel->show();

@@ -10,8 +10,23 @@ class QRectF;
 // same on every platform and follow the theme's colours.
 class CardIcons {
 public:
-    enum class Kind { lock, brokenImage, link, event, location, article, reply, file, audio, video,
-                      today, remove, edit, quote, close };
+    enum class Kind {
+        lock,
+        brokenImage,
+        link,
+        event,
+        location,
+        article,
+        reply,
+        file,
+        audio,
+        video,
+        today,
+        remove,
+        edit,
+        quote,
+        close
+    };
 
     static QPixmap pixmap(Kind kind, int size, const QColor &color, qreal devicePixelRatio = 1.0);
     static void paint(QPainter &painter, Kind kind, const QRectF &box, const QColor &color);

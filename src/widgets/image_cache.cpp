@@ -10,7 +10,8 @@ qsizetype costOf(const QImage &image) {
 
 }  // namespace
 
-ImageCache::ImageCache(qsizetype budgetBytes) : m_images(std::max<qsizetype>(1, budgetBytes / 1024)) {}
+ImageCache::ImageCache(qsizetype budgetBytes)
+    : m_images(std::max<qsizetype>(1, budgetBytes / 1024)) {}
 
 QImage ImageCache::find(const QString &key) {
     const QImage *image = m_images.object(key);

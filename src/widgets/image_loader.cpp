@@ -27,7 +27,11 @@ QImage blurred(const QImage &image) {
 }  // namespace
 
 QString ImageLoader::Request::key() const {
-    return QStringLiteral("%1|%2x%3|%4").arg(path).arg(box.width()).arg(box.height()).arg(blurred ? 1 : 0);
+    return QStringLiteral("%1|%2x%3|%4")
+        .arg(path)
+        .arg(box.width())
+        .arg(box.height())
+        .arg(blurred ? 1 : 0);
 }
 
 ImageLoader &ImageLoader::instance() {
@@ -88,9 +92,9 @@ QImage ImageLoader::decode(const Request &request) {
     const QSize box = request.box;
     QSize target;
     if (source.isValid() && !source.isEmpty() && box.width() > 0) {
-        double scale = box.height() > 0
-                           ? std::max(double(box.width()) / source.width(), double(box.height()) / source.height())
-                           : double(box.width()) / source.width();
+        double scale = box.height() > 0 ? std::max(double(box.width()) / source.width(),
+                                                   double(box.height()) / source.height())
+                                        : double(box.width()) / source.width();
         scale = std::min(scale, 1.0);
         target = QSize(std::max(1, int(std::ceil(source.width() * scale))),
                        std::max(1, int(std::ceil(source.height() * scale))));

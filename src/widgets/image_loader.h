@@ -21,8 +21,8 @@ class ImageLoader : public QObject {
 
 public:
     struct Request {
-        QString path;       // absolute
-        QSize box;          // device pixels; height 0 keeps the aspect ratio at box width
+        QString path;  // absolute
+        QSize box;     // device pixels; height 0 keeps the aspect ratio at box width
         bool blurred = false;
 
         QString key() const;

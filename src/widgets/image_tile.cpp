@@ -26,7 +26,10 @@ int fullWidthHeight(int width) {
 }  // namespace
 
 ImageTile::ImageTile(QString absolutePath, QSize fixedSize, bool locked, QWidget *parent)
-    : QWidget(parent), m_path(std::move(absolutePath)), m_fixedSize(fixedSize), m_locked(locked),
+    : QWidget(parent),
+      m_path(std::move(absolutePath)),
+      m_fixedSize(fixedSize),
+      m_locked(locked),
       m_broken(m_path.isEmpty()) {
     if (m_fixedSize.isEmpty()) {
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -108,17 +111,19 @@ void ImageTile::paintEvent(QPaintEvent *) {
         shown.setDevicePixelRatio(dpr);
         QBrush texture(shown);
         const QSizeF imageSize = shown.deviceIndependentSize();
-        texture.setTransform(QTransform::fromScale(box.width() / imageSize.width(), box.height() / imageSize.height()));
+        texture.setTransform(QTransform::fromScale(box.width() / imageSize.width(),
+                                                   box.height() / imageSize.height()));
         painter.setBrush(texture);
         painter.drawRoundedRect(box, kCornerRadius, kCornerRadius);
     }
     if (m_locked) {
-        const QRectF circle((width() - kLockCircle) / 2.0, (height() - kLockCircle) / 2.0, kLockCircle,
-                            kLockCircle);
+        const QRectF circle((width() - kLockCircle) / 2.0, (height() - kLockCircle) / 2.0,
+                            kLockCircle, kLockCircle);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 128));
         painter.drawEllipse(circle);
         const qreal inset = (kLockCircle - kLockIcon) / 2.0;
-        CardIcons::paint(painter, CardIcons::Kind::lock, circle.adjusted(inset, inset, -inset, -inset), Qt::white);
+        CardIcons::paint(painter, CardIcons::Kind::lock,
+                         circle.adjusted(inset, inset, -inset, -inset), Qt::white);
     }
 }

@@ -27,8 +27,8 @@
 #include <QHash>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPointer>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -66,8 +66,10 @@ QLabel *iconLabel(CardIcons::Kind kind, const QColor &color, int size, QWidget *
 QString chipDataUrl(const QString &placeholder, const QFont &font, const QColor &background,
                     const QColor &foreground, qreal dpr) {
     static QHash<QString, QString> cache;
-    const QString key = QStringLiteral("%1|%2|%3|%4").arg(placeholder, background.name(QColor::HexArgb),
-                                                          foreground.name(QColor::HexArgb)).arg(dpr);
+    const QString key =
+        QStringLiteral("%1|%2|%3|%4")
+            .arg(placeholder, background.name(QColor::HexArgb), foreground.name(QColor::HexArgb))
+            .arg(dpr);
     auto it = cache.constFind(key);
     if (it != cache.constEnd()) {
         return *it;
@@ -77,7 +79,8 @@ QString chipDataUrl(const QString &placeholder, const QFont &font, const QColor 
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    const QString url = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    const QString url =
+        QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
     cache.insert(key, url);
     return url;
 }
@@ -103,7 +106,8 @@ QColor dimmed(const QPalette &palette) {
 
 }  // namespace
 
-MemoCardContent::MemoCardContent(const Memo &memo, QWidget *parent) : QWidget(parent), m_memo(memo) {
+MemoCardContent::MemoCardContent(const Memo &memo, QWidget *parent)
+    : QWidget(parent), m_memo(memo) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
@@ -232,8 +236,10 @@ void MemoCardContent::buildQuotedMemoCard(QVBoxLayout *layout) {
     rowLayout->setSpacing(6);
     const QColor ink = palette().color(QPalette::WindowText);
     if (quoted) {
-        rowLayout->addWidget(iconLabel(CardIcons::Kind::reply, ink, kSmallIcon, row), 0, Qt::AlignTop);
-        rowLayout->addWidget(new ElidedLabel(m_memo.quotedMemoPreview.value_or(QString()), 2, row), 1);
+        rowLayout->addWidget(iconLabel(CardIcons::Kind::reply, ink, kSmallIcon, row), 0,
+                             Qt::AlignTop);
+        rowLayout->addWidget(new ElidedLabel(m_memo.quotedMemoPreview.value_or(QString()), 2, row),
+                             1);
         if (m_navigationEnabled) {
             const DateTime date = quoted->date;
             const QString id = quoted->id;
@@ -242,7 +248,8 @@ void MemoCardContent::buildQuotedMemoCard(QVBoxLayout *layout) {
     } else {
         QColor faintIcon = ink;
         faintIcon.setAlphaF(0.4f);
-        rowLayout->addWidget(iconLabel(CardIcons::Kind::reply, faintIcon, kSmallIcon, row), 0, Qt::AlignTop);
+        rowLayout->addWidget(iconLabel(CardIcons::Kind::reply, faintIcon, kSmallIcon, row), 0,
+                             Qt::AlignTop);
         auto *label = new QLabel(AppLocalizations::current().memoDeletedQuote(), row);
         label->setObjectName(QStringLiteral("deletedQuote"));
         QFont f = label->font();
@@ -259,7 +266,8 @@ void MemoCardContent::buildQuotedMemoCard(QVBoxLayout *layout) {
     auto *divider = new QFrame(m_body);
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(dimmed(palette()).name()));
+    divider->setStyleSheet(
+        QStringLiteral("background: %1; border: none;").arg(dimmed(palette()).name()));
     layout->addWidget(divider);
     layout->addSpacing(6);
 }
@@ -283,7 +291,8 @@ QString MemoCardContent::linkSpansHtml(const QString &text) {
                                QString::number(m_anchorValues.size());
         m_anchorValues.append(span.text);
         html += QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:%3;\">%4</a>")
-                    .arg(anchor, kLinkBlue.name(), url ? QStringLiteral("underline") : QStringLiteral("none"),
+                    .arg(anchor, kLinkBlue.name(),
+                         url ? QStringLiteral("underline") : QStringLiteral("none"),
                          escaped(span.text));
     }
     return html;
@@ -293,7 +302,8 @@ QWidget *MemoCardContent::buildPlainTextWithLinks(const QString &text, bool bold
     auto *label = new LinkLabel(m_body);
     label->setObjectName(QStringLiteral("memoText"));
     label->setSelectable(true);
-    label->setText(QStringLiteral("<div style=\"white-space:pre-wrap;\">%1</div>").arg(linkSpansHtml(text)));
+    label->setText(
+        QStringLiteral("<div style=\"white-space:pre-wrap;\">%1</div>").arg(linkSpansHtml(text)));
     if (bold) {
         QFont f = label->font();
         f.setBold(true);
@@ -317,14 +327,17 @@ QWidget *MemoCardContent::buildSecuredContent(const QString &text) {
         const int index = m.captured(1).toInt(&ok);
         const int safeIndex = ok ? index : -1;
         if (m_revealedSegments.contains(safeIndex)) {
-            html += QStringLiteral("<a href=\"revealed:%1\" style=\"color:%2; text-decoration:none;\">%3</a>")
+            html += QStringLiteral(
+                        "<a href=\"revealed:%1\" style=\"color:%2; text-decoration:none;\">%3</a>")
                         .arg(safeIndex)
                         .arg(ink.name(), escaped(m_revealedSegments.value(safeIndex)));
         } else {
-            const QString placeholder = SecuredChip::placeholder(m_memo.encryptedSegments, safeIndex);
+            const QString placeholder =
+                SecuredChip::placeholder(m_memo.encryptedSegments, safeIndex);
             html += QStringLiteral("<a href=\"secured:%1\"><img src=\"%2\" align=\"middle\"></a>")
                         .arg(safeIndex)
-                        .arg(chipDataUrl(placeholder, font(), chipBackground, ink, devicePixelRatioF()));
+                        .arg(chipDataUrl(placeholder, font(), chipBackground, ink,
+                                         devicePixelRatioF()));
         }
     }
     html += linkSpansHtml(text.mid(position));
@@ -371,39 +384,43 @@ void MemoCardContent::launchUrl(const QString &text) {
 
 void MemoCardContent::onSecuredTap(int index) {
     QPointer<MemoCardContent> self(this);
-    whenFinished(SecurityService::authenticate(QPointer<QObject>(this)), this, [self, index](QFuture<bool> f) {
-        bool ok = false;
-        try {
-            ok = f.result();
-        } catch (...) {
-            return;
-        }
-        if (!ok || !self || index < 0 || index >= self->m_memo.encryptedSegments.size()) {
-            return;
-        }
-        try {
-            self->m_revealedSegments.insert(index, SecurityService::decryptText(self->m_memo.encryptedSegments.at(index)));
-        } catch (...) {
-            // A segment that does not open stays masked, without a message.
-            return;
-        }
-        self->rebuild();
-    });
+    whenFinished(
+        SecurityService::authenticate(QPointer<QObject>(this)), this,
+        [self, index](QFuture<bool> f) {
+            bool ok = false;
+            try {
+                ok = f.result();
+            } catch (...) {
+                return;
+            }
+            if (!ok || !self || index < 0 || index >= self->m_memo.encryptedSegments.size()) {
+                return;
+            }
+            try {
+                self->m_revealedSegments.insert(
+                    index, SecurityService::decryptText(self->m_memo.encryptedSegments.at(index)));
+            } catch (...) {
+                // A segment that does not open stays masked, without a message.
+                return;
+            }
+            self->rebuild();
+        });
 }
 
 void MemoCardContent::onSecuredMediaTap(const QString &kind, int index) {
     const QString key = kind + QLatin1Char(':') + QString::number(index);
-    whenFinished(SecurityService::authenticate(QPointer<QObject>(this)), this, [this, key](QFuture<bool> f) {
-        try {
-            if (!f.result()) {
-                return;
-            }
-        } catch (...) {
-            return;
-        }
-        m_revealedMedia.insert(key);
-        rebuild();
-    });
+    whenFinished(SecurityService::authenticate(QPointer<QObject>(this)), this,
+                 [this, key](QFuture<bool> f) {
+                     try {
+                         if (!f.result()) {
+                             return;
+                         }
+                     } catch (...) {
+                         return;
+                     }
+                     m_revealedMedia.insert(key);
+                     rebuild();
+                 });
 }
 
 void MemoCardContent::toggleMediaSecurity(const QString &kind, int index) {
@@ -421,7 +438,8 @@ void MemoCardContent::toggleMediaSecurity(const QString &kind, int index) {
             try {
                 f.waitForFinished();
             } catch (const std::exception &e) {
-                qWarning("[MemoCard] storing the secured media of %s failed: %s", qPrintable(updated.id), e.what());
+                qWarning("[MemoCard] storing the secured media of %s failed: %s",
+                         qPrintable(updated.id), e.what());
                 return;
             }
             // TODO: call SyncService::triggerIfConnected once the sync service exists.
@@ -434,14 +452,15 @@ void MemoCardContent::toggleMediaSecurity(const QString &kind, int index) {
         apply();
         return;
     }
-    whenFinished(SecurityService::authenticate(QPointer<QObject>(this)), this, [apply](QFuture<bool> f) {
-        try {
-            if (f.result()) {
-                apply();
-            }
-        } catch (...) {
-        }
-    });
+    whenFinished(SecurityService::authenticate(QPointer<QObject>(this)), this,
+                 [apply](QFuture<bool> f) {
+                     try {
+                         if (f.result()) {
+                             apply();
+                         }
+                     } catch (...) {
+                     }
+                 });
 }
 
 QWidget *MemoCardContent::buildImageGrid() {
@@ -506,7 +525,8 @@ QWidget *MemoCardContent::buildAttachmentList(const QString &kind, const QString
     const QColor ink = palette().color(QPalette::WindowText);
     for (int i = 0; i < paths.size(); ++i) {
         const QString key = kind + QLatin1Char(':') + QString::number(i);
-        const bool locked = m_memo.securedMediaIndices.contains(key) && !m_revealedMedia.contains(key);
+        const bool locked =
+            m_memo.securedMediaIndices.contains(key) && !m_revealedMedia.contains(key);
         // TODO: inline players and file cards replace these rows when they exist.
         auto *row = new QFrame(list);
         row->setObjectName(QStringLiteral("attachmentRow"));
@@ -533,7 +553,9 @@ QWidget *MemoCardContent::buildAttachmentList(const QString &kind, const QString
 }
 
 void MemoCardContent::openAttachment(const QString &kind, int index) {
-    const QStringList &paths = kind == u"vid" ? m_memo.videoPaths : kind == u"aud" ? m_memo.audioPaths : m_memo.filePaths;
+    const QStringList &paths = kind == u"vid"   ? m_memo.videoPaths
+                               : kind == u"aud" ? m_memo.audioPaths
+                                                : m_memo.filePaths;
     const QString absolute = resolved(paths.value(index));
     if (absolute.isEmpty()) {
         return;
@@ -566,15 +588,16 @@ void MemoCardContent::openAttachment(const QString &kind, int index) {
 QWidget *MemoCardContent::buildLinkCardWidget(const QString &url) {
     if (!m_previews.contains(url)) {
         m_previews.insert(url, std::nullopt);
-        whenFinished(LinkPreviewService::fetchPreview(url), this, [this, url](QFuture<LinkPreviewData> f) {
-            try {
-                m_previews.insert(url, f.result());
-            } catch (const std::exception &e) {
-                qWarning("[MemoCard] reading the preview of a link failed: %s", e.what());
-                m_previews.insert(url, LinkPreviewData::minimal(url, QString()));
-            }
-            rebuild();
-        });
+        whenFinished(
+            LinkPreviewService::fetchPreview(url), this, [this, url](QFuture<LinkPreviewData> f) {
+                try {
+                    m_previews.insert(url, f.result());
+                } catch (const std::exception &e) {
+                    qWarning("[MemoCard] reading the preview of a link failed: %s", e.what());
+                    m_previews.insert(url, LinkPreviewData::minimal(url, QString()));
+                }
+                rebuild();
+            });
     }
     const std::optional<LinkPreviewData> preview = m_previews.value(url);
     const QUrl parsed(url, QUrl::StrictMode);
@@ -620,11 +643,13 @@ QWidget *MemoCardContent::buildLinkCardWidget(const QString &url) {
         row->addWidget(spinner, 0, Qt::AlignVCenter);
     }
     column->addLayout(row);
-    new PressGesture(card, [this, url] { launchUrl(url); },
-                     [this, url, card] { showLinkCardMenu(url, card->mapToGlobal(card->rect().center())); });
+    new PressGesture(
+        card, [this, url] { launchUrl(url); },
+        [this, url, card] { showLinkCardMenu(url, card->mapToGlobal(card->rect().center())); });
     card->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(card, &QWidget::customContextMenuRequested, this,
-            [this, url, card](const QPoint &pos) { showLinkCardMenu(url, card->mapToGlobal(pos)); });
+    connect(card, &QWidget::customContextMenuRequested, this, [this, url, card](const QPoint &pos) {
+        showLinkCardMenu(url, card->mapToGlobal(pos));
+    });
     return card;
 }
 
@@ -640,14 +665,16 @@ void MemoCardContent::buildCalendarEventContent(QVBoxLayout *layout) {
     const QColor ink = palette().color(QPalette::WindowText);
     const QTime start = m_memo.timestamp.time();
     const bool allDay = start.hour() == 0 && start.minute() == 0 && m_memo.eventEndTime &&
-                        m_memo.eventEndTime->time().hour() == 0 && m_memo.eventEndTime->time().minute() == 0;
+                        m_memo.eventEndTime->time().hour() == 0 &&
+                        m_memo.eventEndTime->time().minute() == 0;
     QString timeText;
     if (allDay) {
         timeText = AppLocalizations::current().eventAllDay();
     } else {
         timeText = start.toString(QStringLiteral("HH:mm"));
         if (m_memo.eventEndTime) {
-            timeText += QStringLiteral(" - ") + m_memo.eventEndTime->time().toString(QStringLiteral("HH:mm"));
+            timeText += QStringLiteral(" - ") +
+                        m_memo.eventEndTime->time().toString(QStringLiteral("HH:mm"));
         }
     }
     auto *timeRow = new QHBoxLayout;
@@ -688,12 +715,14 @@ void MemoCardContent::buildMdMemoContent(QVBoxLayout *layout) {
     if (title.isEmpty()) {
         title = AppLocalizations::current().markdownUntitled();
     }
-    const QString excerpt = lines.size() >= 2 ? lines.mid(1).join(QLatin1Char(' ')).trimmed() : QString();
+    const QString excerpt =
+        lines.size() >= 2 ? lines.mid(1).join(QLatin1Char(' ')).trimmed() : QString();
     layout->addWidget(timeLabelWidget());
     layout->addSpacing(kTextGap);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    titleRow->addWidget(iconLabel(CardIcons::Kind::article, palette().color(QPalette::WindowText), kSmallIcon, m_body));
+    titleRow->addWidget(iconLabel(CardIcons::Kind::article, palette().color(QPalette::WindowText),
+                                  kSmallIcon, m_body));
     auto *titleLabel = new ElidedLabel(title, 1, m_body);
     titleLabel->setObjectName(QStringLiteral("documentTitle"));
     QFont f = titleLabel->font();

@@ -71,8 +71,9 @@ MemoListWidget::MemoListWidget(QWidget *parent)
         if (--m_blinkRunsLeft <= 0) {
             return;
         }
-        m_blink.setDirection(m_blink.direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
-                                                                                : QAbstractAnimation::Forward);
+        m_blink.setDirection(m_blink.direction() == QAbstractAnimation::Forward
+                                 ? QAbstractAnimation::Backward
+                                 : QAbstractAnimation::Forward);
         m_blink.start();
     });
 }
@@ -271,9 +272,12 @@ SwipeableMemoCard *MemoListWidget::cardForMemo(const Memo &memo, QWidget *parent
                 m_openSwipeId.reset();
             }
         });
-        connect(content, &MemoCardContent::quoteNavigateRequested, this, &MemoListWidget::quoteNavigateRequested);
-        connect(content, &MemoCardContent::openMediaRequested, this, &MemoListWidget::openMediaRequested);
-        connect(content, &MemoCardContent::hashtagActivated, this, &MemoListWidget::hashtagActivated);
+        connect(content, &MemoCardContent::quoteNavigateRequested, this,
+                &MemoListWidget::quoteNavigateRequested);
+        connect(content, &MemoCardContent::openMediaRequested, this,
+                &MemoListWidget::openMediaRequested);
+        connect(content, &MemoCardContent::hashtagActivated, this,
+                &MemoListWidget::hashtagActivated);
     }
     m_cards.insert(memo.id, card);
     applyCardState(card);
@@ -286,12 +290,14 @@ void MemoListWidget::applyCardState(SwipeableMemoCard *card) {
     card->content()->setSidePanelAvailable(m_sidePanelAvailable);
     card->setSwipeOpen(m_openSwipeId == id);
     card->setCloseGeneration(m_closeGeneration);
-    card->setBlinkColor(m_highlightedId == id ? std::optional<QColor>(m_blink.currentValue().value<QColor>())
-                                              : std::nullopt);
+    card->setBlinkColor(m_highlightedId == id
+                            ? std::optional<QColor>(m_blink.currentValue().value<QColor>())
+                            : std::nullopt);
 }
 
 bool MemoListWidget::eventFilter(QObject *watched, QEvent *event) {
-    if ((watched == viewport() || watched == m_container) && event->type() == QEvent::MouseButtonRelease) {
+    if ((watched == viewport() || watched == m_container) &&
+        event->type() == QEvent::MouseButtonRelease) {
         closeAllSwipes();
     }
     return QScrollArea::eventFilter(watched, event);

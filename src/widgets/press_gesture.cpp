@@ -27,41 +27,42 @@ PressGesture::PressGesture(QWidget *target, Action onTap, Action onLongPress)
 
 bool PressGesture::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() != Qt::LeftButton) {
+        case QEvent::MouseButtonPress: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() != Qt::LeftButton) {
+                break;
+            }
+            m_pressed = true;
+            m_pressPos = mouse->position().toPoint();
+            if (m_onLongPress) {
+                m_timer.start();
+            }
+            return true;
+        }
+        case QEvent::MouseMove: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (m_pressed &&
+                (mouse->position().toPoint() - m_pressPos).manhattanLength() > kMoveSlopPx) {
+                m_pressed = false;
+                m_timer.stop();
+            }
             break;
         }
-        m_pressed = true;
-        m_pressPos = mouse->position().toPoint();
-        if (m_onLongPress) {
-            m_timer.start();
-        }
-        return true;
-    }
-    case QEvent::MouseMove: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (m_pressed && (mouse->position().toPoint() - m_pressPos).manhattanLength() > kMoveSlopPx) {
+        case QEvent::MouseButtonRelease: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() != Qt::LeftButton) {
+                break;
+            }
+            const bool tap = m_pressed;
             m_pressed = false;
             m_timer.stop();
+            if (tap && m_onTap) {
+                m_onTap();
+            }
+            return true;
         }
-        break;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() != Qt::LeftButton) {
+        default:
             break;
-        }
-        const bool tap = m_pressed;
-        m_pressed = false;
-        m_timer.stop();
-        if (tap && m_onTap) {
-            m_onTap();
-        }
-        return true;
-    }
-    default:
-        break;
     }
     return QObject::eventFilter(watched, event);
 }

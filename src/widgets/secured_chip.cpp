@@ -48,7 +48,8 @@ QImage SecuredChip::render(const QString &placeholder, const QFont &font, const 
     textFont.setPointSizeF(kTextPointSize);
     const QFontMetrics metrics(textFont);
     const int height = std::max(metrics.height(), kIconSize) + 2;
-    const int width = kPadding + kIconSize + kGap + metrics.horizontalAdvance(placeholder) + kPadding;
+    const int width =
+        kPadding + kIconSize + kGap + metrics.horizontalAdvance(placeholder) + kPadding;
     QImage image(QSize(width, height) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
@@ -59,11 +60,12 @@ QImage SecuredChip::render(const QString &placeholder, const QFont &font, const 
         box.addRoundedRect(QRectF(0, 0, width, height), kCornerRadius, kCornerRadius);
         painter.fillPath(box, background);
         CardIcons::paint(painter, CardIcons::Kind::lock,
-                         QRectF(kPadding, (height - kIconSize) / 2.0, kIconSize, kIconSize), foreground);
+                         QRectF(kPadding, (height - kIconSize) / 2.0, kIconSize, kIconSize),
+                         foreground);
         painter.setFont(textFont);
         painter.setPen(foreground);
-        painter.drawText(QRectF(kPadding + kIconSize + kGap, 0, width, height), Qt::AlignVCenter | Qt::AlignLeft,
-                         placeholder);
+        painter.drawText(QRectF(kPadding + kIconSize + kGap, 0, width, height),
+                         Qt::AlignVCenter | Qt::AlignLeft, placeholder);
     }
     QImage blurred = blurredImage(image);
     blurred.setDevicePixelRatio(devicePixelRatio);

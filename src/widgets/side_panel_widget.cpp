@@ -17,17 +17,17 @@ namespace {
 
 CardIcons::Kind iconFor(SidePanelType type) {
     switch (type) {
-    case SidePanelType::image:
-        return CardIcons::Kind::brokenImage;
-    case SidePanelType::video:
-        return CardIcons::Kind::video;
-    case SidePanelType::audio:
-        return CardIcons::Kind::audio;
-    case SidePanelType::markdown:
-        return CardIcons::Kind::article;
-    case SidePanelType::pdf:
-    case SidePanelType::text:
-        break;
+        case SidePanelType::image:
+            return CardIcons::Kind::brokenImage;
+        case SidePanelType::video:
+            return CardIcons::Kind::video;
+        case SidePanelType::audio:
+            return CardIcons::Kind::audio;
+        case SidePanelType::markdown:
+            return CardIcons::Kind::article;
+        case SidePanelType::pdf:
+        case SidePanelType::text:
+            break;
     }
     return CardIcons::Kind::file;
 }
@@ -49,7 +49,8 @@ SidePanelWidget::SidePanelWidget(SidePanelContent content, QWidget *parent)
     icon->setAutoRaise(true);
     icon->setIcon(QIcon(CardIcons::pixmap(iconFor(m_content.type), 20, ink, devicePixelRatioF())));
     header->addWidget(icon);
-    header->addWidget(new ElidedLabel(MediaService::displayName(m_content.primaryPath()), 1, this), 1);
+    header->addWidget(new ElidedLabel(MediaService::displayName(m_content.primaryPath()), 1, this),
+                      1);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("sidePanelClose"));
     close->setAutoRaise(true);

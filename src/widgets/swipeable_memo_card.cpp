@@ -91,11 +91,12 @@ SwipeableMemoCard::SwipeableMemoCard(const Memo &memo, bool inDrawer, QWidget *p
     m_deleteButton = new QToolButton(m_background);
     m_deleteButton->setObjectName(QStringLiteral("swipeDeleteButton"));
     m_deleteButton->setAutoRaise(true);
-    m_deleteButton->setIcon(QIcon(CardIcons::pixmap(CardIcons::Kind::remove, 24, palette().color(QPalette::Base),
-                                                    devicePixelRatioF())));
+    m_deleteButton->setIcon(QIcon(CardIcons::pixmap(
+        CardIcons::Kind::remove, 24, palette().color(QPalette::Base), devicePixelRatioF())));
     m_deleteButton->setIconSize(QSize(24, 24));
     m_deleteButton->setToolTip(AppLocalizations::current().memoActionDelete());
-    connect(m_deleteButton, &QToolButton::clicked, this, [this] { Q_EMIT deleteRequested(this->memo()); });
+    connect(m_deleteButton, &QToolButton::clicked, this,
+            [this] { Q_EMIT deleteRequested(this->memo()); });
     m_background->hide();
 
     m_box = new ContentBox(this);
@@ -146,7 +147,8 @@ int SwipeableMemoCard::heightForWidth(int width) const {
     // the card's text again; a day list would spend its frames doing that.
     if (width != m_cachedWidth) {
         m_cachedWidth = width;
-        m_cachedHeight = m_box->layout()->totalHeightForWidth(std::max(width, kMinBoxWidth)) + kBottomSpacing;
+        m_cachedHeight =
+            m_box->layout()->totalHeightForWidth(std::max(width, kMinBoxWidth)) + kBottomSpacing;
     }
     return m_cachedHeight;
 }
@@ -233,61 +235,62 @@ void SwipeableMemoCard::placeChildren() {
 
 bool SwipeableMemoCard::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
-    case QEvent::LayoutRequest:
-        // Something inside changed its size: the cached height no longer holds.
-        if (m_cachedWidth != -1) {
-            m_cachedWidth = -1;
-            updateGeometry();
-        }
-        break;
-    case QEvent::ChildAdded: {
-        QObject *child = static_cast<QChildEvent *>(event)->child();
-        if (child->isWidgetType()) {
-            watch(child);
-        }
-        break;
-    }
-    case QEvent::MouseButtonPress: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && !m_inDrawer) {
-            m_tracking = true;
-            m_dragging = false;
-            m_pressGlobal = mouse->globalPosition().toPoint();
-            m_dragStartOffset = m_offset;
-        }
-        break;
-    }
-    case QEvent::MouseMove: {
-        if (!m_tracking) {
+        case QEvent::LayoutRequest:
+            // Something inside changed its size: the cached height no longer holds.
+            if (m_cachedWidth != -1) {
+                m_cachedWidth = -1;
+                updateGeometry();
+            }
+            break;
+        case QEvent::ChildAdded: {
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (child->isWidgetType()) {
+                watch(child);
+            }
             break;
         }
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPoint delta = mouse->globalPosition().toPoint() - m_pressGlobal;
-        if (!m_dragging && std::abs(delta.x()) > kDragSlopPx && std::abs(delta.x()) > 2 * std::abs(delta.y())) {
-            m_dragging = true;
-        }
-        if (m_dragging) {
-            dragTo(m_dragStartOffset + delta.x());
-            return true;
-        }
-        break;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (!m_tracking || mouse->button() != Qt::LeftButton) {
+        case QEvent::MouseButtonPress: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton && !m_inDrawer) {
+                m_tracking = true;
+                m_dragging = false;
+                m_pressGlobal = mouse->globalPosition().toPoint();
+                m_dragStartOffset = m_offset;
+            }
             break;
         }
-        m_tracking = false;
-        if (m_dragging) {
-            m_dragging = false;
-            endDrag();
-            return true;
+        case QEvent::MouseMove: {
+            if (!m_tracking) {
+                break;
+            }
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            const QPoint delta = mouse->globalPosition().toPoint() - m_pressGlobal;
+            if (!m_dragging && std::abs(delta.x()) > kDragSlopPx &&
+                std::abs(delta.x()) > 2 * std::abs(delta.y())) {
+                m_dragging = true;
+            }
+            if (m_dragging) {
+                dragTo(m_dragStartOffset + delta.x());
+                return true;
+            }
+            break;
         }
-        Q_EMIT tapped();
-        break;
-    }
-    default:
-        break;
+        case QEvent::MouseButtonRelease: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (!m_tracking || mouse->button() != Qt::LeftButton) {
+                break;
+            }
+            m_tracking = false;
+            if (m_dragging) {
+                m_dragging = false;
+                endDrag();
+                return true;
+            }
+            Q_EMIT tapped();
+            break;
+        }
+        default:
+            break;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -332,13 +335,13 @@ void SwipeableMemoCard::contextMenuEvent(QContextMenuEvent *event) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 14px 24px 14px 12px; }"));
     if (m_editable && !memo().isEvent()) {
-        menu->addAction(QIcon(CardIcons::pixmap(CardIcons::Kind::edit, kMenuIcon, ink, dpr)), texts.memoActionEdit(),
-                        this, [this] { Q_EMIT editRequested(memo()); });
+        menu->addAction(QIcon(CardIcons::pixmap(CardIcons::Kind::edit, kMenuIcon, ink, dpr)),
+                        texts.memoActionEdit(), this, [this] { Q_EMIT editRequested(memo()); });
     }
-    menu->addAction(QIcon(CardIcons::pixmap(CardIcons::Kind::quote, kMenuIcon, ink, dpr)), texts.memoActionQuote(),
-                    this, [this] { Q_EMIT quoteRequested(memo()); });
-    menu->addAction(QIcon(CardIcons::pixmap(CardIcons::Kind::remove, kMenuIcon, ink, dpr)), texts.memoActionDelete(),
-                    this, [this] { Q_EMIT deleteRequested(memo()); });
+    menu->addAction(QIcon(CardIcons::pixmap(CardIcons::Kind::quote, kMenuIcon, ink, dpr)),
+                    texts.memoActionQuote(), this, [this] { Q_EMIT quoteRequested(memo()); });
+    menu->addAction(QIcon(CardIcons::pixmap(CardIcons::Kind::remove, kMenuIcon, ink, dpr)),
+                    texts.memoActionDelete(), this, [this] { Q_EMIT deleteRequested(memo()); });
     menu->popup(event->globalPos());
     event->accept();
 }

@@ -87,7 +87,8 @@ private Q_SLOTS:
         QVERIFY(screen.findChild<SidePanelWidget *>()->isVisible());
         screen.closeSidePanel();
         QVERIFY(!screen.sidePanelContent());
-        QCOMPARE(screen.findChild<QWidget *>(QStringLiteral("dayColumn"))->geometry(), QRect(300, 0, 600, 800));
+        QCOMPARE(screen.findChild<QWidget *>(QStringLiteral("dayColumn"))->geometry(),
+                 QRect(300, 0, 600, 800));
     }
 
     void height_belowThreeHundred_hidesCalendarAndComposerMenu() {
@@ -110,7 +111,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("preview");
         QTest::newRow("secured marker between words")
             << "card {{SECURED:0}} expires" << QStringList() << QStringList() << "card *** expires";
-        QTest::newRow("only an image") << "" << QStringList{"memo_images/a.png"} << QStringList() << "Image";
+        QTest::newRow("only an image")
+            << "" << QStringList{"memo_images/a.png"} << QStringList() << "Image";
         QTest::newRow("only a file") << "" << QStringList() << QStringList{"files/a.zip"} << "";
     }
     void swipeToQuote_handsMaskedPreviewToComposer() {
@@ -140,7 +142,8 @@ private Q_SLOTS:
     }
 
     void edit_replacesQuoteWithEditingMemo() {
-        const Memo memo = MemoViewFixture::memoAt(QDate::currentDate(), QTime(9, 0), QStringLiteral("draft"));
+        const Memo memo =
+            MemoViewFixture::memoAt(QDate::currentDate(), QTime(9, 0), QStringLiteral("draft"));
         MemoViewFixture::store(memo);
         HomeScreen screen;
         auto *composer = new RecordingComposer;
@@ -184,7 +187,8 @@ private Q_SLOTS:
     void quotedLineTap_movesToQuotedDayAndHighlights() {
         const QDate earlier = QDate::currentDate().addDays(-3);
         const Memo quoted = MemoViewFixture::memoAt(earlier, QTime(7, 0), QStringLiteral("first"));
-        Memo reply = MemoViewFixture::memoAt(QDate::currentDate(), QTime(9, 0), QStringLiteral("second"));
+        Memo reply =
+            MemoViewFixture::memoAt(QDate::currentDate(), QTime(9, 0), QStringLiteral("second"));
         reply.quotedMemoId = quoted.id;
         reply.quotedMemoPreview = QStringLiteral("first");
         MemoViewFixture::store(quoted);
@@ -193,7 +197,8 @@ private Q_SLOTS:
         screen.resize(600, 800);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
-        QWidget *line = screen.memoList()->cardFor(reply.id)->findChild<QWidget *>(QStringLiteral("quotedMemoLine"));
+        QWidget *line = screen.memoList()->cardFor(reply.id)->findChild<QWidget *>(
+            QStringLiteral("quotedMemoLine"));
         QVERIFY(line);
         QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(screen.selectedDay().date(), earlier);

@@ -56,17 +56,21 @@ private Q_SLOTS:
         QTest::addColumn<Spans>("spans");
         QTest::newRow("fragment inside url is no hashtag")
             << QStringLiteral("see https://example.com/page#section then #later")
-            << Spans{plain("see "), url("https://example.com/page#section"), plain(" then "), tag("#later")};
+            << Spans{plain("see "), url("https://example.com/page#section"), plain(" then "),
+                     tag("#later")};
         QTest::newRow("hashtag glued to url stays one hashtag")
             << QStringLiteral("#readhttps://example.com") << Spans{tag("#readhttps://example.com")};
         QTest::newRow("url stops before angle bracket and quote")
             << QStringLiteral("<https://a.example/x>\"https://b.example\"")
-            << Spans{plain("<"), url("https://a.example/x"), plain(">\""), url("https://b.example"), plain("\"")};
+            << Spans{plain("<"), url("https://a.example/x"), plain(">\""), url("https://b.example"),
+                     plain("\"")};
         QTest::newRow("trailing full stop and comma stay in url")
             << QStringLiteral("go to http://x.example/a, or HTTPS://y.example.")
-            << Spans{plain("go to "), url("http://x.example/a,"), plain(" or "), url("HTTPS://y.example.")};
+            << Spans{plain("go to "), url("http://x.example/a,"), plain(" or "),
+                     url("HTTPS://y.example.")};
         QTest::newRow("korean hashtag with punctuation")
-            << QStringLiteral("오늘 #회의! 끝") << Spans{plain("오늘 "), tag("#회의!"), plain(" 끝")};
+            << QStringLiteral("오늘 #회의! 끝")
+            << Spans{plain("오늘 "), tag("#회의!"), plain(" 끝")};
         QTest::newRow("no links") << QStringLiteral("just words") << Spans{plain("just words")};
     }
     void linkSpans_cutsUrlsHashtagsAndPlainRuns() {
@@ -88,7 +92,8 @@ private Q_SLOTS:
         QFETCH(int, segmentLength);
         QFETCH(int, index);
         QFETCH(QString, placeholder);
-        QCOMPARE(SecuredChip::placeholder({QString(segmentLength, QLatin1Char('x'))}, index), placeholder);
+        QCOMPARE(SecuredChip::placeholder({QString(segmentLength, QLatin1Char('x'))}, index),
+                 placeholder);
     }
 
     void timeLabel_usesTimestampOnSameDayElseCreationTime() {
@@ -131,7 +136,8 @@ private Q_SLOTS:
     }
 
     void securedText_showsChipsNotMarkers() {
-        Memo memo = MemoViewFixture::memoAt(kDay, QTime(9, 0), QStringLiteral("PIN {{SECURED:0}} for #bank"));
+        Memo memo = MemoViewFixture::memoAt(kDay, QTime(9, 0),
+                                            QStringLiteral("PIN {{SECURED:0}} for #bank"));
         memo.encryptedSegments = {QString(100, QLatin1Char('x'))};
         MemoCardContent content(memo);
         auto *label = content.findChild<LinkLabel *>(QStringLiteral("securedText"));
@@ -149,10 +155,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("time");
         QTest::addColumn<bool>("description");
         const QString allDay = AppLocalizations::current().eventAllDay();
-        QTest::newRow("all day") << QTime(0, 0) << "00:00" << "Holiday" << allDay << false;
-        QTest::newRow("midnight start without end") << QTime(0, 0) << "" << "Holiday" << "00:00" << false;
-        QTest::newRow("timed with description") << QTime(9, 30) << "10:15" << "Standup\nRoom 4" << "09:30 - 10:15"
-                                                << true;
+        QTest::newRow("all day") << QTime(0, 0) << "00:00"
+                                 << "Holiday" << allDay << false;
+        QTest::newRow("midnight start without end") << QTime(0, 0) << ""
+                                                    << "Holiday"
+                                                    << "00:00" << false;
+        QTest::newRow("timed with description") << QTime(9, 30) << "10:15"
+                                                << "Standup\nRoom 4"
+                                                << "09:30 - 10:15" << true;
     }
     void eventContent_timeTitleAndDescription() {
         QFETCH(QTime, start);
@@ -163,12 +173,14 @@ private Q_SLOTS:
         Memo memo = MemoViewFixture::memoAt(kDay, start, content);
         memo.calendarEventId = QStringLiteral("evt");
         if (!end.isEmpty()) {
-            memo.eventEndTime = DateTime::fromLocal(end == u"00:00" ? kDay.addDays(1) : kDay,
-                                                    QTime::fromString(end, QStringLiteral("HH:mm")));
+            memo.eventEndTime =
+                DateTime::fromLocal(end == u"00:00" ? kDay.addDays(1) : kDay,
+                                    QTime::fromString(end, QStringLiteral("HH:mm")));
         }
         MemoCardContent card(memo);
         QCOMPARE(labelTexts(card, QStringLiteral("eventTime")), QStringList{time});
-        QCOMPARE(card.findChildren<LinkLabel *>(QStringLiteral("memoText")).size(), description ? 1 : 0);
+        QCOMPARE(card.findChildren<LinkLabel *>(QStringLiteral("memoText")).size(),
+                 description ? 1 : 0);
         QCOMPARE(card.findChildren<LinkLabel *>(QStringLiteral("eventTitle")).size(), 1);
     }
 
@@ -278,7 +290,8 @@ private Q_SLOTS:
         }
         if (unlocked) {
             QVERIFY(updated.count() == 1 || updated.wait(5000));
-            QCOMPARE(HiveService::getMemoById(memo.id)->securedMediaIndices, QStringList{QStringLiteral("img:0")});
+            QCOMPARE(HiveService::getMemoById(memo.id)->securedMediaIndices,
+                     QStringList{QStringLiteral("img:0")});
             QTRY_VERIFY(card.findChild<ImageTile *>() && card.findChild<ImageTile *>()->isLocked());
         } else {
             QTest::qWait(100);

@@ -7,9 +7,9 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -31,8 +31,8 @@ QList<Memo> memosInHours(const HourCounts &countsByHour) {
 
 void sendWheel(QWidget *target, int dx, Qt::ScrollPhase phase) {
     const QPointF pos(target->width() / 2.0, 10);
-    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(dx, 0), QPoint(dx * 2, 0), Qt::NoButton, Qt::NoModifier,
-                      phase, false);
+    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(dx, 0), QPoint(dx * 2, 0), Qt::NoButton,
+                      Qt::NoModifier, phase, false);
     QApplication::sendEvent(target, &event);
 }
 
@@ -69,8 +69,7 @@ private Q_SLOTS:
     void group_closesSectionWhenSumExceedsFour_data() {
         QTest::addColumn<HourCounts>("hours");
         QTest::addColumn<SectionCounts>("sections");  // memo counts per hour
-        QTest::newRow("3,2,4") << HourCounts{{8, 3}, {9, 2}, {11, 4}}
-                               << SectionCounts{{3, 2}, {4}};
+        QTest::newRow("3,2,4") << HourCounts{{8, 3}, {9, 2}, {11, 4}} << SectionCounts{{3, 2}, {4}};
         QTest::newRow("single hour of 7") << HourCounts{{14, 7}} << SectionCounts{{7}};
         QTest::newRow("four single hours stay together")
             << HourCounts{{1, 1}, {2, 1}, {3, 1}, {4, 1}} << SectionCounts{{1, 1, 1, 1}};
@@ -91,7 +90,8 @@ private Q_SLOTS:
     }
 
     void list_showsHourHeadersOfTimestamps() {
-        const QList<Memo> memos{MemoViewFixture::memoAt(kDay, QTime(9, 59)), MemoViewFixture::memoAt(kDay, QTime(10, 0))};
+        const QList<Memo> memos{MemoViewFixture::memoAt(kDay, QTime(9, 59)),
+                                MemoViewFixture::memoAt(kDay, QTime(10, 0))};
         auto list = showList(memos);
         QVERIFY(list);
         QStringList headers;
@@ -123,7 +123,8 @@ private Q_SLOTS:
             QTest::addRow("%s -30 closes", how) << trackpad << -30 << 0.0 << false << false;
             QTest::addRow("%s +40 does not quote", how) << trackpad << 40 << 0.0 << false << false;
             QTest::addRow("%s +41 quotes", how) << trackpad << 41 << 0.0 << true << false;
-            QTest::addRow("%s -200 clamps and opens", how) << trackpad << -200 << -60.0 << false << true;
+            QTest::addRow("%s -200 clamps and opens", how)
+                << trackpad << -200 << -60.0 << false << true;
         }
     }
     void swipe_releaseAtOffset_quotesClosesOrOpens() {
@@ -171,9 +172,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("event");
         QTest::addColumn<QStringList>("entries");
         const AppLocalizations &t = AppLocalizations::current();
-        QTest::newRow("plain memo") << false
-                                    << QStringList{t.memoActionEdit(), t.memoActionQuote(), t.memoActionDelete()};
-        QTest::newRow("event memo") << true << QStringList{t.memoActionQuote(), t.memoActionDelete()};
+        QTest::newRow("plain memo")
+            << false << QStringList{t.memoActionEdit(), t.memoActionQuote(), t.memoActionDelete()};
+        QTest::newRow("event memo")
+            << true << QStringList{t.memoActionQuote(), t.memoActionDelete()};
     }
     void rightClick_offersEditOnlyForNonEventMemos() {
         QFETCH(bool, event);
@@ -234,7 +236,8 @@ private Q_SLOTS:
     void highlight_buildsEveryCardAndScrollsToIt() {
         QList<Memo> memos;
         for (int i = 0; i < 40; ++i) {
-            memos.append(MemoViewFixture::memoAt(kDay, QTime(i / 2, i % 2 * 30), QStringLiteral("memo %1").arg(i)));
+            memos.append(MemoViewFixture::memoAt(kDay, QTime(i / 2, i % 2 * 30),
+                                                 QStringLiteral("memo %1").arg(i)));
             MemoViewFixture::store(memos.last());
         }
         MemoListWidget list;

@@ -60,7 +60,8 @@ public:
     }
 
     // A memo filed and stamped on `day` at `time`.
-    static Memo memoAt(const QDate &day, const QTime &time, const QString &content = QStringLiteral("note")) {
+    static Memo memoAt(const QDate &day, const QTime &time,
+                       const QString &content = QStringLiteral("note")) {
         const DateTime at = DateTime::fromLocal(day, time);
         return Memo(Memo::newId(), at, at, content, at);
     }
@@ -75,7 +76,8 @@ public:
 // not carry a held button).
 inline void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
                       Qt::MouseButtons buttons) {
-    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons,
+                      Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
@@ -83,7 +85,9 @@ inline void dragHorizontally(QWidget *target, const QPoint &from, int dx) {
     sendMouse(target, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
     const int steps = 5;
     for (int i = 1; i <= steps; ++i) {
-        sendMouse(target, QEvent::MouseMove, from + QPoint(dx * i / steps, 0), Qt::NoButton, Qt::LeftButton);
+        sendMouse(target, QEvent::MouseMove, from + QPoint(dx * i / steps, 0), Qt::NoButton,
+                  Qt::LeftButton);
     }
-    sendMouse(target, QEvent::MouseButtonRelease, from + QPoint(dx, 0), Qt::LeftButton, Qt::NoButton);
+    sendMouse(target, QEvent::MouseButtonRelease, from + QPoint(dx, 0), Qt::LeftButton,
+              Qt::NoButton);
 }
