@@ -490,4 +490,43 @@ TEST_F(SyncServiceTest, pass_peerGoesSilent_exchangeEndsAfterIdleLimit) {
     EXPECT_FALSE(SyncService::isSyncing());
 }
 
+TEST_F(SyncServiceTest, pass_needIdNoLongerHeld_isSkippedAndTheOthersAreSent) {
+    await(HiveService::addMemo(memo(QStringLiteral("a"), kT1)));
+    await(HiveService::addMemo(memo(QStringLiteral("b"), kT1)));
+    const auto ffi = TailscaleService::binding();
+    const int64_t ln = ffi->listenTcp(m_nodeB, QStringLiteral(":19023"));
+    ASSERT_GT(ln, 0);
+    addPeers({m_ipB});
+    QFuture<void> pass = SyncService::triggerSync();
+
+    const int64_t conn = ffi->calls.accept(ln, m_nodeB);
+    ASSERT_GT(conn, 0);
+    SyncProtocol peer(ffi, conn, m_nodeB);
+    EXPECT_EQ(peer.readMessage().type, SyncMessageType::syncRequest);
+    peer.writeMessage(SyncMessage{
+        SyncMessageType::syncResponse,
+        {{QStringLiteral("digests"), QJsonArray()},
+         {QStringLiteral("tombstones"), QJsonArray()},
+         {QStringLiteral("needIds"), QJsonArray{QStringLiteral("a"), QStringLiteral("missing"),
+                                                QStringLiteral("b")}}}});
+    QStringList received;
+    for (;;) {
+        const SyncMessage m = peer.readMessage();
+        if (m.type == SyncMessageType::syncComplete) {
+            break;
+        }
+        ASSERT_EQ(m.type, SyncMessageType::memoData);
+        received << m.payload.value(QStringLiteral("memo"))[QStringLiteral("id")].toString();
+        EXPECT_EQ(peer.readMessage().payload.value(QStringLiteral("path")), QString());
+    }
+    peer.writeMessage(SyncMessage{SyncMessageType::syncComplete, {}});
+    await(pass);
+    ffi->calls.closeConn(conn);
+    ffi->calls.closeListener(ln);
+
+    EXPECT_EQ(received, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
+    EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::idle);
+}
+
 }  // namespace
