@@ -7,10 +7,16 @@
 #include "services/hive_service.h"
 #include "services/path_error.h"
 #include "services/path_service.h"
+#include "services/sync_completion_counter.h"
+#include "services/sync_service.h"
+#include "services/tailscale_auth_service.h"
+#include "services/tailscale_service.h"
+#include "services/tailscale_status_notifier.h"
 #include "widgets/card_icons.h"
 #include "widgets/memo_composer.h"
 #include "widgets/memo_list_widget.h"
 #include "widgets/side_panel_widget.h"
+#include "widgets/when_finished.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -117,8 +123,14 @@ HomeScreen::HomeScreen(QWidget *parent)
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             &HomeScreen::onApplicationStateChanged);
 
-    // TODO: subscribe refresh() to the sync completion counter and onRefreshSync() to
-    // the tailnet becoming connected once SyncService and the tailnet status exist.
+    connect(&SyncService::syncCompletionCounter(), &SyncCompletionCounter::changed, this,
+            &HomeScreen::refresh);
+    connect(&TailscaleService::statusNotifier(), &TailscaleStatusNotifier::changed, this,
+            [this](TailscaleStatus status) {
+                if (status == TailscaleStatus::connected) {
+                    onRefreshSync();
+                }
+            });
     if (HiveService::isOpen()) {
         refresh();
     }
@@ -276,9 +288,25 @@ void HomeScreen::editMarkdownMemo(const Memo &memo) {
 }
 
 void HomeScreen::onRefreshSync() {
-    // TODO: while the tailnet is connected, register peers and run a sync pass before
-    // refreshing, once TailscaleAuthService and SyncService exist.
-    refresh();
+    if (TailscaleService::statusNotifier().value() != TailscaleStatus::connected) {
+        refresh();
+        return;
+    }
+    whenFinished(TailscaleAuthService::autoRegisterPeers(), this, [this](QFuture<int> registered) {
+        try {
+            registered.waitForFinished();
+        } catch (const std::exception &e) {
+            qWarning("[HomeScreen] registering peers failed: %s", e.what());
+        }
+        whenFinished(SyncService::triggerSync(), this, [this](QFuture<void> pass) {
+            try {
+                pass.waitForFinished();
+            } catch (const std::exception &e) {
+                qWarning("[HomeScreen] sync pass failed: %s", e.what());
+            }
+            refresh();
+        });
+    });
 }
 
 void HomeScreen::onApplicationStateChanged(Qt::ApplicationState state) {

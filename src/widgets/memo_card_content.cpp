@@ -10,6 +10,7 @@
 #include "services/path_error.h"
 #include "services/path_service.h"
 #include "services/security_service.h"
+#include "services/sync_service.h"
 #include "widgets/card_icons.h"
 #include "widgets/elided_label.h"
 #include "widgets/flow_layout.h"
@@ -442,7 +443,7 @@ void MemoCardContent::toggleMediaSecurity(const QString &kind, int index) {
                          qPrintable(updated.id), e.what());
                 return;
             }
-            // TODO: call SyncService::triggerIfConnected once the sync service exists.
+            SyncService::triggerIfConnected();
             m_memo = updated;
             rebuild();
             Q_EMIT memoUpdated(updated);

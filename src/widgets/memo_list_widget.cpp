@@ -2,6 +2,9 @@
 
 #include "l10n/app_localizations.h"
 #include "services/hive_service.h"
+#include "services/sync_service.h"
+#include "services/tailscale_service.h"
+#include "services/tailscale_status_notifier.h"
 #include "widgets/memo_card_content.h"
 #include "widgets/swipeable_memo_card.h"
 #include "widgets/when_finished.h"
@@ -353,11 +356,24 @@ void MemoListWidget::deleteMemo(const Memo &memo) {
 }
 
 void MemoListWidget::finishDelete(const QString &memoId) {
-    // TODO: SyncService::recordDeletion(memoId) while the tailnet is connected, once the
-    // sync service and the tailnet status exist.
-    m_openSwipeId.reset();
-    reload();
-    Q_EMIT memoDeleted(memoId);
+    auto done = [this, memoId] {
+        m_openSwipeId.reset();
+        reload();
+        Q_EMIT memoDeleted(memoId);
+    };
+    if (TailscaleService::statusNotifier().value() != TailscaleStatus::connected) {
+        done();
+        return;
+    }
+    whenFinished(SyncService::recordDeletion(memoId), this, [memoId, done](QFuture<void> f) {
+        try {
+            f.waitForFinished();
+        } catch (const std::exception &e) {
+            qWarning("[MemoList] recording the deletion of %s for peers failed: %s",
+                     qPrintable(memoId), e.what());
+        }
+        done();
+    });
 }
 
 void MemoListWidget::setHighlightedMemoId(const std::optional<QString> &memoId) {

@@ -1,6 +1,8 @@
 #include "memo_view_fixture.h"
 
 #include "screens/home_screen.h"
+#include "services/sync_completion_counter.h"
+#include "services/sync_service.h"
 #include "widgets/memo_composer.h"
 #include "widgets/memo_list_widget.h"
 #include "widgets/side_panel_widget.h"
@@ -180,6 +182,18 @@ private Q_SLOTS:
         QVERIFY(!screen.memoList()->cardFor(memo.id));
         QSignalSpy refreshed(&screen, &HomeScreen::refreshed);
         QTest::keyClick(&screen, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(refreshed.size(), 1);
+        QVERIFY(screen.memoList()->cardFor(memo.id));
+    }
+
+    void syncCompletion_refreshesFromStorage() {
+        HomeScreen screen;
+        screen.show();
+        const Memo memo = MemoViewFixture::memoAt(QDate::currentDate(), QTime(9, 0));
+        MemoViewFixture::store(memo);
+        QSignalSpy refreshed(&screen, &HomeScreen::refreshed);
+        SyncCompletionCounter &counter = SyncService::syncCompletionCounter();
+        counter.setValue(counter.value() + 1);
         QCOMPARE(refreshed.size(), 1);
         QVERIFY(screen.memoList()->cardFor(memo.id));
     }
