@@ -5,6 +5,12 @@
 #include "l10n/app_localizations.h"
 #include "l10n/locale_notifier.h"
 #include "screens/home_screen.h"
+#include "screens/search_screen.h"
+#include "widgets/calendar_widget.h"
+#include "widgets/input_widget.h"
+#include "widgets/timeline_page_indicator.h"
+#include "widgets/timeline_view_widget.h"
+#include "widgets/transient_notice.h"
 #include "services/tailscale_service.h"
 
 #include <QApplication>
@@ -44,7 +50,77 @@ void MyApp::rebuild() {
     QLocale::setDefault(QLocale(texts.languageCode() == u"ko" ? QLocale::Korean : QLocale::English));
     applyTheme();
     m_window->setWindowTitle(texts.appTitle());
-    m_window->setCentralWidget(new HomeScreen(m_window));
+    m_window->setCentralWidget(buildHomeScreen());
+}
+
+HomeScreen *MyApp::buildHomeScreen() {
+    auto *home = new HomeScreen(m_window);
+    const QDate day = home->selectedDay().date();
+
+    auto *composer = new InputWidget;
+    connect(composer, &InputWidget::noticeRequested, home,
+            [home](const QString &text) { TransientNotice::show(home, text); });
+    home->setComposer(composer);
+
+    auto *calendar = new CalendarWidget(day, home->spaceTier());
+    connect(calendar, &CalendarWidget::dateSelected, home, &HomeScreen::selectDate);
+    connect(calendar, &CalendarWidget::refreshRequested, home, &HomeScreen::onRefreshSync);
+    connect(calendar, &CalendarWidget::searchRequested, this,
+            [this, home] { openSearch(home, QString()); });
+    connect(home, &HomeScreen::selectedDayChanged, calendar, &CalendarWidget::setSelectedDate);
+    connect(home, &HomeScreen::spaceTierChanged, calendar, &CalendarWidget::setSpaceTier);
+    home->setCalendarWidget(calendar);
+
+    auto *indicator = new TimelinePageIndicator(home->currentPage());
+    connect(indicator, &TimelinePageIndicator::pageSelected, home, &HomeScreen::setCurrentPage);
+    connect(indicator, &TimelinePageIndicator::showCalendarEventsChanged, home,
+            &HomeScreen::setShowCalendarEvents);
+    connect(home, &HomeScreen::currentPageChanged, indicator, &TimelinePageIndicator::setPage);
+    home->setPageIndicatorWidget(indicator);
+
+    auto *timeline = new TimelineViewWidget(day, home->showCalendarEvents());
+    connect(home, &HomeScreen::selectedDayChanged, timeline, &TimelineViewWidget::setDay);
+    connect(home, &HomeScreen::showCalendarEventsChanged, timeline,
+            &TimelineViewWidget::setShowCalendarEvents);
+    connect(home, &HomeScreen::refreshed, timeline, &TimelineViewWidget::rebuild);
+    connect(timeline, &TimelineViewWidget::goToMemoRequested, home,
+            [home](const QDate &date, const QString &memoId) {
+                home->navigateToMemo(DateTime::fromLocal(date, QTime(12, 0)), memoId);
+            });
+    home->setTimelineWidget(timeline);
+
+    connect(home, &HomeScreen::hashtagActivated, this,
+            [this, home](const QString &tag) { openSearch(home, tag); });
+    return home;
+}
+
+void MyApp::openSearch(HomeScreen *home, const QString &initialQuery) {
+    // Search takes the whole window, like a screen pushed over the home screen; the
+    // home screen is kept aside with its state and comes back when search closes.
+    if (m_window->centralWidget() != home) {
+        return;
+    }
+    m_window->takeCentralWidget();
+    home->setParent(m_window);  // still owned by the window while it is aside
+    home->hide();
+    auto *search = new SearchScreen(initialQuery);
+    const QPointer<QMainWindow> window = m_window;
+    const auto close = [window, home, search] {
+        if (window && window->centralWidget() == search) {
+            window->takeCentralWidget();
+            search->deleteLater();
+            window->setCentralWidget(home);
+            home->show();
+        }
+    };
+    connect(search, &SearchScreen::memoChosen, home,
+            [close, home](const DateTime &date, const QString &memoId) {
+                close();
+                home->navigateToMemo(date, memoId);
+            });
+    connect(search, &SearchScreen::dismissed, home, close);
+    m_window->setCentralWidget(search);
+    search->setFocus();
 }
 
 bool MyApp::eventFilter(QObject *watched, QEvent *event) {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class HomeScreen;
 class QMainWindow;
 
 // The application object: the top-level frame inside the main window. It rebuilds the
@@ -23,6 +24,9 @@ protected:
 private:
     void rebuild();
     void applyTheme();
+    // The home screen with its composer, calendar, page tabs and timeline plugged in.
+    HomeScreen *buildHomeScreen();
+    void openSearch(HomeScreen *home, const QString &initialQuery);
 
     QPointer<QMainWindow> m_window;
     bool m_exitApproved = false;

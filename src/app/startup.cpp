@@ -9,6 +9,8 @@
 #include "services/link_preview_service.h"
 #include "services/path_service.h"
 #include "services/security_service.h"
+#include "services/sync_service.h"
+#include "services/tailnet_startup.h"
 #include "services/tailscale_service.h"
 #include "utils/future_waiter.h"
 #include "widgets/dialog_password_prompter.h"
@@ -33,6 +35,7 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
     localeNotifier().setValue(HiveService::getLocale());
 
     TailscaleService::initBindings();
+    SyncService::init();
 
     auto *app = new MyApp(window);
     app->show();
@@ -42,5 +45,8 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
     GoogleCalendarService::signInSilently();
     AppleSignInService::restoreSession();
     LinkPreviewService::init();
+    if (TailscaleService::isBound() && HiveService::getTailscaleEnabled()) {
+        TailnetStartup::run();
+    }
     return app;
 }

@@ -391,7 +391,12 @@ void HomeScreen::showEvent(QShowEvent *event) {
 void HomeScreen::relayout() {
     const int w = width();
     const int h = height();
-    const bool minimal = spaceTier() == SpaceTier::minimal;
+    const SpaceTier tier = spaceTier();
+    if (m_lastTier != tier) {
+        m_lastTier = tier;
+        Q_EMIT spaceTierChanged(tier);
+    }
+    const bool minimal = tier == SpaceTier::minimal;
     m_calendarSlot->setVisible(!minimal);
     m_calendarDivider->setVisible(!minimal);
     m_composerSlot->setMaximumHeight(std::max(kMinComposerHeight, int(h * kMaxComposerShare)));

@@ -69,6 +69,9 @@ public Q_SLOTS:
     void navigateToMemo(const DateTime &date, const QString &memoId);
     void setCurrentPage(int page);
     void setShowCalendarEvents(bool show);
+    // The refresh command (Ctrl/Command+R, the calendar's refresh button): registers
+    // peers and syncs first while the tailnet is connected, then re-reads storage.
+    void onRefreshSync();
     void showInSidePanel(const SidePanelContent &content);
     void closeSidePanel();
 
@@ -78,6 +81,8 @@ Q_SIGNALS:
     void showCalendarEventsChanged(bool show);
     // After every refresh, for the calendar and timeline to re-read storage.
     void refreshed();
+    // The window's height moved the screen into another space tier.
+    void spaceTierChanged(SpaceTier tier);
     // A hashtag on a card was clicked; search opens with it.
     void hashtagActivated(const QString &tag);
 
@@ -92,7 +97,6 @@ private:
     void onQuoteMemo(const Memo &memo);
     void onEditMemo(const Memo &memo);
     void editMarkdownMemo(const Memo &memo);
-    void onRefreshSync();
     void onApplicationStateChanged(Qt::ApplicationState state);
     void highlight(const QString &memoId);
     void setSelectedDay(const DateTime &day);
@@ -111,6 +115,7 @@ private:
     // Shared so that the panel is keyed by the content object: new content, new viewer.
     std::shared_ptr<const SidePanelContent> m_sidePanelContent;
     int m_currentPage = 0;
+    std::optional<SpaceTier> m_lastTier;
     bool m_showCalendarEvents;
 
     // Widgets.

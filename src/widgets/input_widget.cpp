@@ -6,6 +6,7 @@
 #include "l10n/locale_notifier.h"
 #include "services/clipboard_service.h"
 #include "services/hive_service.h"
+#include "services/sync_service.h"
 #include "services/link_preview_service.h"
 #include "services/media_service.h"
 #include "services/path_service.h"
@@ -105,6 +106,22 @@ InputWidget::InputWidget(QWidget *parent) : QWidget(parent) {
     retranslate();
     refresh();
     connect(&localeNotifier(), &LocaleNotifier::changed, this, &InputWidget::retranslate);
+    // The home screen listens through its callbacks; tests and other hosts may use the signals.
+    connect(this, &InputWidget::memoAdded, this, [this](const QString &id) {
+        if (m_callbacks.onMemoAdded) {
+            m_callbacks.onMemoAdded(id);
+        }
+    });
+    connect(this, &InputWidget::quoteCancelled, this, [this] {
+        if (m_callbacks.onQuoteCancelled) {
+            m_callbacks.onQuoteCancelled();
+        }
+    });
+    connect(this, &InputWidget::editCancelled, this, [this] {
+        if (m_callbacks.onEditCancelled) {
+            m_callbacks.onEditCancelled();
+        }
+    });
 }
 
 InputWidget::~InputWidget() {
@@ -275,7 +292,9 @@ void InputWidget::changeEvent(QEvent *event) {
 
 // ---- Inputs ----------------------------------------------------------------------
 
-void InputWidget::setSelectedDate(const QDate &day) {
+void InputWidget::setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
+
+void InputWidget::setSelectedDay(const QDate &day) {
     m_selectedDate = day;
 }
 
@@ -616,11 +635,7 @@ void InputWidget::storeMemo() {
                 [this, id, oldId, oldKept] {
                     whenFinished(
                         startWrite([oldId] { return HiveService::deleteMemo(oldId); }), this,
-                        [this, id] {
-                            // TODO: SyncService::recordDeletion(old id) once the sync
-                            // client lands, when the tailnet status is connected.
-                            finishSave(id, true);
-                        },
+                        [this, id] { finishSave(id, true); },
                         oldKept);
                 },
                 oldKept);
@@ -641,8 +656,8 @@ void InputWidget::finishSave(const QString &id, bool wasEditing) {
         Q_EMIT quoteCancelled();
     }
     Q_EMIT memoAdded(id);
-    // TODO: SyncService::triggerIfConnected() once the sync client lands; until then the
-    // tailnet status never reads connected and there is nothing to push.
+    // Pushes the new memo and, after an edit, the old version's tombstone.
+    SyncService::triggerIfConnected();
 }
 
 // ---- Editing ---------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "controllers/composer_attachments.h"
 #include "models/memo.h"
 #include "models/side_panel_content.h"
+#include "widgets/memo_composer.h"
 
 #include <QDate>
 #include <QSet>
@@ -27,19 +28,21 @@ struct ImportResult;
 // The composer under the day views: writes a memo for the selected day with its
 // attachments, link cards and secured spans, edits an existing memo (stored as a new
 // version), and quotes another memo. Enter saves, Shift+Enter breaks the line.
-class InputWidget : public QWidget {
+class InputWidget : public QWidget, public MemoComposer {
     Q_OBJECT
 public:
     explicit InputWidget(QWidget *parent = nullptr);
     ~InputWidget() override;
 
     // Inputs from the home screen.
-    void setSelectedDate(const QDate &day);
-    void setQuotedMemo(const std::optional<QuotedMemoInfo> &quote);
+    QWidget *composerWidget() override { return this; }
+    void setCallbacks(Callbacks callbacks) override;
+    void setSelectedDay(const QDate &day) override;
+    void setQuotedMemo(const std::optional<QuotedMemoInfo> &quote) override;
     // A memo with a new id is loaded into the composer; none clears it.
-    void setEditingMemo(const std::optional<Memo> &memo);
+    void setEditingMemo(const std::optional<Memo> &memo) override;
     // False in the minimal space tier: the action menu closes and stays closed.
-    void setMenuEnabled(bool enabled);
+    void setMenuEnabled(bool enabled) override;
 
     bool isExpanded() const { return m_expanded; }
     bool isSaving() const { return m_saving; }
@@ -98,6 +101,7 @@ private:
     void rebuildChips();
     void rebuildStrip();
 
+    Callbacks m_callbacks;
     SecureTextEditingController *m_controller = nullptr;
     ComposerAttachments m_attachments;
     QStringList m_urlChips;

@@ -110,7 +110,7 @@ private Q_SLOTS:
     void enter_savesMemoForSelectedDay() {
         QFETCH(int, modifiers);
         const QDate day(2026, 3, 14);
-        m_widget->setSelectedDate(day);
+        m_widget->setSelectedDay(day);
         const QuotedMemoInfo quote{QStringLiteral("q-1"),
                                    DateTime::fromLocal(QDate(2026, 3, 1), QTime(9, 0)),
                                    QStringLiteral("older memo")};
