@@ -22,11 +22,11 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -58,7 +58,8 @@ qint64 residentKiB() {
 }
 
 QString mixedText(QRandomGenerator &rng, int length) {
-    static const QString english = QStringLiteral("the quick brown fox jumps over lazy dogs meeting notes ");
+    static const QString english =
+        QStringLiteral("the quick brown fox jumps over lazy dogs meeting notes ");
     QString out;
     out.reserve(length);
     while (out.size() < length) {
@@ -79,9 +80,10 @@ QString mixedText(QRandomGenerator &rng, int length) {
 }
 
 Memo realisticMemo(QRandomGenerator &rng, int n) {
-    const DateTime day = DateTime::fromMSecsSinceEpoch(1'700'000'000'000 + qint64(n) * 3'600'000, false);
-    Memo m(Memo::newId(), day, day.addSecs(rng.bounded(86400)), mixedText(rng, rng.bounded(20, 501)),
-           day.addSecs(rng.bounded(86400)));
+    const DateTime day =
+        DateTime::fromMSecsSinceEpoch(1'700'000'000'000 + qint64(n) * 3'600'000, false);
+    Memo m(Memo::newId(), day, day.addSecs(rng.bounded(86400)),
+           mixedText(rng, rng.bounded(20, 501)), day.addSecs(rng.bounded(86400)));
     const int extraTimes = rng.bounded(0, 3);  // 3 to 5 date-times in all
     if (extraTimes > 0) {
         m.updatedAt = day.addSecs(90000);
@@ -94,15 +96,15 @@ Memo realisticMemo(QRandomGenerator &rng, int n) {
     for (int a = 0; a < attachments; ++a) {
         const QString file = Memo::newId().left(13);
         switch (a % 3) {
-        case 0:
-            m.imagePaths.append(QStringLiteral("images/2024/%1.jpg").arg(file));
-            break;
-        case 1:
-            m.filePaths.append(QStringLiteral("files/%1 회의록.pdf").arg(file));
-            break;
-        default:
-            m.audioPaths.append(QStringLiteral("audio/%1.m4a").arg(file));
-            break;
+            case 0:
+                m.imagePaths.append(QStringLiteral("images/2024/%1.jpg").arg(file));
+                break;
+            case 1:
+                m.filePaths.append(QStringLiteral("files/%1 회의록.pdf").arg(file));
+                break;
+            default:
+                m.audioPaths.append(QStringLiteral("audio/%1.m4a").arg(file));
+                break;
         }
     }
     return m;
@@ -234,16 +236,20 @@ void benchPuts() {
     QElapsedTimer timer;
     timer.start();
     const int fd = ::open(copy.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
-    const bool ok = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size() &&
-                    ::fdatasync(fd) == 0;
+    const bool ok =
+        ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size() &&
+        ::fdatasync(fd) == 0;
     const double baselineMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     ::close(fd);
 
     std::printf("puts: %d memos, %.1f MB\n", kPutMemos, static_cast<double>(bytes.size()) / 1e6);
-    std::printf("  puts issued back to back, all awaited  %9.1f ms (issuing alone %.1f ms, %.1f ms CPU)\n",
-                putsMs, issueMs, issueCpuMs);
-    std::printf("  baseline: one append + one fdatasync   %9.1f ms%s\n", baselineMs, ok ? "" : " (failed)");
-    std::printf("  ratio                                  %9.2f   (target <= 5)\n", putsMs / baselineMs);
+    std::printf(
+        "  puts issued back to back, all awaited  %9.1f ms (issuing alone %.1f ms, %.1f ms CPU)\n",
+        putsMs, issueMs, issueCpuMs);
+    std::printf("  baseline: one append + one fdatasync   %9.1f ms%s\n", baselineMs,
+                ok ? "" : " (failed)");
+    std::printf("  ratio                                  %9.2f   (target <= 5)\n",
+                putsMs / baselineMs);
 }
 
 }  // namespace
@@ -259,11 +265,14 @@ int main(int argc, char **argv) {
     if (only != QLatin1String("puts")) {
         const OpenFigures open = benchOpen(QCoreApplication::applicationFilePath());
         const double fileMiB = static_cast<double>(open.fileBytes) / (1024.0 * 1024.0);
-        std::printf("open: %d memos, %.1f MiB file (best of %d)\n", kOpenMemos, fileMiB, kOpenRepeats);
+        std::printf("open: %d memos, %.1f MiB file (best of %d)\n", kOpenMemos, fileMiB,
+                    kOpenRepeats);
         std::printf("  floor: read file + CRC of every frame  %9.1f ms\n", open.floorMs);
         std::printf("  open box                               %9.1f ms\n", open.openMs);
-        std::printf("  ratio                                  %9.2f   (target <= 6)\n", open.openMs / open.floorMs);
-        std::printf("  resident memory added by the open      %9.1f MiB\n", static_cast<double>(open.addedKiB) / 1024.0);
+        std::printf("  ratio                                  %9.2f   (target <= 6)\n",
+                    open.openMs / open.floorMs);
+        std::printf("  resident memory added by the open      %9.1f MiB\n",
+                    static_cast<double>(open.addedKiB) / 1024.0);
         std::printf("  memory / file size                     %9.2f   (target <= 4)\n",
                     static_cast<double>(open.addedKiB) / 1024.0 / fileMiB);
     }

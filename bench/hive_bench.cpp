@@ -1,7 +1,7 @@
 // getMemosForDate on a journal of 100,000 memos spread over about three years, against
 // the plain scan of every memo that a day view would otherwise need.
-#include "services/hive_service.h"
 #include "services/box/box.h"
+#include "services/hive_service.h"
 #include "utils/future_waiter.h"
 
 #include <QCoreApplication>
@@ -21,9 +21,10 @@ const QDate kFirstDay(2023, 1, 1);
 
 QString text(QRandomGenerator &rng) {
     static const QStringList words = {
-        QStringLiteral("회의"), QStringLiteral("점심"), QStringLiteral("meeting"), QStringLiteral("notes"),
-        QStringLiteral("프로젝트"), QStringLiteral("call"), QStringLiteral("운동"), QStringLiteral("groceries"),
-        QStringLiteral("일정"), QStringLiteral("idea"), QStringLiteral("여행"), QStringLiteral("#work")};
+        QStringLiteral("회의"),  QStringLiteral("점심"),      QStringLiteral("meeting"),
+        QStringLiteral("notes"), QStringLiteral("프로젝트"),  QStringLiteral("call"),
+        QStringLiteral("운동"),  QStringLiteral("groceries"), QStringLiteral("일정"),
+        QStringLiteral("idea"),  QStringLiteral("여행"),      QStringLiteral("#work")};
     const int target = 20 + rng.bounded(481);
     QString out;
     while (out.size() < target) {

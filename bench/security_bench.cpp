@@ -40,7 +40,9 @@ T await(QFuture<T> future) {
     }
 }
 
-SecretKey benchKey() { return *SecretKey::fromBytes(QByteArray(SecretKey::kSize, '\x11')); }
+SecretKey benchKey() {
+    return *SecretKey::fromBytes(QByteArray(SecretKey::kSize, '\x11'));
+}
 
 // Baseline: the cipher alone, without nonce drawing, Base64 or the segment text.
 void BM_SealOpenRaw(benchmark::State &state) {
@@ -85,13 +87,13 @@ double timeOpensslKdf(int iterations) {
     QProcess openssl;
     QElapsedTimer clock;
     clock.start();
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("kdf"), QStringLiteral("-keylen"), QStringLiteral("32"),
-                   QStringLiteral("-kdfopt"), QStringLiteral("digest:SHA256"), QStringLiteral("-kdfopt"),
-                   QStringLiteral("pass:password"), QStringLiteral("-kdfopt"),
-                   QStringLiteral("hexsalt:") + QString::fromLatin1(kSalt.toHex()),
-                   QStringLiteral("-kdfopt"), QStringLiteral("iter:%1").arg(iterations),
-                   QStringLiteral("PBKDF2")});
+    openssl.start(
+        QStringLiteral("openssl"),
+        {QStringLiteral("kdf"), QStringLiteral("-keylen"), QStringLiteral("32"),
+         QStringLiteral("-kdfopt"), QStringLiteral("digest:SHA256"), QStringLiteral("-kdfopt"),
+         QStringLiteral("pass:password"), QStringLiteral("-kdfopt"),
+         QStringLiteral("hexsalt:") + QString::fromLatin1(kSalt.toHex()), QStringLiteral("-kdfopt"),
+         QStringLiteral("iter:%1").arg(iterations), QStringLiteral("PBKDF2")});
     if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
         return -1;
     }

@@ -80,14 +80,15 @@ int main(int argc, char **argv) {
     QObject context;
     bool listening = false;
     QObject::connect(&listener, &SyncWorker::message, &context, [&](const QVariantMap &m) {
-        listening = listening || m.value(SyncWorkerMessage::kType) == SyncWorkerMessage::kListenerHandle;
+        listening =
+            listening || m.value(SyncWorkerMessage::kType) == SyncWorkerMessage::kListenerHandle;
     });
     listener.start();
     while (!listening) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     }
-    await(HiveService::setPeerDevices(
-        {PeerDevice{QStringLiteral("peer-b"), QStringLiteral("B"), ffi->ips(nodeB), std::nullopt}}));
+    await(HiveService::setPeerDevices({PeerDevice{QStringLiteral("peer-b"), QStringLiteral("B"),
+                                                  ffi->ips(nodeB), std::nullopt}}));
 
     QElapsedTimer timer;
     timer.start();
@@ -95,7 +96,8 @@ int main(int argc, char **argv) {
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     const auto received = HiveService::getAllMemos().size();
     std::printf("sync of %d memos from empty: %lld arrived in %.2f s = %.0f memos/s (result %s)\n",
-                count, static_cast<long long>(received), seconds, static_cast<double>(received) / seconds,
+                count, static_cast<long long>(received), seconds,
+                static_cast<double>(received) / seconds,
                 qPrintable(SyncService::lastSyncResultNotifier().value().value_or(QString())));
 
     listener.stop();

@@ -8,4 +8,6 @@ QString AppDirectories::downloads() const {
     return dir.isEmpty() ? QDir::homePath() : dir;
 }
 
-QString AppDirectories::temporary() const { return QDir::tempPath(); }
+QString AppDirectories::temporary() const {
+    return QDir::tempPath();
+}

@@ -28,4 +28,6 @@ ClipboardContent DesktopClipboard::read() {
     return content;
 }
 
-void DesktopClipboard::setText(const QString &text) { QGuiApplication::clipboard()->setText(text); }
+void DesktopClipboard::setText(const QString &text) {
+    QGuiApplication::clipboard()->setText(text);
+}

@@ -2,15 +2,17 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QFuture>
+#include <QStandardPaths>
 
-QFuture<QList<PickedFile>> DesktopFileDialogs::pickFiles(bool multiple, const QStringList &nameFilters) {
+QFuture<QList<PickedFile>> DesktopFileDialogs::pickFiles(bool multiple,
+                                                         const QStringList &nameFilters) {
     const QString filter = nameFilters.join(QStringLiteral(";;"));
     QStringList paths;
     if (multiple) {
         paths = QFileDialog::getOpenFileNames(m_window, QString(), QString(), filter);
-    } else if (const QString path = QFileDialog::getOpenFileName(m_window, QString(), QString(), filter);
+    } else if (const QString path =
+                   QFileDialog::getOpenFileName(m_window, QString(), QString(), filter);
                !path.isEmpty()) {
         paths.append(path);
     }

@@ -2,8 +2,8 @@
 
 #include "platform/platform_error.h"
 
-#include <QPromise>
 #include <qt6keychain/keychain.h>
+#include <QPromise>
 
 #include <memory>
 
@@ -26,8 +26,8 @@ QFuture<T> runJob(Job *job, OnDone onDone) {
 }
 
 void fail(QPromise<void> &promise, QKeychain::Job *job) {
-    promise.setException(std::make_exception_ptr(
-        PlatformError(QStringLiteral("keychain: ") + job->errorString())));
+    promise.setException(
+        std::make_exception_ptr(PlatformError(QStringLiteral("keychain: ") + job->errorString())));
 }
 
 }  // namespace

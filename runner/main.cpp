@@ -67,7 +67,8 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption testCredentialsOption(
         QStringLiteral("test-credentials"),
         QStringLiteral("Keep credentials in memory instead of the keychain (tests only)."));
-    parser.addOptions({screenshotOption, sizeOption, themeOption, localeOption, testCredentialsOption});
+    parser.addOptions(
+        {screenshotOption, sizeOption, themeOption, localeOption, testCredentialsOption});
     // Answered before the window system is touched, so they work without a display.
     if (!parser.parse(arguments)) {
         return fail(parser.errorText());
@@ -82,7 +83,8 @@ int main(int argc, char *argv[]) {
     }
 
     QSize size;
-    if (parser.isSet(sizeOption) && !(size = Screenshot::parseSize(parser.value(sizeOption))).isValid()) {
+    if (parser.isSet(sizeOption) &&
+        !(size = Screenshot::parseSize(parser.value(sizeOption))).isValid()) {
         return fail(QStringLiteral("--size takes WxH, for example 1280x800"));
     }
     const QString theme = parser.value(themeOption);

@@ -35,7 +35,9 @@ const char kUsage[] =
 
 QJsonValue toJson(const BoxValue &v);
 
-QJsonValue optionalText(const std::optional<QString> &v) { return v ? QJsonValue(*v) : QJsonValue(); }
+QJsonValue optionalText(const std::optional<QString> &v) {
+    return v ? QJsonValue(*v) : QJsonValue();
+}
 QJsonValue optionalTime(const std::optional<DateTime> &v) {
     return v ? QJsonValue(v->toIsoString()) : QJsonValue();
 }
@@ -80,55 +82,55 @@ QJsonArray arrayOf(const QList<T> &list) {
 
 QJsonValue toJson(const BoxValue &v) {
     switch (v.kind()) {
-    case BoxValue::Kind::Null:
-        return QJsonValue();
-    case BoxValue::Kind::Int:
-        return QJsonValue(v.toInt());
-    case BoxValue::Kind::Double:
-        return v.toDouble();
-    case BoxValue::Kind::Bool:
-        return v.toBool();
-    case BoxValue::Kind::String:
-        return v.toString();
-    case BoxValue::Kind::Bytes: {
-        QJsonArray out;
-        for (const char c : v.toBytes()) {
-            out.append(static_cast<quint8>(c));
+        case BoxValue::Kind::Null:
+            return QJsonValue();
+        case BoxValue::Kind::Int:
+            return QJsonValue(v.toInt());
+        case BoxValue::Kind::Double:
+            return v.toDouble();
+        case BoxValue::Kind::Bool:
+            return v.toBool();
+        case BoxValue::Kind::String:
+            return v.toString();
+        case BoxValue::Kind::Bytes: {
+            QJsonArray out;
+            for (const char c : v.toBytes()) {
+                out.append(static_cast<quint8>(c));
+            }
+            return out;
         }
-        return out;
-    }
-    case BoxValue::Kind::IntList:
-        return arrayOf(v.toIntList());
-    case BoxValue::Kind::DoubleList:
-        return arrayOf(v.toDoubleList());
-    case BoxValue::Kind::BoolList:
-        return arrayOf(v.toBoolList());
-    case BoxValue::Kind::StringList:
-        return QJsonArray::fromStringList(v.toStringList());
-    case BoxValue::Kind::List: {
-        QJsonArray out;
-        for (const BoxValue &e : v.toList()) {
-            out.append(toJson(e));
+        case BoxValue::Kind::IntList:
+            return arrayOf(v.toIntList());
+        case BoxValue::Kind::DoubleList:
+            return arrayOf(v.toDoubleList());
+        case BoxValue::Kind::BoolList:
+            return arrayOf(v.toBoolList());
+        case BoxValue::Kind::StringList:
+            return QJsonArray::fromStringList(v.toStringList());
+        case BoxValue::Kind::List: {
+            QJsonArray out;
+            for (const BoxValue &e : v.toList()) {
+                out.append(toJson(e));
+            }
+            return out;
         }
-        return out;
-    }
-    case BoxValue::Kind::Map: {
-        // Map keys may be any value, so entries stay pairs.
-        QJsonArray out;
-        for (const auto &[key, value] : v.toMap()) {
-            out.append(QJsonArray{toJson(key), toJson(value)});
+        case BoxValue::Kind::Map: {
+            // Map keys may be any value, so entries stay pairs.
+            QJsonArray out;
+            for (const auto &[key, value] : v.toMap()) {
+                out.append(QJsonArray{toJson(key), toJson(value)});
+            }
+            return out;
         }
-        return out;
-    }
-    case BoxValue::Kind::DateTime:
-        return v.toDateTime().toIsoString();
-    case BoxValue::Kind::BigInt:
-        return v.toBigInt().decimal;
-    case BoxValue::Kind::Record:
-        if (const Memo *memo = v.recordAs<Memo>()) {
-            return memoToJson(*memo);
-        }
-        return v.kindName();
+        case BoxValue::Kind::DateTime:
+            return v.toDateTime().toIsoString();
+        case BoxValue::Kind::BigInt:
+            return v.toBigInt().decimal;
+        case BoxValue::Kind::Record:
+            if (const Memo *memo = v.recordAs<Memo>()) {
+                return memoToJson(*memo);
+            }
+            return v.kindName();
     }
     return QJsonValue();
 }
@@ -162,7 +164,8 @@ int main(int argc, char **argv) {
     const QString path = QString::fromLocal8Bit(argv[2]);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        print(stderr, QStringLiteral("tarno-box: cannot read %1: %2\n").arg(path, file.errorString()));
+        print(stderr,
+              QStringLiteral("tarno-box: cannot read %1: %2\n").arg(path, file.errorString()));
         return kExitIoError;
     }
     const QByteArray data = file.readAll();
@@ -180,7 +183,8 @@ int main(int argc, char **argv) {
             }
         });
     } catch (const BoxError &e) {
-        print(dump ? stderr : stdout, QStringLiteral("undecodable: %1: %2\n").arg(path, e.message()));
+        print(dump ? stderr : stdout,
+              QStringLiteral("undecodable: %1: %2\n").arg(path, e.message()));
         return kExitUndecodable;
     }
 
@@ -188,7 +192,8 @@ int main(int argc, char **argv) {
         QJsonArray entries;
         for (const auto &[key, value] : live) {
             entries.append(QJsonObject{
-                {QStringLiteral("key"), key.isInt() ? QJsonValue(qint64(key.toInt())) : QJsonValue(key.toString())},
+                {QStringLiteral("key"),
+                 key.isInt() ? QJsonValue(qint64(key.toInt())) : QJsonValue(key.toString())},
                 {QStringLiteral("value"), toJson(value)},
             });
         }

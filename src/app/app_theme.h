@@ -13,4 +13,6 @@ struct AppTheme {
 
 const AppTheme &lightTheme();
 const AppTheme &darkTheme();
-inline const AppTheme &themeFor(bool dark) { return dark ? darkTheme() : lightTheme(); }
+inline const AppTheme &themeFor(bool dark) {
+    return dark ? darkTheme() : lightTheme();
+}

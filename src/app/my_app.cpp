@@ -6,12 +6,12 @@
 #include "l10n/locale_notifier.h"
 #include "screens/home_screen.h"
 #include "screens/search_screen.h"
+#include "services/tailscale_service.h"
 #include "widgets/calendar_widget.h"
 #include "widgets/input_widget.h"
 #include "widgets/timeline_page_indicator.h"
 #include "widgets/timeline_view_widget.h"
 #include "widgets/transient_notice.h"
-#include "services/tailscale_service.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -39,7 +39,8 @@ void MyApp::show() {
 void MyApp::applyTheme() {
     const AppTheme &theme = themeFor(isDarkMode());
     QApplication::setPalette(theme.palette);
-    qApp->setStyleSheet(QStringLiteral("QMenu { background: %1; }").arg(theme.menuBackground.name()));
+    qApp->setStyleSheet(
+        QStringLiteral("QMenu { background: %1; }").arg(theme.menuBackground.name()));
 }
 
 void MyApp::rebuild() {
@@ -47,7 +48,8 @@ void MyApp::rebuild() {
         return;
     }
     const AppLocalizations &texts = AppLocalizations::current();
-    QLocale::setDefault(QLocale(texts.languageCode() == u"ko" ? QLocale::Korean : QLocale::English));
+    QLocale::setDefault(
+        QLocale(texts.languageCode() == u"ko" ? QLocale::Korean : QLocale::English));
     applyTheme();
     m_window->setWindowTitle(texts.appTitle());
     m_window->setCentralWidget(buildHomeScreen());

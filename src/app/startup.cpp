@@ -22,7 +22,8 @@
 MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
     // The platform's own palette tells whether the system appearance is dark; it is
     // read before our theme replaces it.
-    themeNotifier().setPlatformDark(QApplication::palette().color(QPalette::Window).lightness() < 128);
+    themeNotifier().setPlatformDark(QApplication::palette().color(QPalette::Window).lightness() <
+                                    128);
 
     HiveService::init(dataDirectory);
     PathService::init(dataDirectory);

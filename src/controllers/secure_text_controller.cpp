@@ -12,7 +12,8 @@ void appendHashtagPieces(QList<TextRun> &runs, const QString &text, qsizetype fr
     qsizetype cursor = 0;
     auto append = [&](qsizetype start, qsizetype end, std::optional<quint32> foreground) {
         if (end > start) {
-            runs.append({{from + start, from + end}, piece.mid(start, end - start), foreground, {}});
+            runs.append(
+                {{from + start, from + end}, piece.mid(start, end - start), foreground, {}});
         }
     };
     for (const QRegularExpressionMatch &m : hashtag.globalMatch(piece)) {
@@ -67,7 +68,8 @@ void SecureTextEditingController::clearSecuredRanges() {
     Q_EMIT changed();
 }
 
-void SecureTextEditingController::adjustRangesForEdit(const QString &oldText, const QString &newText) {
+void SecureTextEditingController::adjustRangesForEdit(const QString &oldText,
+                                                      const QString &newText) {
     if (m_ranges.isEmpty() || oldText.size() == newText.size()) {
         return;
     }
@@ -103,7 +105,8 @@ QList<TextRun> SecureTextEditingController::buildTextSpan() const {
         const qsizetype end = std::clamp(range.end, start, length);
         appendHashtagPieces(runs, m_text, cursor, start);
         if (end > start) {
-            runs.append({{start, end}, m_text.mid(start, end - start), std::nullopt, kSecuredBackground});
+            runs.append(
+                {{start, end}, m_text.mid(start, end - start), std::nullopt, kSecuredBackground});
         }
         cursor = end;
     }

@@ -34,7 +34,8 @@ QString SecuredMarkers::masked(const QString &content) {
     return out.replace(anyMarker, QStringLiteral("***"));
 }
 
-SecuredMarkers::Saved SecuredMarkers::save(const QString &text, const QList<TextRange> &securedRanges,
+SecuredMarkers::Saved SecuredMarkers::save(const QString &text,
+                                           const QList<TextRange> &securedRanges,
                                            const Transform &encrypt) {
     const QString trimmed = text.trimmed();
     qsizetype lead = 0;
@@ -62,11 +63,13 @@ SecuredMarkers::Saved SecuredMarkers::save(const QString &text, const QList<Text
     return saved;
 }
 
-SecuredMarkers::Saved SecuredMarkers::save(const QString &text, const QList<TextRange> &securedRanges) {
+SecuredMarkers::Saved SecuredMarkers::save(const QString &text,
+                                           const QList<TextRange> &securedRanges) {
     return save(text, securedRanges, &SecurityService::encryptText);
 }
 
-SecuredMarkers::Restored SecuredMarkers::restore(const QString &content, const QStringList &segments,
+SecuredMarkers::Restored SecuredMarkers::restore(const QString &content,
+                                                 const QStringList &segments,
                                                  const Transform &decrypt) {
     struct Found {
         qsizetype start;
@@ -109,6 +112,7 @@ SecuredMarkers::Restored SecuredMarkers::restore(const QString &content, const Q
     return restored;
 }
 
-SecuredMarkers::Restored SecuredMarkers::restore(const QString &content, const QStringList &segments) {
+SecuredMarkers::Restored SecuredMarkers::restore(const QString &content,
+                                                 const QStringList &segments) {
     return restore(content, segments, &SecurityService::decryptText);
 }

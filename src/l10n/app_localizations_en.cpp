@@ -1,11 +1,21 @@
 #include "l10n/app_localizations_en.h"
 
-QString AppLocalizationsEn::appTitle() const { return QStringLiteral("Tarno"); }
+QString AppLocalizationsEn::appTitle() const {
+    return QStringLiteral("Tarno");
+}
 
-QString AppLocalizationsEn::mediaImage() const { return QStringLiteral("Image"); }
-QString AppLocalizationsEn::mediaVideo() const { return QStringLiteral("Video"); }
-QString AppLocalizationsEn::mediaAudio() const { return QStringLiteral("Audio"); }
-QString AppLocalizationsEn::mediaThumbnail() const { return QStringLiteral("Thumbnail"); }
+QString AppLocalizationsEn::mediaImage() const {
+    return QStringLiteral("Image");
+}
+QString AppLocalizationsEn::mediaVideo() const {
+    return QStringLiteral("Video");
+}
+QString AppLocalizationsEn::mediaAudio() const {
+    return QStringLiteral("Audio");
+}
+QString AppLocalizationsEn::mediaThumbnail() const {
+    return QStringLiteral("Thumbnail");
+}
 
 QString AppLocalizationsEn::securityAuthReason() const {
     return QStringLiteral("Authentication is required to view secured text");
@@ -23,7 +33,9 @@ QString AppLocalizationsEn::passwordConfirmHint() const {
     return QStringLiteral("Confirm password");
 }
 QString AppLocalizationsEn::passwordWarning() const {
-    return QStringLiteral("This password cannot be changed. If forgotten, encrypted memos cannot be recovered. See Settings > FAQ for details.");
+    return QStringLiteral(
+        "This password cannot be changed. If forgotten, encrypted memos cannot be recovered. See "
+        "Settings > FAQ for details.");
 }
 QString AppLocalizationsEn::passwordSetButton() const {
     return QStringLiteral("Set Password");
@@ -63,34 +75,82 @@ QString AppLocalizationsEn::passwordErrorIncorrect() const {
 }
 
 // (sync texts)
-QString AppLocalizationsEn::syncGoogleSignInRequired() const { return QStringLiteral("Google sign-in required"); }
-QString AppLocalizationsEn::syncIdTokenFailed() const { return QStringLiteral("Failed to obtain Google ID token"); }
-QString AppLocalizationsEn::syncEmptyAuthKey() const { return QStringLiteral("Empty auth key returned"); }
+QString AppLocalizationsEn::syncGoogleSignInRequired() const {
+    return QStringLiteral("Google sign-in required");
+}
+QString AppLocalizationsEn::syncIdTokenFailed() const {
+    return QStringLiteral("Failed to obtain Google ID token");
+}
+QString AppLocalizationsEn::syncEmptyAuthKey() const {
+    return QStringLiteral("Empty auth key returned");
+}
 QString AppLocalizationsEn::syncAuthFailed(const QString &reason) const {
     return QStringLiteral("Tailscale auth failed: ") + reason;
 }
-QString AppLocalizationsEn::syncUnknownError() const { return QStringLiteral("Unknown error"); }
+QString AppLocalizationsEn::syncUnknownError() const {
+    return QStringLiteral("Unknown error");
+}
 
-QString AppLocalizationsEn::homeToday() const { return QStringLiteral("Today"); }
-QString AppLocalizationsEn::memoListEmptyDay() const { return QStringLiteral("No memos for this day"); }
-QString AppLocalizationsEn::memoActionEdit() const { return QStringLiteral("Edit"); }
-QString AppLocalizationsEn::memoActionQuote() const { return QStringLiteral("Quote"); }
-QString AppLocalizationsEn::memoActionDelete() const { return QStringLiteral("Delete"); }
-QString AppLocalizationsEn::memoDeletedQuote() const { return QStringLiteral("Deleted memo"); }
-QString AppLocalizationsEn::memoCopied() const { return QStringLiteral("Copied"); }
-QString AppLocalizationsEn::eventAllDay() const { return QStringLiteral("All day"); }
-QString AppLocalizationsEn::markdownUntitled() const { return QStringLiteral("Untitled"); }
-QString AppLocalizationsEn::linkCopyUrl() const { return QStringLiteral("Copy URL"); }
-QString AppLocalizationsEn::textActionCopy() const { return QStringLiteral("Copy"); }
-QString AppLocalizationsEn::textActionSelectAll() const { return QStringLiteral("Select all"); }
-QString AppLocalizationsEn::sidePanelOpen() const { return QStringLiteral("Open"); }
-QString AppLocalizationsEn::sidePanelClose() const { return QStringLiteral("Close"); }
-QString AppLocalizationsEn::composerHint() const { return QStringLiteral("Write a memo"); }
-QString AppLocalizationsEn::composerEditing() const { return QStringLiteral("Editing"); }
-QString AppLocalizationsEn::composerDropFiles() const { return QStringLiteral("Drop files here"); }
-QString AppLocalizationsEn::composerMenuFile() const { return QStringLiteral("File"); }
-QString AppLocalizationsEn::composerSecure() const { return QStringLiteral("Secure"); }
-QString AppLocalizationsEn::composerSaveFailed() const { return QStringLiteral("The memo could not be saved"); }
+QString AppLocalizationsEn::homeToday() const {
+    return QStringLiteral("Today");
+}
+QString AppLocalizationsEn::memoListEmptyDay() const {
+    return QStringLiteral("No memos for this day");
+}
+QString AppLocalizationsEn::memoActionEdit() const {
+    return QStringLiteral("Edit");
+}
+QString AppLocalizationsEn::memoActionQuote() const {
+    return QStringLiteral("Quote");
+}
+QString AppLocalizationsEn::memoActionDelete() const {
+    return QStringLiteral("Delete");
+}
+QString AppLocalizationsEn::memoDeletedQuote() const {
+    return QStringLiteral("Deleted memo");
+}
+QString AppLocalizationsEn::memoCopied() const {
+    return QStringLiteral("Copied");
+}
+QString AppLocalizationsEn::eventAllDay() const {
+    return QStringLiteral("All day");
+}
+QString AppLocalizationsEn::markdownUntitled() const {
+    return QStringLiteral("Untitled");
+}
+QString AppLocalizationsEn::linkCopyUrl() const {
+    return QStringLiteral("Copy URL");
+}
+QString AppLocalizationsEn::textActionCopy() const {
+    return QStringLiteral("Copy");
+}
+QString AppLocalizationsEn::textActionSelectAll() const {
+    return QStringLiteral("Select all");
+}
+QString AppLocalizationsEn::sidePanelOpen() const {
+    return QStringLiteral("Open");
+}
+QString AppLocalizationsEn::sidePanelClose() const {
+    return QStringLiteral("Close");
+}
+QString AppLocalizationsEn::composerHint() const {
+    return QStringLiteral("Write a memo");
+}
+QString AppLocalizationsEn::composerEditing() const {
+    return QStringLiteral("Editing");
+}
+QString AppLocalizationsEn::composerDropFiles() const {
+    return QStringLiteral("Drop files here");
+}
+QString AppLocalizationsEn::composerMenuFile() const {
+    return QStringLiteral("File");
+}
+QString AppLocalizationsEn::composerSecure() const {
+    return QStringLiteral("Secure");
+}
+QString AppLocalizationsEn::composerSaveFailed() const {
+    return QStringLiteral("The memo could not be saved");
+}
 // (home texts)
 
 // (timeline texts)

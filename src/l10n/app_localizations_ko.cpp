@@ -1,11 +1,21 @@
 #include "l10n/app_localizations_ko.h"
 
-QString AppLocalizationsKo::appTitle() const { return QStringLiteral("Tarno"); }
+QString AppLocalizationsKo::appTitle() const {
+    return QStringLiteral("Tarno");
+}
 
-QString AppLocalizationsKo::mediaImage() const { return QStringLiteral("이미지"); }
-QString AppLocalizationsKo::mediaVideo() const { return QStringLiteral("동영상"); }
-QString AppLocalizationsKo::mediaAudio() const { return QStringLiteral("오디오"); }
-QString AppLocalizationsKo::mediaThumbnail() const { return QStringLiteral("썸네일"); }
+QString AppLocalizationsKo::mediaImage() const {
+    return QStringLiteral("이미지");
+}
+QString AppLocalizationsKo::mediaVideo() const {
+    return QStringLiteral("동영상");
+}
+QString AppLocalizationsKo::mediaAudio() const {
+    return QStringLiteral("오디오");
+}
+QString AppLocalizationsKo::mediaThumbnail() const {
+    return QStringLiteral("썸네일");
+}
 
 QString AppLocalizationsKo::securityAuthReason() const {
     return QStringLiteral("보안 텍스트를 보려면 인증이 필요합니다");
@@ -23,7 +33,9 @@ QString AppLocalizationsKo::passwordConfirmHint() const {
     return QStringLiteral("비밀번호 확인");
 }
 QString AppLocalizationsKo::passwordWarning() const {
-    return QStringLiteral("이 비밀번호는 변경할 수 없습니다. 잊어버리면 암호화된 메모를 복구할 수 없습니다. 자세한 내용은 설정 > FAQ를 참고하세요.");
+    return QStringLiteral(
+        "이 비밀번호는 변경할 수 없습니다. 잊어버리면 암호화된 메모를 복구할 수 없습니다. 자세한 "
+        "내용은 설정 > FAQ를 참고하세요.");
 }
 QString AppLocalizationsKo::passwordSetButton() const {
     return QStringLiteral("비밀번호 설정");
@@ -63,34 +75,82 @@ QString AppLocalizationsKo::passwordErrorIncorrect() const {
 }
 
 // (sync texts)
-QString AppLocalizationsKo::syncGoogleSignInRequired() const { return QStringLiteral("Google 로그인이 필요합니다"); }
-QString AppLocalizationsKo::syncIdTokenFailed() const { return QStringLiteral("Google ID 토큰을 가져오지 못했습니다"); }
-QString AppLocalizationsKo::syncEmptyAuthKey() const { return QStringLiteral("빈 인증 키가 반환되었습니다"); }
+QString AppLocalizationsKo::syncGoogleSignInRequired() const {
+    return QStringLiteral("Google 로그인이 필요합니다");
+}
+QString AppLocalizationsKo::syncIdTokenFailed() const {
+    return QStringLiteral("Google ID 토큰을 가져오지 못했습니다");
+}
+QString AppLocalizationsKo::syncEmptyAuthKey() const {
+    return QStringLiteral("빈 인증 키가 반환되었습니다");
+}
 QString AppLocalizationsKo::syncAuthFailed(const QString &reason) const {
     return QStringLiteral("Tailscale 인증 실패: ") + reason;
 }
-QString AppLocalizationsKo::syncUnknownError() const { return QStringLiteral("알 수 없는 오류"); }
+QString AppLocalizationsKo::syncUnknownError() const {
+    return QStringLiteral("알 수 없는 오류");
+}
 
-QString AppLocalizationsKo::homeToday() const { return QStringLiteral("오늘"); }
-QString AppLocalizationsKo::memoListEmptyDay() const { return QStringLiteral("이 날의 메모가 없습니다"); }
-QString AppLocalizationsKo::memoActionEdit() const { return QStringLiteral("편집"); }
-QString AppLocalizationsKo::memoActionQuote() const { return QStringLiteral("인용"); }
-QString AppLocalizationsKo::memoActionDelete() const { return QStringLiteral("삭제"); }
-QString AppLocalizationsKo::memoDeletedQuote() const { return QStringLiteral("삭제된 메모"); }
-QString AppLocalizationsKo::memoCopied() const { return QStringLiteral("복사되었습니다"); }
-QString AppLocalizationsKo::eventAllDay() const { return QStringLiteral("종일"); }
-QString AppLocalizationsKo::markdownUntitled() const { return QStringLiteral("제목 없음"); }
-QString AppLocalizationsKo::linkCopyUrl() const { return QStringLiteral("URL 복사"); }
-QString AppLocalizationsKo::textActionCopy() const { return QStringLiteral("복사"); }
-QString AppLocalizationsKo::textActionSelectAll() const { return QStringLiteral("모두 선택"); }
-QString AppLocalizationsKo::sidePanelOpen() const { return QStringLiteral("열기"); }
-QString AppLocalizationsKo::sidePanelClose() const { return QStringLiteral("닫기"); }
-QString AppLocalizationsKo::composerHint() const { return QStringLiteral("메모를 입력하세요"); }
-QString AppLocalizationsKo::composerEditing() const { return QStringLiteral("편집 중"); }
-QString AppLocalizationsKo::composerDropFiles() const { return QStringLiteral("여기에 파일을 놓으세요"); }
-QString AppLocalizationsKo::composerMenuFile() const { return QStringLiteral("파일"); }
-QString AppLocalizationsKo::composerSecure() const { return QStringLiteral("보안"); }
-QString AppLocalizationsKo::composerSaveFailed() const { return QStringLiteral("메모를 저장하지 못했습니다"); }
+QString AppLocalizationsKo::homeToday() const {
+    return QStringLiteral("오늘");
+}
+QString AppLocalizationsKo::memoListEmptyDay() const {
+    return QStringLiteral("이 날의 메모가 없습니다");
+}
+QString AppLocalizationsKo::memoActionEdit() const {
+    return QStringLiteral("편집");
+}
+QString AppLocalizationsKo::memoActionQuote() const {
+    return QStringLiteral("인용");
+}
+QString AppLocalizationsKo::memoActionDelete() const {
+    return QStringLiteral("삭제");
+}
+QString AppLocalizationsKo::memoDeletedQuote() const {
+    return QStringLiteral("삭제된 메모");
+}
+QString AppLocalizationsKo::memoCopied() const {
+    return QStringLiteral("복사되었습니다");
+}
+QString AppLocalizationsKo::eventAllDay() const {
+    return QStringLiteral("종일");
+}
+QString AppLocalizationsKo::markdownUntitled() const {
+    return QStringLiteral("제목 없음");
+}
+QString AppLocalizationsKo::linkCopyUrl() const {
+    return QStringLiteral("URL 복사");
+}
+QString AppLocalizationsKo::textActionCopy() const {
+    return QStringLiteral("복사");
+}
+QString AppLocalizationsKo::textActionSelectAll() const {
+    return QStringLiteral("모두 선택");
+}
+QString AppLocalizationsKo::sidePanelOpen() const {
+    return QStringLiteral("열기");
+}
+QString AppLocalizationsKo::sidePanelClose() const {
+    return QStringLiteral("닫기");
+}
+QString AppLocalizationsKo::composerHint() const {
+    return QStringLiteral("메모를 입력하세요");
+}
+QString AppLocalizationsKo::composerEditing() const {
+    return QStringLiteral("편집 중");
+}
+QString AppLocalizationsKo::composerDropFiles() const {
+    return QStringLiteral("여기에 파일을 놓으세요");
+}
+QString AppLocalizationsKo::composerMenuFile() const {
+    return QStringLiteral("파일");
+}
+QString AppLocalizationsKo::composerSecure() const {
+    return QStringLiteral("보안");
+}
+QString AppLocalizationsKo::composerSaveFailed() const {
+    return QStringLiteral("메모를 저장하지 못했습니다");
+}
 // (home texts)
 
 // (timeline texts)

@@ -10,7 +10,9 @@ void LocaleNotifier::setValue(const std::optional<QString> &value) {
     Q_EMIT changed();
 }
 
-QString LocaleNotifier::systemLanguage() { return languageFor(QLocale::system().uiLanguages()); }
+QString LocaleNotifier::systemLanguage() {
+    return languageFor(QLocale::system().uiLanguages());
+}
 
 QString LocaleNotifier::languageFor(const QStringList &preferredLanguages) {
     // Only the first preference counts: English is the fallback for anything else.

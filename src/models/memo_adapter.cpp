@@ -8,8 +8,12 @@
 
 namespace {
 
-BoxValue optionalText(const std::optional<QString> &v) { return v ? BoxValue(*v) : BoxValue(); }
-BoxValue optionalTime(const std::optional<DateTime> &v) { return v ? BoxValue(*v) : BoxValue(); }
+BoxValue optionalText(const std::optional<QString> &v) {
+    return v ? BoxValue(*v) : BoxValue();
+}
+BoxValue optionalTime(const std::optional<DateTime> &v) {
+    return v ? BoxValue(*v) : BoxValue();
+}
 
 std::optional<QString> textOrAbsent(const BoxValue &v) {
     if (v.isNull()) {
@@ -25,11 +29,14 @@ std::optional<DateTime> timeOrAbsent(const BoxValue &v) {
     return v.toDateTime();
 }
 
-QStringList listOrEmpty(const BoxValue &v) { return v.isNull() ? QStringList() : v.toStringList(); }
+QStringList listOrEmpty(const BoxValue &v) {
+    return v.isNull() ? QStringList() : v.toStringList();
+}
 
 void requireKind(const BoxValue &v, BoxValue::Kind kind, int index) {
     if (v.kind() != kind) {
-        throw BoxError(QStringLiteral("Memo field %1 is missing or has the wrong type.").arg(index));
+        throw BoxError(
+            QStringLiteral("Memo field %1 is missing or has the wrong type.").arg(index));
     }
 }
 

@@ -16,7 +16,8 @@ struct PickedFile {
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
-    // Empty when the user cancels. `nameFilters` as in "Images (*.png *.jpg)"; empty means any file.
+    // Empty when the user cancels. `nameFilters` as in "Images (*.png *.jpg)"; empty means any
+    // file.
     virtual QFuture<QList<PickedFile>> pickFiles(bool multiple, const QStringList &nameFilters) = 0;
     // The chosen destination path, or none when cancelled.
     virtual QFuture<std::optional<QString>> saveFile(const QString &suggestedName) = 0;

@@ -129,4 +129,6 @@ StandardDirectories &PlatformPlugins::directories() {
     return orMissing<MissingDirectories>(registry().directories);
 }
 
-void PlatformPlugins::reset() { registry() = Registry{}; }
+void PlatformPlugins::reset() {
+    registry() = Registry{};
+}

@@ -48,16 +48,20 @@ QString value(const Entry &e) {
     return values().value(QString::fromLatin1(e.settingsKey));
 }
 
-QUrl urlValue(const Entry &e) { return QUrl(value(e), QUrl::StrictMode); }
+QUrl urlValue(const Entry &e) {
+    return QUrl(value(e), QUrl::StrictMode);
+}
 
 }  // namespace
 
 void ApiConfig::load() {
     values().clear();
     if (QCoreApplication::instance() != nullptr) {
-        readFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tarno.conf")));
+        readFile(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tarno.conf")));
     }
-    const QString configDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString configDir =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     readFile(QDir(configDir).filePath(QStringLiteral("Tarno/tarno.conf")));
 }
 
@@ -66,10 +70,24 @@ void ApiConfig::loadFrom(const QString &file) {
     readFile(file);
 }
 
-QUrl ApiConfig::registryUrl() { return urlValue(kRegistryUrl); }
-QString ApiConfig::registryApiKey() { return value(kRegistryApiKey); }
-QUrl ApiConfig::controlUrl() { return urlValue(kControlUrl); }
-QString ApiConfig::googleClientId() { return value(kGoogleClientId); }
-QUrl ApiConfig::privacyPolicyUrl() { return urlValue(kPrivacyUrl); }
-QUrl ApiConfig::termsOfServiceUrl() { return urlValue(kTermsUrl); }
-QUrl ApiConfig::crawlerInfoUrl() { return urlValue(kCrawlerInfoUrl); }
+QUrl ApiConfig::registryUrl() {
+    return urlValue(kRegistryUrl);
+}
+QString ApiConfig::registryApiKey() {
+    return value(kRegistryApiKey);
+}
+QUrl ApiConfig::controlUrl() {
+    return urlValue(kControlUrl);
+}
+QString ApiConfig::googleClientId() {
+    return value(kGoogleClientId);
+}
+QUrl ApiConfig::privacyPolicyUrl() {
+    return urlValue(kPrivacyUrl);
+}
+QUrl ApiConfig::termsOfServiceUrl() {
+    return urlValue(kTermsUrl);
+}
+QUrl ApiConfig::crawlerInfoUrl() {
+    return urlValue(kCrawlerInfoUrl);
+}

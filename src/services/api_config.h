@@ -20,5 +20,5 @@ public:
     static QUrl privacyPolicyUrl();   // TARNO_PRIVACY_URL        [legal] privacyUrl
     static QUrl termsOfServiceUrl();  // TARNO_TERMS_URL          [legal] termsUrl
     // The information page of the link-preview crawler named in its User-Agent.
-    static QUrl crawlerInfoUrl();     // TARNO_CRAWLER_INFO_URL   [linkPreview] crawlerInfoUrl
+    static QUrl crawlerInfoUrl();  // TARNO_CRAWLER_INFO_URL   [linkPreview] crawlerInfoUrl
 };

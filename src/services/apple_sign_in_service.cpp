@@ -3,4 +3,6 @@
 #include <QFuture>
 
 // TODO: restore the stored Apple session once account sign-in lands.
-QFuture<void> AppleSignInService::restoreSession() { return QtFuture::makeReadyFuture(); }
+QFuture<void> AppleSignInService::restoreSession() {
+    return QtFuture::makeReadyFuture();
+}

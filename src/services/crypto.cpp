@@ -39,7 +39,9 @@ CipherContext newContext() {
 const unsigned char *bytes(const QByteArray &array) {
     return reinterpret_cast<const unsigned char *>(array.constData());
 }
-unsigned char *bytes(QByteArray &array) { return reinterpret_cast<unsigned char *>(array.data()); }
+unsigned char *bytes(QByteArray &array) {
+    return reinterpret_cast<unsigned char *>(array.data());
+}
 
 void requireNonce(const QByteArray &nonce) {
     if (nonce.size() != SecurityFormat::kNonceBytes) {
@@ -90,12 +92,13 @@ SecretKey Crypto::deriveKey(const QString &password, const QByteArray &salt, int
 }
 
 QString Crypto::verifier(const SecretKey &key) {
-    const QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char *>(key.data()),
-                                                   SecretKey::kSize);
+    const QByteArray raw =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(key.data()), SecretKey::kSize);
     return QString::fromLatin1(sha256(raw).toBase64());
 }
 
-QByteArray Crypto::seal(const SecretKey &key, const QByteArray &nonce, const QByteArray &plaintext) {
+QByteArray Crypto::seal(const SecretKey &key, const QByteArray &nonce,
+                        const QByteArray &plaintext) {
     requireNonce(nonce);
     const CipherContext context = newContext();
     QByteArray out(plaintext.size() + SecurityFormat::kTagBytes, Qt::Uninitialized);

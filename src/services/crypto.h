@@ -16,8 +16,7 @@ public:
     static QByteArray sha256(const QByteArray &data);
 
     // PBKDF2-HMAC-SHA-256 of the UTF-8 password; the UTF-8 copy is wiped afterwards.
-    static SecretKey deriveKey(const QString &password, const QByteArray &salt,
-                               int iterations);
+    static SecretKey deriveKey(const QString &password, const QByteArray &salt, int iterations);
     // Base64(SHA-256(key)): the stored "passwordHash".
     static QString verifier(const SecretKey &key);
 
@@ -26,8 +25,7 @@ public:
     static QByteArray seal(const SecretKey &key, const QByteArray &nonce,
                            const QByteArray &plaintext);
     // The inverse of seal; CryptoError when the tag does not verify.
-    static QByteArray open(const SecretKey &key, const QByteArray &nonce,
-                           const QByteArray &sealed);
+    static QByteArray open(const SecretKey &key, const QByteArray &nonce, const QByteArray &sealed);
 
     // A segment of the stored form (security_format.h) under a fresh nonce.
     static QString encryptSegment(const SecretKey &key, const QString &plainText);

@@ -4,4 +4,6 @@
 
 // TODO: restore the Google session once calendar sync lands; there is no session to
 // restore before that.
-QFuture<void> GoogleCalendarService::signInSilently() { return QtFuture::makeReadyFuture(); }
+QFuture<void> GoogleCalendarService::signInSilently() {
+    return QtFuture::makeReadyFuture();
+}

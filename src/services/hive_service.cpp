@@ -8,10 +8,10 @@
 #include "services/box/box_store.h"
 
 #include <QCoreApplication>
+#include <QFuture>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QFuture>
 
 #include <algorithm>
 #include <memory>
@@ -97,10 +97,18 @@ Box &requireBox(Box *box) {
     return *box;
 }
 
-Box &memos() { return requireBox(state().memos); }
-Box &settings() { return requireBox(state().settings); }
-Box &syncTombstones() { return requireBox(state().syncTombstones); }
-Box &calendarTombstones() { return requireBox(state().calendarTombstones); }
+Box &memos() {
+    return requireBox(state().memos);
+}
+Box &settings() {
+    return requireBox(state().settings);
+}
+Box &syncTombstones() {
+    return requireBox(state().syncTombstones);
+}
+Box &calendarTombstones() {
+    return requireBox(state().calendarTombstones);
+}
 
 std::optional<QString> settingText(const QString &key) {
     const auto value = settings().get(key);
@@ -177,7 +185,9 @@ void HiveService::close() {
     s.dayIndex.markStale();
 }
 
-bool HiveService::isOpen() { return state().store != nullptr; }
+bool HiveService::isOpen() {
+    return state().store != nullptr;
+}
 
 BoxStore &HiveService::store() {
     if (!state().store) {
@@ -186,7 +196,9 @@ BoxStore &HiveService::store() {
     return *state().store;
 }
 
-Box &HiveService::getMemoBox() { return memos(); }
+Box &HiveService::getMemoBox() {
+    return memos();
+}
 
 QFuture<void> HiveService::addMemo(const Memo &memo) {
     Box &box = memos();
@@ -211,7 +223,9 @@ QFuture<void> HiveService::deleteMemo(const QString &id) {
     return watchMemoWrite(box.remove(id));
 }
 
-std::optional<Memo> HiveService::getMemoById(const QString &id) { return memoFrom(memos().get(id)); }
+std::optional<Memo> HiveService::getMemoById(const QString &id) {
+    return memoFrom(memos().get(id));
+}
 
 QList<Memo> HiveService::getAllMemos() {
     const BoxIndex &entries = memos().entries();
@@ -239,9 +253,8 @@ QList<Memo> HiveService::getMemosForDate(const QDate &day) {
             result.append(*memo);
         }
     }
-    std::sort(result.begin(), result.end(), [](const Memo &a, const Memo &b) {
-        return a.timestamp.isBefore(b.timestamp);
-    });
+    std::sort(result.begin(), result.end(),
+              [](const Memo &a, const Memo &b) { return a.timestamp.isBefore(b.timestamp); });
     return result;
 }
 
@@ -266,7 +279,9 @@ QFuture<void> HiveService::addTombstone(const QString &id) {
     return syncTombstones().put(id, localTimeText(DateTime::now()));
 }
 
-bool HiveService::isTombstoned(const QString &id) { return syncTombstones().containsKey(id); }
+bool HiveService::isTombstoned(const QString &id) {
+    return syncTombstones().containsKey(id);
+}
 
 QMap<QString, QString> HiveService::getAllTombstones() {
     QMap<QString, QString> result;
@@ -385,15 +400,25 @@ QString HiveService::getDeviceName() {
     return kDefaultDeviceName;
 }
 
-std::optional<QString> HiveService::getLastSyncTime() { return settingText(kLastSyncTime); }
+std::optional<QString> HiveService::getLastSyncTime() {
+    return settingText(kLastSyncTime);
+}
 QFuture<void> HiveService::setLastSyncTime(const QString &time) {
     return settings().put(kLastSyncTime, time);
 }
 
-std::optional<QString> HiveService::getPbkdf2Salt() { return settingText(kPbkdf2Salt); }
-std::optional<QString> HiveService::getPasswordHash() { return settingText(kPasswordHash); }
-std::optional<QString> HiveService::getPasswordChangedAt() { return settingText(kPasswordChangedAt); }
-QFuture<void> HiveService::setPbkdf2Salt(const QString &salt) { return settings().put(kPbkdf2Salt, salt); }
+std::optional<QString> HiveService::getPbkdf2Salt() {
+    return settingText(kPbkdf2Salt);
+}
+std::optional<QString> HiveService::getPasswordHash() {
+    return settingText(kPasswordHash);
+}
+std::optional<QString> HiveService::getPasswordChangedAt() {
+    return settingText(kPasswordChangedAt);
+}
+QFuture<void> HiveService::setPbkdf2Salt(const QString &salt) {
+    return settings().put(kPbkdf2Salt, salt);
+}
 QFuture<void> HiveService::setPasswordHash(const QString &hash) {
     return settings().put(kPasswordHash, hash);
 }
@@ -401,7 +426,9 @@ QFuture<void> HiveService::setPasswordChangedAt(const QString &time) {
     return settings().put(kPasswordChangedAt, time);
 }
 
-bool HiveService::getTailscaleEnabled() { return settingBool(kTailscaleEnabled, false); }
+bool HiveService::getTailscaleEnabled() {
+    return settingBool(kTailscaleEnabled, false);
+}
 QFuture<void> HiveService::setTailscaleEnabled(bool enabled) {
     return settings().put(kTailscaleEnabled, enabled);
 }
@@ -441,16 +468,28 @@ QFuture<void> HiveService::setTailscaleAuthKey(const std::optional<QString> &key
     return credentials.write(kTailscaleAuthKey, *key);
 }
 
-std::optional<QString> HiveService::getTailscaleUserId() { return settingText(kTailscaleUserId); }
+std::optional<QString> HiveService::getTailscaleUserId() {
+    return settingText(kTailscaleUserId);
+}
 QFuture<void> HiveService::setTailscaleUserId(const QString &userId) {
     return settings().put(kTailscaleUserId, userId);
 }
 
-std::optional<QString> HiveService::getAppleUserId() { return settingText(kAppleUserId); }
-std::optional<QString> HiveService::getAppleEmail() { return settingText(kAppleEmail); }
-std::optional<QString> HiveService::getAppleDisplayName() { return settingText(kAppleDisplayName); }
-QFuture<void> HiveService::setAppleUserId(const QString &v) { return settings().put(kAppleUserId, v); }
-QFuture<void> HiveService::setAppleEmail(const QString &v) { return settings().put(kAppleEmail, v); }
+std::optional<QString> HiveService::getAppleUserId() {
+    return settingText(kAppleUserId);
+}
+std::optional<QString> HiveService::getAppleEmail() {
+    return settingText(kAppleEmail);
+}
+std::optional<QString> HiveService::getAppleDisplayName() {
+    return settingText(kAppleDisplayName);
+}
+QFuture<void> HiveService::setAppleUserId(const QString &v) {
+    return settings().put(kAppleUserId, v);
+}
+QFuture<void> HiveService::setAppleEmail(const QString &v) {
+    return settings().put(kAppleEmail, v);
+}
 QFuture<void> HiveService::setAppleDisplayName(const QString &v) {
     return settings().put(kAppleDisplayName, v);
 }
@@ -458,22 +497,29 @@ QFuture<void> HiveService::clearAppleSession() {
     return settings().removeAll({kAppleUserId, kAppleEmail, kAppleDisplayName});
 }
 
-QString HiveService::getThemeMode() { return settingText(kThemeMode, QStringLiteral("system")); }
-QFuture<void> HiveService::setThemeMode(const QString &mode) { return settings().put(kThemeMode, mode); }
+QString HiveService::getThemeMode() {
+    return settingText(kThemeMode, QStringLiteral("system"));
+}
+QFuture<void> HiveService::setThemeMode(const QString &mode) {
+    return settings().put(kThemeMode, mode);
+}
 
-std::optional<QString> HiveService::getLocale() { return settingText(kLocale); }
+std::optional<QString> HiveService::getLocale() {
+    return settingText(kLocale);
+}
 QFuture<void> HiveService::setLocale(const std::optional<QString> &locale) {
     return locale ? settings().put(kLocale, *locale) : settings().remove(kLocale);
 }
 
-bool HiveService::getShowCalendarEvents() { return settingBool(kShowCalendarEvents, true); }
+bool HiveService::getShowCalendarEvents() {
+    return settingBool(kShowCalendarEvents, true);
+}
 QFuture<void> HiveService::setShowCalendarEvents(bool show) {
     return settings().put(kShowCalendarEvents, show);
 }
 
 bool HiveService::getSensitiveDetection(const QString &type) {
-    const bool fallback =
-        type == u"nationalId" || type == u"cardNumber" || type == u"bankAccount";
+    const bool fallback = type == u"nationalId" || type == u"cardNumber" || type == u"bankAccount";
     return settingBool(kSensitivePrefix + type, fallback);
 }
 QFuture<void> HiveService::setSensitiveDetection(const QString &type, bool enabled) {
@@ -494,4 +540,6 @@ QFuture<void> HiveService::setDownloadCustomPrefix(const QString &prefix) {
     return settings().put(kDownloadCustomPrefix, prefix);
 }
 
-QString HiveService::localTimeText(const DateTime &time) { return time.toLocal().toIsoString(); }
+QString HiveService::localTimeText(const DateTime &time) {
+    return time.toLocal().toIsoString();
+}

@@ -24,12 +24,11 @@ namespace {
 constexpr qint64 kCopyChunkBytes = 1 << 20;  // 1 MiB
 
 const QStringList kImageExtensions = {
-    QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
-    QStringLiteral("gif"),  QStringLiteral("webp"), QStringLiteral("bmp"),
-    QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("tiff"),
-    QStringLiteral("svg")};
+    QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),  QStringLiteral("gif"),
+    QStringLiteral("webp"), QStringLiteral("bmp"),  QStringLiteral("heic"), QStringLiteral("heif"),
+    QStringLiteral("tiff"), QStringLiteral("svg")};
 const QStringList kVideoExtensions = {
-    QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("avi"), QStringLiteral("mkv"),
+    QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("avi"),  QStringLiteral("mkv"),
     QStringLiteral("wmv"), QStringLiteral("flv"), QStringLiteral("webm"), QStringLiteral("m4v")};
 const QStringList kAudioExtensions = {
     QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("aac"), QStringLiteral("flac"),
@@ -152,7 +151,8 @@ ImportResult importAll(const QList<Source> &sources) {
 
 qint64 directorySize(const QString &path) {
     qint64 total = 0;
-    QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         total += it.fileInfo().size();
@@ -177,17 +177,19 @@ QFuture<ImportResult> MediaService::pickAnyFiles() {
               [](const QList<PickedFile> &picked) {
                   QList<Source> sources;
                   for (const PickedFile &f : picked) {
-                      sources.append({f.path, f.name.isEmpty() ? QFileInfo(f.path).fileName() : f.name});
+                      sources.append(
+                          {f.path, f.name.isEmpty() ? QFileInfo(f.path).fileName() : f.name});
                   }
                   return importAll(sources);
               })
         .onFailed([] { return ImportResult{}; });
 }
 
-QFuture<std::optional<QString>> MediaService::saveImageBytes(const QByteArray &bytes,
-                                                             const std::optional<QString> &originalName) {
-    const QString name = originalName.value_or(
-        QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral("_clipboard_image.png"));
+QFuture<std::optional<QString>> MediaService::saveImageBytes(
+    const QByteArray &bytes, const std::optional<QString> &originalName) {
+    const QString name =
+        originalName.value_or(QString::number(QDateTime::currentMSecsSinceEpoch()) +
+                              QStringLiteral("_clipboard_image.png"));
     const QString base = PathService::basePath();
     return QtConcurrent::run([bytes, name, base]() -> std::optional<QString> {
         QDir dir(base);

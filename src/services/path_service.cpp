@@ -15,13 +15,17 @@ QString &base() {
 
 }  // namespace
 
-void PathService::init() { init(PlatformPlugins::directories().documents()); }
+void PathService::init() {
+    init(PlatformPlugins::directories().documents());
+}
 
 void PathService::init(const QString &basePath) {
     base() = QDir::cleanPath(QDir(basePath).absolutePath());
 }
 
-const QString &PathService::basePath() { return base(); }
+const QString &PathService::basePath() {
+    return base();
+}
 
 QString PathService::toAbsolute(const QString &path) {
     const QString joined = path.startsWith(u'/') ? path : base() + u'/' + path;

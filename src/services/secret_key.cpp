@@ -4,7 +4,9 @@
 
 #include <cstring>
 
-SecretKey::~SecretKey() { OPENSSL_cleanse(m_bytes.data(), m_bytes.size()); }
+SecretKey::~SecretKey() {
+    OPENSSL_cleanse(m_bytes.data(), m_bytes.size());
+}
 
 std::optional<SecretKey> SecretKey::fromBytes(const QByteArray &bytes) {
     if (bytes.size() != kSize) {

@@ -14,10 +14,10 @@
 // Base64 is the standard alphabet with padding everywhere.
 namespace SecurityFormat {
 
-inline constexpr int kKeyBytes = 32;                // AES-256 key, PBKDF2 output
-inline constexpr int kSaltBytes = 32;               // 44 Base64 characters
-inline constexpr int kNonceBytes = 12;              // 16 Base64 characters
-inline constexpr int kTagBytes = 16;                // 128-bit GCM tag, after the ciphertext
+inline constexpr int kKeyBytes = 32;    // AES-256 key, PBKDF2 output
+inline constexpr int kSaltBytes = 32;   // 44 Base64 characters
+inline constexpr int kNonceBytes = 12;  // 16 Base64 characters
+inline constexpr int kTagBytes = 16;    // 128-bit GCM tag, after the ciphertext
 inline constexpr int kPbkdf2Iterations = 600'000;
 
 inline constexpr QLatin1Char kSegmentSeparator{':'};

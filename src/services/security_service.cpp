@@ -13,9 +13,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QLoggingCategory>
 #include <QtConcurrentRun>
-#include <QFuture>
 
 #include <openssl/crypto.h>
 
@@ -43,13 +43,18 @@ State &self() {
 }
 
 // Continuations run on the thread of this object: the user-interface thread.
-QObject *ui() { return SecurityService::notifier(); }
-
-void diagnose(const QString &operation, const QString &error) {
-    qCWarning(lcSecurity).noquote() << "[SecurityService]" << operation + QStringLiteral(": ") + error;
+QObject *ui() {
+    return SecurityService::notifier();
 }
 
-QString errorText(const std::exception &error) { return QString::fromUtf8(error.what()); }
+void diagnose(const QString &operation, const QString &error) {
+    qCWarning(lcSecurity).noquote()
+        << "[SecurityService]" << operation + QStringLiteral(": ") + error;
+}
+
+QString errorText(const std::exception &error) {
+    return QString::fromUtf8(error.what());
+}
 
 void enter(SecurityState state, std::optional<SecretKey> key) {
     State &s = self();
@@ -60,7 +65,9 @@ void enter(SecurityState state, std::optional<SecretKey> key) {
     }
 }
 
-QString nowUtcText() { return DateTime::nowUtc().toIsoString(); }
+QString nowUtcText() {
+    return DateTime::nowUtc().toIsoString();
+}
 
 // Finishes when every future has; fails with the first failure among them.
 QFuture<void> allOf(QList<QFuture<void>> futures) {
@@ -74,7 +81,8 @@ QFuture<void> allOf(QList<QFuture<void>> futures) {
 
 QFuture<void> storePasswordData(const QString &salt, const QString &hash,
                                 const std::optional<QString> &changedAt) {
-    QList<QFuture<void>> writes{HiveService::setPbkdf2Salt(salt), HiveService::setPasswordHash(hash)};
+    QList<QFuture<void>> writes{HiveService::setPbkdf2Salt(salt),
+                                HiveService::setPasswordHash(hash)};
     if (changedAt) {
         writes.append(HiveService::setPasswordChangedAt(*changedAt));
     }
@@ -92,9 +100,8 @@ QFuture<void> ignoringFailure(const QString &operation, Call call) {
         diagnose(operation, errorText(error));
         return QtFuture::makeReadyFuture();
     }
-    return future.onFailed(ui(), [operation](const std::exception &error) {
-        diagnose(operation, errorText(error));
-    });
+    return future.onFailed(
+        ui(), [operation](const std::exception &error) { diagnose(operation, errorText(error)); });
 }
 
 QFuture<std::optional<QString>> readKeyEntry() {
@@ -134,7 +141,9 @@ std::optional<SecretKey> keyFromEntry(const QString &entry) {
     return key;
 }
 
-QByteArray decodeSalt(const QString &text) { return QByteArray::fromBase64(text.toLatin1()); }
+QByteArray decodeSalt(const QString &text) {
+    return QByteArray::fromBase64(text.toLatin1());
+}
 
 // The key of `password` under the stored salt when it matches the stored verifier,
 // derived on a worker thread. None when no password is set, the password is wrong,
@@ -147,8 +156,8 @@ QFuture<std::optional<SecretKey>> deriveStoredKey(const QString &password) {
     }
     const QString expected = *hash;
     return QtConcurrent::run([password, saltBytes = decodeSalt(*salt), expected] {
-               SecretKey key = Crypto::deriveKey(password, saltBytes,
-                                                 SecurityFormat::kPbkdf2Iterations);
+               SecretKey key =
+                   Crypto::deriveKey(password, saltBytes, SecurityFormat::kPbkdf2Iterations);
                return Crypto::verifier(key) == expected ? std::optional<SecretKey>(key)
                                                         : std::optional<SecretKey>();
            })
@@ -362,16 +371,17 @@ QFuture<bool> SecurityService::recoverWithPassword(const QString &password) {
 QFuture<bool> SecurityService::changePassword(const QString &oldPassword,
                                               const QString &newPassword) {
     return deriveStoredKey(oldPassword)
-        .then(ui(),
-              [newPassword](const std::optional<SecretKey> &oldKey) {
-                  if (!oldKey) {
-                      return QtFuture::makeReadyFuture(std::optional<KeyPair>());
-                  }
-                  const SecretKey old = *oldKey;
-                  return QtConcurrent::run([old, newPassword] {
-                      return std::optional<KeyPair>(KeyPair{old, deriveNewPasswordData(newPassword)});
-                  });
-              })
+        .then(
+            ui(),
+            [newPassword](const std::optional<SecretKey> &oldKey) {
+                if (!oldKey) {
+                    return QtFuture::makeReadyFuture(std::optional<KeyPair>());
+                }
+                const SecretKey old = *oldKey;
+                return QtConcurrent::run([old, newPassword] {
+                    return std::optional<KeyPair>(KeyPair{old, deriveNewPasswordData(newPassword)});
+                });
+            })
         .unwrap()
         .then(ui(),
               [](const std::optional<KeyPair> &keys) {
@@ -391,14 +401,14 @@ QString SecurityService::decryptText(const QString &segment) {
 
 QFuture<bool> SecurityService::authenticate(QPointer<QObject> context) {
     switch (self().state) {
-    case SecurityState::virgin:
-        return showDialog(context, [](PasswordPrompter &prompter, QObject *parent) {
-            return prompter.promptSetup(parent);
-        });
-    case SecurityState::recovery:
-        return verifyDialog(context, true);
-    case SecurityState::ready:
-        break;
+        case SecurityState::virgin:
+            return showDialog(context, [](PasswordPrompter &prompter, QObject *parent) {
+                return prompter.promptSetup(parent);
+            });
+        case SecurityState::recovery:
+            return verifyDialog(context, true);
+        case SecurityState::ready:
+            break;
     }
     return biometricUnlock()
         .then(ui(),
@@ -429,9 +439,13 @@ QFuture<void> SecurityService::importSecurityData(const QString &salt, const QSt
         .unwrap();
 }
 
-SecurityState SecurityService::state() { return self().state; }
+SecurityState SecurityService::state() {
+    return self().state;
+}
 
-bool SecurityService::isUnlocked() { return self().key.has_value(); }
+bool SecurityService::isUnlocked() {
+    return self().key.has_value();
+}
 
 SecurityNotifier *SecurityService::notifier() {
     static SecurityNotifier *const instance = [] {

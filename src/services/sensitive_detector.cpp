@@ -25,7 +25,8 @@ const std::array<Pattern, 5> &patterns() {
          QRegularExpression(QStringLiteral(
              R"((?<!\d)(?:010[-.\s]?\d{4}[-.\s]?\d{4}|0(?:2[-.\s]?\d{3,4}|[3-6]\d[-.\s]?\d{3,4})[-.\s]?\d{4})(?!\d))"))},
         {SensitiveCategory::bankAccount,
-         QRegularExpression(QStringLiteral(R"((?<!\d)\d{2,6}-\d{2,6}-\d{2,6}(?:-\d{1,4})?(?!\d))"))},
+         QRegularExpression(
+             QStringLiteral(R"((?<!\d)\d{2,6}-\d{2,6}-\d{2,6}(?:-\d{1,4})?(?!\d))"))},
         {SensitiveCategory::email,
          QRegularExpression(QStringLiteral(R"([a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\.[a-zA-Z]{2,})"))},
     }};
@@ -47,8 +48,9 @@ QList<SensitiveMatch> SensitiveDetector::detect(const QString &text,
         const Pattern &pattern = patterns()[priority];
         for (const QRegularExpressionMatch &m : pattern.expression.globalMatch(text)) {
             const TextRange range{m.capturedStart(), m.capturedEnd()};
-            const bool isExcluded = std::any_of(excluded.cbegin(), excluded.cend(),
-                                                [&](const TextRange &r) { return r.overlaps(range); });
+            const bool isExcluded =
+                std::any_of(excluded.cbegin(), excluded.cend(),
+                            [&](const TextRange &r) { return r.overlaps(range); });
             if (!isExcluded) {
                 collected.append({priority, {pattern.category, range, m.captured()}});
             }
@@ -57,9 +59,11 @@ QList<SensitiveMatch> SensitiveDetector::detect(const QString &text,
 
     QList<Candidate> accepted;
     for (const Candidate &candidate : collected) {
-        const bool hidden = std::any_of(accepted.cbegin(), accepted.cend(), [&](const Candidate &a) {
-            return a.priority <= candidate.priority && a.match.range.overlaps(candidate.match.range);
-        });
+        const bool hidden =
+            std::any_of(accepted.cbegin(), accepted.cend(), [&](const Candidate &a) {
+                return a.priority <= candidate.priority &&
+                       a.match.range.overlaps(candidate.match.range);
+            });
         if (hidden) {
             continue;
         }
@@ -75,9 +79,10 @@ QList<SensitiveMatch> SensitiveDetector::detect(const QString &text,
             result.append(candidate.match);
         }
     }
-    std::stable_sort(result.begin(), result.end(), [](const SensitiveMatch &a, const SensitiveMatch &b) {
-        return a.range.start < b.range.start;
-    });
+    std::stable_sort(result.begin(), result.end(),
+                     [](const SensitiveMatch &a, const SensitiveMatch &b) {
+                         return a.range.start < b.range.start;
+                     });
     return result;
 }
 

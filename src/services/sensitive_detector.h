@@ -15,8 +15,7 @@ public:
     // excluded range are dropped; where matches overlap, the stronger category wins
     // (nationalId, cardNumber, phone, bankAccount, email), and a disabled category
     // still hides the weaker matches it overlaps.
-    static QList<SensitiveMatch> detect(const QString &text,
-                                        const QSet<SensitiveCategory> &enabled,
+    static QList<SensitiveMatch> detect(const QString &text, const QSet<SensitiveCategory> &enabled,
                                         const QList<TextRange> &excluded = {});
 
     // The categories whose detection switch is on in the settings.

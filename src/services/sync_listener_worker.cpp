@@ -17,8 +17,8 @@ void SyncListenerWorker::stop() {
 }
 
 void SyncListenerWorker::run() {
-    const int64_t ln = m_ffi->listenTcp(m_node, QStringLiteral(":") +
-                                                    QString::number(SyncFormat::kPort));
+    const int64_t ln =
+        m_ffi->listenTcp(m_node, QStringLiteral(":") + QString::number(SyncFormat::kPort));
     if (ln <= 0) {
         postError(QStringLiteral("listen failed"));
         return;
@@ -44,17 +44,17 @@ void SyncListenerWorker::serve(int64_t conn) {
     try {
         const SyncMessage first = protocol.readMessage();
         switch (first.type) {
-        case SyncMessageType::ping:
-            protocol.writeMessage(SyncMessage{SyncMessageType::pong,
-                                              {{QStringLiteral("deviceId"), m_snapshot.deviceId},
-                                               {QStringLiteral("deviceName"),
-                                                m_snapshot.deviceName}}});
-            break;
-        case SyncMessageType::syncRequest:
-            handleIncomingSync(protocol, first.payload);
-            break;
-        default:
-            break;
+            case SyncMessageType::ping:
+                protocol.writeMessage(
+                    SyncMessage{SyncMessageType::pong,
+                                {{QStringLiteral("deviceId"), m_snapshot.deviceId},
+                                 {QStringLiteral("deviceName"), m_snapshot.deviceName}}});
+                break;
+            case SyncMessageType::syncRequest:
+                handleIncomingSync(protocol, first.payload);
+                break;
+            default:
+                break;
         }
     } catch (const std::exception &e) {
         postError(QStringLiteral("responder: ") + errorText(e));

@@ -6,8 +6,7 @@ QString SyncMerge::stamp(const MemoDigest &digest) {
     return digest.updatedAt.value_or(digest.createdAt);
 }
 
-QStringList SyncMerge::idsToMove(const QList<MemoDigest> &offered,
-                                 const QList<MemoDigest> &taker,
+QStringList SyncMerge::idsToMove(const QList<MemoDigest> &offered, const QList<MemoDigest> &taker,
                                  const QSet<QString> &offererTombstones,
                                  const QSet<QString> &takerTombstones) {
     QHash<QString, QString> takerStamps;

@@ -37,9 +37,13 @@ namespace M = SyncWorkerMessage;
 
 namespace {
 
-void logLine(const QString &line) { qCWarning(lcSync).noquote() << "[SyncService]" << line; }
+void logLine(const QString &line) {
+    qCWarning(lcSync).noquote() << "[SyncService]" << line;
+}
 
-QString nowText() { return HiveService::localTimeText(DateTime::now()); }
+QString nowText() {
+    return HiveService::localTimeText(DateTime::now());
+}
 
 // The pass in progress.
 struct Pass {
@@ -76,7 +80,9 @@ struct State {
     int idleLimitMs = 60000;
 };
 
-int watchdogInterval(int idleLimitMs) { return std::clamp(idleLimitMs / 4, 10, 1000); }
+int watchdogInterval(int idleLimitMs) {
+    return std::clamp(idleLimitMs / 4, 10, 1000);
+}
 
 State &state() {
     static State s;
@@ -89,7 +95,9 @@ void retireWhenFinished(QThread *worker) {
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
 }
 
-QFuture<void> readyFuture() { return QtFuture::makeReadyFuture(); }
+QFuture<void> readyFuture() {
+    return QtFuture::makeReadyFuture();
+}
 
 }  // namespace
 
@@ -139,20 +147,20 @@ void SyncService::startListener() {
         }
         QObject::disconnect(connection);
     }
-    auto *worker = new SyncListenerWorker(ffi, TailscaleService::nodeHandle(), SyncSnapshot::take());
+    auto *worker =
+        new SyncListenerWorker(ffi, TailscaleService::nodeHandle(), SyncSnapshot::take());
     s.listener = worker;
-    QObject::connect(worker, &SyncWorker::message, &s.context,
-                     [worker](const QVariantMap &m) {
-                         if (m.value(M::kType) == M::kListenerHandle) {
-                             if (state().listener == worker) {
-                                 state().listenerHandle = m.value(M::kLnHandle).toLongLong();
-                             }
-                             return;
-                         }
-                         // An exchange that a replaced listener finished is applied all
-                         // the same: the peer already holds it as delivered.
-                         handleWorkerMessage(m, true);
-                     });
+    QObject::connect(worker, &SyncWorker::message, &s.context, [worker](const QVariantMap &m) {
+        if (m.value(M::kType) == M::kListenerHandle) {
+            if (state().listener == worker) {
+                state().listenerHandle = m.value(M::kLnHandle).toLongLong();
+            }
+            return;
+        }
+        // An exchange that a replaced listener finished is applied all
+        // the same: the peer already holds it as delivered.
+        handleWorkerMessage(m, true);
+    });
     retireWhenFinished(worker);
     worker->start();
 }
@@ -168,7 +176,9 @@ void SyncService::stopListener() {
     s.listenerHandle = 0;
 }
 
-int64_t SyncService::listenerHandle() { return state().listenerHandle; }
+int64_t SyncService::listenerHandle() {
+    return state().listenerHandle;
+}
 
 void SyncService::setExchangeIdleLimit(int milliseconds) {
     State &s = state();
@@ -204,7 +214,8 @@ QFuture<void> SyncService::triggerSync() {
         return readyFuture();
     }
     QList<PeerDevice> peers = HiveService::getPeerDevices();
-    if (peers.isEmpty() || TailscaleService::statusNotifier().value() != TailscaleStatus::connected) {
+    if (peers.isEmpty() ||
+        TailscaleService::statusNotifier().value() != TailscaleStatus::connected) {
         return readyFuture();
     }
     s.running = true;
@@ -231,9 +242,9 @@ void SyncService::syncNextPeer() {
     while (pass.next < pass.peers.size()) {
         const PeerDevice &peer = pass.peers[pass.next];
         try {
-            auto *worker = new SyncClientWorker(TailscaleService::binding(),
-                                                TailscaleService::nodeHandle(), peer.tailscaleIp,
-                                                SyncSnapshot::take());
+            auto *worker =
+                new SyncClientWorker(TailscaleService::binding(), TailscaleService::nodeHandle(),
+                                     peer.tailscaleIp, SyncSnapshot::take());
             pass.worker = worker;
             pass.peerSettled = false;
             QObject::connect(worker, &SyncWorker::message, &s.context,
@@ -332,7 +343,9 @@ QFuture<void> SyncService::recordDeletion(const QString &memoId) {
     return written;
 }
 
-void SyncService::refreshPeerDevices() { state().peers.setValue(HiveService::getPeerDevices()); }
+void SyncService::refreshPeerDevices() {
+    state().peers.setValue(HiveService::getPeerDevices());
+}
 
 std::optional<QString> SyncService::handleWorkerMessage(const QVariantMap &message,
                                                         bool fromListener) {
@@ -359,11 +372,12 @@ std::optional<QString> SyncService::handleWorkerMessage(const QVariantMap &messa
             message.value(M::kSalt).toString(), message.value(M::kHash).toString(),
             changedAt.isValid() ? std::optional(changedAt.toString()) : std::nullopt);
     } else if (type == M::kProgress) {
-        s.progress.setValue(SyncProgress{message.value(QStringLiteral("totalMemos")).toInt(),
-                                         message.value(QStringLiteral("sentMemos")).toInt(),
-                                         message.value(QStringLiteral("receivedMemos")).toInt(),
-                                         message.value(QStringLiteral("totalFiles")).toInt(),
-                                         message.value(QStringLiteral("transferredFiles")).toInt()});
+        s.progress.setValue(
+            SyncProgress{message.value(QStringLiteral("totalMemos")).toInt(),
+                         message.value(QStringLiteral("sentMemos")).toInt(),
+                         message.value(QStringLiteral("receivedMemos")).toInt(),
+                         message.value(QStringLiteral("totalFiles")).toInt(),
+                         message.value(QStringLiteral("transferredFiles")).toInt()});
     } else if (type == M::kSyncCompleted) {
         deduplicateByOriginId();
         HiveService::cleanupOldTombstones();
@@ -411,9 +425,21 @@ void SyncService::deduplicateByOriginId() {
     }
 }
 
-SyncStateNotifier &SyncService::syncStateNotifier() { return state().syncState; }
-SyncProgressNotifier &SyncService::progressNotifier() { return state().progress; }
-OptionalTextNotifier &SyncService::lastSyncResultNotifier() { return state().lastResult; }
-SyncCompletionCounter &SyncService::syncCompletionCounter() { return state().completions; }
-PeerDevicesNotifier &SyncService::peerDevicesNotifier() { return state().peers; }
-bool SyncService::isSyncing() { return state().running; }
+SyncStateNotifier &SyncService::syncStateNotifier() {
+    return state().syncState;
+}
+SyncProgressNotifier &SyncService::progressNotifier() {
+    return state().progress;
+}
+OptionalTextNotifier &SyncService::lastSyncResultNotifier() {
+    return state().lastResult;
+}
+SyncCompletionCounter &SyncService::syncCompletionCounter() {
+    return state().completions;
+}
+PeerDevicesNotifier &SyncService::peerDevicesNotifier() {
+    return state().peers;
+}
+bool SyncService::isSyncing() {
+    return state().running;
+}

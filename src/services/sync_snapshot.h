@@ -16,8 +16,8 @@
 // when the worker starts, so the worker never touches the storage.
 struct SyncSnapshot {
     QString basePath;
-    QList<QJsonObject> memos;             // memo sync objects, in store order
-    QMap<QString, QString> tombstones;    // memo id -> local deletion time
+    QList<QJsonObject> memos;           // memo sync objects, in store order
+    QMap<QString, QString> tombstones;  // memo id -> local deletion time
     QString deviceId;
     QString deviceName;
     std::optional<QString> pbkdf2Salt;

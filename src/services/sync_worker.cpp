@@ -10,7 +10,9 @@
 
 namespace {
 
-qint64 steadyMs() { return QDeadlineTimer::current().deadline(); }
+qint64 steadyMs() {
+    return QDeadlineTimer::current().deadline();
+}
 
 }  // namespace
 
@@ -31,8 +33,8 @@ struct TrackedBridgeCalls {
     }
 };
 
-SyncWorker::SyncWorker(std::shared_ptr<const TailscaleFFI> ffi, int64_t node,
-                       SyncSnapshot snapshot, QObject *parent)
+SyncWorker::SyncWorker(std::shared_ptr<const TailscaleFFI> ffi, int64_t node, SyncSnapshot snapshot,
+                       QObject *parent)
     : QThread(parent), m_ffi(std::move(ffi)), m_node(node), m_snapshot(std::move(snapshot)) {
     TailscaleFFI::Calls calls = m_ffi->calls;
     calls.read = &TrackedBridgeCalls::read;
@@ -50,7 +52,9 @@ void SyncWorker::abortExchange() {
     }
 }
 
-void SyncWorker::touch() { m_lastIoMs = steadyMs(); }
+void SyncWorker::touch() {
+    m_lastIoMs = steadyMs();
+}
 
 SyncProtocol SyncWorker::beginExchange(int64_t conn) {
     TrackedBridgeCalls::t_worker = this;
@@ -59,9 +63,13 @@ SyncProtocol SyncWorker::beginExchange(int64_t conn) {
     return SyncProtocol(m_trackedFfi, conn, m_node);
 }
 
-void SyncWorker::endExchange() { abortExchange(); }
+void SyncWorker::endExchange() {
+    abortExchange();
+}
 
-void SyncWorker::postType(const QString &type) { post({{SyncWorkerMessage::kType, type}}); }
+void SyncWorker::postType(const QString &type) {
+    post({{SyncWorkerMessage::kType, type}});
+}
 
 void SyncWorker::postError(const QString &text) {
     post({{SyncWorkerMessage::kType, SyncWorkerMessage::kError},

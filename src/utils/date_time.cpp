@@ -15,13 +15,19 @@ qint64 floorDiv(qint64 a, qint64 b) {
     return q;
 }
 
-QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int v) {
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
 
 }  // namespace
 
-DateTime DateTime::fromMicrosSinceEpoch(qint64 micros, bool isUtc) { return {micros, isUtc}; }
+DateTime DateTime::fromMicrosSinceEpoch(qint64 micros, bool isUtc) {
+    return {micros, isUtc};
+}
 
-DateTime DateTime::fromMSecsSinceEpoch(qint64 msecs, bool isUtc) { return {msecs * 1000, isUtc}; }
+DateTime DateTime::fromMSecsSinceEpoch(qint64 msecs, bool isUtc) {
+    return {msecs * 1000, isUtc};
+}
 
 DateTime DateTime::fromQDateTime(const QDateTime &dateTime) {
     if (!dateTime.isValid()) {
@@ -47,9 +53,13 @@ DateTime DateTime::nowUtc() {
     return d;
 }
 
-qint64 DateTime::msecsSinceEpoch() const { return floorDiv(m_micros, 1000); }
+qint64 DateTime::msecsSinceEpoch() const {
+    return floorDiv(m_micros, 1000);
+}
 
-int DateTime::microsOfMilli() const { return static_cast<int>(m_micros - msecsSinceEpoch() * 1000); }
+int DateTime::microsOfMilli() const {
+    return static_cast<int>(m_micros - msecsSinceEpoch() * 1000);
+}
 
 QDateTime DateTime::toQDateTime() const {
     if (!m_valid) {
@@ -58,9 +68,13 @@ QDateTime DateTime::toQDateTime() const {
     return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch(), m_utc ? Qt::UTC : Qt::LocalTime);
 }
 
-QDate DateTime::date() const { return toQDateTime().date(); }
+QDate DateTime::date() const {
+    return toQDateTime().date();
+}
 
-QTime DateTime::time() const { return toQDateTime().time(); }
+QTime DateTime::time() const {
+    return toQDateTime().time();
+}
 
 DateTime DateTime::toLocal() const {
     DateTime d = *this;

@@ -5,8 +5,8 @@
 #include <QStylePainter>
 
 namespace {
-constexpr int kRingDiameter = 16;   // px
-constexpr int kRingStroke = 2;      // px
+constexpr int kRingDiameter = 16;  // px
+constexpr int kRingStroke = 2;     // px
 constexpr int kFrameMs = 16;
 constexpr int kDegreesPerFrame = 12;
 }  // namespace

@@ -6,12 +6,12 @@
 #include "l10n/locale_notifier.h"
 #include "services/clipboard_service.h"
 #include "services/hive_service.h"
-#include "services/sync_service.h"
 #include "services/link_preview_service.h"
 #include "services/media_service.h"
 #include "services/path_service.h"
 #include "services/security_service.h"
 #include "services/sensitive_detector.h"
+#include "services/sync_service.h"
 #include "widgets/attachment_tile.h"
 #include "widgets/composer_text_edit.h"
 #include "widgets/drop_overlay.h"
@@ -292,7 +292,9 @@ void InputWidget::changeEvent(QEvent *event) {
 
 // ---- Inputs ----------------------------------------------------------------------
 
-void InputWidget::setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
+void InputWidget::setCallbacks(Callbacks callbacks) {
+    m_callbacks = std::move(callbacks);
+}
 
 void InputWidget::setSelectedDay(const QDate &day) {
     m_selectedDate = day;
@@ -635,8 +637,7 @@ void InputWidget::storeMemo() {
                 [this, id, oldId, oldKept] {
                     whenFinished(
                         startWrite([oldId] { return HiveService::deleteMemo(oldId); }), this,
-                        [this, id] { finishSave(id, true); },
-                        oldKept);
+                        [this, id] { finishSave(id, true); }, oldKept);
                 },
                 oldKept);
         },

@@ -16,7 +16,8 @@ PasswordDialog::PasswordDialog(bool isRecovery, QWidget *parent)
     const AppLocalizations &texts = AppLocalizations::current();
     if (isRecovery) {
         addMessage(texts.passwordRecoveryMessage());
-        m_password = addPasswordField(texts.passwordEnterExistingHint(), QStringLiteral("passwordField"));
+        m_password =
+            addPasswordField(texts.passwordEnterExistingHint(), QStringLiteral("passwordField"));
         return;
     }
     addMessage(texts.passwordSetupMessage());

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kIconSize = 22;  // px
+constexpr int kIconSize = 22;        // px
 constexpr int kFieldMinWidth = 280;  // px
 
 QPixmap lockPixmap(const QColor &colour) {
@@ -104,7 +104,9 @@ QFuture<bool> PasswordDialogBase::openAsync() {
     return promise->future();
 }
 
-QString PasswordDialogBase::errorText() const { return m_error->text(); }
+QString PasswordDialogBase::errorText() const {
+    return m_error->text();
+}
 
 void PasswordDialogBase::done(int result) {
     m_closed = true;
@@ -128,9 +130,10 @@ void PasswordDialogBase::addWarning(bool boxed) {
     }
     auto *box = new QFrame(this);
     box->setObjectName(QStringLiteral("warningBox"));
-    box->setStyleSheet(QStringLiteral(
-        "#warningBox { background: rgba(255, 152, 0, 0.15); border: 1px solid rgba(255, 152, 0, 0.6);"
-        " border-radius: 8px; }"));
+    box->setStyleSheet(
+        QStringLiteral("#warningBox { background: rgba(255, 152, 0, 0.15); border: 1px solid "
+                       "rgba(255, 152, 0, 0.6);"
+                       " border-radius: 8px; }"));
     auto *row = new QHBoxLayout(box);
     auto *icon = new QLabel(box);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kIconSize));

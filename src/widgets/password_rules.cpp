@@ -17,5 +17,6 @@ QString PasswordRules::newPasswordError(const QString &password, const QString &
     if (QString error = lengthError(password); !error.isEmpty()) {
         return error;
     }
-    return password == confirmation ? QString() : AppLocalizations::current().passwordErrorMismatch();
+    return password == confirmation ? QString()
+                                    : AppLocalizations::current().passwordErrorMismatch();
 }

@@ -30,10 +30,11 @@ void PasswordSetupDialog::submit() {
     }
     setBusy(true);
     SecurityService::setupPassword(password)
-        .then(this, [this] {
-            if (!isClosed()) {
-                accept();
-            }
-        })
+        .then(this,
+              [this] {
+                  if (!isClosed()) {
+                      accept();
+                  }
+              })
         .onFailed(this, [this] { setBusy(false); });
 }

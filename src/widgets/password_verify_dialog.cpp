@@ -27,7 +27,7 @@ void PasswordVerifyDialog::submit() {
     }
     setBusy(true);
     QFuture<bool> check = m_isRecovery ? SecurityService::recoverWithPassword(password)
-                                             : SecurityService::verifyPasswordAsync(password);
+                                       : SecurityService::verifyPasswordAsync(password);
     check
         .then(this,
               [this](bool matched) {

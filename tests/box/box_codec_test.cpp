@@ -71,7 +71,8 @@ TEST_P(BoxValueRoundTrip, writeThenRead_givesTypeByteAndValue) {
     BoxReader reader(bytes.constData(), bytes.size(), &registry);
     const BoxValue back = reader.readValue();
     EXPECT_EQ(reader.remaining(), 0);
-    EXPECT_TRUE(sameValue(back, c.readBack)) << c.name << " read back as " << back.kindName().toStdString();
+    EXPECT_TRUE(sameValue(back, c.readBack))
+        << c.name << " read back as " << back.kindName().toStdString();
 }
 
 const RoundTrip kRoundTrips[] = {
@@ -120,28 +121,35 @@ TEST(BoxCodec, readValue_anyNonZeroBoolByte_isTrue) {
 
 TEST(BoxCodec, memoRecord_startsWithTypeAndFieldCount) {
     const BoxAdapterRegistry registry = memoRegistry();
-    const QByteArray bytes =
-        encode(BoxValue::record(MemoAdapter::kTypeId, boxtest::fullMemo(QStringLiteral("m"))), &registry);
+    const QByteArray bytes = encode(
+        BoxValue::record(MemoAdapter::kTypeId, boxtest::fullMemo(QStringLiteral("m"))), &registry);
     EXPECT_EQ(static_cast<quint8>(bytes[0]), 32);
     EXPECT_EQ(static_cast<quint8>(bytes[1]), 24);
 }
 
 TEST(BoxCodec, errors_haveTheirExactTexts) {
     const BoxAdapterRegistry empty;
-    EXPECT_EQ(errorOf([] { decode(QByteArray(1, '\x0d')); }),
-              QStringLiteral("Cannot read, unknown typeId: 13. Did you forget to register an adapter?"));
-    EXPECT_EQ(errorOf([] { decode(QByteArray(1, '\x20')); }),
-              QStringLiteral("Cannot read, unknown typeId: 32. Did you forget to register an adapter?"));
-    EXPECT_EQ(errorOf([&] {
-                  encode(BoxValue::record(0, boxtest::fullMemo(QStringLiteral("m"))), &empty);
-              }),
-              QStringLiteral("Cannot write, unknown type: Memo. Did you forget to register an adapter?"));
+    EXPECT_EQ(
+        errorOf([] { decode(QByteArray(1, '\x0d')); }),
+        QStringLiteral("Cannot read, unknown typeId: 13. Did you forget to register an adapter?"));
+    EXPECT_EQ(
+        errorOf([] { decode(QByteArray(1, '\x20')); }),
+        QStringLiteral("Cannot read, unknown typeId: 32. Did you forget to register an adapter?"));
+    EXPECT_EQ(
+        errorOf(
+            [&] { encode(BoxValue::record(0, boxtest::fullMemo(QStringLiteral("m"))), &empty); }),
+        QStringLiteral("Cannot write, unknown type: Memo. Did you forget to register an adapter?"));
     EXPECT_EQ(errorOf([] {
                   const QByteArray key("\x02\x00", 2);
                   BoxReader(key.constData(), key.size(), nullptr).readKey();
               }),
               QStringLiteral("Unsupported key type. Frame might be corrupted."));
-    EXPECT_EQ(errorOf([] { decode(QByteArray("\x04\x05\x00\x00\x00" "abc", 8)); }),
+    EXPECT_EQ(errorOf([] {
+                  decode(
+                      QByteArray("\x04\x05\x00\x00\x00"
+                                 "abc",
+                                 8));
+              }),
               QStringLiteral("Not enough bytes available."));
     EXPECT_EQ(errorOf([] { decode(QByteArray("\x0a\xff\xff\xff\xff", 5)); }),
               QStringLiteral("Not enough bytes available."));

@@ -54,8 +54,8 @@ TEST(BoxKill, sigkillAtRandomMoments_losesNoAcknowledgedWrite) {
     int round = 0;
     for (; round < kRounds && budget.elapsed() < kTimeBudgetMs; ++round) {
         QProcess child;
-        child.start(QStringLiteral(TARNO_BOX_CHILD),
-                    {QStringLiteral("write"), dir.path(), QString::number(round * kVersionsPerRound)});
+        child.start(QStringLiteral(TARNO_BOX_CHILD), {QStringLiteral("write"), dir.path(),
+                                                      QString::number(round * kVersionsPerRound)});
         ASSERT_TRUE(child.waitForStarted(10000));
         QThread::msleep(random.bounded(30, 400));
         child.kill();
@@ -73,8 +73,10 @@ TEST(BoxKill, sigkillAtRandomMoments_losesNoAcknowledgedWrite) {
 
         const QHash<QString, qint64> stored = storedVersions(dir.path());
         for (auto it = acknowledged.cbegin(); it != acknowledged.cend(); ++it) {
-            ASSERT_TRUE(stored.contains(it.key())) << "round " << round << " lost " << qPrintable(it.key());
-            ASSERT_GE(stored.value(it.key()), it.value()) << "round " << round << " key " << qPrintable(it.key());
+            ASSERT_TRUE(stored.contains(it.key()))
+                << "round " << round << " lost " << qPrintable(it.key());
+            ASSERT_GE(stored.value(it.key()), it.value())
+                << "round " << round << " key " << qPrintable(it.key());
         }
     }
     EXPECT_GE(round, 10);

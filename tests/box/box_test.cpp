@@ -14,9 +14,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
 #include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -111,14 +111,16 @@ TEST_F(BoxTest, memo_roundTripsThroughBox_andFrameValueStartsWith32And24) {
     const Memo full = boxtest::fullMemo(QStringLiteral("full"));
     const Memo bare(QStringLiteral("bare"), DateTime::now(), DateTime::nowUtc(), QString(),
                     DateTime::now());
-    await(box->putAll({{full.id, BoxValue::record(0, full)}, {bare.id, BoxValue::record(0, bare)}}));
+    await(
+        box->putAll({{full.id, BoxValue::record(0, full)}, {bare.id, BoxValue::record(0, bare)}}));
 
     box = open();
     const Memo *readFull = box->get(full.id)->recordAs<Memo>();
     const Memo *readBare = box->get(bare.id)->recordAs<Memo>();
     ASSERT_TRUE(readFull && readBare);
     EXPECT_EQ(*readFull, full);  // fullMemo() uses whole milliseconds
-    EXPECT_EQ(readBare->timestamp, DateTime::fromMSecsSinceEpoch(bare.timestamp.msecsSinceEpoch(), true));
+    EXPECT_EQ(readBare->timestamp,
+              DateTime::fromMSecsSinceEpoch(bare.timestamp.msecsSinceEpoch(), true));
     EXPECT_TRUE(readBare->imagePaths.isEmpty() && readBare->linkCardUrls.isEmpty());
     EXPECT_FALSE(readBare->updatedAt.has_value());
 
@@ -141,7 +143,8 @@ TEST_F(BoxTest, openBox_truncatedTail_keepsEarlierFrames) {
 
 TEST_F(BoxTest, openBox_cutAtEveryOffset_keepsExactlyTheFramesBeforeTheCut) {
     const QList<QByteArray> frames = {valueFrame("one", 1), valueFrame("two", QStringLiteral("둘")),
-                                      rawFrame(textKey("one")), valueFrame("three", BoxList{1, "x"})};
+                                      rawFrame(textKey("one")),
+                                      valueFrame("three", BoxList{1, "x"})};
     QByteArray whole;
     for (const QByteArray &f : frames) {
         whole += f;
@@ -200,7 +203,8 @@ struct UndecodableCase {
 class BoxUndecodable : public BoxTest, public testing::WithParamInterface<UndecodableCase> {};
 
 TEST_P(BoxUndecodable, openBox_validChecksumButUndecodable_failsAndLeavesFile) {
-    const QByteArray file = valueFrame("a", 1) + rawFrame(GetParam().keyAndValue) + valueFrame("b", 2);
+    const QByteArray file =
+        valueFrame("a", 1) + rawFrame(GetParam().keyAndValue) + valueFrame("b", 2);
     writeFile(boxPath(), file);
     const QString error = errorOf([&] { open(); });
     if (GetParam().error) {
@@ -215,8 +219,8 @@ TEST_P(BoxUndecodable, openBox_validChecksumButUndecodable_failsAndLeavesFile) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BoxUndecodable,
     testing::Values(
-        UndecodableCase{"malformedUtf8Text", textKey("k") + QByteArray("\x04\x02\x00\x00\x00\xc3\x28", 7),
-                        nullptr},
+        UndecodableCase{"malformedUtf8Text",
+                        textKey("k") + QByteArray("\x04\x02\x00\x00\x00\xc3\x28", 7), nullptr},
         UndecodableCase{"malformedUtf8Key", textKey("\xff"), nullptr},
         UndecodableCase{"unknownTypeByte", textKey("k") + "\x0d",
                         "Cannot read, unknown typeId: 13. Did you forget to register an adapter?"},
@@ -302,8 +306,7 @@ TEST_F(BoxTest, failedAppend_rollsBackIndexAndFile_laterWritesStillWork) {
     limited.rlim_cur = static_cast<rlim_t>(sizeAfterFirst + 10);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
 
-    const QFuture<void> failing =
-        box->putAll({{"a", QString(100, u'x')}, {"b", 3}});
+    const QFuture<void> failing = box->putAll({{"a", QString(100, u'x')}, {"b", 3}});
     EXPECT_EQ(box->get("b")->toInt(), 3);
     EXPECT_THROW(await(failing), BoxError);
     setrlimit(RLIMIT_FSIZE, &saved);
@@ -357,8 +360,9 @@ TEST_F(BoxTest, invalidWrites_throwAndChangeNothing) {
     EXPECT_THROW(box->put(QString(256, u'k'), 1), BoxError);
     BoxStore bare(path(QStringLiteral("bare")));
     Box *other = bare.openBox(QStringLiteral("memos"));
-    EXPECT_EQ(errorOf([&] { other->put("m", BoxValue::record(0, boxtest::fullMemo("m"))); }),
-              QStringLiteral("Cannot write, unknown type: Memo. Did you forget to register an adapter?"));
+    EXPECT_EQ(
+        errorOf([&] { other->put("m", BoxValue::record(0, boxtest::fullMemo("m"))); }),
+        QStringLiteral("Cannot write, unknown type: Memo. Did you forget to register an adapter?"));
     EXPECT_EQ(box->length(), 0);
     EXPECT_EQ(other->length(), 0);
 }

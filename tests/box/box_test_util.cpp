@@ -27,7 +27,8 @@ QByteArray textKey(const QByteArray &utf8) {
     return QByteArray(1, '\1') + QByteArray(1, static_cast<char>(utf8.size())) + utf8;
 }
 
-QByteArray valueFrame(const QString &key, const BoxValue &value, const BoxAdapterRegistry *registry) {
+QByteArray valueFrame(const QString &key, const BoxValue &value,
+                      const BoxAdapterRegistry *registry) {
     BoxWriter writer(registry);
     BoxFrameEncoder::append(writer, key, &value);
     return writer.bytes();
@@ -53,61 +54,61 @@ bool sameValue(const BoxValue &a, const BoxValue &b) {
         return false;
     }
     switch (a.kind()) {
-    case BoxValue::Kind::Null:
-        return true;
-    case BoxValue::Kind::Int:
-        return a.toInt() == b.toInt();
-    case BoxValue::Kind::Double:
-        return a.toDouble() == b.toDouble();
-    case BoxValue::Kind::Bool:
-        return a.toBool() == b.toBool();
-    case BoxValue::Kind::String:
-        return a.toString() == b.toString();
-    case BoxValue::Kind::Bytes:
-        return a.toBytes() == b.toBytes();
-    case BoxValue::Kind::IntList:
-        return a.toIntList() == b.toIntList();
-    case BoxValue::Kind::DoubleList:
-        return a.toDoubleList() == b.toDoubleList();
-    case BoxValue::Kind::BoolList:
-        return a.toBoolList() == b.toBoolList();
-    case BoxValue::Kind::StringList:
-        return a.toStringList() == b.toStringList();
-    case BoxValue::Kind::List: {
-        const BoxList x = a.toList();
-        const BoxList y = b.toList();
-        if (x.size() != y.size()) {
-            return false;
-        }
-        for (qsizetype i = 0; i < x.size(); ++i) {
-            if (!sameValue(x[i], y[i])) {
+        case BoxValue::Kind::Null:
+            return true;
+        case BoxValue::Kind::Int:
+            return a.toInt() == b.toInt();
+        case BoxValue::Kind::Double:
+            return a.toDouble() == b.toDouble();
+        case BoxValue::Kind::Bool:
+            return a.toBool() == b.toBool();
+        case BoxValue::Kind::String:
+            return a.toString() == b.toString();
+        case BoxValue::Kind::Bytes:
+            return a.toBytes() == b.toBytes();
+        case BoxValue::Kind::IntList:
+            return a.toIntList() == b.toIntList();
+        case BoxValue::Kind::DoubleList:
+            return a.toDoubleList() == b.toDoubleList();
+        case BoxValue::Kind::BoolList:
+            return a.toBoolList() == b.toBoolList();
+        case BoxValue::Kind::StringList:
+            return a.toStringList() == b.toStringList();
+        case BoxValue::Kind::List: {
+            const BoxList x = a.toList();
+            const BoxList y = b.toList();
+            if (x.size() != y.size()) {
                 return false;
             }
+            for (qsizetype i = 0; i < x.size(); ++i) {
+                if (!sameValue(x[i], y[i])) {
+                    return false;
+                }
+            }
+            return true;
         }
-        return true;
-    }
-    case BoxValue::Kind::Map: {
-        const BoxMap x = a.toMap();
-        const BoxMap y = b.toMap();
-        if (x.size() != y.size()) {
-            return false;
-        }
-        for (qsizetype i = 0; i < x.size(); ++i) {
-            if (!sameValue(x[i].first, y[i].first) || !sameValue(x[i].second, y[i].second)) {
+        case BoxValue::Kind::Map: {
+            const BoxMap x = a.toMap();
+            const BoxMap y = b.toMap();
+            if (x.size() != y.size()) {
                 return false;
             }
+            for (qsizetype i = 0; i < x.size(); ++i) {
+                if (!sameValue(x[i].first, y[i].first) || !sameValue(x[i].second, y[i].second)) {
+                    return false;
+                }
+            }
+            return true;
         }
-        return true;
-    }
-    case BoxValue::Kind::DateTime:
-        return a.toDateTime() == b.toDateTime();
-    case BoxValue::Kind::BigInt:
-        return a.toBigInt() == b.toBigInt();
-    case BoxValue::Kind::Record: {
-        const Memo *x = a.recordAs<Memo>();
-        const Memo *y = b.recordAs<Memo>();
-        return x && y && *x == *y;
-    }
+        case BoxValue::Kind::DateTime:
+            return a.toDateTime() == b.toDateTime();
+        case BoxValue::Kind::BigInt:
+            return a.toBigInt() == b.toBigInt();
+        case BoxValue::Kind::Record: {
+            const Memo *x = a.recordAs<Memo>();
+            const Memo *y = b.recordAs<Memo>();
+            return x && y && *x == *y;
+        }
     }
     return false;
 }

@@ -54,8 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TarnoBoxCheck,
     testing::Values(CheckCase{"empty", QByteArray(), 0}, CheckCase{"clean", kGood, 0},
                     CheckCase{"tornTail", kGood + valueFrame("c", 3).left(6), 3},
-                    CheckCase{"badChecksumMidFile",
-                              valueFrame("a", 1) + rawFrame(textKey("x"), false) + valueFrame("b", 2), 3},
+                    CheckCase{
+                        "badChecksumMidFile",
+                        valueFrame("a", 1) + rawFrame(textKey("x"), false) + valueFrame("b", 2), 3},
                     CheckCase{"undecodable", kGood + rawFrame(textKey("c") + "\x0d"), 4}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -65,7 +66,8 @@ TEST(TarnoBox, dump_printsLiveEntriesInKeyOrderWithMemoFieldsAndDateTimes) {
     BoxAdapterRegistry registry;
     registry.registerAdapter(std::make_shared<MemoAdapter>());
     const Memo memo = boxtest::fullMemo(QStringLiteral("m1"));
-    boxtest::writeFile(file, valueFrame("z", 1) + valueFrame("m1", BoxValue::record(0, memo), &registry) +
+    boxtest::writeFile(file, valueFrame("z", 1) +
+                                 valueFrame("m1", BoxValue::record(0, memo), &registry) +
                                  valueFrame("gone", 2) + rawFrame(textKey("gone")));
 
     const ToolRun run = runTool({QStringLiteral("dump"), file});

@@ -72,7 +72,8 @@ TEST_F(HiveServiceTest, settings_persistAcrossReopen) {
 
     await(HiveService::setLocale(std::nullopt));
     EXPECT_FALSE(HiveService::getLocale());
-    EXPECT_FALSE(HiveService::store().box(HiveService::kSettingsBox)->containsKey(QStringLiteral("locale")));
+    EXPECT_FALSE(
+        HiveService::store().box(HiveService::kSettingsBox)->containsKey(QStringLiteral("locale")));
 }
 
 TEST_F(HiveServiceTest, deviceIdentity_isCreatedOnceAndKept) {
@@ -83,7 +84,9 @@ TEST_F(HiveServiceTest, deviceIdentity_isCreatedOnceAndKept) {
     await(HiveService::store().box(HiveService::kSettingsBox)->flush());
     reopen();
     EXPECT_EQ(HiveService::getDeviceId(), id);
-    EXPECT_TRUE(HiveService::store().box(HiveService::kSettingsBox)->containsKey(QStringLiteral("deviceName")));
+    EXPECT_TRUE(HiveService::store()
+                    .box(HiveService::kSettingsBox)
+                    ->containsKey(QStringLiteral("deviceName")));
 }
 
 TEST_F(HiveServiceTest, migratePeerIp_addsLegacyDeviceOnlyWithoutPeers) {
@@ -105,8 +108,10 @@ TEST_F(HiveServiceTest, migratePeerIp_addsLegacyDeviceOnlyWithoutPeers) {
 }
 
 TEST_F(HiveServiceTest, peerDevices_replaceMoveAndUpdate) {
-    const PeerDevice a{QStringLiteral("hs-1"), QStringLiteral("A"), QStringLiteral("100.64.0.1"), {}};
-    const PeerDevice b{QStringLiteral("hs-2"), QStringLiteral("B"), QStringLiteral("100.64.0.2"), {}};
+    const PeerDevice a{
+        QStringLiteral("hs-1"), QStringLiteral("A"), QStringLiteral("100.64.0.1"), {}};
+    const PeerDevice b{
+        QStringLiteral("hs-2"), QStringLiteral("B"), QStringLiteral("100.64.0.2"), {}};
     await(HiveService::addPeerDevice(a));
     await(HiveService::addPeerDevice(b));
     PeerDevice renamed = a;
@@ -117,8 +122,10 @@ TEST_F(HiveServiceTest, peerDevices_replaceMoveAndUpdate) {
     const auto before = HiveService::getPeerDevices();
     await(HiveService::updatePeerDeviceLastSync(QStringLiteral("unknown"), QStringLiteral("x")));
     EXPECT_EQ(HiveService::getPeerDevices(), before);
-    await(HiveService::updatePeerDeviceLastSync(QStringLiteral("hs-2"), QStringLiteral("2024-03-05T09:00:00.000")));
-    EXPECT_EQ(HiveService::getPeerDevices()[0].lastSyncTime, QStringLiteral("2024-03-05T09:00:00.000"));
+    await(HiveService::updatePeerDeviceLastSync(QStringLiteral("hs-2"),
+                                                QStringLiteral("2024-03-05T09:00:00.000")));
+    EXPECT_EQ(HiveService::getPeerDevices()[0].lastSyncTime,
+              QStringLiteral("2024-03-05T09:00:00.000"));
 
     await(HiveService::removePeerDevice(QStringLiteral("hs-2")));
     EXPECT_EQ(HiveService::getPeerDevices(), QList<PeerDevice>{renamed});
@@ -128,7 +135,8 @@ TEST_F(HiveServiceTest, memosForDate_comeByTimestampAndFollowEdits) {
     const DateTime day = local(2024, 3, 5, 14);
     await(HiveService::addMemo(memoAt(QStringLiteral("nine"), day, local(2024, 3, 5, 9))));
     await(HiveService::addMemo(memoAt(QStringLiteral("eight"), day, local(2024, 3, 5, 8))));
-    await(HiveService::addMemo(memoAt(QStringLiteral("other"), local(2024, 3, 6), local(2024, 3, 6, 7))));
+    await(HiveService::addMemo(
+        memoAt(QStringLiteral("other"), local(2024, 3, 6), local(2024, 3, 6, 7))));
 
     auto ids = [](const QList<Memo> &memos) {
         QStringList out;
@@ -175,8 +183,10 @@ TEST_F(HiveServiceTest, findMemoByOriginId_prefersOriginThenId) {
     edited.originId = QStringLiteral("x");
     await(HiveService::addMemo(edited));
     await(HiveService::addMemo(memoAt(QStringLiteral("plain"), t, t)));
-    EXPECT_EQ(HiveService::findMemoByOriginId(QStringLiteral("x"))->id, QStringLiteral("b-second-version"));
-    EXPECT_EQ(HiveService::findMemoByOriginId(QStringLiteral("plain"))->id, QStringLiteral("plain"));
+    EXPECT_EQ(HiveService::findMemoByOriginId(QStringLiteral("x"))->id,
+              QStringLiteral("b-second-version"));
+    EXPECT_EQ(HiveService::findMemoByOriginId(QStringLiteral("plain"))->id,
+              QStringLiteral("plain"));
     EXPECT_FALSE(HiveService::findMemoByOriginId(QStringLiteral("missing")));
 }
 
@@ -214,7 +224,8 @@ TEST_F(HiveServiceTest, tailscaleAuthKey_movesFromSettingsToCredentialStore) {
     Box &settings = *HiveService::store().box(HiveService::kSettingsBox);
     await(settings.put(QStringLiteral("tailscaleAuthKey"), QStringLiteral("tskey-legacy")));
     EXPECT_EQ(await(HiveService::getTailscaleAuthKey()), QStringLiteral("tskey-legacy"));
-    EXPECT_EQ(credentials->entries.value(QStringLiteral("tailscaleAuthKey")), QStringLiteral("tskey-legacy"));
+    EXPECT_EQ(credentials->entries.value(QStringLiteral("tailscaleAuthKey")),
+              QStringLiteral("tskey-legacy"));
     await(settings.flush());
     EXPECT_FALSE(settings.containsKey(QStringLiteral("tailscaleAuthKey")));
 

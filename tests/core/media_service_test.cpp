@@ -59,14 +59,11 @@ const QRegularExpression kStoredName(QStringLiteral("^\\d{13}_"));
 
 TEST_F(MediaServiceTest, import_sortsByKindAndSkipsFolders) {
     QDir(outside.path()).mkdir(QStringLiteral("folder"));
-    const QStringList paths = {source(QStringLiteral("photo.JPG")),
-                               outside.filePath(QStringLiteral("folder")),
-                               source(QStringLiteral("clip.mov")),
-                               source(QStringLiteral("voice.m4a")),
-                               source(QStringLiteral("Report.PDF")),
-                               source(QStringLiteral("archive.tar.gz")),
-                               source(QStringLiteral("README")),
-                               outside.filePath(QStringLiteral("missing.png"))};
+    const QStringList paths = {
+        source(QStringLiteral("photo.JPG")),  outside.filePath(QStringLiteral("folder")),
+        source(QStringLiteral("clip.mov")),   source(QStringLiteral("voice.m4a")),
+        source(QStringLiteral("Report.PDF")), source(QStringLiteral("archive.tar.gz")),
+        source(QStringLiteral("README")),     outside.filePath(QStringLiteral("missing.png"))};
     const ImportResult r = await(MediaService::importExternalFiles(paths));
     ASSERT_EQ(r.images.size(), 1);
     ASSERT_EQ(r.videos.size(), 1);
@@ -78,7 +75,8 @@ TEST_F(MediaServiceTest, import_sortsByKindAndSkipsFolders) {
     EXPECT_TRUE(r.files[0].endsWith(QStringLiteral("_Report.PDF")));
     EXPECT_TRUE(kStoredName.match(r.files[0].section(u'/', 1)).hasMatch());
     EXPECT_EQ(MediaService::displayName(r.files[0]), QStringLiteral("Report.PDF"));
-    EXPECT_EQ(MediaService::getFileIcon(MediaService::getFileExtension(r.files[0])), MediaService::FileIcon::Pdf);
+    EXPECT_EQ(MediaService::getFileIcon(MediaService::getFileExtension(r.files[0])),
+              MediaService::FileIcon::Pdf);
     EXPECT_EQ(MediaService::getFileExtension(r.files[1]), QStringLiteral(".gz"));
     EXPECT_EQ(MediaService::getFileExtension(r.files[2]), QString());
     EXPECT_EQ(stored(r.images[0]), QByteArray("content"));
@@ -108,7 +106,8 @@ TEST_F(MediaServiceTest, import_largeFileIsCopiedWhole) {
     for (qsizetype i = 0; i < big.size(); ++i) {
         big[i] = static_cast<char>(i * 31);
     }
-    const ImportResult r = await(MediaService::importExternalFiles({source(QStringLiteral("big.bin"), big)}));
+    const ImportResult r =
+        await(MediaService::importExternalFiles({source(QStringLiteral("big.bin"), big)}));
     ASSERT_EQ(r.files.size(), 1);
     EXPECT_EQ(stored(r.files[0]), big);
 }
@@ -128,8 +127,10 @@ TEST_F(MediaServiceTest, pickAnyFiles_usesPickerNamesAndEmptyOnCancel) {
 }
 
 TEST_F(MediaServiceTest, saveImageBytes_neverReplacesAnExistingImage) {
-    const auto first = await(MediaService::saveImageBytes("one", QStringLiteral("1700000000000_clipboard_image.png")));
-    const auto second = await(MediaService::saveImageBytes("two", QStringLiteral("1700000000000_clipboard_image.png")));
+    const auto first = await(
+        MediaService::saveImageBytes("one", QStringLiteral("1700000000000_clipboard_image.png")));
+    const auto second = await(
+        MediaService::saveImageBytes("two", QStringLiteral("1700000000000_clipboard_image.png")));
     ASSERT_TRUE(first && second);
     EXPECT_EQ(*first, QStringLiteral("memo_images/1700000000000_clipboard_image.png"));
     EXPECT_NE(*first, *second);
@@ -141,10 +142,14 @@ TEST_F(MediaServiceTest, saveImageBytes_neverReplacesAnExistingImage) {
 }
 
 TEST(MediaServiceFormat, formatFileSize) {
-    const QList<std::pair<qint64, const char *>> cases = {
-        {0, "0 B"},           {1023, "1023 B"},          {1024, "1.0 KB"},
-        {1536, "1.5 KB"},     {1048576, "1.0 MB"},       {1073741823, "1024.0 MB"},
-        {1073741824, "1.0 GB"}, {5368709120, "5.0 GB"}};
+    const QList<std::pair<qint64, const char *>> cases = {{0, "0 B"},
+                                                          {1023, "1023 B"},
+                                                          {1024, "1.0 KB"},
+                                                          {1536, "1.5 KB"},
+                                                          {1048576, "1.0 MB"},
+                                                          {1073741823, "1024.0 MB"},
+                                                          {1073741824, "1.0 GB"},
+                                                          {5368709120, "5.0 GB"}};
     for (const auto &[bytes, text] : cases) {
         EXPECT_EQ(MediaService::formatFileSize(bytes), QString::fromUtf8(text)) << bytes;
     }
@@ -153,9 +158,9 @@ TEST(MediaServiceFormat, formatFileSize) {
 TEST(MediaServiceFormat, iconsAndTextFiles) {
     using Icon = MediaService::FileIcon;
     const QList<std::pair<const char *, Icon>> icons = {
-        {".PDF", Icon::Pdf},      {"hwp", Icon::TextDocument}, {".csv", Icon::Table},
-        {".pptx", Icon::SlideShow}, {".md", Icon::Article},    {".gz", Icon::Archive},
-        {".exe", Icon::Generic},  {"", Icon::Generic}};
+        {".PDF", Icon::Pdf},        {"hwp", Icon::TextDocument}, {".csv", Icon::Table},
+        {".pptx", Icon::SlideShow}, {".md", Icon::Article},      {".gz", Icon::Archive},
+        {".exe", Icon::Generic},    {"", Icon::Generic}};
     for (const auto &[ext, icon] : icons) {
         EXPECT_EQ(MediaService::getFileIcon(QString::fromUtf8(ext)), icon) << ext;
     }
@@ -165,26 +170,31 @@ TEST(MediaServiceFormat, iconsAndTextFiles) {
 
 TEST_F(MediaServiceTest, generateDownloadName_followsRule) {
     const QDateTime at(QDate(2024, 3, 5), QTime(14, 7, 9));
-    EXPECT_EQ(MediaService::generateDownloadName(QStringLiteral("img"), QStringLiteral("/x/1_a.jpg"), at),
-              QStringLiteral("IMG_20240305_140709"));
-    EXPECT_EQ(MediaService::generateDownloadName(QStringLiteral("doc"), QStringLiteral("/x/1_a.pdf"), at),
-              QStringLiteral("DOC_20240305_140709"));
+    EXPECT_EQ(
+        MediaService::generateDownloadName(QStringLiteral("img"), QStringLiteral("/x/1_a.jpg"), at),
+        QStringLiteral("IMG_20240305_140709"));
+    EXPECT_EQ(
+        MediaService::generateDownloadName(QStringLiteral("doc"), QStringLiteral("/x/1_a.pdf"), at),
+        QStringLiteral("DOC_20240305_140709"));
 
     await(HiveService::setDownloadNamingRule(QStringLiteral("original")));
-    EXPECT_EQ(MediaService::generateDownloadName(QStringLiteral("img"),
-                                                 QStringLiteral("/x/1712345678901_vacation.photo.jpg"), at),
+    EXPECT_EQ(MediaService::generateDownloadName(
+                  QStringLiteral("img"), QStringLiteral("/x/1712345678901_vacation.photo.jpg"), at),
               QStringLiteral("vacation.photo"));
-    EXPECT_EQ(MediaService::generateDownloadName(QStringLiteral("doc"), QStringLiteral("/x/1712345678901_.env"), at),
+    EXPECT_EQ(MediaService::generateDownloadName(QStringLiteral("doc"),
+                                                 QStringLiteral("/x/1712345678901_.env"), at),
               QStringLiteral(".env"));
 
     await(HiveService::setDownloadNamingRule(QStringLiteral("custom")));
     await(HiveService::setDownloadCustomPrefix(QStringLiteral("Trip")));
-    EXPECT_EQ(MediaService::generateDownloadName(QStringLiteral("aud"), QStringLiteral("/x/1_a.mp3"), at),
-              QStringLiteral("Trip_20240305_140709"));
+    EXPECT_EQ(
+        MediaService::generateDownloadName(QStringLiteral("aud"), QStringLiteral("/x/1_a.mp3"), at),
+        QStringLiteral("Trip_20240305_140709"));
 
     await(HiveService::setDownloadNamingRule(QStringLiteral("bogus")));
-    EXPECT_EQ(MediaService::generateDownloadName(QStringLiteral("vid"), QStringLiteral("/x/1_a.mp4"), at),
-              QStringLiteral("VID_20240305_140709"));
+    EXPECT_EQ(
+        MediaService::generateDownloadName(QStringLiteral("vid"), QStringLiteral("/x/1_a.mp4"), at),
+        QStringLiteral("VID_20240305_140709"));
 }
 
 TEST_F(MediaServiceTest, measureStorage_sumsFilesRecursivelyPerKind) {

@@ -15,8 +15,8 @@ DateTime local(int y, int mo, int d, int h = 0, int mi = 0) {
 }
 
 Memo sampleMemo() {
-    Memo m(Memo::newId(), local(2024, 3, 5, 9), local(2024, 3, 5, 9, 30), QStringLiteral("회의 notes"),
-           local(2024, 3, 5, 9, 31));
+    Memo m(Memo::newId(), local(2024, 3, 5, 9), local(2024, 3, 5, 9, 30),
+           QStringLiteral("회의 notes"), local(2024, 3, 5, 9, 31));
     m.imagePaths = {QStringLiteral("memo_images/1_a.png")};
     m.eventEndTime = local(2024, 3, 5, 10);
     m.quotedMemoDate = DateTime::fromMSecsSinceEpoch(1700000000000, true);
@@ -59,8 +59,10 @@ QList<std::pair<int, BoxValue>> requiredFields() {
 }  // namespace
 
 TEST(Memo, isOnDate_comparesCalendarDayOnly) {
-    Memo lateEvening(QStringLiteral("a"), local(2024, 3, 5, 23, 59), local(2024, 3, 5), {}, local(2024, 3, 5));
-    Memo midnight(QStringLiteral("b"), local(2024, 3, 5, 0, 0), local(2024, 3, 5), {}, local(2024, 3, 5));
+    Memo lateEvening(QStringLiteral("a"), local(2024, 3, 5, 23, 59), local(2024, 3, 5), {},
+                     local(2024, 3, 5));
+    Memo midnight(QStringLiteral("b"), local(2024, 3, 5, 0, 0), local(2024, 3, 5), {},
+                  local(2024, 3, 5));
     EXPECT_TRUE(lateEvening.isOnDate(QDate(2024, 3, 5)));
     EXPECT_FALSE(lateEvening.isOnDate(QDate(2024, 3, 6)));
     EXPECT_TRUE(midnight.isOnDate(QDate(2024, 3, 5)));
@@ -119,9 +121,9 @@ TEST(MemoAdapter, roundTrip_keepsEveryFieldAndWrites24) {
 TEST(MemoAdapter, read_toleratesOlderAndNewerLayouts) {
     BoxAdapterRegistry registry;
     auto fields = requiredFields();
-    fields.append({30, QStringLiteral("from the future")});             // unknown index: dropped
+    fields.append({30, QStringLiteral("from the future")});  // unknown index: dropped
     fields.append({19, QStringLiteral("first")});
-    fields.append({19, QStringLiteral("second")});                      // repeated: last wins
+    fields.append({19, QStringLiteral("second")});                       // repeated: last wins
     fields.append({6, BoxList{QStringLiteral("memo_images/1_a.png")}});  // general list of texts
     const Memo m = decode(encodeFields(fields, registry), registry);
     EXPECT_FALSE(m.quotedMemoId.has_value());

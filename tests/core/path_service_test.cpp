@@ -1,5 +1,5 @@
-#include "services/path_error.h"
 #include "services/path_service.h"
+#include "services/path_error.h"
 
 #include <gtest/gtest.h>
 
@@ -34,16 +34,13 @@ TEST_P(ToAbsolute, resolvesInsideBaseOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, ToAbsolute,
-    ::testing::Values(
-        AbsoluteCase{"memo_images/1_a.png", "/data/tarno/memo_images/1_a.png"},
-        AbsoluteCase{"files//./x/../1_b.pdf", "/data/tarno/files/1_b.pdf"},
-        AbsoluteCase{"/data/tarno//videos/1_c.mp4", "/data/tarno/videos/1_c.mp4"},
-        AbsoluteCase{"", "/data/tarno"},
-        AbsoluteCase{"../outside.txt", nullptr},
-        AbsoluteCase{"memo_images/../../etc/passwd", nullptr},
-        AbsoluteCase{"/data/tarno-other/memo_images/1_a.png", nullptr},
-        AbsoluteCase{"/data/tarnoX", nullptr},
-        AbsoluteCase{"/etc/passwd", nullptr}));
+    ::testing::Values(AbsoluteCase{"memo_images/1_a.png", "/data/tarno/memo_images/1_a.png"},
+                      AbsoluteCase{"files//./x/../1_b.pdf", "/data/tarno/files/1_b.pdf"},
+                      AbsoluteCase{"/data/tarno//videos/1_c.mp4", "/data/tarno/videos/1_c.mp4"},
+                      AbsoluteCase{"", "/data/tarno"}, AbsoluteCase{"../outside.txt", nullptr},
+                      AbsoluteCase{"memo_images/../../etc/passwd", nullptr},
+                      AbsoluteCase{"/data/tarno-other/memo_images/1_a.png", nullptr},
+                      AbsoluteCase{"/data/tarnoX", nullptr}, AbsoluteCase{"/etc/passwd", nullptr}));
 
 TEST(PathService, toRelative_stripsBaseOrReturnsPathAsGiven) {
     PathService::init(kBase);

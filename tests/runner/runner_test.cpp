@@ -12,7 +12,8 @@ namespace {
 QProcessEnvironment environment() {
     // A runtime directory of its own keeps Qt's start-up notices off stderr.
     static QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -77,7 +78,8 @@ TEST(Runner, uncreatableDataDir_failsWithOneLine) {
     QTemporaryDir dir;
     QFile blocker(dir.filePath(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    const RunResult r = runTarno({QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("file/sub"))});
+    const RunResult r =
+        runTarno({QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("file/sub"))});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
 }
@@ -85,9 +87,10 @@ TEST(Runner, uncreatableDataDir_failsWithOneLine) {
 TEST(Runner, screenshot_savesWindowAtRequestedSizeAndQuits) {
     QTemporaryDir dir;
     const QString png = dir.filePath(QStringLiteral("shot.png"));
-    const RunResult r = runTarno({QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("data")),
-                                  QStringLiteral("--screenshot"), png, QStringLiteral("--size"),
-                                  QStringLiteral("640x520"), QStringLiteral("--theme"), QStringLiteral("dark")});
+    const RunResult r =
+        runTarno({QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("data")),
+                  QStringLiteral("--screenshot"), png, QStringLiteral("--size"),
+                  QStringLiteral("640x520"), QStringLiteral("--theme"), QStringLiteral("dark")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QImage image(png);
     ASSERT_FALSE(image.isNull());

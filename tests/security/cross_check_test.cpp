@@ -1,7 +1,7 @@
 // Shows that what SecurityService stores is the documented format, byte for byte,
 // by handing it to an independent Python implementation and back.
-#include "services/security_format.h"
 #include "security_test_fixture.h"
+#include "services/security_format.h"
 
 #include <QProcess>
 
@@ -15,8 +15,8 @@ QString runPython(const QString &command, const QString &first, const QString &s
                  {QStringLiteral(TARNO_CROSS_CHECK_SCRIPT), command, first, second});
     if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit ||
         python.exitCode() != 0) {
-        ADD_FAILURE() << "cross_check.py " << command.toStdString() << " failed: "
-                      << python.readAllStandardError().toStdString();
+        ADD_FAILURE() << "cross_check.py " << command.toStdString()
+                      << " failed: " << python.readAllStandardError().toStdString();
         return {};
     }
     return QString::fromUtf8(python.readAllStandardOutput());
@@ -41,7 +41,8 @@ protected:
 
 TEST_F(CrossCheckTest, setupPassword_saltVerifierAndKeyMatchIndependentDerivation) {
     const QStringList lines =
-        runPython(QStringLiteral("derive"), kPassword, *HiveService::getPbkdf2Salt()).split(QLatin1Char('\n'));
+        runPython(QStringLiteral("derive"), kPassword, *HiveService::getPbkdf2Salt())
+            .split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], keyEntry);
     EXPECT_EQ(lines[1], *HiveService::getPasswordHash());
@@ -49,7 +50,8 @@ TEST_F(CrossCheckTest, setupPassword_saltVerifierAndKeyMatchIndependentDerivatio
 
 TEST_F(CrossCheckTest, encryptText_opensWithIndependentDecoder) {
     const QString text = QStringLiteral("카드 1234-5678-9012-3456 ✓ 😀");
-    EXPECT_EQ(runPython(QStringLiteral("decrypt"), keyEntry, SecurityService::encryptText(text)), text);
+    EXPECT_EQ(runPython(QStringLiteral("decrypt"), keyEntry, SecurityService::encryptText(text)),
+              text);
 }
 
 TEST_F(CrossCheckTest, independentSegment_opensWithDecryptText) {

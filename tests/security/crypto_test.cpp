@@ -9,7 +9,9 @@
 
 namespace {
 
-SecretKey keyOf(char fill) { return *SecretKey::fromBytes(QByteArray(SecretKey::kSize, fill)); }
+SecretKey keyOf(char fill) {
+    return *SecretKey::fromBytes(QByteArray(SecretKey::kSize, fill));
+}
 
 QString errorOf(const SecretKey &key, const QString &segment) {
     try {
@@ -44,7 +46,8 @@ TEST(CryptoTest, decryptSegment_notTwoPieces_isInvalidFormat) {
     const QStringList malformed{QString(), QStringLiteral("abc"), good + QStringLiteral(":AAAA"),
                                 QString(good).remove(QLatin1Char(':'))};
     for (const QString &segment : malformed) {
-        EXPECT_EQ(errorOf(key, segment), SecurityFormat::kInvalidFormatMessage) << segment.toStdString();
+        EXPECT_EQ(errorOf(key, segment), SecurityFormat::kInvalidFormatMessage)
+            << segment.toStdString();
     }
 }
 
@@ -57,7 +60,8 @@ TEST(CryptoTest, decryptSegment_alteredOrForeign_failsAuthentication) {
         QByteArray sealed = QByteArray::fromBase64(pieces[1].toLatin1());
         ASSERT_LT(position, sealed.size());
         sealed[position] = char(sealed[position] ^ 0x01);
-        const QString altered = pieces[0] + QLatin1Char(':') + QString::fromLatin1(sealed.toBase64());
+        const QString altered =
+            pieces[0] + QLatin1Char(':') + QString::fromLatin1(sealed.toBase64());
         EXPECT_EQ(errorOf(key, altered), QStringLiteral("Authentication of the segment failed"));
     }
     EXPECT_EQ(errorOf(keyOf('o'), segment), QStringLiteral("Authentication of the segment failed"));
@@ -68,7 +72,9 @@ TEST(CryptoTest, decryptSegment_alteredOrForeign_failsAuthentication) {
 TEST(CryptoTest, decryptSegment_malformedUtf8_isReplacedNotRefused) {
     const SecretKey key = keyOf('k');
     const QByteArray nonce(SecurityFormat::kNonceBytes, '\x01');
-    const QByteArray sealed = Crypto::seal(key, nonce, QByteArray("a\xff" "b"));
+    const QByteArray sealed = Crypto::seal(key, nonce,
+                                           QByteArray("a\xff"
+                                                      "b"));
     const QString segment = QString::fromLatin1(nonce.toBase64()) + QLatin1Char(':') +
                             QString::fromLatin1(sealed.toBase64());
     EXPECT_EQ(Crypto::decryptSegment(key, segment), QStringLiteral("a\uFFFDb"));

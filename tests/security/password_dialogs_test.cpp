@@ -63,8 +63,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("error");
         QTest::newRow("empty") << QString() << QString() << texts().passwordErrorEmpty();
-        QTest::newRow("threeCharactersTwice") << "abc" << "abc" << texts().passwordErrorTooShort();
-        QTest::newRow("differentFourCharacters") << "abcd" << "abce" << texts().passwordErrorMismatch();
+        QTest::newRow("threeCharactersTwice") << "abc"
+                                              << "abc" << texts().passwordErrorTooShort();
+        QTest::newRow("differentFourCharacters") << "abcd"
+                                                 << "abce" << texts().passwordErrorMismatch();
     }
     void setupDialog_invalidInput_showsErrorAndStaysOpen() {
         QFETCH(QString, first);
@@ -143,7 +145,8 @@ private Q_SLOTS:
         QCOMPARE(dialog.errorText(), QString());
         QTest::keyClick(field(dialog, "passwordField"), Qt::Key_Return);
         QVERIFY(dialog.isBusy());
-        QTRY_COMPARE_WITH_TIMEOUT(dialog.errorText(), texts().passwordErrorIncorrect(), kDerivationWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.errorText(), texts().passwordErrorIncorrect(),
+                                  kDerivationWaitMs);
         QVERIFY(!dialog.isBusy());
         QVERIFY(confirmButton(dialog)->isEnabled());
         QVERIFY(dialog.isVisible());
@@ -173,7 +176,8 @@ private Q_SLOTS:
 
         type(dialog, "passwordField", QStringLiteral("d"));
         QTest::mouseClick(confirmButton(dialog), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(dialog.errorText(), texts().passwordErrorIncorrect(), kDerivationWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.errorText(), texts().passwordErrorIncorrect(),
+                                  kDerivationWaitMs);
         QCOMPARE(SecurityService::state(), SecurityState::recovery);
 
         field(dialog, "passwordField")->setText(kPassword);
@@ -214,15 +218,15 @@ private Q_SLOTS:
         QFETCH(bool, escape);
         PasswordDialogBase *dialog = nullptr;
         switch (kind) {
-        case 0:
-            dialog = new PasswordSetupDialog;
-            break;
-        case 1:
-            dialog = new PasswordVerifyDialog(false);
-            break;
-        default:
-            dialog = new PasswordDialog(false);
-            break;
+            case 0:
+                dialog = new PasswordSetupDialog;
+                break;
+            case 1:
+                dialog = new PasswordVerifyDialog(false);
+                break;
+            default:
+                dialog = new PasswordDialog(false);
+                break;
         }
         QPointer<PasswordDialogBase> alive(dialog);
         QFuture<bool> answer = dialog->openAsync();
@@ -248,7 +252,8 @@ private Q_SLOTS:
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
-        QTRY_COMPARE_WITH_TIMEOUT(SecurityService::state(), SecurityState::ready, kDerivationWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(SecurityService::state(), SecurityState::ready,
+                                  kDerivationWaitMs);
         QCOMPARE(finished.count(), 1);
     }
 };

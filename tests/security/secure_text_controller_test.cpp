@@ -32,14 +32,16 @@ TEST_P(MarkSecuredTest, markSecured) {
     for (const TextRange &mark : GetParam().marks) {
         controller.markSecured(mark);
     }
-    EXPECT_EQ(controller.securedRanges(), GetParam().expected) << describe(controller.securedRanges());
+    EXPECT_EQ(controller.securedRanges(), GetParam().expected)
+        << describe(controller.securedRanges());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MarkSecuredTest,
     ::testing::Values(MarkCase{"touchingRangesMerge", {{2, 5}, {5, 8}}, {{2, 8}}},
                       MarkCase{"enclosingSelectionSwallows", {{10, 12}, {0, 20}}, {{0, 20}}},
-                      MarkCase{"bridgingSelectionMergesBoth", {{0, 3}, {10, 12}, {2, 11}}, {{0, 12}}},
+                      MarkCase{
+                          "bridgingSelectionMergesBoth", {{0, 3}, {10, 12}, {2, 11}}, {{0, 12}}},
                       MarkCase{"separateRangesStaySorted", {{10, 12}, {0, 3}}, {{0, 3}, {10, 12}}},
                       MarkCase{"emptyOrNegativeIgnored", {{4, 4}, {-1, 3}, {5, 3}}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -63,7 +65,8 @@ TEST_P(AdjustRangesTest, setText_movesKeepsOrDropsRange) {
     controller.setText(kTwelveLetters);
     controller.markSecured({5, 10});
     controller.setText(GetParam().newText);
-    EXPECT_EQ(controller.securedRanges(), GetParam().expected) << describe(controller.securedRanges());
+    EXPECT_EQ(controller.securedRanges(), GetParam().expected)
+        << describe(controller.securedRanges());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"deleteBeforeMoves", QStringLiteral("cdefghijkl"), {{3, 8}}},
                       EditCase{"deleteInsideDrops", QStringLiteral("abcdefgijkl"), {}},
                       EditCase{"deleteAcrossStartDrops", QStringLiteral("abcdghijkl"), {}},
-                      EditCase{"sameLengthReplaceKeeps", QStringLiteral("abcdefgXijkl"), {{5, 10}}}),
+                      EditCase{
+                          "sameLengthReplaceKeeps", QStringLiteral("abcdefgXijkl"), {{5, 10}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SecureTextControllerTest, removeAndClear_notifyAndIgnoreBadIndex) {
@@ -103,7 +107,10 @@ TEST(SecureTextControllerTest, buildTextSpan_colorsSecuredSpansAndHashtagsOutsid
         {{0, 3}, QStringLiteral("go "), none, none},
         {{3, 7}, QStringLiteral("#tag"), SecureTextEditingController::kHashtagColor, none},
         {{7, 8}, QStringLiteral(" "), none, none},
-        {{8, 19}, QStringLiteral("now #inside"), none, SecureTextEditingController::kSecuredBackground},
+        {{8, 19},
+         QStringLiteral("now #inside"),
+         none,
+         SecureTextEditingController::kSecuredBackground},
         {{19, 23}, QStringLiteral(" end"), none, none},
     };
     EXPECT_EQ(runs, expected);

@@ -7,7 +7,9 @@
 namespace {
 
 // Stand-ins for the cipher that show which text went where.
-QString seal(const QString &plain) { return QStringLiteral("sealed[") + plain + QLatin1Char(']'); }
+QString seal(const QString &plain) {
+    return QStringLiteral("sealed[") + plain + QLatin1Char(']');
+}
 QString open(const QString &segment) {
     if (!segment.startsWith(QStringLiteral("sealed["))) {
         throw CryptoError(QStringLiteral("Authentication of the segment failed"));
@@ -32,7 +34,8 @@ TEST(SecuredMarkersTest, saveThenRestore_twoSpans_roundTrips) {
     EXPECT_EQ(saved.segments, (QStringList{QStringLiteral("sealed[1234-5678-9012-3456]"),
                                            QStringLiteral("sealed[900101-1234567]")}));
 
-    const SecuredMarkers::Restored restored = SecuredMarkers::restore(saved.content, saved.segments, open);
+    const SecuredMarkers::Restored restored =
+        SecuredMarkers::restore(saved.content, saved.segments, open);
     EXPECT_EQ(restored.text, text);
     EXPECT_EQ(restored.securedRanges, ranges);
 }

@@ -1,11 +1,11 @@
 #include "services/security_service.h"
 
+#include "security_test_fixture.h"
 #include "services/crypto.h"
 #include "services/crypto_error.h"
 #include "services/password_prompter.h"
 #include "services/security_format.h"
 #include "services/security_notifier.h"
-#include "security_test_fixture.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -78,10 +78,13 @@ TEST_F(SecurityServiceTest, setupPassword_storesPasswordDataAndKeyAndUnlocks) {
     EXPECT_EQ(salt.size(), 44);
     EXPECT_EQ(QByteArray::fromBase64(salt.toLatin1()).size(), SecurityFormat::kSaltBytes);
     EXPECT_EQ(hash.size(), 44);
-    const QRegularExpression utcMillis(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})?Z$)"));
-    EXPECT_TRUE(utcMillis.match(HiveService::getPasswordChangedAt().value_or(QString())).hasMatch());
+    const QRegularExpression utcMillis(
+        QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})?Z$)"));
+    EXPECT_TRUE(
+        utcMillis.match(HiveService::getPasswordChangedAt().value_or(QString())).hasMatch());
 
-    const QByteArray key = QByteArray::fromBase64(fixture.credentials->entries.value(kKeyEntry).toLatin1());
+    const QByteArray key =
+        QByteArray::fromBase64(fixture.credentials->entries.value(kKeyEntry).toLatin1());
     ASSERT_EQ(key.size(), SecurityFormat::kKeyBytes);
     EXPECT_EQ(QString::fromLatin1(Crypto::sha256(key).toBase64()), hash);
 
@@ -167,7 +170,8 @@ TEST_F(SecurityServiceTest, changePassword_wrongOld_changesNothing) {
     const auto changedAt = HiveService::getPasswordChangedAt();
     const auto entry = fixture.credentials->entries;
 
-    EXPECT_FALSE(await(SecurityService::changePassword(QStringLiteral("wrong"), QStringLiteral("new one"))));
+    EXPECT_FALSE(
+        await(SecurityService::changePassword(QStringLiteral("wrong"), QStringLiteral("new one"))));
     EXPECT_EQ(HiveService::getPbkdf2Salt(), salt);
     EXPECT_EQ(HiveService::getPasswordHash(), hash);
     EXPECT_EQ(HiveService::getPasswordChangedAt(), changedAt);
@@ -201,9 +205,11 @@ TEST_F(SecurityServiceTest, changePassword_reencryptsReadableSegmentsAndCarriesO
     const Memo b = *HiveService::getMemoById(QStringLiteral("b"));
     ASSERT_EQ(a.encryptedSegments.size(), 2);
     ASSERT_EQ(b.encryptedSegments.size(), 2);
-    EXPECT_EQ(SecurityService::decryptText(a.encryptedSegments[0]), QStringLiteral("1234-5678-9012-3456"));
+    EXPECT_EQ(SecurityService::decryptText(a.encryptedSegments[0]),
+              QStringLiteral("1234-5678-9012-3456"));
     EXPECT_EQ(SecurityService::decryptText(b.encryptedSegments[1]), QStringLiteral("비밀"));
-    EXPECT_NE(a.encryptedSegments[0].section(QLatin1Char(':'), 0, 0), first.section(QLatin1Char(':'), 0, 0));
+    EXPECT_NE(a.encryptedSegments[0].section(QLatin1Char(':'), 0, 0),
+              first.section(QLatin1Char(':'), 0, 0));
     EXPECT_EQ(a.encryptedSegments[1], noSeparator);
     EXPECT_EQ(b.encryptedSegments[0], foreign);
     for (const Memo &memo : {a, b}) {
@@ -218,8 +224,8 @@ TEST_F(SecurityServiceTest, changePassword_reencryptsReadableSegmentsAndCarriesO
 }
 
 TEST_F(SecurityServiceTest, importSecurityData_onVirgin_adoptsEvenWithoutChangeTime) {
-    await(SecurityService::importSecurityData(QStringLiteral("c2FsdA=="), QStringLiteral("aGFzaA=="),
-                                              std::nullopt));
+    await(SecurityService::importSecurityData(QStringLiteral("c2FsdA=="),
+                                              QStringLiteral("aGFzaA=="), std::nullopt));
     EXPECT_EQ(SecurityService::state(), SecurityState::recovery);
     EXPECT_FALSE(SecurityService::isUnlocked());
     EXPECT_EQ(HiveService::getPbkdf2Salt(), QStringLiteral("c2FsdA=="));
@@ -247,7 +253,8 @@ TEST_F(SecurityServiceTest, importSecurityData_onReady_adoptsOnlyNewerDifferentD
         {"differentWithoutTime", otherHash, std::nullopt},
     };
     for (const Case &c : ignored) {
-        await(SecurityService::importSecurityData(QStringLiteral("b3RoZXJzYWx0"), c.hash, c.changedAt));
+        await(SecurityService::importSecurityData(QStringLiteral("b3RoZXJzYWx0"), c.hash,
+                                                  c.changedAt));
         EXPECT_EQ(SecurityService::state(), SecurityState::ready) << c.name;
         EXPECT_EQ(HiveService::getPbkdf2Salt(), salt) << c.name;
         EXPECT_TRUE(fixture.credentials->entries.contains(kKeyEntry)) << c.name;
@@ -274,7 +281,8 @@ struct AuthCase {
     int expectedBiometricPrompts;
 };
 
-class AuthenticateTest : public SecurityServiceTest, public ::testing::WithParamInterface<AuthCase> {};
+class AuthenticateTest : public SecurityServiceTest,
+                         public ::testing::WithParamInterface<AuthCase> {};
 
 }  // namespace
 
@@ -303,28 +311,69 @@ TEST_P(AuthenticateTest, authenticate) {
     EXPECT_EQ(fixture.biometrics->reasons.size(), c.expectedBiometricPrompts);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AuthenticateTest,
-    ::testing::Values(
-        AuthCase{"virginShowsSetup", SecurityState::virgin, true, Biometrics::Result::Success, true, true,
-                 {QStringLiteral("setup")}, 0},
-        AuthCase{"virginScreenGone", SecurityState::virgin, true, Biometrics::Result::Success, false,
-                 false, {}, 0},
-        AuthCase{"recoveryShowsRecoveryVerify", SecurityState::recovery, true,
-                 Biometrics::Result::Success, true, true, {QStringLiteral("verify-recovery")}, 0},
-        AuthCase{"readyBiometricSuccess", SecurityState::ready, true, Biometrics::Result::Success, true,
-                 true, {}, 1},
-        AuthCase{"readyBiometricCancelFallsBackToPassword", SecurityState::ready, true,
-                 Biometrics::Result::Cancelled, true, true, {QStringLiteral("verify")}, 1},
-        AuthCase{"readyBiometricFailScreenGone", SecurityState::ready, true, Biometrics::Result::Failed,
-                 false, false, {}, 1},
-        AuthCase{"readyNoBiometricsAsksPassword", SecurityState::ready, false,
-                 Biometrics::Result::Unavailable, true, true, {QStringLiteral("verify")}, 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AuthenticateTest,
+                         ::testing::Values(AuthCase{"virginShowsSetup",
+                                                    SecurityState::virgin,
+                                                    true,
+                                                    Biometrics::Result::Success,
+                                                    true,
+                                                    true,
+                                                    {QStringLiteral("setup")},
+                                                    0},
+                                           AuthCase{"virginScreenGone",
+                                                    SecurityState::virgin,
+                                                    true,
+                                                    Biometrics::Result::Success,
+                                                    false,
+                                                    false,
+                                                    {},
+                                                    0},
+                                           AuthCase{"recoveryShowsRecoveryVerify",
+                                                    SecurityState::recovery,
+                                                    true,
+                                                    Biometrics::Result::Success,
+                                                    true,
+                                                    true,
+                                                    {QStringLiteral("verify-recovery")},
+                                                    0},
+                                           AuthCase{"readyBiometricSuccess",
+                                                    SecurityState::ready,
+                                                    true,
+                                                    Biometrics::Result::Success,
+                                                    true,
+                                                    true,
+                                                    {},
+                                                    1},
+                                           AuthCase{"readyBiometricCancelFallsBackToPassword",
+                                                    SecurityState::ready,
+                                                    true,
+                                                    Biometrics::Result::Cancelled,
+                                                    true,
+                                                    true,
+                                                    {QStringLiteral("verify")},
+                                                    1},
+                                           AuthCase{"readyBiometricFailScreenGone",
+                                                    SecurityState::ready,
+                                                    true,
+                                                    Biometrics::Result::Failed,
+                                                    false,
+                                                    false,
+                                                    {},
+                                                    1},
+                                           AuthCase{"readyNoBiometricsAsksPassword",
+                                                    SecurityState::ready,
+                                                    false,
+                                                    Biometrics::Result::Unavailable,
+                                                    true,
+                                                    true,
+                                                    {QStringLiteral("verify")},
+                                                    0}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SecurityServiceTest, authenticate_biometricPromptCarriesReasonText) {
     setUpPassword();
-    EXPECT_TRUE(await(SecurityService::authenticate(QPointer<QObject>(SecurityService::notifier()))));
+    EXPECT_TRUE(
+        await(SecurityService::authenticate(QPointer<QObject>(SecurityService::notifier()))));
     EXPECT_EQ(fixture.biometrics->reasons,
               QStringList{QStringLiteral("Authentication is required to view secured text")});
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "fake_biometrics.h"
 #include "platform/platform_plugins.h"
 #include "services/hive_service.h"
 #include "services/security_service.h"
 #include "support/await.h"
 #include "support/fake_credential_store.h"
-#include "fake_biometrics.h"
 
 #include <QTemporaryDir>
 

@@ -35,22 +35,61 @@ TEST_P(SyncMergeMoveTest, idsToMove_followsStampsAndTombstones) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SyncMergeMoveTest,
     ::testing::Values(
-        MoveCase{"equalStamps_moveNothing", {digest("a", kT1, kT2)}, {digest("a", kT1, kT2)}, {}, {}, {}},
-        MoveCase{"unknownToTaker_moves", {digest("a", kT1), digest("b", kT1)}, {digest("a", kT1)}, {}, {}, {"b"}},
-        MoveCase{"laterUpdate_moves", {digest("a", kT1, kT3)}, {digest("a", kT1, kT2)}, {}, {}, {"a"}},
-        MoveCase{"olderUpdate_staysPut", {digest("a", kT1, kT2)}, {digest("a", kT1, kT3)}, {}, {}, {}},
+        MoveCase{"equalStamps_moveNothing",
+                 {digest("a", kT1, kT2)},
+                 {digest("a", kT1, kT2)},
+                 {},
+                 {},
+                 {}},
+        MoveCase{"unknownToTaker_moves",
+                 {digest("a", kT1), digest("b", kT1)},
+                 {digest("a", kT1)},
+                 {},
+                 {},
+                 {"b"}},
+        MoveCase{
+            "laterUpdate_moves", {digest("a", kT1, kT3)}, {digest("a", kT1, kT2)}, {}, {}, {"a"}},
+        MoveCase{
+            "olderUpdate_staysPut", {digest("a", kT1, kT2)}, {digest("a", kT1, kT3)}, {}, {}, {}},
         // Without "updatedAt" the creation time is the stamp on that side only.
-        MoveCase{"missingUpdatedAt_offererCreatedAfterTakerUpdate_moves", {digest("a", kT3)}, {digest("a", kT1, kT2)}, {}, {}, {"a"}},
-        MoveCase{"missingUpdatedAt_takerUpdateIsLater_staysPut", {digest("a", kT1)}, {digest("a", kT1, kT2)}, {}, {}, {}},
-        MoveCase{"missingUpdatedAt_bothSides_equal_moveNothing", {digest("a", kT1)}, {digest("a", kT1)}, {}, {}, {}},
-        MoveCase{"offererTombstone_winsOverNewerStamp", {digest("a", kT1, kT3)}, {digest("a", kT1)}, {"a"}, {}, {}},
+        MoveCase{"missingUpdatedAt_offererCreatedAfterTakerUpdate_moves",
+                 {digest("a", kT3)},
+                 {digest("a", kT1, kT2)},
+                 {},
+                 {},
+                 {"a"}},
+        MoveCase{"missingUpdatedAt_takerUpdateIsLater_staysPut",
+                 {digest("a", kT1)},
+                 {digest("a", kT1, kT2)},
+                 {},
+                 {},
+                 {}},
+        MoveCase{"missingUpdatedAt_bothSides_equal_moveNothing",
+                 {digest("a", kT1)},
+                 {digest("a", kT1)},
+                 {},
+                 {},
+                 {}},
+        MoveCase{"offererTombstone_winsOverNewerStamp",
+                 {digest("a", kT1, kT3)},
+                 {digest("a", kT1)},
+                 {"a"},
+                 {},
+                 {}},
         MoveCase{"takerTombstone_winsOverNewerEdit", {digest("a", kT1, kT3)}, {}, {}, {"a"}, {}},
-        MoveCase{"order_followsOfferedList", {digest("c", kT1), digest("a", kT1), digest("b", kT1)}, {}, {}, {}, {"c", "a", "b"}}),
+        MoveCase{"order_followsOfferedList",
+                 {digest("c", kT1), digest("a", kT1), digest("b", kT1)},
+                 {},
+                 {},
+                 {},
+                 {"c", "a", "b"}}),
     [](const ::testing::TestParamInfo<MoveCase> &info) { return std::string(info.param.name); });
 
 TEST(SyncMergeTest, bothDirections_areTheSameRuleWithRolesSwapped) {
-    const QList<MemoDigest> client{digest("shared", kT1), digest("edited", kT1, kT3), digest("onlyClient", kT2), digest("gone", kT1)};
-    const QList<MemoDigest> listener{digest("shared", kT1), digest("edited", kT1, kT2), digest("onlyListener", kT2)};
+    const QList<MemoDigest> client{digest("shared", kT1), digest("edited", kT1, kT3),
+                                   digest("onlyClient", kT2), digest("gone", kT1)};
+    const QList<MemoDigest> listener{digest("shared", kT1), digest("edited", kT1, kT2),
+                                     digest("onlyListener", kT2)};
     const QSet<QString> clientTombstones;
     const QSet<QString> listenerTombstones{"gone"};
     EXPECT_EQ(SyncMerge::idsToMove(client, listener, clientTombstones, listenerTombstones),

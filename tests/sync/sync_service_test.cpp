@@ -13,8 +13,8 @@
 #include "services/media_transfer.h"
 #include "services/optional_text_notifier.h"
 #include "services/path_service.h"
-#include "services/security_service.h"
 #include "services/peer_devices_notifier.h"
+#include "services/security_service.h"
 #include "services/sync_completion_counter.h"
 #include "services/sync_format.h"
 #include "services/sync_listener_worker.h"
@@ -306,8 +306,9 @@ TEST_F(SyncServiceTest, triggerSync_threeCallsDuringPass_giveExactlyOneMorePass)
     startListenerB({});
     addPeers({m_ipB});
     int passes = 0;
-    QObject::connect(&SyncService::syncStateNotifier(), &SyncStateNotifier::changed, &m_context,
-                     [&] { passes += SyncService::syncStateNotifier().value() == SyncState::syncing; });
+    QObject::connect(
+        &SyncService::syncStateNotifier(), &SyncStateNotifier::changed, &m_context,
+        [&] { passes += SyncService::syncStateNotifier().value() == SyncState::syncing; });
 
     QFuture<void> first = SyncService::triggerSync();
     SyncService::triggerSync();
@@ -376,16 +377,17 @@ TEST_F(SyncServiceTest, listener_storesVerifiedFilesOnly_andCollapsesVersionsOfO
     const int64_t conn = ffi->dialTcp(m_nodeB, m_ipA + QStringLiteral(":19023"));
     ASSERT_GT(conn, 0);
     SyncProtocol peer(ffi, conn, m_nodeB);
-    peer.writeMessage(SyncMessage{
-        SyncMessageType::syncRequest,
-        {{QStringLiteral("digests"), QJsonArray{MemoDigest::fromSyncJson(newer.toSyncJson()).toJson()}},
-         {QStringLiteral("tombstones"), QJsonArray()}}});
+    peer.writeMessage(
+        SyncMessage{SyncMessageType::syncRequest,
+                    {{QStringLiteral("digests"),
+                      QJsonArray{MemoDigest::fromSyncJson(newer.toSyncJson()).toJson()}},
+                     {QStringLiteral("tombstones"), QJsonArray()}}});
     const SyncMessage response = peer.readMessage();
     ASSERT_EQ(response.type, SyncMessageType::syncResponse);
     EXPECT_EQ(response.payload.value(QStringLiteral("needIds")).toArray(),
               QJsonArray{QStringLiteral("v2")});
-    peer.writeMessage(SyncMessage{SyncMessageType::memoData,
-                                  {{QStringLiteral("memo"), newer.toSyncJson()}}});
+    peer.writeMessage(
+        SyncMessage{SyncMessageType::memoData, {{QStringLiteral("memo"), newer.toSyncJson()}}});
     const auto sendFile = [&](const QString &path, const QByteArray &bytes, const QString &sha) {
         peer.writeMessage(SyncMessage{SyncMessageType::fileHeader,
                                       {{QStringLiteral("path"), path},
@@ -401,7 +403,8 @@ TEST_F(SyncServiceTest, listener_storesVerifiedFilesOnly_andCollapsesVersionsOfO
     EXPECT_FALSE(sendFile(escape, "escaped", SyncProtocol::computeSHA256Bytes("escaped")));
     EXPECT_FALSE(sendFile(QStringLiteral("memo_images/bad.png"), "corrupted",
                           SyncProtocol::computeSHA256Bytes("original")));
-    EXPECT_FALSE(sendFile(QStringLiteral("memos.hive"), "box", SyncProtocol::computeSHA256Bytes("box")));
+    EXPECT_FALSE(
+        sendFile(QStringLiteral("memos.hive"), "box", SyncProtocol::computeSHA256Bytes("box")));
     EXPECT_TRUE(sendFile(QStringLiteral("memo_images/good.png"), "good",
                          SyncProtocol::computeSHA256Bytes("good")));
     peer.writeMessage(SyncMessage{SyncMessageType::fileHeader,
@@ -452,8 +455,9 @@ TEST_F(SyncServiceTest, listener_answersPingWithDeviceAndClosesOtherOpenings) {
     EXPECT_EQ(pong->type, SyncMessageType::pong);
     EXPECT_EQ(pong->payload.value(QStringLiteral("deviceId")), HiveService::getDeviceId());
     EXPECT_EQ(pong->payload.value(QStringLiteral("deviceName")), HiveService::getDeviceName());
-    EXPECT_FALSE(open(SyncMessage{SyncMessageType::memoData,
-                                  {{QStringLiteral("memo"), memo(QStringLiteral("x"), kT1).toSyncJson()}}}));
+    EXPECT_FALSE(
+        open(SyncMessage{SyncMessageType::memoData,
+                         {{QStringLiteral("memo"), memo(QStringLiteral("x"), kT1).toSyncJson()}}}));
     EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("x")));
 }
 
@@ -507,8 +511,8 @@ TEST_F(SyncServiceTest, pass_needIdNoLongerHeld_isSkippedAndTheOthersAreSent) {
         SyncMessageType::syncResponse,
         {{QStringLiteral("digests"), QJsonArray()},
          {QStringLiteral("tombstones"), QJsonArray()},
-         {QStringLiteral("needIds"), QJsonArray{QStringLiteral("a"), QStringLiteral("missing"),
-                                                QStringLiteral("b")}}}});
+         {QStringLiteral("needIds"),
+          QJsonArray{QStringLiteral("a"), QStringLiteral("missing"), QStringLiteral("b")}}}});
     QStringList received;
     for (;;) {
         const SyncMessage m = peer.readMessage();

@@ -1,5 +1,5 @@
-#include "app/app_theme.h"
 #include "app/startup.h"
+#include "app/app_theme.h"
 #include "app/theme_notifier.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_notifier.h"
@@ -51,7 +51,8 @@ private Q_SLOTS:
         seed(dir.path(), QStringLiteral("dark"), std::nullopt);
         start(dir.path());
         QVERIFY(isDarkMode());
-        QCOMPARE(QApplication::palette().color(QPalette::Window), darkTheme().palette.color(QPalette::Window));
+        QCOMPARE(QApplication::palette().color(QPalette::Window),
+                 darkTheme().palette.color(QPalette::Window));
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("Tarno"));
     }
@@ -65,7 +66,8 @@ private Q_SLOTS:
         QCOMPARE(themeNotifier().value(), ThemeMode::Light);
         QVERIFY(!isDarkMode());
         QCOMPARE(HiveService::getThemeMode(), QStringLiteral("light"));
-        QCOMPARE(QApplication::palette().color(QPalette::WindowText), lightTheme().palette.color(QPalette::WindowText));
+        QCOMPARE(QApplication::palette().color(QPalette::WindowText),
+                 lightTheme().palette.color(QPalette::WindowText));
     }
 
     void storedLocale_choosesTextTable() {
@@ -81,8 +83,10 @@ private Q_SLOTS:
     void systemLanguage_isKoreanOrEnglish_data() {
         QTest::addColumn<QStringList>("preferred");
         QTest::addColumn<QString>("language");
-        QTest::newRow("korean") << QStringList{QStringLiteral("ko-KR"), QStringLiteral("en-US")} << QStringLiteral("ko");
-        QTest::newRow("french") << QStringList{QStringLiteral("fr-FR"), QStringLiteral("ko-KR")} << QStringLiteral("en");
+        QTest::newRow("korean") << QStringList{QStringLiteral("ko-KR"), QStringLiteral("en-US")}
+                                << QStringLiteral("ko");
+        QTest::newRow("french") << QStringList{QStringLiteral("fr-FR"), QStringLiteral("ko-KR")}
+                                << QStringLiteral("en");
         QTest::newRow("none") << QStringList{} << QStringLiteral("en");
     }
     void systemLanguage_isKoreanOrEnglish() {

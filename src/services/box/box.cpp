@@ -15,9 +15,9 @@
 #include <QFile>
 #include <QFuture>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <unistd.h>
 
 using namespace BoxFormat;
 
@@ -92,7 +92,9 @@ qint64 Box::buildIndex(std::vector<BoxParsedFrame> &parsed, BoxFileMap &frames) 
 
 Box::Box(QString name, QObject *parent) : QObject(parent), m_name(std::move(name)) {}
 
-Box::~Box() { close(); }
+Box::~Box() {
+    close();
+}
 
 void Box::open(const QString &directory, const BoxAdapterRegistry *registry) {
     m_registry = registry;
@@ -113,25 +115,26 @@ void Box::open(const QString &directory, const BoxAdapterRegistry *registry) {
 
         std::vector<BoxParsedFrame> parsed;
         const BoxFileParser parser(registry);
-        const BoxFileParser::Report report = parser.parse(
-            data, [&](BoxParsedFrame &&frame) { parsed.push_back(std::move(frame)); });
+        const BoxFileParser::Report report =
+            parser.parse(data, [&](BoxParsedFrame &&frame) { parsed.push_back(std::move(frame)); });
         BoxFileMap frames;
         const qint64 deadFrames = buildIndex(parsed, frames);
         qint64 length = data.size();
         data = QByteArray();
 
         if (!report.skipped.isEmpty()) {
-            const QString aside = boxPath + QLatin1String(kDamagedInfix) +
-                                  QDateTime::currentDateTime().toString(
-                                      QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+            const QString aside =
+                boxPath + QLatin1String(kDamagedInfix) +
+                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
             if (!QFile::copy(boxPath, aside)) {
-                throw BoxError(QStringLiteral("Cannot copy damaged box \"%1\" to %2.")
-                                   .arg(m_name, aside));
+                throw BoxError(
+                    QStringLiteral("Cannot copy damaged box \"%1\" to %2.").arg(m_name, aside));
             }
             qCWarning(lcBoxStore).noquote()
-                << QStringLiteral("[BoxStore] Box \"%1\": skipped %2 damaged bytes in %3 "
-                                  "place(s) and kept the intact frames after them; the original "
-                                  "file is saved as %4.")
+                << QStringLiteral(
+                       "[BoxStore] Box \"%1\": skipped %2 damaged bytes in %3 "
+                       "place(s) and kept the intact frames after them; the original "
+                       "file is saved as %4.")
                        .arg(m_name)
                        .arg(report.skippedBytes())
                        .arg(report.skipped.size())
@@ -231,7 +234,9 @@ QFuture<void> Box::putAll(const QList<std::pair<BoxKey, BoxValue>> &entries) {
     return write(changes);
 }
 
-QFuture<void> Box::remove(const BoxKey &key) { return removeAll({key}); }
+QFuture<void> Box::remove(const BoxKey &key) {
+    return removeAll({key});
+}
 
 QFuture<void> Box::removeAll(const QList<BoxKey> &keys) {
     ensureOpen();

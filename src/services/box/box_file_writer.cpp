@@ -7,10 +7,10 @@
 
 #include <QFile>
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 
 using namespace BoxFormat;
 
@@ -24,7 +24,9 @@ BoxFileWriter::BoxFileWriter(QString boxName, QString boxPath, int fd, qint64 fi
       m_frames(std::move(frames)),
       m_deadFrames(deadFrames) {}
 
-BoxFileWriter::~BoxFileWriter() { stop(); }
+BoxFileWriter::~BoxFileWriter() {
+    stop();
+}
 
 void BoxFileWriter::start(OutcomeSink sink) {
     m_sink = std::move(sink);
@@ -35,11 +37,17 @@ void BoxFileWriter::append(quint64 ticket, QByteArray bytes, std::vector<FrameIn
     enqueue({Op::Append, ticket, std::move(bytes), std::move(frames)});
 }
 
-void BoxFileWriter::compact(quint64 ticket) { enqueue({Op::Compact, ticket, {}, {}}); }
+void BoxFileWriter::compact(quint64 ticket) {
+    enqueue({Op::Compact, ticket, {}, {}});
+}
 
-void BoxFileWriter::clear(quint64 ticket) { enqueue({Op::Clear, ticket, {}, {}}); }
+void BoxFileWriter::clear(quint64 ticket) {
+    enqueue({Op::Clear, ticket, {}, {}});
+}
 
-void BoxFileWriter::flush(quint64 ticket) { enqueue({Op::Flush, ticket, {}, {}}); }
+void BoxFileWriter::flush(quint64 ticket) {
+    enqueue({Op::Flush, ticket, {}, {}});
+}
 
 void BoxFileWriter::enqueue(Job job) {
     {
@@ -132,7 +140,8 @@ void BoxFileWriter::runAppends(const std::vector<Job *> &jobs, QList<Outcome> &o
         data = &joined;
     }
 
-    int err = m_fd < 0 ? EBADF : BoxFiles::writeAllAt(m_fd, data->constData(), data->size(), m_length);
+    int err =
+        m_fd < 0 ? EBADF : BoxFiles::writeAllAt(m_fd, data->constData(), data->size(), m_length);
     if (err == 0 && ::fdatasync(m_fd) != 0) {
         err = errno;
     }
@@ -155,7 +164,8 @@ void BoxFileWriter::runAppends(const std::vector<Job *> &jobs, QList<Outcome> &o
             if (frame.deletes) {
                 m_deadFrames += static_cast<qint64>(m_frames.erase(frame.key));
             } else {
-                auto [it, inserted] = m_frames.try_emplace(frame.key, BoxFrameSlot{offset, frame.length});
+                auto [it, inserted] =
+                    m_frames.try_emplace(frame.key, BoxFrameSlot{offset, frame.length});
                 if (!inserted) {
                     it->second = {offset, frame.length};
                     ++m_deadFrames;
@@ -233,7 +243,8 @@ void BoxFileWriter::compactNow() {
                 flushBuffer();
             }
             const qint64 chunk = std::min(left, buffer.size() - buffered);
-            const ssize_t n = ::pread(m_fd, buffer.data() + buffered, static_cast<size_t>(chunk), from);
+            const ssize_t n =
+                ::pread(m_fd, buffer.data() + buffered, static_cast<size_t>(chunk), from);
             if (n < 0 && errno == EINTR) {
                 continue;
             }

@@ -5,14 +5,16 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
-QString BoxFiles::errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString BoxFiles::errnoText(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
 
 int BoxFiles::openReadWrite(const QString &path, bool create) {
     const QByteArray native = QFile::encodeName(path);
@@ -37,7 +39,8 @@ QByteArray BoxFiles::readAll(int fd, const QString &path) {
     QByteArray data(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
     qint64 done = 0;
     while (done < data.size()) {
-        const ssize_t n = ::pread(fd, data.data() + done, static_cast<size_t>(data.size() - done), done);
+        const ssize_t n =
+            ::pread(fd, data.data() + done, static_cast<size_t>(data.size() - done), done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -56,7 +59,8 @@ QByteArray BoxFiles::readAll(int fd, const QString &path) {
 int BoxFiles::writeAllAt(int fd, const char *data, qint64 size, qint64 offset) {
     qint64 done = 0;
     while (done < size) {
-        const ssize_t n = ::pwrite(fd, data + done, static_cast<size_t>(size - done), offset + done);
+        const ssize_t n =
+            ::pwrite(fd, data + done, static_cast<size_t>(size - done), offset + done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -69,21 +73,25 @@ int BoxFiles::writeAllAt(int fd, const char *data, qint64 size, qint64 offset) {
 }
 
 void BoxFiles::syncDirectory(const QString &directory) {
-    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        throw BoxError(QStringLiteral("Cannot open directory %1: %2").arg(directory, errnoText(errno)));
+        throw BoxError(
+            QStringLiteral("Cannot open directory %1: %2").arg(directory, errnoText(errno)));
     }
     const int rc = ::fsync(fd);
     const int err = errno;
     ::close(fd);
     if (rc != 0) {
-        throw BoxError(QStringLiteral("Cannot sync directory %1: %2").arg(directory, errnoText(err)));
+        throw BoxError(
+            QStringLiteral("Cannot sync directory %1: %2").arg(directory, errnoText(err)));
     }
 }
 
 void BoxFiles::replace(const QString &from, const QString &to) {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        throw BoxError(QStringLiteral("Cannot move %1 onto %2: %3").arg(from, to, errnoText(errno)));
+        throw BoxError(
+            QStringLiteral("Cannot move %1 onto %2: %3").arg(from, to, errnoText(errno)));
     }
     syncDirectory(QFileInfo(to).absolutePath());
 }

@@ -34,17 +34,17 @@ inline constexpr qsizetype kMaxTextKeyBytes = 255;  // one-byte length
 // Value type bytes.
 enum TypeByte : quint8 {
     kNull = 0,
-    kInt = 1,         // 8-byte double, truncated on read (exact up to 2^53)
-    kDouble = 2,      // 8-byte double
-    kBool = 3,        // 1 byte, non-zero is true
-    kString = 4,      // u32 byte count + UTF-8
-    kBytes = 5,       // u32 count + bytes
-    kIntList = 6,     // u32 count + 8-byte doubles
-    kDoubleList = 7,  // u32 count + 8-byte doubles
-    kBoolList = 8,    // u32 count + 1 byte each
-    kStringList = 9,  // u32 count + per element u32 byte count + UTF-8
-    kList = 10,       // u32 count + full values
-    kMap = 11,        // u32 entry count + per entry key value and value value
+    kInt = 1,             // 8-byte double, truncated on read (exact up to 2^53)
+    kDouble = 2,          // 8-byte double
+    kBool = 3,            // 1 byte, non-zero is true
+    kString = 4,          // u32 byte count + UTF-8
+    kBytes = 5,           // u32 count + bytes
+    kIntList = 6,         // u32 count + 8-byte doubles
+    kDoubleList = 7,      // u32 count + 8-byte doubles
+    kBoolList = 8,        // u32 count + 1 byte each
+    kStringList = 9,      // u32 count + per element u32 byte count + UTF-8
+    kList = 10,           // u32 count + full values
+    kMap = 11,            // u32 entry count + per entry key value and value value
     kLocalDateTime = 16,  // 8-byte double, ms since the epoch; older form, read as local
     kBigInt = 17,         // u8 n + n bytes of decimal text
     kDateTime = 18,       // 8-byte double, ms since the epoch (floored), u8 1 = UTC, 0 = local

@@ -4,13 +4,15 @@
 
 #include <QFile>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
-BoxLockFile::~BoxLockFile() { release(); }
+BoxLockFile::~BoxLockFile() {
+    release();
+}
 
 void BoxLockFile::acquire(const QString &path, const QString &boxName) {
     const QByteArray native = QFile::encodeName(path);

@@ -17,7 +17,9 @@ using namespace BoxFormat;
 constexpr double kMaxMillis = 9.2e15;
 constexpr double kInt64Bound = 9223372036854775808.0;  // 2^63
 
-bool isContinuation(uchar c) { return (c & 0xC0) == 0x80; }
+bool isContinuation(uchar c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // Decodes strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) into
 // `out`, which has room for `n` code units; returns the number written, or -1 when
@@ -48,8 +50,8 @@ qsizetype decodeStrictUtf8(const uchar *s, qsizetype n, char16_t *out) {
             if (n - i < 3 || !isContinuation(s[i + 1]) || !isContinuation(s[i + 2])) {
                 return -1;
             }
-            const char16_t cp = static_cast<char16_t>(((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) |
-                                                      (s[i + 2] & 0x3F));
+            const char16_t cp = static_cast<char16_t>(((c & 0x0F) << 12) |
+                                                      ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
             if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) {
                 return -1;
             }
@@ -143,7 +145,9 @@ QString BoxReader::readUtf8(qsizetype byteCount) {
     return QString(reinterpret_cast<const QChar *>(scratch.data()), units);
 }
 
-QString BoxReader::readString() { return readUtf8(readUint32()); }
+QString BoxReader::readString() {
+    return readUtf8(readUint32());
+}
 
 QByteArray BoxReader::readBytes(qsizetype count) {
     require(count);
@@ -154,101 +158,101 @@ QByteArray BoxReader::readBytes(qsizetype count) {
 
 BoxKey BoxReader::readKey() {
     switch (readByte()) {
-    case kIntKey:
-        return BoxKey(readUint32());
-    case kTextKey:
-        return BoxKey(readUtf8(readByte()));
-    default:
-        throw BoxError(QStringLiteral("Unsupported key type. Frame might be corrupted."));
+        case kIntKey:
+            return BoxKey(readUint32());
+        case kTextKey:
+            return BoxKey(readUtf8(readByte()));
+        default:
+            throw BoxError(QStringLiteral("Unsupported key type. Frame might be corrupted."));
     }
 }
 
 BoxValue BoxReader::readValue() {
     const quint8 type = readByte();
     switch (type) {
-    case kNull:
-        return {};
-    case kInt:
-        return BoxValue(doubleToInt(readDouble()));
-    case kDouble:
-        return BoxValue(readDouble());
-    case kBool:
-        return BoxValue(readByte() != 0);
-    case kString:
-        return BoxValue(readString());
-    case kBytes:
-        return BoxValue(readBytes(readUint32()));
-    case kIntList: {
-        const quint32 n = readUint32();
-        require(qsizetype(n) * 8);
-        QList<qint64> list;
-        list.reserve(n);
-        for (quint32 i = 0; i < n; ++i) {
-            list.append(doubleToInt(readDouble()));
+        case kNull:
+            return {};
+        case kInt:
+            return BoxValue(doubleToInt(readDouble()));
+        case kDouble:
+            return BoxValue(readDouble());
+        case kBool:
+            return BoxValue(readByte() != 0);
+        case kString:
+            return BoxValue(readString());
+        case kBytes:
+            return BoxValue(readBytes(readUint32()));
+        case kIntList: {
+            const quint32 n = readUint32();
+            require(qsizetype(n) * 8);
+            QList<qint64> list;
+            list.reserve(n);
+            for (quint32 i = 0; i < n; ++i) {
+                list.append(doubleToInt(readDouble()));
+            }
+            return BoxValue(list);
         }
-        return BoxValue(list);
-    }
-    case kDoubleList: {
-        const quint32 n = readUint32();
-        require(qsizetype(n) * 8);
-        QList<double> list;
-        list.reserve(n);
-        for (quint32 i = 0; i < n; ++i) {
-            list.append(readDouble());
+        case kDoubleList: {
+            const quint32 n = readUint32();
+            require(qsizetype(n) * 8);
+            QList<double> list;
+            list.reserve(n);
+            for (quint32 i = 0; i < n; ++i) {
+                list.append(readDouble());
+            }
+            return BoxValue(list);
         }
-        return BoxValue(list);
-    }
-    case kBoolList: {
-        const quint32 n = readUint32();
-        require(n);
-        QList<bool> list;
-        list.reserve(n);
-        for (quint32 i = 0; i < n; ++i) {
-            list.append(readByte() != 0);
+        case kBoolList: {
+            const quint32 n = readUint32();
+            require(n);
+            QList<bool> list;
+            list.reserve(n);
+            for (quint32 i = 0; i < n; ++i) {
+                list.append(readByte() != 0);
+            }
+            return BoxValue(list);
         }
-        return BoxValue(list);
-    }
-    case kStringList: {
-        const quint32 n = readUint32();
-        require(qsizetype(n) * 4);
-        QStringList list;
-        list.reserve(n);
-        for (quint32 i = 0; i < n; ++i) {
-            list.append(readString());
+        case kStringList: {
+            const quint32 n = readUint32();
+            require(qsizetype(n) * 4);
+            QStringList list;
+            list.reserve(n);
+            for (quint32 i = 0; i < n; ++i) {
+                list.append(readString());
+            }
+            return BoxValue(list);
         }
-        return BoxValue(list);
-    }
-    case kList: {
-        const quint32 n = readUint32();
-        require(n);
-        BoxList list;
-        list.reserve(n);
-        for (quint32 i = 0; i < n; ++i) {
-            list.append(readValue());
+        case kList: {
+            const quint32 n = readUint32();
+            require(n);
+            BoxList list;
+            list.reserve(n);
+            for (quint32 i = 0; i < n; ++i) {
+                list.append(readValue());
+            }
+            return BoxValue(list);
         }
-        return BoxValue(list);
-    }
-    case kMap: {
-        const quint32 n = readUint32();
-        require(qsizetype(n) * 2);
-        BoxMap map;
-        map.reserve(n);
-        for (quint32 i = 0; i < n; ++i) {
-            BoxValue key = readValue();
-            map.append({std::move(key), readValue()});
+        case kMap: {
+            const quint32 n = readUint32();
+            require(qsizetype(n) * 2);
+            BoxMap map;
+            map.reserve(n);
+            for (quint32 i = 0; i < n; ++i) {
+                BoxValue key = readValue();
+                map.append({std::move(key), readValue()});
+            }
+            return BoxValue(map);
         }
-        return BoxValue(map);
-    }
-    case kLocalDateTime:
-        return BoxValue(millisToDateTime(readDouble(), false));
-    case kBigInt:
-        return BoxValue(BoxBigInt{readUtf8(readByte())});
-    case kDateTime: {
-        const double ms = readDouble();
-        return BoxValue(millisToDateTime(ms, readByte() != 0));
-    }
-    default:
-        break;
+        case kLocalDateTime:
+            return BoxValue(millisToDateTime(readDouble(), false));
+        case kBigInt:
+            return BoxValue(BoxBigInt{readUtf8(readByte())});
+        case kDateTime: {
+            const double ms = readDouble();
+            return BoxValue(millisToDateTime(ms, readByte() != 0));
+        }
+        default:
+            break;
     }
     const BoxTypeAdapter *adapter =
         type >= kRecordBase && m_registry ? m_registry->find(type - kRecordBase) : nullptr;

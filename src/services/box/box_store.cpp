@@ -44,7 +44,9 @@ Box *BoxStore::box(const QString &name) const {
     return found && found->isOpen() ? found : nullptr;
 }
 
-bool BoxStore::isOpen(const QString &name) const { return box(name) != nullptr; }
+bool BoxStore::isOpen(const QString &name) const {
+    return box(name) != nullptr;
+}
 
 void BoxStore::closeAll() {
     for (Box *b : std::as_const(m_boxes)) {

@@ -10,13 +10,13 @@
 namespace {
 
 const char *const kKindNames[] = {
-    "Null",   "Int",      "Double",     "Bool", "String", "Bytes",    "IntList", "DoubleList",
-    "BoolList", "StringList", "List", "Map",    "DateTime", "BigInt", "Record",
+    "Null",     "Int",        "Double", "Bool", "String",   "Bytes",  "IntList", "DoubleList",
+    "BoolList", "StringList", "List",   "Map",  "DateTime", "BigInt", "Record",
 };
 
 [[noreturn]] void wrongKind(const BoxValue &v, const char *wanted) {
-    throw BoxError(QStringLiteral("Box value is %1, not %2.")
-                       .arg(v.kindName(), QLatin1String(wanted)));
+    throw BoxError(
+        QStringLiteral("Box value is %1, not %2.").arg(v.kindName(), QLatin1String(wanted)));
 }
 
 QString demangled(const char *mangled) {

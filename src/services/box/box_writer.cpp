@@ -20,13 +20,13 @@ std::optional<BoxValue::Kind> uniformElementKind(const BoxList &list) {
     }
     const BoxValue::Kind kind = list.first().kind();
     switch (kind) {
-    case BoxValue::Kind::Int:
-    case BoxValue::Kind::Double:
-    case BoxValue::Kind::Bool:
-    case BoxValue::Kind::String:
-        break;
-    default:
-        return std::nullopt;
+        case BoxValue::Kind::Int:
+        case BoxValue::Kind::Double:
+        case BoxValue::Kind::Bool:
+        case BoxValue::Kind::String:
+            break;
+        default:
+            return std::nullopt;
     }
     for (const BoxValue &v : list) {
         if (v.kind() != kind) {
@@ -45,12 +45,13 @@ quint32 checkedCount(qsizetype n) {
 
 }  // namespace
 
-BoxWriter::BoxWriter(const BoxAdapterRegistry *registry, qsizetype reserve)
-    : m_registry(registry) {
+BoxWriter::BoxWriter(const BoxAdapterRegistry *registry, qsizetype reserve) : m_registry(registry) {
     m_buffer.reserve(reserve);
 }
 
-void BoxWriter::writeByte(quint8 v) { m_buffer.append(static_cast<char>(v)); }
+void BoxWriter::writeByte(quint8 v) {
+    m_buffer.append(static_cast<char>(v));
+}
 
 void BoxWriter::writeUint32(quint32 v) {
     const quint32 le = qToLittleEndian(v);
@@ -90,138 +91,138 @@ void BoxWriter::writeKey(const BoxKey &key) {
 
 void BoxWriter::writeValue(const BoxValue &value) {
     switch (value.kind()) {
-    case BoxValue::Kind::Null:
-        writeByte(kNull);
-        return;
-    case BoxValue::Kind::Int:
-        writeByte(kInt);
-        writeDouble(static_cast<double>(value.toInt()));
-        return;
-    case BoxValue::Kind::Double:
-        writeByte(kDouble);
-        writeDouble(value.toDouble());
-        return;
-    case BoxValue::Kind::Bool:
-        writeByte(kBool);
-        writeByte(value.toBool() ? 1 : 0);
-        return;
-    case BoxValue::Kind::String:
-        writeByte(kString);
-        writeString(value.toString());
-        return;
-    case BoxValue::Kind::Bytes: {
-        const QByteArray bytes = value.toBytes();
-        writeByte(kBytes);
-        writeUint32(checkedCount(bytes.size()));
-        m_buffer.append(bytes);
-        return;
-    }
-    case BoxValue::Kind::IntList: {
-        const QList<qint64> list = value.toIntList();
-        writeByte(kIntList);
-        writeUint32(checkedCount(list.size()));
-        for (qint64 v : list) {
-            writeDouble(static_cast<double>(v));
+        case BoxValue::Kind::Null:
+            writeByte(kNull);
+            return;
+        case BoxValue::Kind::Int:
+            writeByte(kInt);
+            writeDouble(static_cast<double>(value.toInt()));
+            return;
+        case BoxValue::Kind::Double:
+            writeByte(kDouble);
+            writeDouble(value.toDouble());
+            return;
+        case BoxValue::Kind::Bool:
+            writeByte(kBool);
+            writeByte(value.toBool() ? 1 : 0);
+            return;
+        case BoxValue::Kind::String:
+            writeByte(kString);
+            writeString(value.toString());
+            return;
+        case BoxValue::Kind::Bytes: {
+            const QByteArray bytes = value.toBytes();
+            writeByte(kBytes);
+            writeUint32(checkedCount(bytes.size()));
+            m_buffer.append(bytes);
+            return;
         }
-        return;
-    }
-    case BoxValue::Kind::DoubleList: {
-        const QList<double> list = value.toDoubleList();
-        writeByte(kDoubleList);
-        writeUint32(checkedCount(list.size()));
-        for (double v : list) {
-            writeDouble(v);
-        }
-        return;
-    }
-    case BoxValue::Kind::BoolList: {
-        const QList<bool> list = value.toBoolList();
-        writeByte(kBoolList);
-        writeUint32(checkedCount(list.size()));
-        for (bool v : list) {
-            writeByte(v ? 1 : 0);
-        }
-        return;
-    }
-    case BoxValue::Kind::StringList: {
-        const QStringList list = value.toStringList();
-        writeByte(kStringList);
-        writeUint32(checkedCount(list.size()));
-        for (const QString &v : list) {
-            writeString(v);
-        }
-        return;
-    }
-    case BoxValue::Kind::List: {
-        const BoxList list = value.toList();
-        const std::optional<BoxValue::Kind> uniform = uniformElementKind(list);
-        const quint8 type = !uniform                              ? kList
-                            : *uniform == BoxValue::Kind::String ? kStringList
-                            : *uniform == BoxValue::Kind::Int    ? kIntList
-                            : *uniform == BoxValue::Kind::Double ? kDoubleList
-                                                                 : kBoolList;
-        writeByte(type);
-        writeUint32(checkedCount(list.size()));
-        for (const BoxValue &v : list) {
-            switch (type) {
-            case kStringList:
-                writeString(v.toString());
-                break;
-            case kIntList:
-                writeDouble(static_cast<double>(v.toInt()));
-                break;
-            case kDoubleList:
-                writeDouble(v.toDouble());
-                break;
-            case kBoolList:
-                writeByte(v.toBool() ? 1 : 0);
-                break;
-            default:
-                writeValue(v);
-                break;
+        case BoxValue::Kind::IntList: {
+            const QList<qint64> list = value.toIntList();
+            writeByte(kIntList);
+            writeUint32(checkedCount(list.size()));
+            for (qint64 v : list) {
+                writeDouble(static_cast<double>(v));
             }
+            return;
         }
-        return;
-    }
-    case BoxValue::Kind::Map: {
-        const BoxMap map = value.toMap();
-        writeByte(kMap);
-        writeUint32(checkedCount(map.size()));
-        for (const auto &[k, v] : map) {
-            writeValue(k);
-            writeValue(v);
+        case BoxValue::Kind::DoubleList: {
+            const QList<double> list = value.toDoubleList();
+            writeByte(kDoubleList);
+            writeUint32(checkedCount(list.size()));
+            for (double v : list) {
+                writeDouble(v);
+            }
+            return;
         }
-        return;
-    }
-    case BoxValue::Kind::DateTime: {
-        const DateTime dt = value.toDateTime();
-        writeByte(kDateTime);
-        writeDouble(static_cast<double>(dt.msecsSinceEpoch()));
-        writeByte(dt.isUtc() ? 1 : 0);
-        return;
-    }
-    case BoxValue::Kind::BigInt: {
-        const QByteArray digits = value.toBigInt().decimal.toUtf8();
-        if (digits.size() > 255) {
-            throw BoxError(QStringLiteral("Big integer has more than 255 digits."));
+        case BoxValue::Kind::BoolList: {
+            const QList<bool> list = value.toBoolList();
+            writeByte(kBoolList);
+            writeUint32(checkedCount(list.size()));
+            for (bool v : list) {
+                writeByte(v ? 1 : 0);
+            }
+            return;
         }
-        writeByte(kBigInt);
-        writeByte(static_cast<quint8>(digits.size()));
-        m_buffer.append(digits);
-        return;
-    }
-    case BoxValue::Kind::Record: {
-        const BoxRecord &record = value.toRecord();
-        const BoxTypeAdapter *adapter = m_registry ? m_registry->find(record.typeId) : nullptr;
-        if (!adapter) {
-            throw BoxError(QStringLiteral("Cannot write, unknown type: %1. "
-                                          "Did you forget to register an adapter?")
-                               .arg(value.recordTypeName()));
+        case BoxValue::Kind::StringList: {
+            const QStringList list = value.toStringList();
+            writeByte(kStringList);
+            writeUint32(checkedCount(list.size()));
+            for (const QString &v : list) {
+                writeString(v);
+            }
+            return;
         }
-        writeByte(static_cast<quint8>(kRecordBase + record.typeId));
-        adapter->write(*this, record.value);
-        return;
-    }
+        case BoxValue::Kind::List: {
+            const BoxList list = value.toList();
+            const std::optional<BoxValue::Kind> uniform = uniformElementKind(list);
+            const quint8 type = !uniform                             ? kList
+                                : *uniform == BoxValue::Kind::String ? kStringList
+                                : *uniform == BoxValue::Kind::Int    ? kIntList
+                                : *uniform == BoxValue::Kind::Double ? kDoubleList
+                                                                     : kBoolList;
+            writeByte(type);
+            writeUint32(checkedCount(list.size()));
+            for (const BoxValue &v : list) {
+                switch (type) {
+                    case kStringList:
+                        writeString(v.toString());
+                        break;
+                    case kIntList:
+                        writeDouble(static_cast<double>(v.toInt()));
+                        break;
+                    case kDoubleList:
+                        writeDouble(v.toDouble());
+                        break;
+                    case kBoolList:
+                        writeByte(v.toBool() ? 1 : 0);
+                        break;
+                    default:
+                        writeValue(v);
+                        break;
+                }
+            }
+            return;
+        }
+        case BoxValue::Kind::Map: {
+            const BoxMap map = value.toMap();
+            writeByte(kMap);
+            writeUint32(checkedCount(map.size()));
+            for (const auto &[k, v] : map) {
+                writeValue(k);
+                writeValue(v);
+            }
+            return;
+        }
+        case BoxValue::Kind::DateTime: {
+            const DateTime dt = value.toDateTime();
+            writeByte(kDateTime);
+            writeDouble(static_cast<double>(dt.msecsSinceEpoch()));
+            writeByte(dt.isUtc() ? 1 : 0);
+            return;
+        }
+        case BoxValue::Kind::BigInt: {
+            const QByteArray digits = value.toBigInt().decimal.toUtf8();
+            if (digits.size() > 255) {
+                throw BoxError(QStringLiteral("Big integer has more than 255 digits."));
+            }
+            writeByte(kBigInt);
+            writeByte(static_cast<quint8>(digits.size()));
+            m_buffer.append(digits);
+            return;
+        }
+        case BoxValue::Kind::Record: {
+            const BoxRecord &record = value.toRecord();
+            const BoxTypeAdapter *adapter = m_registry ? m_registry->find(record.typeId) : nullptr;
+            if (!adapter) {
+                throw BoxError(QStringLiteral("Cannot write, unknown type: %1. "
+                                              "Did you forget to register an adapter?")
+                                   .arg(value.recordTypeName()));
+            }
+            writeByte(static_cast<quint8>(kRecordBase + record.typeId));
+            adapter->write(*this, record.value);
+            return;
+        }
     }
 }
 

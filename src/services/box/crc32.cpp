@@ -32,7 +32,9 @@ constexpr Tables kTables = makeTables();
 
 }  // namespace
 
-quint32 Crc32::compute(const void *data, qsizetype size) { return update(0, data, size); }
+quint32 Crc32::compute(const void *data, qsizetype size) {
+    return update(0, data, size);
+}
 
 quint32 Crc32::update(quint32 crc, const void *data, qsizetype size) {
     const auto *p = static_cast<const unsigned char *>(data);
@@ -44,9 +46,9 @@ quint32 Crc32::update(quint32 crc, const void *data, qsizetype size) {
         std::memcpy(&hi, p + 4, 4);
         lo = qFromLittleEndian(lo) ^ c;
         hi = qFromLittleEndian(hi);
-        c = kTables[7][lo & 0xFF] ^ kTables[6][(lo >> 8) & 0xFF] ^
-            kTables[5][(lo >> 16) & 0xFF] ^ kTables[4][lo >> 24] ^ kTables[3][hi & 0xFF] ^
-            kTables[2][(hi >> 8) & 0xFF] ^ kTables[1][(hi >> 16) & 0xFF] ^ kTables[0][hi >> 24];
+        c = kTables[7][lo & 0xFF] ^ kTables[6][(lo >> 8) & 0xFF] ^ kTables[5][(lo >> 16) & 0xFF] ^
+            kTables[4][lo >> 24] ^ kTables[3][hi & 0xFF] ^ kTables[2][(hi >> 8) & 0xFF] ^
+            kTables[1][(hi >> 16) & 0xFF] ^ kTables[0][hi >> 24];
         p += 8;
         size -= 8;
     }
