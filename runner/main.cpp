@@ -64,11 +64,16 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption localeOption(QStringLiteral("locale"),
                                           QStringLiteral("Language for this run: en or ko."),
                                           QStringLiteral("en|ko"));
+    const QCommandLineOption pageOption(
+        QStringLiteral("page"), QStringLiteral("Day page for --screenshot: memos or timeline."),
+        QStringLiteral("memos|timeline"));
+    const QCommandLineOption monthOption(
+        QStringLiteral("month"), QStringLiteral("Show the calendar as a month for --screenshot."));
     const QCommandLineOption testCredentialsOption(
         QStringLiteral("test-credentials"),
         QStringLiteral("Keep credentials in memory instead of the keychain (tests only)."));
-    parser.addOptions(
-        {screenshotOption, sizeOption, themeOption, localeOption, testCredentialsOption});
+    parser.addOptions({screenshotOption, sizeOption, themeOption, localeOption, pageOption,
+                       monthOption, testCredentialsOption});
     // Answered before the window system is touched, so they work without a display.
     if (!parser.parse(arguments)) {
         return fail(parser.errorText());
@@ -90,6 +95,10 @@ int main(int argc, char *argv[]) {
     const QString theme = parser.value(themeOption);
     if (!theme.isEmpty() && theme != u"light" && theme != u"dark") {
         return fail(QStringLiteral("--theme takes light or dark"));
+    }
+    const QString page = parser.value(pageOption);
+    if (!page.isEmpty() && page != u"memos" && page != u"timeline") {
+        return fail(QStringLiteral("--page takes memos or timeline"));
     }
     const QString locale = parser.value(localeOption);
     if (!locale.isEmpty() && locale != u"en" && locale != u"ko") {
@@ -142,7 +151,8 @@ int main(int argc, char *argv[]) {
         window.resize(size);
     }
     if (parser.isSet(screenshotOption)) {
-        Screenshot::takeWhenDrawn(&window, parser.value(screenshotOption));
+        Screenshot::takeWhenDrawn(&window, parser.value(screenshotOption),
+                                  {page == u"timeline", parser.isSet(monthOption)});
     }
     return application.exec();
 }

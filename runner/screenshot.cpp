@@ -1,10 +1,13 @@
 #include "screenshot.h"
 
+#include "screens/home_screen.h"
+#include "widgets/calendar_widget.h"
+
 #include <QCoreApplication>
+#include <QMainWindow>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTimer>
-#include <QWidget>
 
 #include <cstdio>
 
@@ -13,7 +16,16 @@ namespace {
 constexpr int kSettleMs = 800;
 }  // namespace
 
-void Screenshot::takeWhenDrawn(QWidget *window, const QString &path) {
+void Screenshot::takeWhenDrawn(QMainWindow *window, const QString &path, View view) {
+    // The current home screen: a rebuild for another look leaves the old one pending deletion.
+    auto *home = qobject_cast<HomeScreen *>(window->centralWidget());
+    if (home && view.timelinePage) {
+        home->setCurrentPage(1);
+    }
+    auto *calendar = home ? home->findChild<CalendarWidget *>() : nullptr;
+    if (calendar && view.monthCalendar && calendar->format() != CalendarWidget::Format::month) {
+        calendar->toggleFormat();
+    }
     QTimer::singleShot(kSettleMs, window, [window, path] {
         const bool saved = window->grab().save(path, "PNG");
         if (!saved) {

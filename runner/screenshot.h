@@ -3,13 +3,17 @@
 #include <QSize>
 #include <QString>
 
-class QWidget;
+class QMainWindow;
 
 // Saves a PNG of `window` once its first frames are drawn, then quits the application.
 // Used to look at screens without a person at the machine.
 class Screenshot {
 public:
-    static void takeWhenDrawn(QWidget *window, const QString &path);
+    struct View {
+        bool timelinePage = false;
+        bool monthCalendar = false;
+    };
+    static void takeWhenDrawn(QMainWindow *window, const QString &path, View view);
     // "1280x800" → 1280 × 800; an invalid size for anything else.
     static QSize parseSize(const QString &text);
 };
