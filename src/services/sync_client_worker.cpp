@@ -55,18 +55,7 @@ void SyncClientWorker::runClientSync(SyncProtocol &protocol) {
         return;
     }
     const QJsonObject &r = answer.payload;
-    const QString saltKey = QStringLiteral("pbkdf2Salt");
-    const QString hashKey = QStringLiteral("passwordHash");
-    const QString changedKey = QStringLiteral("passwordChangedAt");
-    if (r.contains(saltKey) && r.contains(hashKey)) {
-        QVariantMap m{{M::kType, M::kImportSecurityData},
-                      {M::kSalt, r.value(saltKey).toString()},
-                      {M::kHash, r.value(hashKey).toString()}};
-        if (r.value(changedKey).isString()) {
-            m.insert(M::kChangedAt, r.value(changedKey).toString());
-        }
-        post(m);
-    }
+    postSecurityData(r);
 
     const QSet<QString> theirTombstones =
         SyncSnapshot::tombstoneIdsFromJson(r.value(QStringLiteral("tombstones")).toArray());

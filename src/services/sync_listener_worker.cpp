@@ -63,18 +63,7 @@ void SyncListenerWorker::serve(int64_t conn) {
 }
 
 void SyncListenerWorker::handleIncomingSync(SyncProtocol &protocol, const QJsonObject &request) {
-    const QString saltKey = QStringLiteral("pbkdf2Salt");
-    const QString hashKey = QStringLiteral("passwordHash");
-    const QString changedKey = QStringLiteral("passwordChangedAt");
-    if (request.contains(saltKey) && request.contains(hashKey)) {
-        QVariantMap m{{M::kType, M::kImportSecurityData},
-                      {M::kSalt, request.value(saltKey).toString()},
-                      {M::kHash, request.value(hashKey).toString()}};
-        if (request.value(changedKey).isString()) {
-            m.insert(M::kChangedAt, request.value(changedKey).toString());
-        }
-        post(m);
-    }
+    postSecurityData(request);
 
     const QList<MemoDigest> theirDigests =
         SyncSnapshot::digestsFromJson(request.value(QStringLiteral("digests")).toArray());

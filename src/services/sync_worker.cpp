@@ -8,6 +8,8 @@
 
 #include <QDeadlineTimer>
 
+namespace M = SyncWorkerMessage;
+
 namespace {
 
 qint64 steadyMs() {
@@ -88,4 +90,20 @@ void SyncWorker::receiveMedia(SyncProtocol &protocol) {
                   {SyncWorkerMessage::kPath, path},
                   {SyncWorkerMessage::kTempPath, tempPath}});
         });
+}
+
+void SyncWorker::postSecurityData(const QJsonObject &payload) {
+    const QString saltKey = QStringLiteral("pbkdf2Salt");
+    const QString hashKey = QStringLiteral("passwordHash");
+    const QString changedKey = QStringLiteral("passwordChangedAt");
+    if (!payload.contains(saltKey) || !payload.contains(hashKey)) {
+        return;
+    }
+    QVariantMap m{{M::kType, M::kImportSecurityData},
+                  {M::kSalt, payload.value(saltKey).toString()},
+                  {M::kHash, payload.value(hashKey).toString()}};
+    if (payload.value(changedKey).isString()) {
+        m.insert(M::kChangedAt, payload.value(changedKey).toString());
+    }
+    post(m);
 }

@@ -2,6 +2,7 @@
 
 #include "services/sync_snapshot.h"
 
+#include <QJsonObject>
 #include <QThread>
 #include <QVariantMap>
 
@@ -36,6 +37,9 @@ protected:
     void post(const QVariantMap &m) { Q_EMIT message(m); }
     void postType(const QString &type);
     void postError(const QString &text);
+    // Hands the peer's password data (salt, verifier and, when sent, change time) found
+    // in a syncRequest or syncResponse payload to the main side.
+    void postSecurityData(const QJsonObject &payload);
     static QString errorText(const std::exception &e);
     // Reads the media sequence after a memoData and posts a "storeFile" per verified file.
     void receiveMedia(SyncProtocol &protocol);

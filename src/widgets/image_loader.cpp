@@ -12,9 +12,11 @@ namespace {
 constexpr qsizetype kCacheBudgetBytes = 96 * 1024 * 1024;  // 96 MiB of decoded pixels
 constexpr int kDecodeThreads = 2;
 
+}  // namespace
+
 // Cheap stand-in for a Gaussian blur of sigma 8: two rounds of shrinking to an eighth
 // and smooth scaling back, which spreads each pixel over about the same radius.
-QImage blurred(const QImage &image) {
+QImage ImageLoader::blurred(const QImage &image) {
     QImage out = image;
     for (int round = 0; round < 2; ++round) {
         const QSize small(std::max(1, out.width() / 8), std::max(1, out.height() / 8));
@@ -23,8 +25,6 @@ QImage blurred(const QImage &image) {
     }
     return out;
 }
-
-}  // namespace
 
 QString ImageLoader::Request::key() const {
     return QStringLiteral("%1|%2x%3|%4")

@@ -41,6 +41,8 @@ public:
     // The decode itself: reads at a reduced size when the format allows, crops to the
     // box's aspect ratio, scales to the box and, for secured images, blurs.
     static QImage decode(const Request &request);
+    // The blur of secured images and chips.
+    static QImage blurred(const QImage &image);
 
 private:
     ImageLoader();

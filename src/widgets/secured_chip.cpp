@@ -1,5 +1,7 @@
 #include "widgets/secured_chip.h"
 
+#include "widgets/image_loader.h"
+
 #include "widgets/card_icons.h"
 
 #include <QFontMetrics>
@@ -16,18 +18,6 @@ constexpr int kGap = 4;
 constexpr int kPadding = 4;
 constexpr int kCornerRadius = 4;
 constexpr qreal kTextPointSize = 16;
-
-QImage blurredImage(const QImage &image) {
-    // Shrinking to an eighth and back twice spreads each pixel about as far as a
-    // Gaussian of sigma 8.
-    QImage out = image;
-    for (int round = 0; round < 2; ++round) {
-        const QSize small(std::max(1, out.width() / 8), std::max(1, out.height() / 8));
-        out = out.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                  .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -67,7 +57,7 @@ QImage SecuredChip::render(const QString &placeholder, const QFont &font, const 
         painter.drawText(QRectF(kPadding + kIconSize + kGap, 0, width, height),
                          Qt::AlignVCenter | Qt::AlignLeft, placeholder);
     }
-    QImage blurred = blurredImage(image);
+    QImage blurred = ImageLoader::blurred(image);
     blurred.setDevicePixelRatio(devicePixelRatio);
     return blurred;
 }
