@@ -4,6 +4,9 @@
 #include "services/hive_service.h"
 #include "utils/future_waiter.h"
 
+#include "bench_text.h"
+#include "utils/future_waiter.h"
+
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -19,20 +22,6 @@ constexpr int kMemoCount = 100000;
 constexpr int kDays = 1000;
 const QDate kFirstDay(2023, 1, 1);
 
-QString text(QRandomGenerator &rng) {
-    static const QStringList words = {
-        QStringLiteral("회의"),  QStringLiteral("점심"),      QStringLiteral("meeting"),
-        QStringLiteral("notes"), QStringLiteral("프로젝트"),  QStringLiteral("call"),
-        QStringLiteral("운동"),  QStringLiteral("groceries"), QStringLiteral("일정"),
-        QStringLiteral("idea"),  QStringLiteral("여행"),      QStringLiteral("#work")};
-    const int target = 20 + rng.bounded(481);
-    QString out;
-    while (out.size() < target) {
-        out += words[rng.bounded(words.size())] + u' ';
-    }
-    return out.left(target);
-}
-
 struct Journal {
     QTemporaryDir dir;
     Journal() {
@@ -43,7 +32,7 @@ struct Journal {
             const QDate day = kFirstDay.addDays(rng.bounded(kDays));
             const DateTime date = DateTime::fromLocal(day, QTime(12, 0));
             const DateTime at = DateTime::fromLocal(day, QTime(rng.bounded(24), rng.bounded(60)));
-            Memo m(Memo::newId(), date, at, text(rng), at);
+            Memo m(Memo::newId(), date, at, BenchText::memoText(rng), at);
             if (rng.bounded(4) == 0) {
                 m.imagePaths = {QStringLiteral("memo_images/1712345678901_photo.jpg")};
             }

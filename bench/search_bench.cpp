@@ -8,9 +8,10 @@
 #include "services/hive_service.h"
 #include "services/memo_search_index.h"
 
+#include "bench_text.h"
+#include "utils/future_waiter.h"
+
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -22,32 +23,6 @@ constexpr int kMemoCount = 100000;
 constexpr int kDays = 1000;
 const QDate kFirstDay(2023, 1, 1);
 
-QString text(QRandomGenerator &rng) {
-    static const QStringList words = {
-        QStringLiteral("회의"),   QStringLiteral("점심"),      QStringLiteral("Meeting"),
-        QStringLiteral("notes"),  QStringLiteral("프로젝트"),  QStringLiteral("call"),
-        QStringLiteral("운동"),   QStringLiteral("Groceries"), QStringLiteral("일정"),
-        QStringLiteral("idea"),   QStringLiteral("여행"),      QStringLiteral("#work"),
-        QStringLiteral("Straße"), QStringLiteral("café"),      QStringLiteral("plan"),
-        QStringLiteral("review")};
-    const int target = 20 + rng.bounded(481);
-    QString out;
-    while (out.size() < target) {
-        out += words[rng.bounded(words.size())] + u' ';
-    }
-    return out.left(target);
-}
-
-void wait(QFuture<void> future) {
-    QFutureWatcher<void> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished()) {
-        loop.exec();
-    }
-}
-
 struct Journal {
     QTemporaryDir dir;
     Journal() {
@@ -58,14 +33,14 @@ struct Journal {
             const QDate day = kFirstDay.addDays(rng.bounded(kDays));
             const DateTime date = DateTime::fromLocal(day, QTime(0, 0));
             const DateTime at = DateTime::fromLocal(day, QTime(rng.bounded(24), rng.bounded(60)));
-            QString content = text(rng);
+            QString content = BenchText::memoText(rng);
             // One memo in 500 mentions the rare word that the narrow query looks for.
             if (rng.bounded(500) == 0) {
                 content += QStringLiteral(" Trip to Jeju");
             }
             last = HiveService::addMemo(Memo(Memo::newId(), date, at, content, at));
         }
-        wait(last);
+        FutureWaiter::result(last);
     }
     ~Journal() { HiveService::close(); }
 };

@@ -6,10 +6,10 @@
 #include "services/security_format.h"
 #include "services/security_service.h"
 
+#include "utils/future_waiter.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -25,20 +25,6 @@ constexpr int kMemoCount = 10000;
 constexpr int kSegmentsPerMemo = 2;
 const QString kSpan = QStringLiteral("card 1234-5678-9012-3456 exp 09/29 cvc 1");  // 40 characters
 const QByteArray kSalt(SecurityFormat::kSaltBytes, '\x5a');
-
-template <typename T>
-T await(QFuture<T> future) {
-    QEventLoop loop;
-    QFutureWatcher<T> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished()) {
-        loop.exec();
-    }
-    if constexpr (!std::is_void_v<T>) {
-        return future.result();
-    }
-}
 
 SecretKey benchKey() {
     return *SecretKey::fromBytes(QByteArray(SecretKey::kSize, '\x11'));
@@ -124,7 +110,7 @@ BENCHMARK(BM_Pbkdf2_OpensslCli)->Iterations(5)->Unit(benchmark::kMillisecond);
 void BM_ChangePassword(benchmark::State &state) {
     QTemporaryDir dir;
     HiveService::init(dir.path());
-    await(SecurityService::setupPassword(QStringLiteral("old password")));
+    FutureWaiter::result(SecurityService::setupPassword(QStringLiteral("old password")));
     QList<QFuture<void>> writes;
     for (int i = 0; i < kMemoCount; ++i) {
         const DateTime now = DateTime::now();
@@ -135,7 +121,7 @@ void BM_ChangePassword(benchmark::State &state) {
         writes.append(HiveService::addMemo(memo));
     }
     for (const QFuture<void> &write : writes) {
-        await(write);
+        FutureWaiter::result(write);
     }
 
     QString from = QStringLiteral("old password");
@@ -154,7 +140,7 @@ void BM_ChangePassword(benchmark::State &state) {
         clock.start();
         sinceTick.start();
         ticker.start();
-        const bool changed = await(SecurityService::changePassword(from, to));
+        const bool changed = FutureWaiter::result(SecurityService::changePassword(from, to));
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         ticker.stop();
         if (!changed) {

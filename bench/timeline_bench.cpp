@@ -4,13 +4,12 @@
 // one frame at 60 Hz. The rebuild line is the read from storage and layout that the
 // 60-second clock and every day change cost.
 #include "services/hive_service.h"
+#include "utils/future_waiter.h"
 #include "widgets/timeline_canvas.h"
 #include "widgets/timeline_view_widget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -25,16 +24,6 @@ constexpr int kEvents = 200;
 constexpr int kMemos = 300;
 constexpr int kViewportHeight = 800;
 constexpr int kWidth = 600;
-
-void wait(QFuture<void> future) {
-    QFutureWatcher<void> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished()) {
-        loop.exec();
-    }
-}
 
 struct BusyDay {
     QTemporaryDir dir;
@@ -64,7 +53,7 @@ struct BusyDay {
             }
             last = HiveService::addMemo(m);
         }
-        wait(last);
+        FutureWaiter::result(last);
     }
     ~BusyDay() { HiveService::close(); }
 };
