@@ -4,7 +4,7 @@
 #include "services/hive_service.h"
 #include "utils/future_waiter.h"
 
-#include "bench_text.h"
+#include "bench_journal.h"
 #include "utils/future_waiter.h"
 
 #include <QCoreApplication>
@@ -22,29 +22,12 @@ constexpr int kMemoCount = 100000;
 constexpr int kDays = 1000;
 const QDate kFirstDay(2023, 1, 1);
 
-struct Journal {
-    QTemporaryDir dir;
-    Journal() {
-        HiveService::init(dir.path());
-        QRandomGenerator rng(42);
-        QFuture<void> last;
-        for (int i = 0; i < kMemoCount; ++i) {
-            const QDate day = kFirstDay.addDays(rng.bounded(kDays));
-            const DateTime date = DateTime::fromLocal(day, QTime(12, 0));
-            const DateTime at = DateTime::fromLocal(day, QTime(rng.bounded(24), rng.bounded(60)));
-            Memo m(Memo::newId(), date, at, BenchText::memoText(rng), at);
-            if (rng.bounded(4) == 0) {
-                m.imagePaths = {QStringLiteral("memo_images/1712345678901_photo.jpg")};
-            }
-            last = HiveService::addMemo(m);
+BenchJournal &journal() {
+    static BenchJournal j(kMemoCount, kDays, kFirstDay, 42, [](Memo &m, QRandomGenerator &rng) {
+        if (rng.bounded(4) == 0) {
+            m.imagePaths = {QStringLiteral("memo_images/1712345678901_photo.jpg")};
         }
-        FutureWaiter::result(last);
-    }
-    ~Journal() { HiveService::close(); }
-};
-
-Journal &journal() {
-    static Journal j;
+    });
     return j;
 }
 

@@ -8,7 +8,7 @@
 #include "services/hive_service.h"
 #include "services/memo_search_index.h"
 
-#include "bench_text.h"
+#include "bench_journal.h"
 #include "utils/future_waiter.h"
 
 #include <QCoreApplication>
@@ -23,30 +23,13 @@ constexpr int kMemoCount = 100000;
 constexpr int kDays = 1000;
 const QDate kFirstDay(2023, 1, 1);
 
-struct Journal {
-    QTemporaryDir dir;
-    Journal() {
-        HiveService::init(dir.path());
-        QRandomGenerator rng(7);
-        QFuture<void> last;
-        for (int i = 0; i < kMemoCount; ++i) {
-            const QDate day = kFirstDay.addDays(rng.bounded(kDays));
-            const DateTime date = DateTime::fromLocal(day, QTime(0, 0));
-            const DateTime at = DateTime::fromLocal(day, QTime(rng.bounded(24), rng.bounded(60)));
-            QString content = BenchText::memoText(rng);
-            // One memo in 500 mentions the rare word that the narrow query looks for.
-            if (rng.bounded(500) == 0) {
-                content += QStringLiteral(" Trip to Jeju");
-            }
-            last = HiveService::addMemo(Memo(Memo::newId(), date, at, content, at));
+BenchJournal &journal() {
+    // One memo in 500 mentions the rare words that the narrow query looks for.
+    static BenchJournal j(kMemoCount, kDays, kFirstDay, 7, [](Memo &m, QRandomGenerator &rng) {
+        if (rng.bounded(500) == 0) {
+            m.content += QStringLiteral(" Trip to Jeju");
         }
-        FutureWaiter::result(last);
-    }
-    ~Journal() { HiveService::close(); }
-};
-
-Journal &journal() {
-    static Journal j;
+    });
     return j;
 }
 

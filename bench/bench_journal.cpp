@@ -1,0 +1,27 @@
+#include "bench_journal.h"
+
+#include "bench_text.h"
+#include "services/hive_service.h"
+#include "utils/future_waiter.h"
+
+BenchJournal::BenchJournal(int count, int days, const QDate &firstDay, quint32 seed,
+                           const std::function<void(Memo &, QRandomGenerator &)> &customize) {
+    HiveService::init(m_dir.path());
+    QRandomGenerator rng(seed);
+    QFuture<void> last;
+    for (int i = 0; i < count; ++i) {
+        const QDate day = firstDay.addDays(rng.bounded(days));
+        const DateTime date = DateTime::fromLocal(day, QTime(12, 0));
+        const DateTime at = DateTime::fromLocal(day, QTime(rng.bounded(24), rng.bounded(60)));
+        Memo memo(Memo::newId(), date, at, BenchText::memoText(rng), at);
+        if (customize) {
+            customize(memo, rng);
+        }
+        last = HiveService::addMemo(memo);
+    }
+    FutureWaiter::result(last);
+}
+
+BenchJournal::~BenchJournal() {
+    HiveService::close();
+}

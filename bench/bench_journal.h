@@ -1,0 +1,22 @@
+#pragma once
+
+#include "models/memo.h"
+
+#include <QDate>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <functional>
+
+// A storage service opened on a temporary directory and filled with `count` memos of
+// mixed text spread over `days` days from `firstDay`, at random times of day.
+// `customize` may change each memo before it is stored. Closes the storage when gone.
+class BenchJournal {
+public:
+    BenchJournal(int count, int days, const QDate &firstDay, quint32 seed,
+                 const std::function<void(Memo &, QRandomGenerator &)> &customize = {});
+    ~BenchJournal();
+
+private:
+    QTemporaryDir m_dir;
+};
