@@ -24,12 +24,6 @@ MyApp::MyApp(QMainWindow *window) : QObject(window), m_window(window) {
     connect(&localeNotifier(), &LocaleNotifier::changed, this, &MyApp::rebuild);
 }
 
-MyApp::~MyApp() {
-    if (m_window) {
-        m_window->removeEventFilter(this);
-    }
-}
-
 void MyApp::show() {
     m_window->installEventFilter(this);
     rebuild();
@@ -126,7 +120,9 @@ void MyApp::openSearch(HomeScreen *home, const QString &initialQuery) {
 }
 
 bool MyApp::eventFilter(QObject *watched, QEvent *event) {
-    if (watched != m_window || event->type() != QEvent::Close || m_exitApproved) {
+    // The event type is checked first: while the window is being destroyed it still
+    // sends child events through this filter, and it is no longer a QMainWindow then.
+    if (event->type() != QEvent::Close || watched != m_window || m_exitApproved) {
         return QObject::eventFilter(watched, event);
     }
     // Quitting waits for the node to close, then always proceeds.

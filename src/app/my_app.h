@@ -14,7 +14,6 @@ class MyApp : public QObject {
 
 public:
     explicit MyApp(QMainWindow *window);
-    ~MyApp() override;
 
     void show();
 
