@@ -75,19 +75,7 @@ void SyncClientWorker::runClientSync(SyncProtocol &protocol) {
     const int total = static_cast<int>(needIds.size() + expected);
     postProgress(total, 0, 0);
 
-    const QHash<QString, qsizetype> index = m_snapshot.memoIndex();
-    int sent = 0;
-    for (const QString &id : needIds) {
-        const auto it = index.constFind(id);
-        if (it == index.cend()) {
-            continue;
-        }
-        const QJsonObject &memo = m_snapshot.memos[*it];
-        protocol.writeMessage(
-            SyncMessage{SyncMessageType::memoData, {{QStringLiteral("memo"), memo}}});
-        MediaTransfer::sendMediaFiles(protocol, memo, m_snapshot.basePath);
-        ++sent;
-    }
+    const int sent = sendMemos(protocol, needIds);
 
     int received = 0;
     bool listenerDone = false;

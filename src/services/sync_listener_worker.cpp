@@ -102,17 +102,7 @@ void SyncListenerWorker::handleIncomingSync(SyncProtocol &protocol, const QJsonO
         }
     }
 
-    const QHash<QString, qsizetype> index = m_snapshot.memoIndex();
-    for (const QString &id : sendIds) {
-        const auto it = index.constFind(id);
-        if (it == index.cend()) {
-            continue;
-        }
-        const QJsonObject &memo = m_snapshot.memos[*it];
-        protocol.writeMessage(
-            SyncMessage{SyncMessageType::memoData, {{QStringLiteral("memo"), memo}}});
-        MediaTransfer::sendMediaFiles(protocol, memo, m_snapshot.basePath);
-    }
+    sendMemos(protocol, sendIds);
 
     // A client that ended its phase early has already sent its syncComplete; waiting
     // for a second one would hang the exchange.

@@ -107,3 +107,20 @@ void SyncWorker::postSecurityData(const QJsonObject &payload) {
     }
     post(m);
 }
+
+int SyncWorker::sendMemos(SyncProtocol &protocol, const QStringList &ids) {
+    const QHash<QString, qsizetype> index = m_snapshot.memoIndex();
+    int sent = 0;
+    for (const QString &id : ids) {
+        const auto it = index.constFind(id);
+        if (it == index.cend()) {
+            continue;
+        }
+        const QJsonObject &memo = m_snapshot.memos[*it];
+        protocol.writeMessage(
+            SyncMessage{SyncMessageType::memoData, {{QStringLiteral("memo"), memo}}});
+        MediaTransfer::sendMediaFiles(protocol, memo, m_snapshot.basePath);
+        ++sent;
+    }
+    return sent;
+}

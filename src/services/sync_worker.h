@@ -43,6 +43,9 @@ protected:
     static QString errorText(const std::exception &e);
     // Reads the media sequence after a memoData and posts a "storeFile" per verified file.
     void receiveMedia(SyncProtocol &protocol);
+    // Sends memoData and the media sequence for each of `ids` the snapshot holds, in
+    // order; ids it no longer holds are skipped. Returns how many memos went out.
+    int sendMemos(SyncProtocol &protocol, const QStringList &ids);
 
     // The exchange on `conn`, on the worker's thread: a protocol whose bridge reads and
     // writes keep idleMs() current. endExchange() closes the connection.
