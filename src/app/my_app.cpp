@@ -79,10 +79,8 @@ HomeScreen *MyApp::buildHomeScreen() {
     connect(home, &HomeScreen::showCalendarEventsChanged, timeline,
             &TimelineViewWidget::setShowCalendarEvents);
     connect(home, &HomeScreen::refreshed, timeline, &TimelineViewWidget::rebuild);
-    connect(timeline, &TimelineViewWidget::goToMemoRequested, home,
-            [home](const QDate &date, const QString &memoId) {
-                home->navigateToMemo(DateTime::fromLocal(date, QTime(12, 0)), memoId);
-            });
+    connect(timeline, &TimelineViewWidget::hashtagActivated, this,
+            [this, home](const QString &tag) { openSearch(home, tag); });
     home->setTimelineWidget(timeline);
 
     connect(home, &HomeScreen::hashtagActivated, this,

@@ -30,9 +30,8 @@ QLabel *textLabel(const QString &text, QWidget *parent, qreal pointSize, bool bo
     return label;
 }
 
-}  // namespace
-
-QString MemoPreviewContent::timeText(const Memo &memo) {
+// "09:00", or "09:00 – 10:30" when an end time is set.
+QString timeText(const Memo &memo) {
     QString text = MemoSummary::hourMinute(memo.timestamp);
     if (memo.eventEndTime) {
         text += QStringLiteral(" – ") + MemoSummary::hourMinute(*memo.eventEndTime);
@@ -40,8 +39,9 @@ QString MemoPreviewContent::timeText(const Memo &memo) {
     return text;
 }
 
-QString MemoPreviewContent::elideLines(const QString &text, const QFont &font, int width,
-                                       int maxLines) {
+// The text cut to `maxLines` lines of `width` pixels, the last ending in an ellipsis
+// when text remains.
+QString elideLines(const QString &text, const QFont &font, int width, int maxLines) {
     const QFontMetrics metrics(font);
     QStringList out;
     const QStringList paragraphs = text.split(u'\n');
@@ -72,6 +72,8 @@ QString MemoPreviewContent::elideLines(const QString &text, const QFont &font, i
     }
     return out.join(u'\n');
 }
+
+}  // namespace
 
 MemoPreviewContent::MemoPreviewContent(const Memo &memo, Style style, int maxWidth, QWidget *parent)
     : QWidget(parent) {

@@ -17,10 +17,4 @@ public:
     };
 
     MemoPreviewContent(const Memo &memo, Style style, int maxWidth, QWidget *parent = nullptr);
-
-    // "09:00", or "09:00 – 10:30" when an end time is set.
-    static QString timeText(const Memo &memo);
-    // The text cut to `maxLines` lines of `width` pixels, the last ending in an ellipsis
-    // when text remains.
-    static QString elideLines(const QString &text, const QFont &font, int width, int maxLines);
 };

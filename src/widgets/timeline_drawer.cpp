@@ -1,20 +1,23 @@
 #include "widgets/timeline_drawer.h"
 
-#include "widgets/memo_summary_list.h"
+#include "widgets/memo_list_widget.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
 TimelineDrawer::TimelineDrawer(QWidget *parent)
-    : QWidget(parent), m_panel(new QWidget(this)), m_list(new MemoSummaryList(m_panel)) {
+    : QWidget(parent), m_panel(new QWidget(this)), m_list(new MemoListWidget(m_panel)) {
     setObjectName(QStringLiteral("timelineDrawer"));
     m_panel->setObjectName(QStringLiteral("timelineDrawerPanel"));
     m_panel->setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
-    connect(m_list, &MemoSummaryList::memoActivated, this, &TimelineDrawer::memoActivated);
+    // The drawer's cards neither swipe nor open a menu, and hand nothing to the host
+    // but hashtags: media open full-window and quotes are not followed.
+    m_list->setInDrawer(true);
+    m_list->setShowCalendarEvents(true);
 
     m_controller.setDuration(kDurationMs);
     m_controller.setStartValue(0.0);
@@ -25,7 +28,8 @@ TimelineDrawer::TimelineDrawer(QWidget *parent)
     connect(&m_controller, &QVariantAnimation::finished, this, [this] {
         if (m_controller.direction() == QAbstractAnimation::Backward) {
             m_memos.clear();
-            m_list->setMemos({});
+            m_list->setMemos(QList<Memo>());
+            m_list->reload();
             hide();
         }
     });
@@ -34,11 +38,13 @@ TimelineDrawer::TimelineDrawer(QWidget *parent)
     hide();
 }
 
-void TimelineDrawer::open(const QList<Memo> &memos) {
+void TimelineDrawer::open(const QDate &day, const QList<Memo> &memos) {
     m_memos = memos;
     setGeometry(parentWidget()->rect());
     placePanel();
+    m_list->setDay(day);
     m_list->setMemos(memos);
+    m_list->reload();
     show();
     raise();
     m_controller.stop();

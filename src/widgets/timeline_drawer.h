@@ -2,15 +2,16 @@
 
 #include "models/memo.h"
 
+#include <QDate>
 #include <QList>
 #include <QVariantAnimation>
 #include <QWidget>
 
-class MemoSummaryList;
+class MemoListWidget;
 
-// The overlay of the timeline that lists the memos of a cluster: a scrim that darkens
-// the view and a panel of 75 % of its width sliding in from the right. Hidden while
-// closed. Geometry follows the parent, which it covers.
+// The overlay of the timeline that lists the memos of a cluster as full memo cards: a
+// scrim that darkens the view and a panel of 75 % of its width sliding in from the
+// right. Hidden while closed. Geometry follows the parent, which it covers.
 class TimelineDrawer : public QWidget {
     Q_OBJECT
 
@@ -21,18 +22,15 @@ public:
 
     explicit TimelineDrawer(QWidget *parent);
 
-    void open(const QList<Memo> &memos);
+    void open(const QDate &day, const QList<Memo> &memos);
     void close();
 
     // 0 closed, 1 open.
     qreal value() const { return m_value; }
     // The cluster shown, empty once closed.
     const QList<Memo> &memos() const { return m_memos; }
-    MemoSummaryList *list() const { return m_list; }
+    MemoListWidget *list() const { return m_list; }
     QWidget *panel() const { return m_panel; }
-
-Q_SIGNALS:
-    void memoActivated(const Memo &memo);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -48,5 +46,5 @@ private:
     qreal m_value = 0;
     QList<Memo> m_memos;
     QWidget *m_panel;
-    MemoSummaryList *m_list;
+    MemoListWidget *m_list;
 };

@@ -3,6 +3,7 @@
 #include "services/hive_service.h"
 #include "utils/group_memos_by_interval.h"
 #include "utils/timeline_day.h"
+#include "widgets/memo_list_widget.h"
 #include "widgets/timeline_all_day_strip.h"
 #include "widgets/timeline_canvas.h"
 #include "widgets/timeline_drawer.h"
@@ -40,16 +41,15 @@ TimelineViewWidget::TimelineViewWidget(const QDate &day, bool showCalendarEvents
 
     connect(m_canvas, &TimelineCanvas::memoTapped, this, &TimelineViewWidget::showPreview);
     connect(m_allDay, &TimelineAllDayStrip::memoTapped, this, &TimelineViewWidget::showPreview);
-    connect(m_canvas, &TimelineCanvas::clusterTapped, m_drawer, &TimelineDrawer::open);
+    connect(m_canvas, &TimelineCanvas::clusterTapped, this,
+            [this](const QList<Memo> &memos) { m_drawer->open(m_day, memos); });
     connect(m_canvas, &TimelineCanvas::dragged, this, [this](int dy) {
         m_scrollAnimation->stop();
         QScrollBar *bar = m_scroll->verticalScrollBar();
         bar->setValue(bar->value() + dy);
     });
-    connect(m_drawer, &TimelineDrawer::memoActivated, this, [this](const Memo &memo) {
-        m_drawer->close();
-        Q_EMIT goToMemoRequested(memo.date.date(), memo.id);
-    });
+    connect(m_drawer->list(), &MemoListWidget::hashtagActivated, this,
+            &TimelineViewWidget::hashtagActivated);
     m_clock.setInterval(kClockRefreshMs);
     connect(&m_clock, &QTimer::timeout, this, &TimelineViewWidget::rebuild);
     m_clock.start();

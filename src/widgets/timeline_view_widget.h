@@ -48,8 +48,8 @@ public:
     TimelinePreviewDialog *previewDialog() const { return m_preview; }
 
 Q_SIGNALS:
-    // The memo a user picked in the cluster drawer; the host may show it in the list.
-    void goToMemoRequested(const QDate &date, const QString &memoId);
+    // A hashtag tapped in a card of the cluster drawer; the host opens search with it.
+    void hashtagActivated(const QString &tag);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,8 +1,10 @@
 #include "timeline_fixture.h"
 
 #include "widgets/hover_preview.h"
-#include "widgets/memo_summary_list.h"
+#include "widgets/memo_card_content.h"
+#include "widgets/memo_list_widget.h"
 #include "widgets/sticky_page_physics.h"
+#include "widgets/swipeable_memo_card.h"
 #include "widgets/timeline_all_day_strip.h"
 #include "widgets/timeline_canvas.h"
 #include "widgets/timeline_drawer.h"
@@ -157,7 +159,9 @@ private Q_SLOTS:
     }
 
     void cluster_tapOpensTheDrawerWithItsMemos_scrimClosesIt() {
-        TimelineFixture::add(TimelineFixture::memo(QTime(10, 0), QStringLiteral("first")));
+        Memo withImage = TimelineFixture::memo(QTime(10, 0), QStringLiteral("first"));
+        withImage.imagePaths = {QStringLiteral("images/a.jpg")};
+        TimelineFixture::add(withImage);
         TimelineFixture::add(
             TimelineFixture::memo(QTime(10, 10), QStringLiteral("second {{SECURED:0}}")));
         TimelineFixture::add(TimelineFixture::memo(QTime(10, 21), QStringLiteral("alone")));
@@ -176,10 +180,24 @@ private Q_SLOTS:
         QCOMPARE(drawer->memos().size(), 2);
         QCOMPARE(drawer->panel()->geometry(), QRect(view->width() - view->width() * 3 / 4, 0,
                                                     view->width() * 3 / 4, view->height()));
-        const QList<QLabel *> texts =
-            drawer->list()->findChildren<QLabel *>(QStringLiteral("memoSummaryText"));
-        QCOMPARE(texts.size(), 2);
-        QCOMPARE(texts[1]->text(), QStringLiteral("second ***"));
+        // One full card per memo: its text, its attachments, secured text masked; cards
+        // in the drawer do not swipe.
+        MemoListWidget *list = drawer->list();
+        QTRY_VERIFY(list->isComplete());
+        QCOMPARE(list->cards().size(), 2);
+        SwipeableMemoCard *first = list->cardFor(withImage.id);
+        QVERIFY(first);
+        QVERIFY(first->content()->findChild<QWidget *>(QStringLiteral("memoText")));
+        QVERIFY(first->content()->findChild<QWidget *>(QStringLiteral("imageGrid")));
+        SwipeableMemoCard *second = list->cardFor(drawer->memos()[1].id);
+        QVERIFY(second);
+        QVERIFY(second->content()->findChild<QWidget *>(QStringLiteral("securedText")));
+        QVERIFY(!second->content()->findChild<QWidget *>(QStringLiteral("imageGrid")));
+        const QPoint grab = second->rect().center();
+        QTest::mousePress(second, Qt::LeftButton, {}, grab);
+        QTest::mouseMove(second, grab - QPoint(50, 0));
+        QTest::mouseRelease(second, Qt::LeftButton, {}, grab - QPoint(50, 0));
+        QCOMPARE(second->offset(), 0.0);
 
         QTest::mouseClick(drawer, Qt::LeftButton, {}, QPoint(10, 10));
         QTRY_VERIFY(!drawer->isVisible());
