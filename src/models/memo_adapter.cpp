@@ -8,13 +8,6 @@
 
 namespace {
 
-BoxValue optionalText(const std::optional<QString> &v) {
-    return v ? BoxValue(*v) : BoxValue();
-}
-BoxValue optionalTime(const std::optional<DateTime> &v) {
-    return v ? BoxValue(*v) : BoxValue();
-}
-
 std::optional<QString> textOrAbsent(const BoxValue &v) {
     if (v.isNull()) {
         return std::nullopt;
@@ -43,38 +36,55 @@ void requireKind(const BoxValue &v, BoxValue::Kind kind, int index) {
 }  // namespace
 
 void MemoAdapter::write(BoxWriter &writer, const std::any &value) const {
+    // Fields go straight into the writer: building a BoxValue for each of the 24 costs
+    // more than encoding them, and sync imports write thousands of memos at a time.
     const Memo &m = std::any_cast<const Memo &>(value);
-    const std::array<BoxValue, Memo::kFieldCount> fields = {
-        m.id,
-        m.date,
-        m.timestamp,
-        m.content,
-        m.createdAt,
-        optionalTime(m.updatedAt),
-        m.imagePaths,
-        optionalText(m.calendarEventId),
-        optionalTime(m.eventEndTime),
-        m.videoPaths,
-        m.audioPaths,
-        m.encryptedSegments,
-        optionalText(m.eventLocation),
-        m.securedMediaIndices,
-        m.filePaths,
-        optionalText(m.quotedMemoId),
-        optionalTime(m.quotedMemoDate),
-        optionalText(m.quotedMemoPreview),
-        m.linkCardUrls,
-        optionalText(m.originId),
-        optionalText(m.mdFilePath),
-        optionalText(m.recurrenceGroupId),
-        optionalText(m.recurrenceRule),
-        optionalText(m.eventTimezone),
+    int index = 0;
+    const auto field = [&writer, &index] { writer.writeByte(static_cast<quint8>(index++)); };
+    const auto text = [&](const QString &v) {
+        field();
+        writer.writeText(v);
     };
+    const auto texts = [&](const QStringList &v) {
+        field();
+        writer.writeTexts(v);
+    };
+    const auto time = [&](const DateTime &v) {
+        field();
+        writer.writeTime(v);
+    };
+    const auto absent = [&] {
+        field();
+        writer.writeNull();
+    };
+    const auto optionalText = [&](const std::optional<QString> &v) { v ? text(*v) : absent(); };
+    const auto optionalTime = [&](const std::optional<DateTime> &v) { v ? time(*v) : absent(); };
     writer.writeByte(Memo::kFieldCount);
-    for (int i = 0; i < Memo::kFieldCount; ++i) {
-        writer.writeByte(static_cast<quint8>(i));
-        writer.writeValue(fields[static_cast<size_t>(i)]);
-    }
+    text(m.id);
+    time(m.date);
+    time(m.timestamp);
+    text(m.content);
+    time(m.createdAt);
+    optionalTime(m.updatedAt);
+    texts(m.imagePaths);
+    optionalText(m.calendarEventId);
+    optionalTime(m.eventEndTime);
+    texts(m.videoPaths);
+    texts(m.audioPaths);
+    texts(m.encryptedSegments);
+    optionalText(m.eventLocation);
+    texts(m.securedMediaIndices);
+    texts(m.filePaths);
+    optionalText(m.quotedMemoId);
+    optionalTime(m.quotedMemoDate);
+    optionalText(m.quotedMemoPreview);
+    texts(m.linkCardUrls);
+    optionalText(m.originId);
+    optionalText(m.mdFilePath);
+    optionalText(m.recurrenceGroupId);
+    optionalText(m.recurrenceRule);
+    optionalText(m.eventTimezone);
+    Q_ASSERT(index == Memo::kFieldCount);
 }
 
 std::any MemoAdapter::read(BoxReader &reader) const {

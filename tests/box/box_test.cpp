@@ -306,9 +306,12 @@ TEST_F(BoxTest, failedAppend_rollsBackIndexAndFile_laterWritesStillWork) {
     limited.rlim_cur = static_cast<rlim_t>(sizeAfterFirst + 10);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
 
+    // Writes issued back to back travel together and fail together, undone newest first.
     const QFuture<void> failing = box->putAll({{"a", QString(100, u'x')}, {"b", 3}});
-    EXPECT_EQ(box->get("b")->toInt(), 3);
+    const QFuture<void> alsoFailing = box->put("b", 4);
+    EXPECT_EQ(box->get("b")->toInt(), 4);
     EXPECT_THROW(await(failing), BoxError);
+    EXPECT_THROW(await(alsoFailing), BoxError);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousSignal);
 

@@ -262,29 +262,31 @@ QFuture<void> Box::write(const std::vector<std::pair<BoxKey, const BoxValue *>> 
         const quint32 length = BoxFrameEncoder::append(*m_encoder, key, value);
         frames.push_back({key, length, value == nullptr});
     }
-    QByteArray bytes(m_encoder->bytes().constData(), m_encoder->size());
 
     const quint64 ticket = m_nextTicket++;
     PendingWrite pending;
     pending.undo.reserve(changes.size());
     for (const auto &[key, value] : changes) {
         Undo undo{key, std::nullopt, 0};
-        if (const auto it = m_index.find(key); it != m_index.end()) {
-            undo.previous = it->second;
-        }
         quint64 &owner = m_keyOwner[key];
         undo.previousOwner = std::exchange(owner, ticket);
-        if (value) {
-            m_index.insert_or_assign(key, *value);
-        } else {
-            m_index.erase(key);
+        // One search of the index per change: sync imports put thousands of memos in a row.
+        auto it = m_index.lower_bound(key);
+        const bool present = it != m_index.end() && it->first == key;
+        if (present) {
+            undo.previous = value ? std::exchange(it->second, *value) : std::move(it->second);
+            if (!value) {
+                m_index.erase(it);
+            }
+        } else if (value) {
+            m_index.emplace_hint(it, key, *value);
         }
         pending.undo.push_back(std::move(undo));
     }
     pending.promise.start();
     QFuture<void> future = pending.promise.future();
     m_pending.emplace(ticket, std::move(pending));
-    m_writer->append(ticket, std::move(bytes), std::move(frames));
+    m_writer->append(ticket, QByteArrayView(m_encoder->bytes()), std::move(frames));
     return future;
 }
 

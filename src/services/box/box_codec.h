@@ -4,6 +4,7 @@
 #include "services/box/box_value.h"
 
 #include <QByteArray>
+#include <QStringEncoder>
 
 #include <any>
 #include <map>
@@ -82,10 +83,20 @@ public:
     void writeKey(const BoxKey &key);
     // A full value: type byte and data.
     void writeValue(const BoxValue &value);
+    // The same bytes as writeValue() of the matching BoxValue, for adapters that write
+    // their fields without building a BoxValue for each.
+    void writeNull();
+    void writeText(const QString &v);
+    void writeTexts(const QStringList &v);
+    void writeTime(const DateTime &v);
     // Overwrites 4 bytes at `offset` (used to patch a frame's length).
     void patchUint32(qsizetype offset, quint32 v);
 
 private:
+    // Encodes UTF-8 straight into the buffer; returns the number of bytes written.
+    qsizetype appendUtf8(QStringView v);
+
     QByteArray m_buffer;
     const BoxAdapterRegistry *m_registry;
+    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };

@@ -33,20 +33,33 @@ void BoxFileWriter::start(OutcomeSink sink) {
     m_thread = std::thread([this] { run(); });
 }
 
-void BoxFileWriter::append(quint64 ticket, QByteArray bytes, std::vector<FrameInfo> frames) {
-    enqueue({Op::Append, ticket, std::move(bytes), std::move(frames)});
+void BoxFileWriter::append(quint64 ticket, QByteArrayView bytes, std::vector<FrameInfo> frames) {
+    {
+        std::lock_guard lock(m_mutex);
+        // An append the thread has not taken yet absorbs this one, so a burst of small
+        // writes costs one job and one wake-up; the batch goes out in order all the same.
+        if (!m_queue.empty() && m_queue.back().op == Op::Append) {
+            Job &last = m_queue.back();
+            last.tickets.push_back(ticket);
+            last.bytes.append(bytes);
+            last.frames.insert(last.frames.end(), std::make_move_iterator(frames.begin()),
+                               std::make_move_iterator(frames.end()));
+            return;
+        }
+    }
+    enqueue({Op::Append, {ticket}, bytes.toByteArray(), std::move(frames)});
 }
 
 void BoxFileWriter::compact(quint64 ticket) {
-    enqueue({Op::Compact, ticket, {}, {}});
+    enqueue({Op::Compact, {ticket}, {}, {}});
 }
 
 void BoxFileWriter::clear(quint64 ticket) {
-    enqueue({Op::Clear, ticket, {}, {}});
+    enqueue({Op::Clear, {ticket}, {}, {}});
 }
 
 void BoxFileWriter::flush(quint64 ticket) {
-    enqueue({Op::Flush, ticket, {}, {}});
+    enqueue({Op::Flush, {ticket}, {}, {}});
 }
 
 void BoxFileWriter::enqueue(Job job) {
@@ -118,7 +131,7 @@ void BoxFileWriter::run() {
                     compacting ? QStringLiteral("compact") : QStringLiteral("clear"), e.message());
                 error = compacting ? e.message() : logged;
             }
-            outcomes.append(Outcome{job.ticket, error});
+            outcomes.append(Outcome{job.tickets.front(), error});
         }
         runPendingAppends();
         m_sink(std::move(outcomes));
@@ -153,7 +166,9 @@ void BoxFileWriter::runAppends(const std::vector<Job *> &jobs, QList<Outcome> &o
         }
         const QString error = failure(QStringLiteral("write"), BoxFiles::errnoText(err));
         for (const Job *job : jobs) {
-            outcomes.append(Outcome{job->ticket, error});
+            for (const quint64 ticket : job->tickets) {
+                outcomes.append(Outcome{ticket, error});
+            }
         }
         return;
     }
@@ -173,7 +188,9 @@ void BoxFileWriter::runAppends(const std::vector<Job *> &jobs, QList<Outcome> &o
             }
             offset += frame.length;
         }
-        outcomes.append(Outcome{job->ticket, QString()});
+        for (const quint64 ticket : job->tickets) {
+            outcomes.append(Outcome{ticket, QString()});
+        }
     }
     m_length = offset;
 

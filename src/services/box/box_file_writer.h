@@ -3,6 +3,7 @@
 #include "services/box/box_key.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -52,7 +53,7 @@ public:
 
     void start(OutcomeSink sink);
     // `bytes` holds `frames` back to back.
-    void append(quint64 ticket, QByteArray bytes, std::vector<FrameInfo> frames);
+    void append(quint64 ticket, QByteArrayView bytes, std::vector<FrameInfo> frames);
     void compact(quint64 ticket);
     void clear(quint64 ticket);
     // Finishes once every job queued before it has.
@@ -68,7 +69,7 @@ private:
     enum class Op { Append, Compact, Clear, Flush };
     struct Job {
         Op op = Op::Flush;
-        quint64 ticket = 0;
+        std::vector<quint64> tickets;  // one, or several appends merged while queued
         QByteArray bytes;
         std::vector<FrameInfo> frames;
     };

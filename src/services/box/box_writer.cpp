@@ -65,10 +65,42 @@ void BoxWriter::writeDouble(double v) {
     m_buffer.append(reinterpret_cast<const char *>(&le), 8);
 }
 
+qsizetype BoxWriter::appendUtf8(QStringView v) {
+    const qsizetype start = m_buffer.size();
+    m_buffer.resize(start + m_utf8.requiredSpace(v.size()));
+    char *end = m_utf8.appendToBuffer(m_buffer.data() + start, v);
+    const qsizetype written = end - (m_buffer.constData() + start);
+    m_buffer.resize(start + written);
+    return written;
+}
+
 void BoxWriter::writeString(const QString &v) {
-    const QByteArray utf8 = v.toUtf8();
-    writeUint32(checkedCount(utf8.size()));
-    m_buffer.append(utf8);
+    const qsizetype countAt = m_buffer.size();
+    writeUint32(0);
+    patchUint32(countAt, checkedCount(appendUtf8(v)));
+}
+
+void BoxWriter::writeNull() {
+    writeByte(kNull);
+}
+
+void BoxWriter::writeText(const QString &v) {
+    writeByte(kString);
+    writeString(v);
+}
+
+void BoxWriter::writeTexts(const QStringList &v) {
+    writeByte(kStringList);
+    writeUint32(checkedCount(v.size()));
+    for (const QString &s : v) {
+        writeString(s);
+    }
+}
+
+void BoxWriter::writeTime(const DateTime &v) {
+    writeByte(kDateTime);
+    writeDouble(static_cast<double>(v.msecsSinceEpoch()));
+    writeByte(v.isUtc() ? 1 : 0);
 }
 
 void BoxWriter::writeKey(const BoxKey &key) {
@@ -77,22 +109,24 @@ void BoxWriter::writeKey(const BoxKey &key) {
         writeUint32(key.toInt());
         return;
     }
-    const QByteArray utf8 = key.toString().toUtf8();
-    if (utf8.size() > kMaxTextKeyBytes) {
+    const qsizetype countAt = m_buffer.size() + 1;
+    writeByte(kTextKey);
+    writeByte(0);
+    const qsizetype bytes = appendUtf8(key.toString());
+    if (bytes > kMaxTextKeyBytes) {
+        m_buffer.resize(countAt - 1);
         throw BoxError(QStringLiteral("Text key is %1 bytes of UTF-8; keys hold at most %2: \"%3\"")
-                           .arg(utf8.size())
+                           .arg(bytes)
                            .arg(kMaxTextKeyBytes)
                            .arg(key.toString().left(40)));
     }
-    writeByte(kTextKey);
-    writeByte(static_cast<quint8>(utf8.size()));
-    m_buffer.append(utf8);
+    m_buffer[countAt] = static_cast<char>(bytes);
 }
 
 void BoxWriter::writeValue(const BoxValue &value) {
     switch (value.kind()) {
         case BoxValue::Kind::Null:
-            writeByte(kNull);
+            writeNull();
             return;
         case BoxValue::Kind::Int:
             writeByte(kInt);
@@ -107,8 +141,7 @@ void BoxWriter::writeValue(const BoxValue &value) {
             writeByte(value.toBool() ? 1 : 0);
             return;
         case BoxValue::Kind::String:
-            writeByte(kString);
-            writeString(value.toString());
+            writeText(value.toString());
             return;
         case BoxValue::Kind::Bytes: {
             const QByteArray bytes = value.toBytes();
@@ -144,15 +177,9 @@ void BoxWriter::writeValue(const BoxValue &value) {
             }
             return;
         }
-        case BoxValue::Kind::StringList: {
-            const QStringList list = value.toStringList();
-            writeByte(kStringList);
-            writeUint32(checkedCount(list.size()));
-            for (const QString &v : list) {
-                writeString(v);
-            }
+        case BoxValue::Kind::StringList:
+            writeTexts(value.toStringList());
             return;
-        }
         case BoxValue::Kind::List: {
             const BoxList list = value.toList();
             const std::optional<BoxValue::Kind> uniform = uniformElementKind(list);
@@ -194,13 +221,9 @@ void BoxWriter::writeValue(const BoxValue &value) {
             }
             return;
         }
-        case BoxValue::Kind::DateTime: {
-            const DateTime dt = value.toDateTime();
-            writeByte(kDateTime);
-            writeDouble(static_cast<double>(dt.msecsSinceEpoch()));
-            writeByte(dt.isUtc() ? 1 : 0);
+        case BoxValue::Kind::DateTime:
+            writeTime(value.toDateTime());
             return;
-        }
         case BoxValue::Kind::BigInt: {
             const QByteArray digits = value.toBigInt().decimal.toUtf8();
             if (digits.size() > 255) {
