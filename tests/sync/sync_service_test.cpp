@@ -302,6 +302,39 @@ TEST_F(SyncServiceTest, pass_offlinePeerIsSkipped_resultFollowsReachedPeers) {
     EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::idle);
 }
 
+TEST_F(SyncServiceTest, pass_workerEndsWithoutResult_countsAsErrorAndGoesOnToTheNextPeer) {
+    // A bridge that ends the worker's thread while it dials the first peer, so that worker
+    // reports nothing at all.
+    struct Rebind {
+        Rebind() {
+            qputenv("TARNO_BRIDGE_PATH", TARNO_THREAD_ENDING_BRIDGE_PATH);
+            bound = TailscaleService::initBindings();
+            qputenv("TARNO_BRIDGE_PATH", TARNO_BRIDGE_PATH);
+        }
+        ~Rebind() { TailscaleService::initBindings(); }
+        bool bound = false;
+    } rebind;
+    ASSERT_TRUE(rebind.bound);
+    startListenerB({});
+    const QString endingIp = QStringLiteral("127.100.250.249");
+    addPeers({endingIp, m_ipB});
+    QStringList results;
+    QObject::connect(
+        &SyncService::lastSyncResultNotifier(), &OptionalTextNotifier::changed, &m_context,
+        [&] { results << SyncService::lastSyncResultNotifier().value().value_or(QString()); });
+
+    await(SyncService::triggerSync());
+    EXPECT_TRUE(results.contains(QStringLiteral("client: worker ended")))
+        << results.join(u'|').toStdString();
+    // The peer counts as reached, like any peer whose exchange ended in an error, and the
+    // pass went on to the next one, whose completed exchange set the state back to idle.
+    EXPECT_TRUE(lastSyncOf(endingIp));
+    EXPECT_TRUE(lastSyncOf(m_ipB));
+    EXPECT_EQ(countOf(M::kSyncCompleted), 1);
+    EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
+    EXPECT_FALSE(SyncService::isSyncing());
+}
+
 TEST_F(SyncServiceTest, triggerSync_threeCallsDuringPass_giveExactlyOneMorePass) {
     startListenerB({});
     addPeers({m_ipB});

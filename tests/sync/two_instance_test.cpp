@@ -19,6 +19,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <vector>
 
 namespace {
 
@@ -31,10 +34,11 @@ Memo memo(const QString &id, const QString &createdAt, const QString &content) {
     return Memo(id, t, t, content, t);
 }
 
-QByteArray pattern(qsizetype size, int seed) {
+QByteArray pattern(qsizetype size, quint32 seed) {
     QByteArray b(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i) {
-        b[i] = static_cast<char>((i * 2654435761u + static_cast<unsigned>(seed)) >> 11);
+    QRandomGenerator rng(seed);
+    for (char &c : b) {
+        c = static_cast<char>(rng.bounded(256));
     }
     return b;
 }
@@ -91,6 +95,10 @@ TEST_F(TwoInstanceTest, passOfB_bringsMemosFilesDeletionsEditsAndPasswordTogethe
         return m;
     }();
     const QByteArray lostBytes = pattern(70'000, 9);
+    std::vector<QByteArray> attachmentBytes;
+    for (const Attachment &att : kAttachments) {
+        attachmentBytes.push_back(pattern(att.size, static_cast<quint32>(attachmentBytes.size())));
+    }
     // The same memo edited on both devices: each stored its edit as a new memo of the
     // first version's origin and tombstoned the first version.
     const auto editOf = [](const QString &id, const QString &createdAt, const QString &content) {
@@ -101,10 +109,11 @@ TEST_F(TwoInstanceTest, passOfB_bringsMemosFilesDeletionsEditsAndPasswordTogethe
 
     QString passwordHash;
     a.prepare([&] {
-        for (const Attachment &att : kAttachments) {
+        for (size_t i = 0; i < std::size(kAttachments); ++i) {
+            const Attachment &att = kAttachments[i];
             Memo m = memo(text(att.memoId), kT1, text(att.memoId));
             (m.*att.list).append(text(att.path));
-            writeAttachment(text(att.path), pattern(att.size, att.size % 97));
+            writeAttachment(text(att.path), attachmentBytes[i]);
             await(HiveService::addMemo(m));
         }
         await(HiveService::addMemo(memo(QStringLiteral("m-shared"), kT1, QStringLiteral("both"))));
@@ -136,9 +145,10 @@ TEST_F(TwoInstanceTest, passOfB_bringsMemosFilesDeletionsEditsAndPasswordTogethe
     b.start();
 
     const auto attachmentsArrived = [&] {
-        for (const Attachment &att : kAttachments) {
-            if (!b.memos().contains(text(att.memoId)) ||
-                b.file(text(att.path)) != pattern(att.size, att.size % 97)) {
+        const QHash<QString, Memo> memos = b.memos();
+        for (size_t i = 0; i < std::size(kAttachments); ++i) {
+            const Attachment &att = kAttachments[i];
+            if (!memos.contains(text(att.memoId)) || b.file(text(att.path)) != attachmentBytes[i]) {
                 return false;
             }
         }
