@@ -2,6 +2,7 @@
 
 #include "platform/biometrics.h"
 #include "platform/clipboard.h"
+#include "platform/clock.h"
 #include "platform/credential_store.h"
 #include "platform/file_dialogs.h"
 #include "platform/platform_error.h"
@@ -69,6 +70,11 @@ public:
     QString temporary() const override { return QDir::tempPath(); }
 };
 
+class SystemClock final : public Clock {
+public:
+    DateTime now() const override { return DateTime::now(); }
+};
+
 struct Registry {
     std::shared_ptr<CredentialStore> credentialStore;
     std::shared_ptr<Biometrics> biometrics;
@@ -76,6 +82,7 @@ struct Registry {
     std::shared_ptr<Clipboard> clipboard;
     std::shared_ptr<UrlLauncher> urlLauncher;
     std::shared_ptr<StandardDirectories> directories;
+    std::shared_ptr<Clock> clock;
 };
 
 Registry &registry() {
@@ -109,6 +116,9 @@ void PlatformPlugins::setUrlLauncher(std::shared_ptr<UrlLauncher> plugin) {
 void PlatformPlugins::setDirectories(std::shared_ptr<StandardDirectories> plugin) {
     registry().directories = std::move(plugin);
 }
+void PlatformPlugins::setClock(std::shared_ptr<Clock> plugin) {
+    registry().clock = std::move(plugin);
+}
 
 CredentialStore &PlatformPlugins::credentialStore() {
     return orMissing<MissingCredentialStore>(registry().credentialStore);
@@ -127,6 +137,9 @@ UrlLauncher &PlatformPlugins::urlLauncher() {
 }
 StandardDirectories &PlatformPlugins::directories() {
     return orMissing<MissingDirectories>(registry().directories);
+}
+Clock &PlatformPlugins::clock() {
+    return orMissing<SystemClock>(registry().clock);
 }
 
 void PlatformPlugins::reset() {

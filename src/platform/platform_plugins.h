@@ -4,6 +4,7 @@
 
 class Biometrics;
 class Clipboard;
+class Clock;
 class CredentialStore;
 class FileDialogs;
 class StandardDirectories;
@@ -11,7 +12,8 @@ class UrlLauncher;
 
 // The plug-ins the runner (or a test) registers with App. A kind that is not
 // registered answers every call as a failing platform call would: futures fail with
-// PlatformError, queries report nothing, and nothing crashes.
+// PlatformError, queries report nothing, and nothing crashes. The clock is the one
+// exception: unregistered, it is the system's.
 class PlatformPlugins {
 public:
     static void setCredentialStore(std::shared_ptr<CredentialStore> plugin);
@@ -20,6 +22,7 @@ public:
     static void setClipboard(std::shared_ptr<Clipboard> plugin);
     static void setUrlLauncher(std::shared_ptr<UrlLauncher> plugin);
     static void setDirectories(std::shared_ptr<StandardDirectories> plugin);
+    static void setClock(std::shared_ptr<Clock> plugin);
 
     static CredentialStore &credentialStore();
     static Biometrics &biometrics();
@@ -27,6 +30,7 @@ public:
     static Clipboard &clipboard();
     static UrlLauncher &urlLauncher();
     static StandardDirectories &directories();
+    static Clock &clock();
 
     // Drops every registration (tests).
     static void reset();

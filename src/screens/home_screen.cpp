@@ -2,6 +2,7 @@
 
 #include "controllers/secured_markers.h"
 #include "l10n/app_localizations.h"
+#include "platform/clock.h"
 #include "platform/platform_plugins.h"
 #include "platform/url_launcher.h"
 #include "services/hive_service.h"
@@ -13,9 +14,11 @@
 #include "services/tailscale_service.h"
 #include "services/tailscale_status_notifier.h"
 #include "widgets/card_icons.h"
+#include "widgets/horizontal_pager.h"
 #include "widgets/memo_composer.h"
 #include "widgets/memo_list_widget.h"
 #include "widgets/side_panel_widget.h"
+#include "widgets/swipeable_memo_card.h"
 #include "widgets/when_finished.h"
 
 #include <QFrame>
@@ -23,7 +26,6 @@
 #include <QKeySequence>
 #include <QResizeEvent>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -55,12 +57,31 @@ QWidget *slot(const QString &name, QWidget *parent) {
     return holder;
 }
 
+// A horizontal gesture belongs to the innermost widget that uses it. One that starts on
+// a memo card swipes that card (quote to the right, delete to the left), however far it
+// goes, so that the pager never moves under a card being swiped; one that starts
+// anywhere else on a page (hour headers, the gaps between cards, an empty day, the
+// timeline, cards in the timeline's drawer, which do not swipe) moves the pager. The
+// tab strip switches pages from anywhere.
+bool swipedByCard(const QWidget *target) {
+    for (const QWidget *w = target; w; w = w->parentWidget()) {
+        if (const auto *card = qobject_cast<const SwipeableMemoCard *>(w)) {
+            return card->swipes();
+        }
+    }
+    return false;
+}
+
+DateTime now() {
+    return PlatformPlugins::clock().now();
+}
+
 }  // namespace
 
 HomeScreen::HomeScreen(QWidget *parent)
     : QWidget(parent),
-      m_selectedDay(DateTime::now()),
-      m_lastSeenDay(DateTime::now()),
+      m_selectedDay(now()),
+      m_lastSeenDay(now()),
       m_showCalendarEvents(HiveService::isOpen() ? HiveService::getShowCalendarEvents() : true) {
     setObjectName(QStringLiteral("homeScreen"));
     setFocusPolicy(Qt::StrongFocus);
@@ -78,9 +99,7 @@ HomeScreen::HomeScreen(QWidget *parent)
     m_indicatorSlot = slot(QStringLiteral("pageIndicatorSlot"), m_dayColumn);
     column->addWidget(m_indicatorSlot);
 
-    m_pager = new QStackedWidget(m_dayColumn);
-    m_pager->setObjectName(QStringLiteral("pager"));
-    m_listPage = new QWidget(m_pager);
+    m_listPage = new QWidget;
     auto *listLayout = new QVBoxLayout(m_listPage);
     listLayout->setContentsMargins(0, 0, 0, 0);
     m_memoList = new MemoListWidget(m_listPage);
@@ -98,10 +117,11 @@ HomeScreen::HomeScreen(QWidget *parent)
                  palette().color(QPalette::WindowText).name())
             .arg(kTodayButtonSize / 2));
     connect(m_todayButton, &QToolButton::clicked, this, &HomeScreen::goToToday);
-    m_pager->addWidget(m_listPage);
     m_listPage->installEventFilter(this);
-    m_timelineSlot = slot(QStringLiteral("timelineSlot"), m_pager);
-    m_pager->addWidget(m_timelineSlot);
+    m_timelineSlot = slot(QStringLiteral("timelineSlot"), nullptr);
+    m_pager = new HorizontalPager({m_listPage, m_timelineSlot}, swipedByCard, m_dayColumn);
+    m_pager->setObjectName(QStringLiteral("pager"));
+    connect(m_pager, &HorizontalPager::pageChanged, this, &HomeScreen::onPageChanged);
     column->addWidget(m_pager, 1);
 
     column->addWidget(divider(m_dayColumn));
@@ -236,7 +256,7 @@ void HomeScreen::selectDate(const QDate &day) {
 }
 
 void HomeScreen::goToToday() {
-    setSelectedDay(DateTime::now());
+    setSelectedDay(now());
     refresh();
 }
 
@@ -313,23 +333,20 @@ void HomeScreen::onApplicationStateChanged(Qt::ApplicationState state) {
     if (state != Qt::ApplicationActive) {
         return;
     }
-    const DateTime now = DateTime::now();
-    if (now.date() != m_lastSeenDay.date()) {
-        m_lastSeenDay = now;
-        setSelectedDay(now);
+    const DateTime today = now();
+    if (today.date() != m_lastSeenDay.date()) {
+        m_lastSeenDay = today;
+        setSelectedDay(today);
         refresh();
     }
 }
 
 void HomeScreen::setCurrentPage(int page) {
-    page = std::clamp(page, 0, 1);
-    if (page == m_currentPage) {
-        return;
-    }
-    // TODO: the pager slides between pages over 300 ms once the timeline's page
-    // physics exist.
+    m_pager->animateToPage(page);
+}
+
+void HomeScreen::onPageChanged(int page) {
     m_currentPage = page;
-    m_pager->setCurrentIndex(page);
     Q_EMIT currentPageChanged(page);
 }
 
@@ -374,7 +391,7 @@ void HomeScreen::updateComposer() {
 }
 
 void HomeScreen::updateTodayButton() {
-    m_todayButton->setVisible(m_selectedDay.date() != QDate::currentDate());
+    m_todayButton->setVisible(m_selectedDay.date() != now().date());
     m_todayButton->raise();
 }
 

@@ -12,9 +12,9 @@
 #include <memory>
 #include <optional>
 
+class HorizontalPager;
 class MemoComposer;
 class MemoListWidget;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class SidePanelWidget;
@@ -67,6 +67,7 @@ public Q_SLOTS:
     void selectDate(const QDate &day);
     // Moves to `date` and highlights the memo there (quote navigation, search results).
     void navigateToMemo(const DateTime &date, const QString &memoId);
+    // Slides the pager to `page`.
     void setCurrentPage(int page);
     void setShowCalendarEvents(bool show);
     // The refresh command (Ctrl/Command+R, the calendar's refresh button): registers
@@ -98,6 +99,7 @@ private:
     void onEditMemo(const Memo &memo);
     void editMarkdownMemo(const Memo &memo);
     void onApplicationStateChanged(Qt::ApplicationState state);
+    void onPageChanged(int page);
     void highlight(const QString &memoId);
     void setSelectedDay(const DateTime &day);
     void updateComposer();
@@ -123,7 +125,7 @@ private:
     QWidget *m_calendarSlot;
     QWidget *m_calendarDivider;
     QWidget *m_indicatorSlot;
-    QStackedWidget *m_pager;
+    HorizontalPager *m_pager;
     QWidget *m_listPage;
     MemoListWidget *m_memoList;
     QToolButton *m_todayButton;

@@ -1,13 +1,16 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
+class QMouseEvent;
+class QWheelEvent;
 class QWidget;
 
 // Page-snapping drag behaviour for a horizontal pager. Every drag movement, by mouse or
@@ -24,14 +27,20 @@ public:
     // Trackpad scrolling counts as one drag until it pauses this long.
     static constexpr int kScrollPauseMs = 150;
 
+    // Whether a gesture that starts on `target` is the target's own (see attach).
+    using GestureClaim = std::function<bool(const QWidget *target)>;
+
     StickyPagePhysics(int pageCount, QObject *parent = nullptr);
 
-    // Reads mouse drags and horizontal scrolling delivered to `surface`.
-    void attach(QWidget *surface);
+    // Reads mouse drags that start anywhere inside `surface` (children added later
+    // included), except on a widget that `claim` names, and horizontal scrolling that
+    // reaches `surface` because no child used it.
+    void attach(QWidget *surface, GestureClaim claim = {});
     void setPageWidth(int width);
 
     qreal offset() const { return m_offset; }
     int page() const { return m_page; }
+    bool isSettling() const { return m_snap.state() == QAbstractAnimation::Running; }
 
     // The pointer moved `dx` pixels (positive to the right) during a drag.
     void dragBy(qreal dx);
@@ -48,15 +57,25 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void watch(QObject *object);
+    bool mouseEvent(QObject *watched, QMouseEvent *event);
+    bool wheelEvent(QWheelEvent *event);
     void setOffset(qreal offset);
 
     int m_pageCount;
     int m_pageWidth = 0;
     int m_page = 0;
     qreal m_offset = 0;
+    QWidget *m_surface = nullptr;
+    GestureClaim m_claim;
     QVariantAnimation m_snap;
     QTimer m_scrollPause;
-    std::optional<QPoint> m_pressPos;
+    // Mouse gesture. A press reaches the filter once per widget it propagates through;
+    // the first (innermost) one decides whether the gesture is the pager's. The later
+    // ones carry the same position and time stamp.
+    std::optional<std::pair<QPoint, quint64>> m_press;
+    std::optional<QPoint> m_pressPos;  // set while the gesture may still become a drag
     QPoint m_lastPos;
     bool m_dragging = false;
+    bool m_scrolling = false;
 };

@@ -38,6 +38,8 @@ public:
     void setCloseGeneration(int generation);
     void setBlinkColor(const std::optional<QColor> &color);
     double offset() const { return m_offset; }
+    // False in the timeline drawer, where cards stay put.
+    bool swipes() const { return !m_inDrawer; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -1,16 +1,23 @@
 #include "memo_view_fixture.h"
 
+#include "platform/clock.h"
 #include "screens/home_screen.h"
 #include "services/sync_completion_counter.h"
 #include "services/sync_service.h"
+#include "widgets/horizontal_pager.h"
 #include "widgets/memo_composer.h"
 #include "widgets/memo_list_widget.h"
 #include "widgets/side_panel_widget.h"
 #include "widgets/swipeable_memo_card.h"
+#include "widgets/timeline_page_indicator.h"
 
+#include <QElapsedTimer>
+#include <QScrollArea>
 #include <QSignalSpy>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 
@@ -31,6 +38,55 @@ public:
     std::optional<Memo> editing;
     bool menuEnabled = true;
 };
+
+class FixedClock : public Clock {
+public:
+    DateTime now() const override { return at; }
+    DateTime at;
+};
+
+// Trackpad scrolling as the window system delivers it: spontaneous, so that what the
+// widget under the pointer leaves passes on to its parents.
+void sendWheel(QWidget *target, const QPoint &pos, const QPoint &delta, Qt::ScrollPhase phase) {
+    QWheelEvent event(QPointF(pos), QPointF(target->mapToGlobal(pos)), delta, delta * 2,
+                      Qt::NoButton, Qt::NoModifier, phase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(target, &event);
+}
+
+// The pointer at `global` while `target` may have moved under it.
+void sendMouseAt(QWidget *target, QEvent::Type type, const QPoint &global, Qt::MouseButton button,
+                 Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(target->mapFromGlobal(global)), QPointF(global), button,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// A gesture that moves by `move` in five steps, by mouse drag or trackpad scrolling;
+// `during` runs before the button is released or the fingers lift.
+void gesture(QWidget *target, const QPoint &from, const QPoint &move, bool trackpad,
+             const std::function<void()> &during) {
+    const int steps = 5;
+    if (trackpad) {
+        sendWheel(target, from, {}, Qt::ScrollBegin);
+        for (int i = 0; i < steps; ++i) {
+            sendWheel(target, from,
+                      move / steps + (i == 0 ? move - move / steps * steps : QPoint()),
+                      Qt::ScrollUpdate);
+        }
+        during();
+        sendWheel(target, from, {}, Qt::ScrollEnd);
+        return;
+    }
+    const QPoint start = target->mapToGlobal(from);
+    sendMouseAt(target, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= steps; ++i) {
+        sendMouseAt(target, QEvent::MouseMove, start + move * i / steps, Qt::NoButton,
+                    Qt::LeftButton);
+    }
+    during();
+    sendMouseAt(target, QEvent::MouseButtonRelease, start + move, Qt::LeftButton, Qt::NoButton);
+}
 
 SidePanelContent imageContent() {
     SidePanelContent content;
@@ -219,6 +275,158 @@ private Q_SLOTS:
         QCOMPARE(screen.highlightedMemoId(), std::optional<QString>(quoted.id));
         QVERIFY(screen.memoList()->cardFor(quoted.id));
         QVERIFY(screen.findChild<QToolButton *>(QStringLiteral("todayButton"))->isVisible());
+    }
+
+    void pager_tabSelection_slidesToThePageAndEndsExactlyOnIt() {
+        HomeScreen screen;
+        auto *indicator = new TimelinePageIndicator(screen.currentPage());
+        connect(indicator, &TimelinePageIndicator::pageSelected, &screen,
+                &HomeScreen::setCurrentPage);
+        connect(&screen, &HomeScreen::currentPageChanged, indicator,
+                &TimelinePageIndicator::setPage);
+        screen.setPageIndicatorWidget(indicator);
+        screen.resize(600, 800);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto *pager = screen.findChild<HorizontalPager *>(QStringLiteral("pager"));
+        QWidget *timeline = screen.findChild<QWidget *>(QStringLiteral("timelineSlot"));
+        QCOMPARE(pager->width(), 600);
+        QSignalSpy pages(&screen, &HomeScreen::currentPageChanged);
+
+        QElapsedTimer slide;
+        slide.start();
+        QTest::mouseClick(indicator->tab(1), Qt::LeftButton);
+        QCOMPARE(screen.currentPage(), 1);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(pager->offset() < 600);
+        QTRY_COMPARE(pager->offset(), 600.0);
+        // Not a jump: the slide takes its time.
+        QVERIFY(slide.elapsed() >= HorizontalPager::kPageChangeMs - 20);
+        QTRY_VERIFY(!pager->isSettling());
+        QCOMPARE(timeline->geometry(), QRect(0, 0, 600, pager->height()));
+        QCOMPARE(screen.memoList()->parentWidget()->x(), -600);
+
+        QTest::mouseClick(indicator->tab(0), Qt::LeftButton);
+        QTRY_COMPARE(pager->offset(), 0.0);
+        QCOMPARE(screen.currentPage(), 0);
+        QCOMPARE(timeline->x(), 600);
+        QCOMPARE(pages.size(), 2);
+    }
+
+    void pager_gesture_movesThePagerOrTheCard_data() {
+        QTest::addColumn<bool>("onCard");
+        QTest::addColumn<bool>("trackpad");
+        QTest::addColumn<QPoint>("move");
+        QTest::addColumn<double>("offsetDuringGesture");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<double>("cardOffset");
+        const double open = SwipeableMemoCard::kMinOffset;
+        for (bool trackpad : {false, true}) {
+            const char *how = trackpad ? "trackpad" : "mouse";
+            // Off the cards the pager follows at 60 %: 100 px move it 60, 550 px 330,
+            // past half of the 600-pixel page.
+            QTest::addRow("%s short, off the cards, snaps back", how)
+                << false << trackpad << QPoint(-100, 0) << 60.0 << 0 << 0.0;
+            QTest::addRow("%s long, off the cards, pages", how)
+                << false << trackpad << QPoint(-550, 0) << 330.0 << 1 << 0.0;
+            // On a card, the card swipes open and the pager stays, however far it goes.
+            QTest::addRow("%s short on a card opens it", how)
+                << true << trackpad << QPoint(-35, 0) << 0.0 << 0 << open;
+            QTest::addRow("%s long on a card opens it", how)
+                << true << trackpad << QPoint(-550, 0) << 0.0 << 0 << open;
+        }
+        // Too slanted for a card swipe, but mostly sideways: still the card's gesture.
+        QTest::newRow("mouse slanting on a card moves neither")
+            << true << false << QPoint(-200, -120) << 0.0 << 0 << 0.0;
+        // Up and down first: a vertical drag stays vertical.
+        QTest::newRow("mouse vertical first, off the cards, leaves the pager")
+            << false << false << QPoint(-60, -100) << 0.0 << 0 << 0.0;
+    }
+    void pager_gesture_movesThePagerOrTheCard() {
+        QFETCH(bool, onCard);
+        QFETCH(bool, trackpad);
+        QFETCH(QPoint, move);
+        QFETCH(double, offsetDuringGesture);
+        QFETCH(int, page);
+        QFETCH(double, cardOffset);
+        const Memo memo = MemoViewFixture::memoAt(QDate::currentDate(), QTime(9, 0));
+        MemoViewFixture::store(memo);
+        HomeScreen screen;
+        auto *indicator = new TimelinePageIndicator(screen.currentPage());
+        connect(&screen, &HomeScreen::currentPageChanged, indicator,
+                &TimelinePageIndicator::setPage);
+        screen.setPageIndicatorWidget(indicator);
+        screen.resize(600, 800);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto *pager = screen.findChild<HorizontalPager *>(QStringLiteral("pager"));
+        SwipeableMemoCard *card = screen.memoList()->cardFor(memo.id);
+        QVERIFY(card);
+        QSignalSpy pages(&screen, &HomeScreen::currentPageChanged);
+
+        // Off the cards: the empty part of the list below them.
+        QWidget *list = screen.memoList()->widget();
+        QWidget *target = onCard ? static_cast<QWidget *>(card) : list;
+        const QPoint from = onCard ? QPoint(card->width() - 20, 10)
+                                   : QPoint(list->width() - 20, list->height() - 20);
+        QVERIFY(onCard || !card->geometry().contains(card->parentWidget()->mapFrom(list, from)));
+        double during = -1;
+        gesture(target, from, move, trackpad, [&] { during = pager->offset(); });
+        QCOMPARE(during, offsetDuringGesture);
+
+        QTRY_COMPARE(pager->offset(), 600.0 * page);
+        QTRY_VERIFY(!pager->isSettling());
+        QCOMPARE(screen.currentPage(), page);
+        QCOMPARE(indicator->page(), page);
+        QCOMPARE(pages.size(), page == 0 ? 0 : 1);
+        QCOMPARE(card->offset(), cardOffset);
+        QCOMPARE(screen.memoList()->openSwipeId().has_value(), cardOffset != 0);
+    }
+
+    void resume_afterMidnight_movesToTheNewDay_data() {
+        QTest::addColumn<int>("pickedDaysBack");  // -1: today stays selected
+        QTest::addColumn<bool>("pastMidnight");
+        QTest::addColumn<Qt::ApplicationState>("state");
+        QTest::addColumn<int>("selectedDaysAfterStart");
+        QTest::newRow("today selected, resumed after midnight")
+            << -1 << true << Qt::ApplicationActive << 1;
+        QTest::newRow("picked day, resumed the same day")
+            << 3 << false << Qt::ApplicationActive << -3;
+        QTest::newRow("picked day, resumed after midnight")
+            << 3 << true << Qt::ApplicationActive << 1;
+        QTest::newRow("after midnight but only inactive")
+            << -1 << true << Qt::ApplicationInactive << 0;
+    }
+    void resume_afterMidnight_movesToTheNewDay() {
+        QFETCH(int, pickedDaysBack);
+        QFETCH(bool, pastMidnight);
+        QFETCH(Qt::ApplicationState, state);
+        QFETCH(int, selectedDaysAfterStart);
+        const QDate start(2026, 3, 14);
+        auto clock = std::make_shared<FixedClock>();
+        clock->at = DateTime::fromLocal(start, QTime(23, 58));
+        PlatformPlugins::setClock(clock);
+        HomeScreen screen;
+        screen.resize(600, 800);
+        screen.show();
+        QCOMPARE(screen.selectedDay().date(), start);
+        if (pickedDaysBack >= 0) {
+            screen.selectDate(start.addDays(-pickedDaysBack));
+        }
+        const QDate before = screen.selectedDay().date();
+        QSignalSpy days(&screen, &HomeScreen::selectedDayChanged);
+        clock->at = pastMidnight ? DateTime::fromLocal(start.addDays(1), QTime(0, 1))
+                                 : DateTime::fromLocal(start, QTime(23, 59));
+
+        Q_EMIT qGuiApp->applicationStateChanged(state);
+        const QDate selected = start.addDays(selectedDaysAfterStart);
+        QCOMPARE(screen.selectedDay().date(), selected);
+        QCOMPARE(days.size(), selected == before ? 0 : 1);
+        QCOMPARE(screen.memoList()->day(), selected);
+        if (state == Qt::ApplicationActive) {
+            QCOMPARE(screen.findChild<QToolButton *>(QStringLiteral("todayButton"))->isVisible(),
+                     selected != clock->at.date());
+        }
     }
 
     void todayButton_showsOnOtherDayAndReturns() {
