@@ -9,7 +9,9 @@
 #include "services/link_preview_parser.h"
 #include "services/page_fetch.h"
 
+#include <QCache>
 #include <QCoreApplication>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -23,6 +25,9 @@ namespace {
 Q_LOGGING_CATEGORY(lcLinkPreview, "tarno.linkpreview")
 
 constexpr qsizetype kMaxKeyBytes = 255;  // box keys hold at most 255 UTF-8 bytes
+
+const QByteArray kPageAccept = "text/html,application/xhtml+xml;q=0.9,*/*;q=0.8";
+const QByteArray kImageAccept = "image/*,*/*;q=0.8";
 
 const QByteArray kBrowserAgent =
     "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) "
@@ -64,6 +69,18 @@ struct Request {
     PageFetch::RedirectCheck mayFollow;
 };
 
+// Fetched preview images by address, and the fetches under way. User-interface thread.
+struct ImageStore {
+    // Cost in KiB, so that the budget fits QCache's integer cost.
+    QCache<QString, QByteArray> images{LinkPreviewService::kImageCacheBytes / 1024};
+    QHash<QString, QFuture<QByteArray>> pending;
+};
+
+ImageStore &imageStore() {
+    static ImageStore store;
+    return store;
+}
+
 void finishWith(const std::shared_ptr<Request> &request, const LinkPreviewData &data) {
     request->promise.addResult(data);
     request->promise.finish();
@@ -80,16 +97,34 @@ void store(const LinkPreviewData &data) {
     });
 }
 
-void fetch(const std::shared_ptr<Request> &request, const QByteArray &userAgent, bool mayRetry) {
-    auto *page =
-        new PageFetch(network(), QUrl(request->url), userAgent, LinkPreviewService::kTimeoutMs,
-                      LinkPreviewService::kMaxBodyBytes, request->mayFollow);
-    QObject::connect(
-        page, &PageFetch::finished, page, [request, mayRetry](const PageFetch::Result &r) {
-            if (mayRetry && (r.status == 403 || r.status == 429)) {
-                fetch(request, kBrowserAgent, false);
-                return;
-            }
+struct GetRequest {
+    QUrl url;
+    QByteArray accept;
+    qint64 maxBytes;
+    PageFetch::RedirectCheck mayFollow;
+    std::function<void(const PageFetch::Result &)> done;
+};
+
+// Asks as the link-preview crawler first, and once more as a browser when the site
+// turns crawlers away (403, 429).
+void get(const std::shared_ptr<GetRequest> &request, const QByteArray &userAgent, bool mayRetry) {
+    auto *fetch =
+        new PageFetch(network(), request->url, userAgent, request->accept,
+                      LinkPreviewService::kTimeoutMs, request->maxBytes, request->mayFollow);
+    QObject::connect(fetch, &PageFetch::finished, fetch,
+                     [request, mayRetry](const PageFetch::Result &r) {
+                         if (mayRetry && (r.status == 403 || r.status == 429)) {
+                             get(request, kBrowserAgent, false);
+                             return;
+                         }
+                         request->done(r);
+                     });
+}
+
+void fetch(const std::shared_ptr<Request> &request) {
+    auto page = std::make_shared<GetRequest>(GetRequest{
+        QUrl(request->url), kPageAccept, LinkPreviewService::kMaxBodyBytes, request->mayFollow,
+        [request](const PageFetch::Result &r) {
             if (r.status != 200 || !r.complete) {
                 finishWith(request, LinkPreviewData::minimal(request->url, request->domain));
                 return;
@@ -99,7 +134,8 @@ void fetch(const std::shared_ptr<Request> &request, const QByteArray &userAgent,
                 request->url, request->domain, r.finalUrl, html);
             store(data);
             finishWith(request, data);
-        });
+        }});
+    get(page, crawlerAgent(), true);
 }
 
 }  // namespace
@@ -154,7 +190,48 @@ QFuture<LinkPreviewData> LinkPreviewService::fetchPreview(const QString &url) {
         }
     }
 
-    fetch(request, crawlerAgent(), true);
+    fetch(request);
+    return future;
+}
+
+QFuture<QByteArray> LinkPreviewService::fetchImage(const QString &imageUrl) {
+    const QUrl parsed(imageUrl, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.host().isEmpty() || !mayFetch(parsed)) {
+        return QtFuture::makeReadyFuture(QByteArray());
+    }
+    ImageStore &store = imageStore();
+    if (const QByteArray *cached = store.images.object(imageUrl)) {
+        return QtFuture::makeReadyFuture(*cached);
+    }
+    if (const auto pending = store.pending.constFind(imageUrl); pending != store.pending.cend()) {
+        return *pending;
+    }
+    auto promise = std::make_shared<QPromise<QByteArray>>();
+    promise->start();
+    QFuture<QByteArray> future = promise->future();
+    store.pending.insert(imageUrl, future);
+    // One byte over the cap tells an image cut at the cap from one that fits.
+    auto image = std::make_shared<GetRequest>(GetRequest{
+        parsed, kImageAccept, kMaxImageBytes + 1, &LinkPreviewService::mayFetch,
+        [imageUrl, promise](const PageFetch::Result &r) {
+            QByteArray bytes;
+            if (r.status == 200 && r.complete && r.body.size() <= kMaxImageBytes) {
+                bytes = r.body;
+            } else {
+                qCInfo(lcLinkPreview).noquote()
+                    << "[LinkPreviewService] image" << imageUrl << "not loaded: status" << r.status
+                    << (r.complete ? "" : "(incomplete)") << r.body.size() << "bytes";
+            }
+            ImageStore &store = imageStore();
+            store.pending.remove(imageUrl);
+            if (!bytes.isEmpty()) {
+                store.images.insert(imageUrl, new QByteArray(bytes),
+                                    std::max<qsizetype>(1, bytes.size() / 1024));
+            }
+            promise->addResult(bytes);
+            promise->finish();
+        }});
+    get(image, crawlerAgent(), true);
     return future;
 }
 

@@ -12,11 +12,12 @@ constexpr int kMaxRedirects = 10;
 }  // namespace
 
 PageFetch::PageFetch(QNetworkAccessManager *network, const QUrl &url, const QByteArray &userAgent,
-                     int timeoutMs, qint64 maxBodyBytes, RedirectCheck allowRedirect)
+                     const QByteArray &accept, int timeoutMs, qint64 maxBodyBytes,
+                     RedirectCheck allowRedirect)
     : QObject(network), m_maxBodyBytes(maxBodyBytes), m_allowRedirect(std::move(allowRedirect)) {
     QNetworkRequest request(url);
     request.setRawHeader("User-Agent", userAgent);
-    request.setRawHeader("Accept", "text/html,application/xhtml+xml;q=0.9,*/*;q=0.8");
+    request.setRawHeader("Accept", accept);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects);

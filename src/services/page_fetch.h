@@ -11,8 +11,8 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
 
-// One GET of a web page for a link preview, with a deadline, a cap on the body and a
-// say over every redirect. Deletes itself after emitting finished.
+// One GET of a web page or its preview image for a link preview, with a deadline, a
+// cap on the body and a say over every redirect. Deletes itself after emitting finished.
 class PageFetch : public QObject {
     Q_OBJECT
 public:
@@ -25,10 +25,11 @@ public:
     };
     using RedirectCheck = std::function<bool(const QUrl &)>;
 
-    // Starts at once. `allowRedirect` sees every redirect target; a refused one ends the
-    // fetch without a status.
+    // Starts at once. `accept` is the Accept header. `allowRedirect` sees every redirect
+    // target; a refused one ends the fetch without a status.
     PageFetch(QNetworkAccessManager *network, const QUrl &url, const QByteArray &userAgent,
-              int timeoutMs, qint64 maxBodyBytes, RedirectCheck allowRedirect);
+              const QByteArray &accept, int timeoutMs, qint64 maxBodyBytes,
+              RedirectCheck allowRedirect);
 
 Q_SIGNALS:
     void finished(const PageFetch::Result &result);

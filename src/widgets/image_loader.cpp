@@ -1,5 +1,6 @@
 #include "widgets/image_loader.h"
 
+#include <QBuffer>
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
@@ -86,7 +87,14 @@ void ImageLoader::finish(const QString &key, const QImage &image) {
 }
 
 QImage ImageLoader::decode(const Request &request) {
-    QImageReader reader(request.path);
+    QBuffer encoded;
+    QImageReader reader;
+    if (request.encoded.isEmpty()) {
+        reader.setFileName(request.path);
+    } else {
+        encoded.setData(request.encoded);
+        reader.setDevice(&encoded);
+    }
     reader.setAutoTransform(true);
     const QSize source = reader.size();
     const QSize box = request.box;

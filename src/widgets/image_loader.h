@@ -13,17 +13,18 @@
 
 #include <functional>
 
-// Decodes attachment images off the user-interface thread, already scaled to the size
-// they are shown at, and keeps them in an ImageCache. Each file and size is decoded
-// once while it stays cached, however many cards ask for it at the same time.
+// Decodes attachment and link-preview images off the user-interface thread, already
+// scaled to the size they are shown at, and keeps them in an ImageCache. Each image and
+// size is decoded once while it stays cached, however many cards ask for it at once.
 class ImageLoader : public QObject {
     Q_OBJECT
 
 public:
     struct Request {
-        QString path;  // absolute
+        QString path;  // absolute; for `encoded` bytes, the address they came from
         QSize box;     // device pixels; height 0 keeps the aspect ratio at box width
         bool blurred = false;
+        QByteArray encoded = {};  // when set, decoded instead of reading `path`
 
         QString key() const;
     };
@@ -32,8 +33,8 @@ public:
     static ImageLoader &instance();
 
     // Answers at once from the cache (true), or decodes and calls `done` later on this
-    // thread unless `receiver` is gone by then (false). A file that cannot be read
-    // answers with a null image.
+    // thread unless `receiver` is gone by then (false). A file or bytes that cannot be
+    // read answer with a null image.
     bool load(const Request &request, QObject *receiver, Callback done);
     // The cached image, or a null image; does not start a decode.
     QImage cached(const Request &request);

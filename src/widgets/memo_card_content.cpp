@@ -15,6 +15,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/flow_layout.h"
 #include "widgets/image_tile.h"
+#include "widgets/link_card_image.h"
 #include "widgets/link_label.h"
 #include "widgets/link_spans.h"
 #include "widgets/press_gesture.h"
@@ -608,11 +609,18 @@ QWidget *MemoCardContent::buildLinkCardWidget(const QString &url) {
     auto *card = new QFrame(m_body);
     card->setObjectName(QStringLiteral("linkCard"));
     card->setFrameShape(QFrame::StyledPanel);
-    auto *column = new QVBoxLayout(card);
+    auto *frame = new QVBoxLayout(card);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    if (preview && preview->imageUrl && !preview->imageUrl->isEmpty()) {
+        if (QWidget *image = linkImageWidget(*preview->imageUrl, card)) {
+            frame->addWidget(image);
+        }
+    }
+    auto *column = new QVBoxLayout;
     column->setContentsMargins(8, 6, 8, 6);
     column->setSpacing(2);
-    // TODO: the preview's image (full width, 160 pixels high) needs a service that
-    // fetches it; widgets do no network I/O, and LinkPreviewService has no image call.
+    frame->addLayout(column);
     if (preview && preview->title && !preview->title->isEmpty()) {
         auto *title = new ElidedLabel(*preview->title, 1, card);
         title->setObjectName(QStringLiteral("linkTitle"));
@@ -652,6 +660,22 @@ QWidget *MemoCardContent::buildLinkCardWidget(const QString &url) {
         showLinkCardMenu(url, card->mapToGlobal(pos));
     });
     return card;
+}
+
+QWidget *MemoCardContent::linkImageWidget(const QString &imageUrl, QWidget *card) {
+    if (!m_linkImages.contains(imageUrl)) {
+        m_linkImages.insert(imageUrl, std::nullopt);
+        whenFinished(LinkPreviewService::fetchImage(imageUrl), this,
+                     [this, imageUrl](QFuture<QByteArray> f) {
+                         m_linkImages.insert(imageUrl, f.result());
+                         rebuild();
+                     });
+    }
+    const std::optional<QByteArray> encoded = m_linkImages.value(imageUrl);
+    if (encoded && encoded->isEmpty()) {
+        return nullptr;
+    }
+    return new LinkCardImage(imageUrl, encoded.value_or(QByteArray()), card);
 }
 
 void MemoCardContent::showLinkCardMenu(const QString &url, const QPoint &globalPos) {

@@ -64,6 +64,9 @@ private:
     QWidget *buildImageGrid();
     QWidget *buildAttachmentList(const QString &kind, const QStringList &paths);
     QWidget *buildLinkCardWidget(const QString &url);
+    // The picture of a link card: a placeholder while it is fetched, none when nothing
+    // came back.
+    QWidget *linkImageWidget(const QString &imageUrl, QWidget *card);
     QWidget *timeLabelWidget();
     // The spans of `text` as rich text, their anchors recorded for onAnchor.
     QString linkSpansHtml(const QString &text);
@@ -91,5 +94,8 @@ private:
     // One preview request per address for as long as the card lives: absent while it
     // runs, then the preview (minimal when nothing came back).
     QHash<QString, std::optional<LinkPreviewData>> m_previews;
+    // Likewise the previews' images by address: absent while fetched, then the bytes
+    // (empty when nothing came back).
+    QHash<QString, std::optional<QByteArray>> m_linkImages;
     QWidget *m_body = nullptr;
 };

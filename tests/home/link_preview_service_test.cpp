@@ -173,7 +173,6 @@ INSTANTIATE_TEST_SUITE_P(
 class LinkPreviewFetchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testApplication();
         QStandardPaths::setTestModeEnabled(true);
         HiveService::init(dir.path());
         await(LinkPreviewService::init());
@@ -188,6 +187,8 @@ protected:
         return await(LinkPreviewService::fetchPreview(url), 20000);
     }
 
+    // First: the server's listening socket needs the application's event dispatcher.
+    QCoreApplication &app = testApplication();
     QTemporaryDir dir;
     LocalHttpServer server;
 };
@@ -283,6 +284,60 @@ TEST_F(LinkPreviewFetchTest, body_isReadUpToTwoMebibytes) {
     EXPECT_EQ(fetch(server.url(q("/head"))).title, q("Early"));
     const LinkPreviewData late = fetch(server.url(q("/tail")));
     EXPECT_FALSE(late.title);
+}
+
+TEST_F(LinkPreviewFetchTest, fetchImage_sharesFetches_keepsImages_andRetriesAsBrowser) {
+    const QByteArray picture("\x89PNG pretend picture bytes");
+    server.route(q("/pic.png"),
+                 [&](int) { return LocalHttpServer::response(200, picture, "image/png"); });
+    server.route(q("/guarded.png"), [&](int n) {
+        return n == 1 ? LocalHttpServer::response(403, "no")
+                      : LocalHttpServer::response(200, picture, "image/png");
+    });
+    const QString url = server.url(q("/pic.png"));
+
+    QFuture<QByteArray> first = LinkPreviewService::fetchImage(url);
+    QFuture<QByteArray> second = LinkPreviewService::fetchImage(url);
+    EXPECT_EQ(await(first), picture);
+    EXPECT_EQ(await(second), picture);
+    QFuture<QByteArray> cached = LinkPreviewService::fetchImage(url);
+    ASSERT_TRUE(cached.isFinished());
+    EXPECT_EQ(cached.result(), picture);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(server.requests()[0].userAgent.startsWith("facebookexternalhit/1.1"));
+
+    EXPECT_EQ(await(LinkPreviewService::fetchImage(server.url(q("/guarded.png")))), picture);
+    ASSERT_EQ(server.requests().size(), 3);
+    EXPECT_TRUE(server.requests()[2].userAgent.startsWith("Mozilla/5.0 (Macintosh;"));
+}
+
+TEST_F(LinkPreviewFetchTest, fetchImage_refusedFailedOrTooLarge_isEmpty) {
+    LocalHttpServer unlisted;
+    unlisted.route(q("/secret.png"), [](int) { return LocalHttpServer::response(200, "pic"); });
+    const QByteArray tooLarge(LinkPreviewService::kMaxImageBytes + 1, 'x');
+    const QByteArray largest(LinkPreviewService::kMaxImageBytes, 'x');
+    server.route(q("/large.png"), [&](int) { return LocalHttpServer::response(200, tooLarge); });
+    server.route(q("/largest.png"), [&](int) { return LocalHttpServer::response(200, largest); });
+    server.route(q("/broken.png"), [](int) { return LocalHttpServer::response(500, "oops"); });
+    server.route(q("/to-unlisted.png"),
+                 [&](int) { return LocalHttpServer::redirect(unlisted.url(q("/secret.png"))); });
+
+    for (const QString &url :
+         {q("http://10.0.0.1/pic.png"), q("relative.png"), unlisted.url(q("/secret.png")),
+          server.url(q("/large.png")), server.url(q("/broken.png")), server.url(q("/missing.png")),
+          server.url(q("/to-unlisted.png"))}) {
+        EXPECT_TRUE(await(LinkPreviewService::fetchImage(url)).isEmpty()) << url.toStdString();
+    }
+    EXPECT_TRUE(unlisted.requests().isEmpty());
+    EXPECT_EQ(await(LinkPreviewService::fetchImage(server.url(q("/largest.png")))).size(),
+              LinkPreviewService::kMaxImageBytes);
+    // A failure is not kept: the next request asks again.
+    await(LinkPreviewService::fetchImage(server.url(q("/broken.png"))));
+    qsizetype brokenAsked = 0;
+    for (const LocalHttpServer::Request &request : server.requests()) {
+        brokenAsked += request.path == q("/broken.png") ? 1 : 0;
+    }
+    EXPECT_EQ(brokenAsked, 2);
 }
 
 TEST_F(LinkPreviewFetchTest, unreadableCacheEntry_failsTheRequest) {

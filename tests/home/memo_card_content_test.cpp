@@ -1,20 +1,35 @@
 #include "memo_view_fixture.h"
 
 #include "l10n/app_localizations.h"
+#include "local_http_server.h"
+#include "services/link_preview_service.h"
 #include "widgets/elided_label.h"
 #include "widgets/image_loader.h"
 #include "widgets/image_tile.h"
+#include "widgets/link_card_image.h"
 #include "widgets/link_label.h"
 #include "widgets/link_spans.h"
 #include "widgets/memo_card_content.h"
 #include "widgets/press_gesture.h"
 #include "widgets/secured_chip.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
+
+// Lets the tests' loopback servers past the address check; the App library has no
+// definition of this class, so nothing else can.
+class LinkPreviewServiceTestAccess {
+public:
+    static void allow(const LocalHttpServer &server) {
+        LinkPreviewService::testOrigins().insert(QStringLiteral("127.0.0.1:") +
+                                                 QString::number(server.port()));
+    }
+    static void clear() { LinkPreviewService::testOrigins().clear(); }
+};
 
 namespace {
 
@@ -258,6 +273,64 @@ private Q_SLOTS:
         QWidget *linkCard = card.findChild<QWidget *>(QStringLiteral("linkCard"));
         QTest::mouseClick(linkCard, Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(m_fixture->launcher->urls, QList<QUrl>{QUrl(address)});
+    }
+
+    void linkCard_previewImage_shownOnlyWhenItLoads_data() {
+        QTest::addColumn<QString>("image");  // a path on the test server, or an address
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("og:image loads") << "/pic.png" << true;
+        QTest::newRow("refused address") << "http://10.0.0.1/pic.png" << false;
+        QTest::newRow("missing image") << "/missing.png" << false;
+        QTest::newRow("not an image") << "/text.png" << false;
+    }
+    void linkCard_previewImage_shownOnlyWhenItLoads() {
+        QFETCH(QString, image);
+        QFETCH(bool, shown);
+        LocalHttpServer server;
+        LinkPreviewServiceTestAccess::allow(server);
+        QImage picture(64, 32, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        picture.save(&buffer, "PNG");
+        server.route(QStringLiteral("/pic.png"),
+                     [&](int) { return LocalHttpServer::response(200, png, "image/png"); });
+        server.route(QStringLiteral("/text.png"),
+                     [](int) { return LocalHttpServer::response(200, "hello", "text/plain"); });
+        const QString imageUrl = image.startsWith(QLatin1Char('/')) ? server.url(image) : image;
+        server.route(QStringLiteral("/page"), [&](int) {
+            return LocalHttpServer::response(
+                200,
+                "<meta property=\"og:title\" content=\"Title\"><meta property=\"og:image\" "
+                "content=\"" +
+                    imageUrl.toUtf8() + "\">");
+        });
+        Memo memo = MemoViewFixture::memoAt(kDay, QTime(9, 0), QString());
+        memo.linkCardUrls = {server.url(QStringLiteral("/page"))};
+        MemoCardContent card(memo);
+        card.resize(400, 400);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+
+        QTRY_VERIFY(card.findChild<ElidedLabel *>(QStringLiteral("linkTitle")));
+        auto shownImage = [&]() -> LinkCardImage * {
+            auto *found = card.findChild<LinkCardImage *>();
+            return found && found->isVisible() ? found : nullptr;
+        };
+        if (shown) {
+            QTRY_VERIFY(shownImage() && shownImage()->hasImage());
+            QWidget *linkCard = card.findChild<QWidget *>(QStringLiteral("linkCard"));
+            QCOMPARE(shownImage()->geometry(),
+                     QRect(linkCard->contentsRect().topLeft(),
+                           QSize(linkCard->contentsRect().width(), LinkCardImage::kHeight)));
+        } else {
+            QTRY_VERIFY(!shownImage());
+        }
+        QCOMPARE(card.findChild<ElidedLabel *>(QStringLiteral("linkTitle"))->text(),
+                 QStringLiteral("Title"));
+        QCOMPARE(card.findChild<ElidedLabel *>(QStringLiteral("linkDomain"))->text(),
+                 QStringLiteral("127.0.0.1"));
+        LinkPreviewServiceTestAccess::clear();
     }
 
     void longPressImage_securesAtOnceOnlyWithKeyLoaded_data() {
