@@ -25,7 +25,7 @@ BoxAdapterRegistry memoRegistry() {
 QByteArray encode(const BoxValue &v, const BoxAdapterRegistry *registry = nullptr) {
     BoxWriter writer(registry);
     writer.writeValue(v);
-    return writer.bytes();
+    return writer.takeBytes();
 }
 
 BoxValue decode(const QByteArray &bytes, const BoxAdapterRegistry *registry = nullptr) {

@@ -31,7 +31,7 @@ QByteArray valueFrame(const QString &key, const BoxValue &value,
                       const BoxAdapterRegistry *registry) {
     BoxWriter writer(registry);
     BoxFrameEncoder::append(writer, key, &value);
-    return writer.bytes();
+    return writer.takeBytes();
 }
 
 QByteArray readFile(const QString &path) {

@@ -6,7 +6,6 @@
 #include "services/box/box_file_writer.h"
 #include "services/box/box_files.h"
 #include "services/box/box_format.h"
-#include "services/box/box_frame_encoder.h"
 #include "services/box/box_lock_file.h"
 #include "services/box/box_log.h"
 
@@ -98,7 +97,6 @@ Box::~Box() {
 
 void Box::open(const QString &directory, const BoxAdapterRegistry *registry) {
     m_registry = registry;
-    m_encoder = std::make_unique<BoxWriter>(registry, kEncodeReserveBytes);
     const QDir dir(directory);
     const QString base = m_name.toLower();
     const QString boxPath = dir.filePath(base + u'.' + QLatin1String(kBoxExtension));
@@ -149,7 +147,7 @@ void Box::open(const QString &directory, const BoxAdapterRegistry *registry) {
         }
 
         m_writer = std::make_unique<BoxFileWriter>(m_name, boxPath, fd.release(), length,
-                                                   std::move(frames), deadFrames);
+                                                   std::move(frames), deadFrames, registry);
         if (!report.skipped.isEmpty()) {
             // Rewriting leaves only intact live frames, so the damage is not met again.
             m_writer->compactNow();
@@ -254,18 +252,16 @@ QFuture<void> Box::write(const std::vector<std::pair<BoxKey, const BoxValue *>> 
     if (changes.empty()) {
         return QtFuture::makeReadyFuture();
     }
-    // Encoding first: a key or value the format cannot hold fails before anything changed.
-    m_encoder->clear();
-    std::vector<BoxFileWriter::FrameInfo> frames;
-    frames.reserve(changes.size());
+    // Checked first: a key or value the format cannot hold fails before anything changed.
+    // The frames themselves are encoded on the box's thread.
     for (const auto &[key, value] : changes) {
-        const quint32 length = BoxFrameEncoder::append(*m_encoder, key, value);
-        frames.push_back({key, length, value == nullptr});
+        BoxWriter::check(m_registry, key, value);
     }
 
     const quint64 ticket = m_nextTicket++;
     PendingWrite pending;
     pending.undo.reserve(changes.size());
+    m_changes.clear();
     for (const auto &[key, value] : changes) {
         Undo undo{key, std::nullopt, 0};
         quint64 &owner = m_keyOwner[key];
@@ -282,11 +278,12 @@ QFuture<void> Box::write(const std::vector<std::pair<BoxKey, const BoxValue *>> 
             m_index.emplace_hint(it, key, *value);
         }
         pending.undo.push_back(std::move(undo));
+        m_changes.push_back({key, value ? std::optional<BoxValue>(*value) : std::nullopt});
     }
     pending.promise.start();
     QFuture<void> future = pending.promise.future();
     m_pending.emplace(ticket, std::move(pending));
-    m_writer->append(ticket, QByteArrayView(m_encoder->bytes()), std::move(frames));
+    m_writer->append(ticket, m_changes);
     return future;
 }
 
@@ -337,7 +334,11 @@ void Box::receiveOutcomes(QList<Outcome> &&outcomes) {
 void Box::rollBack(PendingWrite &pending, quint64 ticket) {
     for (auto undo = pending.undo.rbegin(); undo != pending.undo.rend(); ++undo) {
         const auto owner = m_keyOwner.find(undo->key);
-        if (owner == m_keyOwner.end() || owner.value() != ticket) {
+        if (owner == m_keyOwner.end()) {
+            continue;  // a later write of the key has finished
+        }
+        if (owner.value() != ticket) {
+            handDown(*undo, ticket, owner.value());
             continue;
         }
         if (undo->previous) {
@@ -350,6 +351,28 @@ void Box::rollBack(PendingWrite &pending, quint64 ticket) {
         } else {
             m_keyOwner.erase(owner);
         }
+    }
+}
+
+void Box::handDown(const Undo &failed, quint64 ticket, quint64 owner) {
+    // Follow the key's pending writes back from its owner to the one that recorded the
+    // failed write's value as the value to restore.
+    for (quint64 write = owner; write > ticket;) {
+        const auto pending = m_pending.find(write);
+        if (pending == m_pending.end()) {
+            return;
+        }
+        const auto later = std::find_if(pending->second.undo.begin(), pending->second.undo.end(),
+                                        [&](const Undo &u) { return u.key == failed.key; });
+        if (later == pending->second.undo.end()) {
+            return;
+        }
+        if (later->previousOwner == ticket) {
+            later->previous = failed.previous;
+            later->previousOwner = failed.previousOwner;
+            return;
+        }
+        write = later->previousOwner;
     }
 }
 

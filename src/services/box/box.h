@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPromise>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <map>
 #include <memory>
@@ -19,8 +20,8 @@
 
 class BoxAdapterRegistry;
 class BoxFileWriter;
+struct BoxChange;
 class BoxLockFile;
-class BoxWriter;
 struct BoxFrameSlot;
 struct BoxParsedFrame;
 
@@ -93,6 +94,10 @@ private:
     QFuture<void> write(const std::vector<std::pair<BoxKey, const BoxValue *>> &changes);
     quint64 startPending(PendingWrite pending, QFuture<void> &future);
     void rollBack(PendingWrite &pending, quint64 ticket);
+    // The failed write `ticket` changed a key that the later pending write `owner` changed
+    // again: what `failed` would restore becomes what the later write restores, since the
+    // failed value never reached the file.
+    void handDown(const Undo &failed, quint64 ticket, quint64 owner);
     // Called on the writer thread.
     void receiveOutcomes(QList<Outcome> &&outcomes);
     void deliverOutcomes();
@@ -102,8 +107,7 @@ private:
     BoxIndex m_index;
     const BoxAdapterRegistry *m_registry = nullptr;
     std::unique_ptr<BoxLockFile> m_lock;
-    // Reused for every write, so a small put does not allocate a fresh 4 KiB buffer.
-    std::unique_ptr<BoxWriter> m_encoder;
+    std::vector<BoxChange> m_changes;  // the write being issued; kept for its capacity
     std::unique_ptr<BoxFileWriter> m_writer;
 
     quint64 m_nextTicket = 1;

@@ -5,8 +5,11 @@
 
 #include <QByteArray>
 #include <QStringEncoder>
+#include <QtEndian>
 
+#include <algorithm>
 #include <any>
+#include <bit>
 #include <map>
 #include <memory>
 
@@ -65,19 +68,28 @@ private:
 };
 
 // Appends encoded values to a growing buffer.
+//
+// The buffer keeps its own fill level so that the small fixed-size writes a frame is
+// made of are plain stores, not a container call each.
 class BoxWriter {
 public:
     explicit BoxWriter(const BoxAdapterRegistry *registry, qsizetype reserve = 4096);
 
-    const QByteArray &bytes() const { return m_buffer; }
-    QByteArray takeBytes() { return std::move(m_buffer); }
-    // Empties the buffer and keeps its capacity, for encoding the next batch.
-    void clear() { m_buffer.resize(0); }
-    qsizetype size() const { return m_buffer.size(); }
+    // Throws the BoxError that writing `key` and `value` (null: a deletion) would throw,
+    // without writing anything.
+    static void check(const BoxAdapterRegistry *registry, const BoxKey &key, const BoxValue *value);
 
-    void writeByte(quint8 v);
-    void writeUint32(quint32 v);
-    void writeDouble(double v);
+    QByteArrayView bytes() const { return {m_buffer.constData(), m_size}; }
+    QByteArray takeBytes();
+    // Empties the buffer for the next batch.
+    void clear();
+    // Drops what was written after the first `size` bytes.
+    void truncate(qsizetype size) { m_size = std::min(m_size, size); }
+    qsizetype size() const { return m_size; }
+
+    void writeByte(quint8 v) { *grow(1) = static_cast<char>(v); }
+    void writeUint32(quint32 v) { qToLittleEndian(v, grow(4)); }
+    void writeDouble(double v) { qToLittleEndian(std::bit_cast<quint64>(v), grow(8)); }
     // A text with its 4-byte byte count.
     void writeString(const QString &v);
     void writeKey(const BoxKey &key);
@@ -90,13 +102,24 @@ public:
     void writeTexts(const QStringList &v);
     void writeTime(const DateTime &v);
     // Overwrites 4 bytes at `offset` (used to patch a frame's length).
-    void patchUint32(qsizetype offset, quint32 v);
+    void patchUint32(qsizetype offset, quint32 v) { qToLittleEndian(v, m_buffer.data() + offset); }
 
 private:
+    // Room for `n` more bytes at the end, counted as written.
+    char *grow(qsizetype n) {
+        if (m_buffer.size() - m_size < n) {
+            reserveMore(n);
+        }
+        char *at = m_buffer.data() + m_size;
+        m_size += n;
+        return at;
+    }
+    void reserveMore(qsizetype n);
     // Encodes UTF-8 straight into the buffer; returns the number of bytes written.
     qsizetype appendUtf8(QStringView v);
 
-    QByteArray m_buffer;
+    QByteArray m_buffer;  // its size is the room; m_size is what was written
+    qsizetype m_size = 0;
     const BoxAdapterRegistry *m_registry;
     QStringEncoder m_utf8{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };

@@ -3,6 +3,7 @@
 #include "services/box/box_error.h"
 #include "services/box/box_files.h"
 #include "services/box/box_format.h"
+#include "services/box/box_frame_encoder.h"
 #include "services/box/box_log.h"
 
 #include <QFile>
@@ -15,10 +16,12 @@
 using namespace BoxFormat;
 
 BoxFileWriter::BoxFileWriter(QString boxName, QString boxPath, int fd, qint64 fileLength,
-                             BoxFileMap frames, qint64 deadFrames)
+                             BoxFileMap frames, qint64 deadFrames,
+                             const BoxAdapterRegistry *registry)
     : m_boxName(std::move(boxName)),
       m_boxPath(std::move(boxPath)),
       m_compactionPath(m_boxPath + u'c'),
+      m_encoder(registry, kEncodeReserveBytes),
       m_fd(fd),
       m_length(fileLength),
       m_frames(std::move(frames)),
@@ -33,33 +36,37 @@ void BoxFileWriter::start(OutcomeSink sink) {
     m_thread = std::thread([this] { run(); });
 }
 
-void BoxFileWriter::append(quint64 ticket, QByteArrayView bytes, std::vector<FrameInfo> frames) {
+void BoxFileWriter::append(quint64 ticket, std::vector<BoxChange> &changes) {
+    const auto takeChanges = [&changes, ticket](Job &job) {
+        job.changes.insert(job.changes.end(), std::make_move_iterator(changes.begin()),
+                           std::make_move_iterator(changes.end()));
+        job.writes.emplace_back(ticket, job.changes.size());
+        changes.clear();
+    };
     {
         std::lock_guard lock(m_mutex);
         // An append the thread has not taken yet absorbs this one, so a burst of small
         // writes costs one job and one wake-up; the batch goes out in order all the same.
         if (!m_queue.empty() && m_queue.back().op == Op::Append) {
-            Job &last = m_queue.back();
-            last.tickets.push_back(ticket);
-            last.bytes.append(bytes);
-            last.frames.insert(last.frames.end(), std::make_move_iterator(frames.begin()),
-                               std::make_move_iterator(frames.end()));
+            takeChanges(m_queue.back());
             return;
         }
     }
-    enqueue({Op::Append, {ticket}, bytes.toByteArray(), std::move(frames)});
+    Job job{Op::Append, 0, {}, {}};
+    takeChanges(job);
+    enqueue(std::move(job));
 }
 
 void BoxFileWriter::compact(quint64 ticket) {
-    enqueue({Op::Compact, {ticket}, {}, {}});
+    enqueue({Op::Compact, ticket, {}, {}});
 }
 
 void BoxFileWriter::clear(quint64 ticket) {
-    enqueue({Op::Clear, {ticket}, {}, {}});
+    enqueue({Op::Clear, ticket, {}, {}});
 }
 
 void BoxFileWriter::flush(quint64 ticket) {
-    enqueue({Op::Flush, {ticket}, {}, {}});
+    enqueue({Op::Flush, ticket, {}, {}});
 }
 
 void BoxFileWriter::enqueue(Job job) {
@@ -131,7 +138,7 @@ void BoxFileWriter::run() {
                     compacting ? QStringLiteral("compact") : QStringLiteral("clear"), e.message());
                 error = compacting ? e.message() : logged;
             }
-            outcomes.append(Outcome{job.tickets.front(), error});
+            outcomes.append(Outcome{job.ticket, error});
         }
         runPendingAppends();
         m_sink(std::move(outcomes));
@@ -139,24 +146,45 @@ void BoxFileWriter::run() {
 }
 
 void BoxFileWriter::runAppends(const std::vector<Job *> &jobs, QList<Outcome> &outcomes) {
-    QByteArray joined;
-    const QByteArray *data = &jobs.front()->bytes;
-    if (jobs.size() > 1) {
-        qsizetype total = 0;
-        for (const Job *job : jobs) {
-            total += job->bytes.size();
+    struct Frame {
+        const BoxKey *key;
+        quint32 length;
+        bool deletes;
+    };
+    std::vector<Frame> frames;
+    // Each write's ticket with its encoding error, or an empty one when it was encoded.
+    std::vector<Outcome> writes;
+    m_encoder.clear();
+    for (const Job *job : jobs) {
+        size_t begin = 0;
+        for (const auto &[ticket, end] : job->writes) {
+            const qsizetype bytesMark = m_encoder.size();
+            const size_t framesMark = frames.size();
+            try {
+                for (size_t i = begin; i < end; ++i) {
+                    const BoxChange &change = job->changes[i];
+                    const BoxValue *value = change.value ? &*change.value : nullptr;
+                    const quint32 length = BoxFrameEncoder::append(m_encoder, change.key, value);
+                    frames.push_back({&change.key, length, value == nullptr});
+                }
+                writes.push_back({ticket, QString()});
+            } catch (const BoxError &e) {
+                m_encoder.truncate(bytesMark);
+                frames.erase(frames.begin() + static_cast<std::ptrdiff_t>(framesMark),
+                             frames.end());
+                writes.push_back({ticket, failure(QStringLiteral("write"), e.message())});
+            }
+            begin = end;
         }
-        joined.reserve(total);
-        for (const Job *job : jobs) {
-            joined.append(job->bytes);
-        }
-        data = &joined;
     }
 
-    int err =
-        m_fd < 0 ? EBADF : BoxFiles::writeAllAt(m_fd, data->constData(), data->size(), m_length);
-    if (err == 0 && ::fdatasync(m_fd) != 0) {
-        err = errno;
+    const QByteArrayView data = m_encoder.bytes();
+    int err = 0;
+    if (!data.isEmpty()) {
+        err = m_fd < 0 ? EBADF : BoxFiles::writeAllAt(m_fd, data.data(), data.size(), m_length);
+        if (err == 0 && ::fdatasync(m_fd) != 0) {
+            err = errno;
+        }
     }
     if (err != 0) {
         // The frames may be partly on disk; cutting them off keeps the file equal to
@@ -165,34 +193,30 @@ void BoxFileWriter::runAppends(const std::vector<Job *> &jobs, QList<Outcome> &o
             ::fdatasync(m_fd);
         }
         const QString error = failure(QStringLiteral("write"), BoxFiles::errnoText(err));
-        for (const Job *job : jobs) {
-            for (const quint64 ticket : job->tickets) {
-                outcomes.append(Outcome{ticket, error});
-            }
+        for (Outcome &write : writes) {
+            outcomes.append(Outcome{write.ticket, write.error.isEmpty() ? error : write.error});
         }
         return;
     }
 
     qint64 offset = m_length;
-    for (const Job *job : jobs) {
-        for (const FrameInfo &frame : job->frames) {
-            if (frame.deletes) {
-                m_deadFrames += static_cast<qint64>(m_frames.erase(frame.key));
-            } else {
-                auto [it, inserted] =
-                    m_frames.try_emplace(frame.key, BoxFrameSlot{offset, frame.length});
-                if (!inserted) {
-                    it->second = {offset, frame.length};
-                    ++m_deadFrames;
-                }
+    for (const Frame &frame : frames) {
+        if (frame.deletes) {
+            m_deadFrames += static_cast<qint64>(m_frames.erase(*frame.key));
+        } else {
+            auto [it, inserted] =
+                m_frames.try_emplace(*frame.key, BoxFrameSlot{offset, frame.length});
+            if (!inserted) {
+                it->second = {offset, frame.length};
+                ++m_deadFrames;
             }
-            offset += frame.length;
         }
-        for (const quint64 ticket : job->tickets) {
-            outcomes.append(Outcome{ticket, QString()});
-        }
+        offset += frame.length;
     }
     m_length = offset;
+    for (Outcome &write : writes) {
+        outcomes.append(std::move(write));
+    }
 
     if (compactionDue()) {
         try {

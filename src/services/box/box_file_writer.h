@@ -1,9 +1,10 @@
 #pragma once
 
+#include "services/box/box_codec.h"
 #include "services/box/box_key.h"
+#include "services/box/box_value.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -22,21 +24,24 @@ struct BoxFrameSlot {
 };
 using BoxFileMap = std::map<BoxKey, BoxFrameSlot>;
 
+// One change of a write: a key with its new value, or without one to delete the key.
+struct BoxChange {
+    BoxKey key;
+    std::optional<BoxValue> value;
+};
+
 // Owns the file side of one open box on a thread of its own: the descriptor, the
 // position of every live frame and the count of dead frames.
 //
-// Jobs run in the order they were queued. All appends waiting when the thread wakes go
-// out in one write() and one fdatasync() (group commit); on failure the file is cut back
-// to its old length and every append of that batch fails. Compaction, when the batch
+// Jobs run in the order they were queued. Changes are encoded into frames here, off the
+// caller's thread; values are immutable, so the caller's index may share them. All
+// appends waiting when the thread wakes go out in one write() and one fdatasync() (group
+// commit); on failure the file is cut back to its old length and every append of that
+// batch fails. An append that cannot be encoded fails alone. Compaction, when the batch
 // pushed the dead frames over the limit, runs before the batch's outcomes are reported,
 // so a caller that saw its write finish also sees the compacted file.
 class BoxFileWriter {
 public:
-    struct FrameInfo {
-        BoxKey key;
-        quint32 length = 0;
-        bool deletes = false;
-    };
     struct Outcome {
         quint64 ticket = 0;
         QString error;  // empty on success
@@ -44,16 +49,17 @@ public:
     // Called on the writer thread with the outcomes of one batch, in queue order.
     using OutcomeSink = std::function<void(QList<Outcome> &&)>;
 
-    // Takes ownership of `fd`, the box file opened for reading and writing.
+    // Takes ownership of `fd`, the box file opened for reading and writing. `registry`
+    // is read from the writer thread and must not change while the box is open.
     BoxFileWriter(QString boxName, QString boxPath, int fd, qint64 fileLength, BoxFileMap frames,
-                  qint64 deadFrames);
+                  qint64 deadFrames, const BoxAdapterRegistry *registry);
     ~BoxFileWriter();
     BoxFileWriter(const BoxFileWriter &) = delete;
     BoxFileWriter &operator=(const BoxFileWriter &) = delete;
 
     void start(OutcomeSink sink);
-    // `bytes` holds `frames` back to back.
-    void append(quint64 ticket, QByteArrayView bytes, std::vector<FrameInfo> frames);
+    // Takes the changes out of `changes`, which keeps its capacity.
+    void append(quint64 ticket, std::vector<BoxChange> &changes);
     void compact(quint64 ticket);
     void clear(quint64 ticket);
     // Finishes once every job queued before it has.
@@ -69,9 +75,11 @@ private:
     enum class Op { Append, Compact, Clear, Flush };
     struct Job {
         Op op = Op::Flush;
-        std::vector<quint64> tickets;  // one, or several appends merged while queued
-        QByteArray bytes;
-        std::vector<FrameInfo> frames;
+        quint64 ticket = 0;  // compact, clear and flush
+        // Appends: the changes of every write merged into this job while it waited, and
+        // each write's ticket with the end of its changes.
+        std::vector<BoxChange> changes;
+        std::vector<std::pair<quint64, size_t>> writes;
     };
 
     void enqueue(Job job);
@@ -91,6 +99,7 @@ private:
     bool m_stopping = false;
 
     // Owned by the writer thread once started.
+    BoxWriter m_encoder;
     int m_fd;
     qint64 m_length;
     BoxFileMap m_frames;

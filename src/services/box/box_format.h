@@ -53,8 +53,10 @@ enum TypeByte : quint8 {
 
 inline constexpr int kMaxTypeId = 223;  // 32 + 223 = 255, the largest type byte
 
-// Encode buffers start at this capacity (bytes) and grow as needed.
+// Encode buffers start at this capacity (bytes) and grow as needed; one grown past the
+// keep limit by a large batch starts over for the next.
 inline constexpr qsizetype kEncodeReserveBytes = 4096;
+inline constexpr qsizetype kEncodeKeepBytes = 1 << 20;
 // Compaction copies live frames through a buffer of this many bytes.
 inline constexpr qsizetype kCompactionBufferBytes = 64000;
 // Compaction runs after a successful write once dead frames exceed both limits.

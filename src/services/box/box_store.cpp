@@ -21,6 +21,12 @@ BoxStore::~BoxStore() {
 }
 
 void BoxStore::registerAdapter(std::shared_ptr<const BoxTypeAdapter> adapter) {
+    // Open boxes read the adapters from their writer threads.
+    for (const Box *b : std::as_const(m_boxes)) {
+        if (b->isOpen()) {
+            throw BoxError(QStringLiteral("Adapters must be registered before a box is opened."));
+        }
+    }
     m_adapters.registerAdapter(std::move(adapter));
 }
 

@@ -22,7 +22,7 @@ public:
 
     const QString &directory() const { return m_directory; }
 
-    // Throws BoxError when the number is already registered.
+    // Throws BoxError when the number is already registered or a box is open.
     void registerAdapter(std::shared_ptr<const BoxTypeAdapter> adapter);
     const BoxAdapterRegistry &adapters() const { return m_adapters; }
 

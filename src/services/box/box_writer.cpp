@@ -43,39 +43,116 @@ quint32 checkedCount(qsizetype n) {
     return static_cast<quint32>(n);
 }
 
+BoxError keyTooLong(const BoxKey &key, qsizetype bytes) {
+    return BoxError(QStringLiteral("Text key is %1 bytes of UTF-8; keys hold at most %2: \"%3\"")
+                        .arg(bytes)
+                        .arg(kMaxTextKeyBytes)
+                        .arg(key.toString().left(40)));
+}
+
+BoxError unknownType(const BoxValue &value) {
+    return BoxError(QStringLiteral("Cannot write, unknown type: %1. "
+                                   "Did you forget to register an adapter?")
+                        .arg(value.recordTypeName()));
+}
+
+BoxError bigIntTooLong() {
+    return BoxError(QStringLiteral("Big integer has more than 255 digits."));
+}
+
+// Bytes of `v` in UTF-8; a lone surrogate becomes a 3-byte replacement character.
+qsizetype utf8Length(QStringView v) {
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const char16_t c = v[i].unicode();
+        if (c < 0x80) {
+            bytes += 1;
+        } else if (c < 0x800) {
+            bytes += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < v.size() && v[i + 1].isLowSurrogate()) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3;
+        }
+    }
+    return bytes;
+}
+
+void checkValue(const BoxAdapterRegistry *registry, const BoxValue &value) {
+    switch (value.kind()) {
+        case BoxValue::Kind::Record:
+            if (!registry || !registry->find(value.toRecord().typeId)) {
+                throw unknownType(value);
+            }
+            return;
+        case BoxValue::Kind::BigInt:
+            if (value.toBigInt().decimal.size() > 255) {
+                throw bigIntTooLong();
+            }
+            return;
+        case BoxValue::Kind::List:
+            for (const BoxValue &v : value.toList()) {
+                checkValue(registry, v);
+            }
+            return;
+        case BoxValue::Kind::Map:
+            for (const auto &[k, v] : value.toMap()) {
+                checkValue(registry, k);
+                checkValue(registry, v);
+            }
+            return;
+        default:
+            return;
+    }
+}
+
 }  // namespace
 
-BoxWriter::BoxWriter(const BoxAdapterRegistry *registry, qsizetype reserve) : m_registry(registry) {
-    m_buffer.reserve(reserve);
+void BoxWriter::check(const BoxAdapterRegistry *registry, const BoxKey &key,
+                      const BoxValue *value) {
+    // Three bytes per UTF-16 unit at most, so short keys need no count.
+    if (!key.isInt() && key.toString().size() * 3 > kMaxTextKeyBytes) {
+        if (const qsizetype bytes = utf8Length(key.toString()); bytes > kMaxTextKeyBytes) {
+            throw keyTooLong(key, bytes);
+        }
+    }
+    if (value) {
+        checkValue(registry, *value);
+    }
 }
 
-void BoxWriter::writeByte(quint8 v) {
-    m_buffer.append(static_cast<char>(v));
+void BoxWriter::clear() {
+    m_size = 0;
+    // A large batch does not keep its buffer for the small writes that follow.
+    if (m_buffer.size() > kEncodeKeepBytes) {
+        m_buffer = QByteArray(kEncodeReserveBytes, Qt::Uninitialized);
+    }
 }
 
-void BoxWriter::writeUint32(quint32 v) {
-    const quint32 le = qToLittleEndian(v);
-    m_buffer.append(reinterpret_cast<const char *>(&le), 4);
+BoxWriter::BoxWriter(const BoxAdapterRegistry *registry, qsizetype reserve)
+    : m_buffer(reserve, Qt::Uninitialized), m_registry(registry) {}
+
+QByteArray BoxWriter::takeBytes() {
+    m_buffer.truncate(m_size);
+    m_size = 0;
+    return std::move(m_buffer);
 }
 
-void BoxWriter::writeDouble(double v) {
-    quint64 bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    const quint64 le = qToLittleEndian(bits);
-    m_buffer.append(reinterpret_cast<const char *>(&le), 8);
+void BoxWriter::reserveMore(qsizetype n) {
+    m_buffer.resize(std::max(m_size + n, 2 * m_buffer.size()));
 }
 
 qsizetype BoxWriter::appendUtf8(QStringView v) {
-    const qsizetype start = m_buffer.size();
-    m_buffer.resize(start + m_utf8.requiredSpace(v.size()));
-    char *end = m_utf8.appendToBuffer(m_buffer.data() + start, v);
-    const qsizetype written = end - (m_buffer.constData() + start);
-    m_buffer.resize(start + written);
+    const qsizetype room = m_utf8.requiredSpace(v.size());
+    char *start = grow(room);
+    const qsizetype written = m_utf8.appendToBuffer(start, v) - start;
+    m_size -= room - written;
     return written;
 }
 
 void BoxWriter::writeString(const QString &v) {
-    const qsizetype countAt = m_buffer.size();
+    const qsizetype countAt = m_size;
     writeUint32(0);
     patchUint32(countAt, checkedCount(appendUtf8(v)));
 }
@@ -109,18 +186,15 @@ void BoxWriter::writeKey(const BoxKey &key) {
         writeUint32(key.toInt());
         return;
     }
-    const qsizetype countAt = m_buffer.size() + 1;
+    const qsizetype countAt = m_size + 1;
     writeByte(kTextKey);
     writeByte(0);
     const qsizetype bytes = appendUtf8(key.toString());
     if (bytes > kMaxTextKeyBytes) {
-        m_buffer.resize(countAt - 1);
-        throw BoxError(QStringLiteral("Text key is %1 bytes of UTF-8; keys hold at most %2: \"%3\"")
-                           .arg(bytes)
-                           .arg(kMaxTextKeyBytes)
-                           .arg(key.toString().left(40)));
+        m_size = countAt - 1;
+        throw keyTooLong(key, bytes);
     }
-    m_buffer[countAt] = static_cast<char>(bytes);
+    m_buffer.data()[countAt] = static_cast<char>(bytes);
 }
 
 void BoxWriter::writeValue(const BoxValue &value) {
@@ -147,7 +221,7 @@ void BoxWriter::writeValue(const BoxValue &value) {
             const QByteArray bytes = value.toBytes();
             writeByte(kBytes);
             writeUint32(checkedCount(bytes.size()));
-            m_buffer.append(bytes);
+            std::memcpy(grow(bytes.size()), bytes.constData(), static_cast<size_t>(bytes.size()));
             return;
         }
         case BoxValue::Kind::IntList: {
@@ -227,28 +301,23 @@ void BoxWriter::writeValue(const BoxValue &value) {
         case BoxValue::Kind::BigInt: {
             const QByteArray digits = value.toBigInt().decimal.toUtf8();
             if (digits.size() > 255) {
-                throw BoxError(QStringLiteral("Big integer has more than 255 digits."));
+                throw bigIntTooLong();
             }
             writeByte(kBigInt);
             writeByte(static_cast<quint8>(digits.size()));
-            m_buffer.append(digits);
+            std::memcpy(grow(digits.size()), digits.constData(),
+                        static_cast<size_t>(digits.size()));
             return;
         }
         case BoxValue::Kind::Record: {
             const BoxRecord &record = value.toRecord();
             const BoxTypeAdapter *adapter = m_registry ? m_registry->find(record.typeId) : nullptr;
             if (!adapter) {
-                throw BoxError(QStringLiteral("Cannot write, unknown type: %1. "
-                                              "Did you forget to register an adapter?")
-                                   .arg(value.recordTypeName()));
+                throw unknownType(value);
             }
             writeByte(static_cast<quint8>(kRecordBase + record.typeId));
             adapter->write(*this, record.value);
             return;
         }
     }
-}
-
-void BoxWriter::patchUint32(qsizetype offset, quint32 v) {
-    qToLittleEndian(v, m_buffer.data() + offset);
 }
