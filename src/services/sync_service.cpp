@@ -260,6 +260,13 @@ void SyncService::syncNextPeer() {
             QObject::connect(worker, &QThread::finished, &s.context, [] { clientWorkerEnded(); });
             retireWhenFinished(worker);
             worker->start();
+            if (!worker->isRunning() && !worker->isFinished()) {
+                // QThread::start() reports a thread it could not create only by not
+                // running it: neither a result nor finished() would ever come.
+                pass.worker = nullptr;
+                delete worker;
+                throw TarnoError(QStringLiteral("cannot start a worker thread"));
+            }
             return;
         } catch (const std::exception &e) {
             logLine(QStringLiteral("sync with ") + peer.deviceName + QStringLiteral(" failed: ") +

@@ -34,10 +34,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <functional>
+#include <memory>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,6 +95,53 @@ void waitUntil(const std::function<bool()> &done) {
         spy.wait(50);
     }
 }
+
+// While alive, no new thread can be created in this process: the stacks that glibc keeps
+// from ended threads for reuse are held by threads waiting here, and the address space
+// is capped just above what is in use, below the size of any new thread's stack.
+class ThreadStarvation {
+public:
+    ThreadStarvation() {
+        for (int i = 0; i < kHolders; ++i) {
+            m_holders.emplace_back(QThread::create([this] {
+                m_started.release();
+                m_release.acquire();
+            }));
+            m_holders.back()->start();
+        }
+        m_started.acquire(kHolders);
+        getrlimit(RLIMIT_AS, &m_previous);
+        const rlimit capped{usedAddressSpace() + kHeadroomBytes, m_previous.rlim_max};
+        m_active = setrlimit(RLIMIT_AS, &capped) == 0;
+    }
+    ~ThreadStarvation() {
+        setrlimit(RLIMIT_AS, &m_previous);
+        m_release.release(kHolders);
+        for (const auto &holder : m_holders) {
+            holder->wait();
+        }
+    }
+    bool isActive() const { return m_active; }
+
+private:
+    static constexpr int kHolders = 24;                // glibc keeps up to 40 MiB of stacks
+    static constexpr rlim_t kHeadroomBytes = 1 << 20;  // a thread stack takes 2 MiB or more
+
+    static rlim_t usedAddressSpace() {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly)) {
+            return RLIM_INFINITY;
+        }
+        return statm.readAll().split(' ').value(0).toULongLong() *
+               static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    }
+
+    std::vector<std::unique_ptr<QThread>> m_holders;
+    QSemaphore m_started;
+    QSemaphore m_release;
+    rlimit m_previous{};
+    bool m_active = false;
+};
 
 class SyncServiceTest : public ::testing::Test {
 protected:
@@ -333,6 +387,29 @@ TEST_F(SyncServiceTest, pass_workerEndsWithoutResult_countsAsErrorAndGoesOnToThe
     EXPECT_EQ(countOf(M::kSyncCompleted), 1);
     EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
     EXPECT_FALSE(SyncService::isSyncing());
+}
+
+TEST_F(SyncServiceTest, pass_workerThreadCannotStart_countsAsFailureAndDoesNotHang) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs address space beyond the cap set here";
+#else
+    startListenerB({});
+    addPeers({m_ipB});
+    {
+        ThreadStarvation starvation;
+        ASSERT_TRUE(starvation.isActive());
+        await(SyncService::triggerSync());
+    }
+    EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("failed"));
+    EXPECT_FALSE(lastSyncOf(m_ipB));
+    EXPECT_FALSE(hasMessage(M::kSyncCompleted));
+    EXPECT_FALSE(SyncService::isSyncing());
+
+    // Nothing is left waiting for the worker that never ran.
+    await(SyncService::triggerSync());
+    EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
+    EXPECT_TRUE(lastSyncOf(m_ipB));
+#endif
 }
 
 TEST_F(SyncServiceTest, triggerSync_threeCallsDuringPass_giveExactlyOneMorePass) {
