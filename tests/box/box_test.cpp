@@ -361,13 +361,19 @@ TEST_F(BoxTest, clearAndExplicitCompact_leaveMatchingFile) {
 TEST_F(BoxTest, invalidWrites_throwAndChangeNothing) {
     Box *box = open();
     EXPECT_THROW(box->put(QString(256, u'k'), 1), BoxError);
+    // Keys are limited in UTF-8 bytes: 86 Hangul syllables are 258 bytes, 85 fit.
+    EXPECT_THROW(box->put(QString(86, u'한'), 1), BoxError);
     BoxStore bare(path(QStringLiteral("bare")));
     Box *other = bare.openBox(QStringLiteral("memos"));
     EXPECT_EQ(
         errorOf([&] { other->put("m", BoxValue::record(0, boxtest::fullMemo("m"))); }),
         QStringLiteral("Cannot write, unknown type: Memo. Did you forget to register an adapter?"));
+    // Open boxes encode on their own threads, so the adapters are fixed by then.
+    EXPECT_THROW(bare.registerAdapter(std::make_shared<MemoAdapter>()), BoxError);
     EXPECT_EQ(box->length(), 0);
     EXPECT_EQ(other->length(), 0);
+    await(box->put(QString(85, u'한'), 1));
+    EXPECT_EQ(open()->keys(), (QList<BoxKey>{QString(85, u'한')}));
 }
 
 TEST_F(BoxTest, closedBox_everyOperationFails_andLockFileIsGone) {
