@@ -9,6 +9,7 @@
 #include "services/tailscale_service.h"
 #include "widgets/calendar_widget.h"
 #include "widgets/input_widget.h"
+#include "widgets/look_transition.h"
 #include "widgets/timeline_page_indicator.h"
 #include "widgets/timeline_view_widget.h"
 #include "widgets/transient_notice.h"
@@ -20,7 +21,7 @@
 #include <QMainWindow>
 
 MyApp::MyApp(QMainWindow *window) : QObject(window), m_window(window) {
-    connect(&themeNotifier(), &ThemeNotifier::changed, this, &MyApp::rebuild);
+    connect(&themeNotifier(), &ThemeNotifier::changed, this, &MyApp::changeLook);
     connect(&localeNotifier(), &LocaleNotifier::changed, this, &MyApp::rebuild);
 }
 
@@ -35,6 +36,16 @@ void MyApp::applyTheme() {
     QApplication::setPalette(theme.palette);
     qApp->setStyleSheet(
         QStringLiteral("QMenu { background: %1; }").arg(theme.menuBackground.name()));
+}
+
+void MyApp::changeLook() {
+    if (!m_window || !m_window->isVisible()) {
+        rebuild();
+        return;
+    }
+    auto *transition = new LookTransition(m_window);
+    rebuild();
+    transition->start();
 }
 
 void MyApp::rebuild() {

@@ -22,6 +22,8 @@ protected:
 
 private:
     void rebuild();
+    // Rebuilds in the new look, fading the old one out.
+    void changeLook();
     void applyTheme();
     // The home screen with its composer, calendar, page tabs and timeline plugged in.
     HomeScreen *buildHomeScreen();

@@ -68,6 +68,12 @@ private Q_SLOTS:
         QCOMPARE(HiveService::getThemeMode(), QStringLiteral("light"));
         QCOMPARE(QApplication::palette().color(QPalette::WindowText),
                  lightTheme().palette.color(QPalette::WindowText));
+        // The old look lies over the new one and fades away.
+        auto *fade = window->findChild<QWidget *>(QStringLiteral("lookTransition"));
+        QVERIFY(fade && fade->isVisible());
+        QCOMPARE(fade->geometry(), window->rect());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->findChild<QWidget *>(QStringLiteral("lookTransition")),
+                                 2000);
     }
 
     void storedLocale_choosesTextTable() {
