@@ -8,7 +8,6 @@
 #include "platform/platform_plugins.h"
 #include "services/box/box.h"
 #include "services/box/box_codec.h"
-#include "services/box/box_error.h"
 #include "services/box/box_file_parser.h"
 #include "services/box/box_store.h"
 #include "services/hive_service.h"
@@ -49,11 +48,11 @@ std::map<BoxKey, BoxValue> readBox(const QString &directory, const QString &name
         return r;
     }();
     // A frame the program is appending right now shows as a torn tail and is left out.
-    BoxFileParser(&registry).parse(f.readAll(), [&](BoxParsedFrame &&frame) {
+    BoxFileParser(&registry).parse(f.readAll(), [&live](BoxParsedFrame &&frame) {
+        // The last frame of a key wins; one without a value deletes the key.
+        live.erase(frame.key);
         if (frame.value) {
-            live.insert_or_assign(std::move(frame.key), std::move(*frame.value));
-        } else {
-            live.erase(frame.key);
+            live.emplace(std::move(frame.key), std::move(*frame.value));
         }
     });
     return live;
