@@ -1,21 +1,30 @@
 // Memo search over a journal of 100,000 memos (mixed Korean and English text, some words
-// capitalised), against the plain loop that lower-cases every stored text and scans it.
-// The target is a median query time under 50 ms; compare the "median" lines. A query
-// takes the snapshot of stored records on the user-interface thread and searches the
-// folded texts of the index (warm: texts folded by an earlier query). The cold line is
-// the first query of a search screen, which folds every text once; the screen runs
-// queries off the user-interface thread, so only the snapshot blocks it.
+// capitalised), against the plain loop that lower-cases every stored text and scans it,
+// measured in the same run. The target is a median query time under 50 ms: compare the
+// "median" lines of BM_Query and BM_QueryAfterEdit with BM_PlainLowerCaseScan.
+//
+// BM_Query is the whole answer as the search screen waits for it (hand-over, worker,
+// result), index warm. BM_QueryAfterEdit changes one memo before each query, so the
+// index also takes in the change. BM_UiThreadPerQuery counts only the time the
+// user-interface thread spends in MemoSearchService::search, which must stay far below
+// one 16 ms frame. BM_FirstQuery is the first query after the box was opened: the
+// snapshot of all records ("ui_ms", user-interface thread) and the folding of every text
+// (worker), paid once.
 #include "services/hive_service.h"
 #include "services/memo_search_index.h"
+#include "services/memo_search_service.h"
 
 #include "bench_journal.h"
+#include "services/box/box.h"
 #include "utils/future_waiter.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace {
 
@@ -39,6 +48,18 @@ const QStringList &queries() {
     return q;
 }
 
+MemoSearchHits answer(const QString &query) {
+    return FutureWaiter::result(MemoSearchService::search(query));
+}
+
+// Rewrites one stored memo, as an edit or a synced change would.
+void editOneMemo(QRandomGenerator &rng) {
+    static const QList<Memo> all = HiveService::getAllMemos();
+    Memo memo = all[rng.bounded(all.size())];
+    memo.content += QStringLiteral(" edited");
+    FutureWaiter::result(HiveService::addMemo(memo));
+}
+
 void BM_PlainLowerCaseScan(benchmark::State &state) {
     journal();
     const QString query = queries()[state.range(0)];
@@ -54,33 +75,58 @@ void BM_PlainLowerCaseScan(benchmark::State &state) {
     }
 }
 
-void BM_IndexQuery(benchmark::State &state) {
+void BM_Query(benchmark::State &state) {
     journal();
     const QString query = queries()[state.range(0)];
-    MemoSearchIndex index;
-    index.search(MemoSearchIndex::snapshotStored(), query);
+    answer(query);
     qsizetype hits = 0;
     for (auto _ : state) {
-        const QList<Memo> found = index.search(MemoSearchIndex::snapshotStored(), query);
-        hits = found.size();
-        benchmark::DoNotOptimize(found);
+        hits = answer(query).size();
     }
     state.counters["hits"] = static_cast<double>(hits);
 }
 
-void BM_IndexSnapshotOnly(benchmark::State &state) {
+void BM_QueryAfterEdit(benchmark::State &state) {
     journal();
+    const QString query = queries()[state.range(0)];
+    answer(query);
+    QRandomGenerator rng(3);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(MemoSearchIndex::snapshotStored());
+        state.PauseTiming();
+        editOneMemo(rng);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(answer(query));
     }
 }
 
-void BM_IndexColdQuery(benchmark::State &state) {
+void BM_UiThreadPerQuery(benchmark::State &state) {
     journal();
+    const QString query = queries()[state.range(0)];
+    answer(query);
+    QRandomGenerator rng(5);
     for (auto _ : state) {
-        MemoSearchIndex index;
-        benchmark::DoNotOptimize(index.search(MemoSearchIndex::snapshotStored(), queries()[0]));
+        editOneMemo(rng);
+        QElapsedTimer timer;
+        timer.start();
+        QFuture<MemoSearchHits> running = MemoSearchService::search(query);
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        FutureWaiter::result(running);
     }
+}
+
+void BM_FirstQuery(benchmark::State &state) {
+    journal();
+    double uiMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const QList<BoxValue> records = HiveService::getMemoBox().values();
+        uiMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        MemoSearchIndex index;
+        index.reset(records);
+        benchmark::DoNotOptimize(index.search(queries()[0]));
+    }
+    state.counters["ui_ms"] = uiMs;
 }
 
 }  // namespace
@@ -88,18 +134,25 @@ void BM_IndexColdQuery(benchmark::State &state) {
 BENCHMARK(BM_PlainLowerCaseScan)
     ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_IndexQuery)
+BENCHMARK(BM_Query)
     ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_IndexSnapshotOnly)
+BENCHMARK(BM_QueryAfterEdit)
+    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_IndexColdQuery)
+BENCHMARK(BM_UiThreadPerQuery)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FirstQuery)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)

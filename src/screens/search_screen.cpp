@@ -1,7 +1,7 @@
 #include "screens/search_screen.h"
 
 #include "l10n/app_localizations.h"
-#include "services/memo_search_index.h"
+#include "services/memo_search_service.h"
 #include "widgets/line_icons.h"
 #include "widgets/search_result_delegate.h"
 #include "widgets/search_result_model.h"
@@ -11,12 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 namespace {
 
@@ -25,12 +22,6 @@ constexpr int kMessagePage = 0;
 constexpr int kResultsPage = 1;
 
 }  // namespace
-
-// The folded texts outlive the screen while a query still runs on them.
-struct SearchScreen::Worker {
-    QMutex mutex;  // guards index: one query folds and scans at a time
-    MemoSearchIndex index;
-};
 
 SearchScreen::SearchScreen(const QString &initialQuery, QWidget *parent)
     : QWidget(parent),
@@ -41,8 +32,7 @@ SearchScreen::SearchScreen(const QString &initialQuery, QWidget *parent)
       m_message(new QLabel(this)),
       m_count(new QLabel(this)),
       m_list(new QListView(this)),
-      m_model(new SearchResultModel(this)),
-      m_worker(std::make_shared<Worker>()) {
+      m_model(new SearchResultModel(this)) {
     setObjectName(QStringLiteral("searchScreen"));
     setAutoFillBackground(true);
     auto *column = new QVBoxLayout(this);
@@ -129,11 +119,12 @@ SearchScreen::SearchScreen(const QString &initialQuery, QWidget *parent)
     }
     setFocusProxy(m_field);
     m_field->setFocus();
+    MemoSearchService::prepare();
 }
 
 SearchScreen::~SearchScreen() = default;
 
-const QList<Memo> &SearchScreen::results() const {
+const MemoSearchHits &SearchScreen::results() const {
     return m_model->memos();
 }
 
@@ -174,7 +165,7 @@ void SearchScreen::performSearch(const QString &query) {
         return;
     }
     Q_EMIT searchStarted(query);
-    auto *watcher = new QFutureWatcher<QList<Memo>>(this);
+    auto *watcher = new QFutureWatcher<MemoSearchHits>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, query] {
         watcher->deleteLater();
         // A newer query has started (or the field was cleared): its answer wins.
@@ -182,14 +173,10 @@ void SearchScreen::performSearch(const QString &query) {
             showResults(query, watcher->result());
         }
     });
-    watcher->setFuture(
-        QtConcurrent::run([worker = m_worker, snapshot = MemoSearchIndex::snapshotStored(), query] {
-            const QMutexLocker locker(&worker->mutex);
-            return worker->index.search(snapshot, query);
-        }));
+    watcher->setFuture(MemoSearchService::search(query));
 }
 
-void SearchScreen::showResults(const QString &query, const QList<Memo> &memos) {
+void SearchScreen::showResults(const QString &query, const MemoSearchHits &memos) {
     m_searchedQuery = query;
     m_model->setResults(memos, query);
     buildBody();

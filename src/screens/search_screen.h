@@ -1,14 +1,12 @@
 #pragma once
 
 #include "models/memo.h"
+#include "services/memo_search_hits.h"
 
 #include <QFutureWatcher>
-#include <QList>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
-
-#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -20,8 +18,8 @@ class SearchResultModel;
 // The full-window search over memo texts. Typing waits kDebounceMs after the last
 // change, then searches for the trimmed text; picking a result reports its day and id
 // (memoChosen) for the host to show and highlight, any other way out reports
-// dismissed. Queries run on a worker thread over a snapshot of the stored memos; a
-// result that arrives after a newer query has started is dropped.
+// dismissed. Queries run on a worker thread (MemoSearchService); a result that arrives
+// after a newer query has started is dropped.
 class SearchScreen : public QWidget {
     Q_OBJECT
 
@@ -35,7 +33,7 @@ public:
 
     QLineEdit *queryField() const { return m_field; }
     QString searchedQuery() const { return m_searchedQuery; }
-    const QList<Memo> &results() const;
+    const MemoSearchHits &results() const;
     QListView *resultList() const { return m_list; }
     // The centred message, or the count line above the results.
     QString bodyText() const;
@@ -53,11 +51,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    struct Worker;
-
     void onQueryChanged(const QString &text);
     void performSearch(const QString &query);
-    void showResults(const QString &query, const QList<Memo> &memos);
+    void showResults(const QString &query, const MemoSearchHits &memos);
     void buildBody();
     void restyle();
 
@@ -72,5 +68,4 @@ private:
     QTimer m_debounce;
     QString m_searchedQuery;
     quint64 m_generation = 0;
-    std::shared_ptr<Worker> m_worker;
 };

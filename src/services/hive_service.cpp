@@ -6,6 +6,7 @@
 #include "services/box/box.h"
 #include "services/box/box_error.h"
 #include "services/box/box_store.h"
+#include "services/memo_change_notifier.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -141,10 +142,14 @@ std::optional<Memo> memoFrom(const std::optional<BoxValue> &value) {
     return *memo;
 }
 
-// A failed memo write undoes its change in the box; the day index follows on the next read.
-QFuture<void> watchMemoWrite(QFuture<void> write) {
+// A failed memo write undoes its change in the box; the day index follows on the next
+// read, other indexes are told that the memo changed back.
+QFuture<void> watchMemoWrite(QFuture<void> write, const QString &id) {
     if (QCoreApplication *app = QCoreApplication::instance()) {
-        write.onFailed(app, [] { state().dayIndex.markStale(); });
+        write.onFailed(app, [id] {
+            state().dayIndex.markStale();
+            Q_EMIT HiveService::memoChanges().memoChanged(id);
+        });
     }
     return write;
 }
@@ -172,6 +177,7 @@ void HiveService::init(const QString &directory) {
     s.calendarTombstones = store->openBox(kCalendarTombstonesBox);
     s.store = std::move(store);
     s.dayIndex.rebuild(*s.memos);
+    Q_EMIT memoChanges().memosReset();
 }
 
 void HiveService::close() {
@@ -183,6 +189,7 @@ void HiveService::close() {
     s.memos = s.settings = s.syncTombstones = s.calendarTombstones = nullptr;
     s.dayIndex.clear();
     s.dayIndex.markStale();
+    Q_EMIT memoChanges().memosReset();
 }
 
 bool HiveService::isOpen() {
@@ -200,6 +207,11 @@ Box &HiveService::getMemoBox() {
     return memos();
 }
 
+MemoChangeNotifier &HiveService::memoChanges() {
+    static MemoChangeNotifier notifier;
+    return notifier;
+}
+
 QFuture<void> HiveService::addMemo(const Memo &memo) {
     Box &box = memos();
     if (const auto previous = memoFrom(box.get(memo.id))) {
@@ -207,7 +219,8 @@ QFuture<void> HiveService::addMemo(const Memo &memo) {
     }
     QFuture<void> write = box.put(memo.id, BoxValue::record(MemoAdapter::kTypeId, memo));
     state().dayIndex.add(memo);
-    return watchMemoWrite(write);
+    Q_EMIT memoChanges().memoChanged(memo.id);
+    return watchMemoWrite(write, memo.id);
 }
 
 QFuture<void> HiveService::updateMemo(Memo memo) {
@@ -220,7 +233,9 @@ QFuture<void> HiveService::deleteMemo(const QString &id) {
     if (const auto previous = memoFrom(box.get(id))) {
         state().dayIndex.remove(*previous);
     }
-    return watchMemoWrite(box.remove(id));
+    QFuture<void> write = box.remove(id);
+    Q_EMIT memoChanges().memoChanged(id);
+    return watchMemoWrite(write, id);
 }
 
 std::optional<Memo> HiveService::getMemoById(const QString &id) {

@@ -14,6 +14,7 @@
 
 class Box;
 class BoxStore;
+class MemoChangeNotifier;
 
 // The single facade over the local boxes: memos, sync and calendar tombstones, and
 // every persistent setting. Reads are served from memory; writes show in the next read
@@ -37,6 +38,8 @@ public:
 
     // Memos.
     static Box &getMemoBox();
+    // Tells every change of the memo box, for indexes kept beside it.
+    static MemoChangeNotifier &memoChanges();
     static QFuture<void> addMemo(const Memo &memo);
     static QFuture<void> updateMemo(Memo memo);
     static QFuture<void> deleteMemo(const QString &id);

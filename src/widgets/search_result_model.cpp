@@ -1,6 +1,6 @@
 #include "widgets/search_result_model.h"
 
-void SearchResultModel::setResults(const QList<Memo> &memos, const QString &query) {
+void SearchResultModel::setResults(const MemoSearchHits &memos, const QString &query) {
     beginResetModel();
     m_memos = memos;
     m_query = query;

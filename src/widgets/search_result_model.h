@@ -1,9 +1,8 @@
 #pragma once
 
-#include "models/memo.h"
+#include "services/memo_search_hits.h"
 
 #include <QAbstractListModel>
-#include <QList>
 
 // The results of one search, for the lazily built result list.
 class SearchResultModel : public QAbstractListModel {
@@ -12,15 +11,15 @@ class SearchResultModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void setResults(const QList<Memo> &memos, const QString &query);
-    const Memo &memoAt(int row) const { return m_memos.at(row); }
-    const QList<Memo> &memos() const { return m_memos; }
+    void setResults(const MemoSearchHits &memos, const QString &query);
+    const Memo &memoAt(int row) const { return m_memos[row]; }
+    const MemoSearchHits &memos() const { return m_memos; }
     const QString &query() const { return m_query; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    QList<Memo> m_memos;
+    MemoSearchHits m_memos;
     QString m_query;
 };

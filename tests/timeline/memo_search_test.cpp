@@ -1,6 +1,8 @@
 #include "services/memo_search.h"
 #include "services/memo_search_index.h"
+#include "services/memo_search_service.h"
 
+#include "models/memo_adapter.h"
 #include "platform/platform_plugins.h"
 #include "services/hive_service.h"
 #include "support/await.h"
@@ -32,9 +34,22 @@ TEST_P(MemoSearchMatchTest, findsAndRangesAgree) {
         actual.emplace_back(r.start, r.end);
     }
     EXPECT_EQ(actual, c.ranges);
-    // The reference: lower-case both sides and look for the substring.
-    EXPECT_EQ(!c.ranges.empty(),
-              !c.query.isEmpty() && c.text.toLower().contains(c.query.toLower()));
+    // The reference: lower-case both sides and look for the substring. The index
+    // finds the memo exactly then, with texts before and after it in its buffer.
+    const bool expected = !c.query.isEmpty() && c.text.toLower().contains(c.query.toLower());
+    EXPECT_EQ(!c.ranges.empty(), expected);
+    const DateTime at = DateTime::fromLocal(QDate(2024, 1, 1), QTime(9, 0));
+    const auto record = [&](const QString &content) {
+        return BoxValue::record(MemoAdapter::kTypeId, Memo(Memo::newId(), at, at, content, at));
+    };
+    MemoSearchIndex index;
+    index.reset(
+        {record(QStringLiteral("before")), record(c.text), record(QStringLiteral("after"))});
+    const MemoSearchHits hits = index.search(c.query);
+    EXPECT_EQ(hits.size(), expected ? 1 : 0);
+    if (expected && !hits.isEmpty()) {
+        EXPECT_EQ(hits[0].content, c.text);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,17 +101,21 @@ Memo memo(const QString &content, const DateTime &day, const DateTime &timestamp
     return Memo(Memo::newId(), day, timestamp, content, timestamp);
 }
 
-QStringList contents(const QList<Memo> &memos) {
+QStringList contents(const MemoSearchHits &hits) {
     QStringList out;
-    for (const Memo &m : memos) {
-        out << m.content;
+    for (qsizetype i = 0; i < hits.size(); ++i) {
+        out << hits[i].content;
     }
     return out;
 }
 
+BoxValue record(const Memo &memo) {
+    return BoxValue::record(MemoAdapter::kTypeId, memo);
+}
+
 }  // namespace
 
-class MemoSearchIndexTest : public ::testing::Test {
+class MemoSearchServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testApplication();
@@ -107,15 +126,14 @@ protected:
         HiveService::close();
         PlatformPlugins::reset();
     }
-    QStringList find(const QString &query) {
-        return contents(index.search(MemoSearchIndex::snapshotStored(), query));
+    static QStringList find(const QString &query) {
+        return contents(await(MemoSearchService::search(query)));
     }
 
     QTemporaryDir dir;
-    MemoSearchIndex index;
 };
 
-TEST_F(MemoSearchIndexTest, search_ordersNewestDayFirst_thenNewestTime) {
+TEST_F(MemoSearchServiceTest, search_ordersNewestDayFirst_thenNewestTime) {
     await(HiveService::addMemo(
         memo(QStringLiteral("Dec trip"), local(2023, 12, 1, 0), local(2023, 12, 1, 9))));
     await(HiveService::addMemo(
@@ -130,7 +148,7 @@ TEST_F(MemoSearchIndexTest, search_ordersNewestDayFirst_thenNewestTime) {
     EXPECT_TRUE(find(QString()).isEmpty());
 }
 
-TEST_F(MemoSearchIndexTest, search_seesMemosAddedChangedAndDeletedSinceTheLastQuery) {
+TEST_F(MemoSearchServiceTest, search_seesMemosAddedChangedAndDeletedSinceTheLastQuery) {
     const Memo first = memo(QStringLiteral("Seoul notes"), local(2024, 1, 1, 0), local(2024, 1, 1));
     await(HiveService::addMemo(first));
     await(HiveService::addMemo(
@@ -147,5 +165,47 @@ TEST_F(MemoSearchIndexTest, search_seesMemosAddedChangedAndDeletedSinceTheLastQu
 
     await(HiveService::deleteMemo(changed.id));
     EXPECT_TRUE(find(QStringLiteral("busan")).isEmpty());
+    EXPECT_EQ(find(QStringLiteral("o")).size(), 2);
+}
+
+TEST_F(MemoSearchServiceTest, search_afterTheBoxIsReopened_startsFromItsMemos) {
+    await(HiveService::addMemo(
+        memo(QStringLiteral("kept notes"), local(2024, 1, 1, 0), local(2024, 1, 1))));
+    EXPECT_EQ(find(QStringLiteral("notes")), QStringList{QStringLiteral("kept notes")});
+    HiveService::close();
+    QTemporaryDir other;
+    HiveService::init(other.path());
+    await(HiveService::addMemo(
+        memo(QStringLiteral("other notes"), local(2024, 2, 1, 0), local(2024, 2, 1))));
+    EXPECT_EQ(find(QStringLiteral("notes")), QStringList{QStringLiteral("other notes")});
+    HiveService::close();
+    HiveService::init(dir.path());
+    EXPECT_EQ(find(QStringLiteral("notes")), QStringList{QStringLiteral("kept notes")});
+}
+
+TEST(MemoSearchIndexTest, apply_replacesAndDropsTexts_throughCompaction) {
+    const DateTime at = DateTime::fromLocal(QDate(2024, 1, 1), QTime(9, 0));
+    Memo busy(QStringLiteral("busy"), at, at, QString(), at);
+    Memo quiet(QStringLiteral("quiet"), at, at.addSecs(60), QStringLiteral("Quiet note"), at);
+    MemoSearchIndex index;
+    index.reset({record(quiet)});
+    // Enough rewrites of one long memo that the dead text outweighs the live text
+    // several times over, so the buffer is compacted on the way.
+    for (int round = 0; round < 300; ++round) {
+        busy.content = QStringLiteral("Round %1 ").arg(round) + QString(1000, u'x');
+        index.apply(busy.id, record(busy));
+    }
     EXPECT_EQ(index.size(), 2);
+    EXPECT_EQ(contents(index.search(QStringLiteral("round 299 "))), QStringList{busy.content});
+    EXPECT_TRUE(index.search(QStringLiteral("round 298 ")).isEmpty());
+    EXPECT_EQ(contents(index.search(QStringLiteral("X"))), (QStringList{busy.content}));
+    index.apply(busy.id, std::nullopt);
+    EXPECT_EQ(index.size(), 1);
+    EXPECT_TRUE(index.search(QStringLiteral("x")).isEmpty());
+    EXPECT_EQ(contents(index.search(QStringLiteral("QUIET"))), QStringList{quiet.content});
+
+    // Texts meet in the buffer, but a match across two memos is no match.
+    index.reset({record(quiet), record(busy)});
+    EXPECT_TRUE(index.search(QStringLiteral("noteround")).isEmpty());
+    EXPECT_EQ(index.search(QStringLiteral("note")).size(), 1);
 }
