@@ -28,6 +28,9 @@ void HorizontalPager::resizeEvent(QResizeEvent *event) {
 void HorizontalPager::placePages() {
     const int shift = int(std::lround(m_physics.offset()));
     for (qsizetype i = 0; i < m_pages.size(); ++i) {
-        m_pages[i]->setGeometry(int(i) * width() - shift, 0, width(), height());
+        const QRect area(int(i) * width() - shift, 0, width(), height());
+        m_pages[i]->setGeometry(area);
+        // A page wholly out of view is hidden, so keyboard focus cannot wander onto it.
+        m_pages[i]->setVisible(area.intersects(rect()));
     }
 }
