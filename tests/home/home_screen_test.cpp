@@ -305,11 +305,15 @@ private Q_SLOTS:
         QTRY_VERIFY(!pager->isSettling());
         QCOMPARE(timeline->geometry(), QRect(0, 0, 600, pager->height()));
         QCOMPARE(screen.memoList()->parentWidget()->x(), -600);
+        // The page out of view is hidden, so Tab cannot move focus onto it.
+        QVERIFY(timeline->isVisible());
+        QVERIFY(!screen.memoList()->parentWidget()->isVisible());
 
         QTest::mouseClick(indicator->tab(0), Qt::LeftButton);
         QTRY_COMPARE(pager->offset(), 0.0);
         QCOMPARE(screen.currentPage(), 0);
         QCOMPARE(timeline->x(), 600);
+        QVERIFY(!timeline->isVisible());
         QCOMPARE(pages.size(), 2);
     }
 
