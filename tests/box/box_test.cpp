@@ -289,31 +289,49 @@ TEST_F(BoxTest, compactionCopy_restoresMissingBox_andIsDroppedBesideOne) {
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("memos.boxc"))));
 }
 
+// A file-size limit just above a file's current length, so the next append fails part
+// way through, as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes) : m_signal(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limited = m_saved;
+        limited.rlim_cur = static_cast<rlim_t>(bytes);
+        m_active = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit() { lift(); }
+    bool active() const { return m_active; }
+    void lift() {
+        if (m_active) {
+            setrlimit(RLIMIT_FSIZE, &m_saved);
+            std::signal(SIGXFSZ, m_signal);
+            m_active = false;
+        }
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_signal)(int);
+    bool m_active = false;
+};
+
 TEST_F(BoxTest, failedAppend_rollsBackIndexAndFile_laterWritesStillWork) {
     Box *box = open();
     await(box->put("a", 1));
     const qint64 sizeBefore = QFileInfo(boxPath()).size();
-    box->put("a", 2);
-
-    // A file-size limit just above the current length makes the next append fail part
-    // way through, as a full disk would.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-    await(box->flush());
+    await(box->put("a", 2));
     const qint64 sizeAfterFirst = QFileInfo(boxPath()).size();
-    rlimit limited = saved;
-    limited.rlim_cur = static_cast<rlim_t>(sizeAfterFirst + 10);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    FileSizeLimit limit(sizeAfterFirst + 10);
+    ASSERT_TRUE(limit.active());
 
-    // Writes issued back to back travel together and fail together, undone newest first.
+    // Writes issued back to back fail together, whether or not they share a batch; each
+    // failed write hands what it replaced to the next write of the same key.
     const QFuture<void> failing = box->putAll({{"a", QString(100, u'x')}, {"b", 3}});
     const QFuture<void> alsoFailing = box->put("b", 4);
     EXPECT_EQ(box->get("b")->toInt(), 4);
     EXPECT_THROW(await(failing), BoxError);
     EXPECT_THROW(await(alsoFailing), BoxError);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousSignal);
+    limit.lift();
 
     EXPECT_EQ(box->get("a")->toInt(), 2);
     EXPECT_FALSE(box->containsKey("b"));
@@ -325,6 +343,20 @@ TEST_F(BoxTest, failedAppend_rollsBackIndexAndFile_laterWritesStillWork) {
     box = open();
     EXPECT_EQ(box->keys(), (QList<BoxKey>{"a", "c"}));
     EXPECT_EQ(box->get("a")->toInt(), 2);
+}
+
+TEST_F(BoxTest, failedAppend_beforeAClear_restoresNothing) {
+    Box *box = open();
+    await(box->put("a", 1));
+    FileSizeLimit limit(QFileInfo(boxPath()).size() + 10);
+    ASSERT_TRUE(limit.active());
+    const QFuture<void> failing = box->put("a", QString(100, u'x'));
+    const QFuture<void> cleared = box->clear();
+    EXPECT_THROW(await(failing), BoxError);
+    await(cleared);
+    limit.lift();
+    EXPECT_EQ(box->length(), 0);
+    EXPECT_EQ(open()->length(), 0);
 }
 
 TEST_F(BoxTest, manyPutsWithoutWaiting_allFinishInOrderAndPersist) {

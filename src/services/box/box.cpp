@@ -263,9 +263,7 @@ QFuture<void> Box::write(const std::vector<std::pair<BoxKey, const BoxValue *>> 
     pending.undo.reserve(changes.size());
     m_changes.clear();
     for (const auto &[key, value] : changes) {
-        Undo undo{key, std::nullopt, 0};
-        quint64 &owner = m_keyOwner[key];
-        undo.previousOwner = std::exchange(owner, ticket);
+        Undo undo{key, std::nullopt};
         // One search of the index per change: sync imports put thousands of memos in a row.
         auto it = m_index.lower_bound(key);
         const bool present = it != m_index.end() && it->first == key;
@@ -305,10 +303,11 @@ QFuture<void> Box::compact() {
 QFuture<void> Box::clear() {
     ensureOpen();
     m_index.clear();
-    // Earlier writes that still fail have nothing left to restore.
-    m_keyOwner.clear();
     QFuture<void> future;
-    m_writer->clear(startPending({}, future));
+    PendingWrite pending;
+    // Earlier writes that still fail have nothing left to restore.
+    pending.clears = true;
+    m_writer->clear(startPending(std::move(pending), future));
     return future;
 }
 
@@ -331,14 +330,42 @@ void Box::receiveOutcomes(QList<Outcome> &&outcomes) {
     }
 }
 
-void Box::rollBack(PendingWrite &pending, quint64 ticket) {
-    for (auto undo = pending.undo.rbegin(); undo != pending.undo.rend(); ++undo) {
-        const auto owner = m_keyOwner.find(undo->key);
-        if (owner == m_keyOwner.end()) {
-            continue;  // a later write of the key has finished
+Box::LaterChanges Box::pendingChanges() {
+    LaterChanges changes;
+    for (auto &[ticket, pending] : m_pending) {
+        for (Undo &undo : pending.undo) {
+            auto &writes = changes[undo.key];
+            if (writes.empty() || writes.back().first != ticket) {
+                writes.emplace_back(ticket, &undo);
+            }
         }
-        if (owner.value() != ticket) {
-            handDown(*undo, ticket, owner.value());
+    }
+    return changes;
+}
+
+void Box::rollBack(PendingWrite &pending, quint64 ticket, const LaterChanges &later) {
+    const auto clear = std::find_if(m_pending.upper_bound(ticket), m_pending.end(),
+                                    [](const auto &entry) { return entry.second.clears; });
+    const quint64 clearTicket = clear == m_pending.end() ? 0 : clear->first;
+    // Newest change first, so a key changed twice by this write ends at its first previous.
+    for (auto undo = pending.undo.rbegin(); undo != pending.undo.rend(); ++undo) {
+        Undo *next = nullptr;
+        quint64 nextTicket = 0;
+        if (const auto writes = later.constFind(undo->key); writes != later.cend()) {
+            const auto after = std::upper_bound(
+                writes->begin(), writes->end(), ticket,
+                [](quint64 t, const std::pair<quint64, Undo *> &w) { return t < w.first; });
+            if (after != writes->end()) {
+                std::tie(nextTicket, next) = *after;
+            }
+        }
+        if (clearTicket && (!next || clearTicket < nextTicket)) {
+            continue;  // the clear already emptied the index
+        }
+        if (next) {
+            // A later write changed the key again; this write's value never reached the
+            // file, so that write is the one to restore what came before.
+            next->previous = undo->previous;
             continue;
         }
         if (undo->previous) {
@@ -346,33 +373,6 @@ void Box::rollBack(PendingWrite &pending, quint64 ticket) {
         } else {
             m_index.erase(undo->key);
         }
-        if (m_pending.contains(undo->previousOwner)) {
-            owner.value() = undo->previousOwner;
-        } else {
-            m_keyOwner.erase(owner);
-        }
-    }
-}
-
-void Box::handDown(const Undo &failed, quint64 ticket, quint64 owner) {
-    // Follow the key's pending writes back from its owner to the one that recorded the
-    // failed write's value as the value to restore.
-    for (quint64 write = owner; write > ticket;) {
-        const auto pending = m_pending.find(write);
-        if (pending == m_pending.end()) {
-            return;
-        }
-        const auto later = std::find_if(pending->second.undo.begin(), pending->second.undo.end(),
-                                        [&](const Undo &u) { return u.key == failed.key; });
-        if (later == pending->second.undo.end()) {
-            return;
-        }
-        if (later->previousOwner == ticket) {
-            later->previous = failed.previous;
-            later->previousOwner = failed.previousOwner;
-            return;
-        }
-        write = later->previousOwner;
     }
 }
 
@@ -382,43 +382,29 @@ void Box::deliverOutcomes() {
         std::lock_guard lock(m_outcomesMutex);
         outcomes.swap(m_outcomes);
     }
-    std::vector<PendingWrite> done;
-    done.reserve(static_cast<size_t>(outcomes.size()));
+    // Outcomes come in the order the writes were issued, so a failed write still finds
+    // every later write of its keys pending.
+    std::optional<LaterChanges> later;
+    std::vector<PendingWrite> finished;
+    finished.reserve(static_cast<size_t>(outcomes.size()));
     for (const Outcome &o : outcomes) {
         const auto it = m_pending.find(o.ticket);
-        if (!o.error.isEmpty() || it == m_pending.end()) {
-            continue;
-        }
-        for (const Undo &undo : it->second.undo) {
-            const auto owner = m_keyOwner.find(undo.key);
-            if (owner != m_keyOwner.end() && owner.value() == o.ticket) {
-                m_keyOwner.erase(owner);
-            }
-        }
-        done.push_back(std::move(it->second));
-        m_pending.erase(it);
-    }
-    // Failed writes are undone newest first, so each restores what the one before it left.
-    std::vector<PendingWrite> failed;
-    for (auto o = outcomes.rbegin(); o != outcomes.rend(); ++o) {
-        if (o->error.isEmpty()) {
-            continue;
-        }
-        const auto it = m_pending.find(o->ticket);
         if (it == m_pending.end()) {
             continue;
         }
-        rollBack(it->second, o->ticket);
-        it->second.promise.setException(std::make_exception_ptr(BoxError(o->error)));
-        failed.push_back(std::move(it->second));
+        if (!o.error.isEmpty()) {
+            if (!later) {
+                later = pendingChanges();
+            }
+            rollBack(it->second, o.ticket, *later);
+            it->second.promise.setException(std::make_exception_ptr(BoxError(o.error)));
+        }
+        finished.push_back(std::move(it->second));
         m_pending.erase(it);
     }
     // Callers may react to a finished future by writing again; the bookkeeping above is
     // complete before any of them runs.
-    for (PendingWrite &pending : done) {
-        pending.promise.finish();
-    }
-    for (PendingWrite &pending : failed) {
+    for (PendingWrite &pending : finished) {
         pending.promise.finish();
     }
 }
@@ -434,7 +420,6 @@ void Box::close() {
         pending.promise.finish();
     }
     m_pending.clear();
-    m_keyOwner.clear();
     m_writer.reset();
     m_lock->release();
     m_index.clear();

@@ -74,12 +74,15 @@ private:
     struct Undo {
         BoxKey key;
         std::optional<BoxValue> previous;
-        quint64 previousOwner = 0;  // ticket that changed the key before, 0 when none pending
     };
     struct PendingWrite {
         QPromise<void> promise;
         std::vector<Undo> undo;
+        bool clears = false;
     };
+    // For each key, the pending writes that change it, oldest first, with each one's
+    // first change of the key. Built only when a write fails.
+    using LaterChanges = QHash<BoxKey, std::vector<std::pair<quint64, Undo *>>>;
     struct Outcome {
         quint64 ticket = 0;
         QString error;
@@ -93,11 +96,8 @@ private:
     // Null values delete their keys.
     QFuture<void> write(const std::vector<std::pair<BoxKey, const BoxValue *>> &changes);
     quint64 startPending(PendingWrite pending, QFuture<void> &future);
-    void rollBack(PendingWrite &pending, quint64 ticket);
-    // The failed write `ticket` changed a key that the later pending write `owner` changed
-    // again: what `failed` would restore becomes what the later write restores, since the
-    // failed value never reached the file.
-    void handDown(const Undo &failed, quint64 ticket, quint64 owner);
+    void rollBack(PendingWrite &pending, quint64 ticket, const LaterChanges &later);
+    LaterChanges pendingChanges();
     // Called on the writer thread.
     void receiveOutcomes(QList<Outcome> &&outcomes);
     void deliverOutcomes();
@@ -112,9 +112,6 @@ private:
 
     quint64 m_nextTicket = 1;
     std::map<quint64, PendingWrite> m_pending;
-    // The newest unfinished write that changed each key; a failed write restores a key
-    // only while it is still the key's owner, so it never undoes a later change.
-    QHash<BoxKey, quint64> m_keyOwner;
 
     std::mutex m_outcomesMutex;  // guards m_outcomes
     QList<Outcome> m_outcomes;
