@@ -152,7 +152,13 @@ MemoSearchHits MemoSearchIndex::search(const QString &query) const {
     const QStringView text(m_text);
     const QChar anchorChar = folded[anchor];
     const size_t queryBytes = static_cast<size_t>(folded.size()) * sizeof(QChar);
-    std::vector<const Entry *> found;
+    // Sort keys beside each hit, so that sorting many hits reads no entries.
+    struct Hit {
+        qint64 day;
+        qint64 time;
+        const Entry *entry;
+    };
+    std::vector<Hit> found;
     for (qsizetype from = anchor; m_counts[anchorChar.unicode()] > 0;) {
         const qsizetype anchorAt = text.indexOf(anchorChar, from);
         const qsizetype at = anchorAt - anchor;
@@ -171,16 +177,16 @@ MemoSearchHits MemoSearchIndex::search(const QString &query) const {
         // A match that runs into the next text belongs to no memo, and so does every
         // later one starting in this text; one match is enough for a memo.
         if (at + folded.size() <= end && !entry.record.isNull()) {
-            found.push_back(&entry);
+            found.push_back(Hit{entry.day, entry.time, &entry});
         }
         from = end + anchor;
     }
-    std::stable_sort(found.begin(), found.end(), [](const Entry *a, const Entry *b) {
-        return a->day != b->day ? a->day > b->day : a->time > b->time;
+    std::stable_sort(found.begin(), found.end(), [](const Hit &a, const Hit &b) {
+        return a.day != b.day ? a.day > b.day : a.time > b.time;
     });
     hits.reserve(static_cast<qsizetype>(found.size()));
-    for (const Entry *entry : found) {
-        hits.append(entry->record);
+    for (const Hit &hit : found) {
+        hits.append(hit.entry->record);
     }
     return hits;
 }
