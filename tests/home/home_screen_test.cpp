@@ -95,6 +95,19 @@ SidePanelContent imageContent() {
     return content;
 }
 
+// Shows `screen` 600 pixels wide with page tabs wired both ways, as the app does.
+TimelinePageIndicator *showWithPageTabs(HomeScreen &screen) {
+    auto *indicator = new TimelinePageIndicator(screen.currentPage());
+    QObject::connect(indicator, &TimelinePageIndicator::pageSelected, &screen,
+                     &HomeScreen::setCurrentPage);
+    QObject::connect(&screen, &HomeScreen::currentPageChanged, indicator,
+                     &TimelinePageIndicator::setPage);
+    screen.setPageIndicatorWidget(indicator);
+    screen.resize(600, 800);
+    screen.show();
+    return indicator;
+}
+
 }  // namespace
 
 class HomeScreenTest : public QObject {
@@ -279,14 +292,7 @@ private Q_SLOTS:
 
     void pager_tabSelection_slidesToThePageAndEndsExactlyOnIt() {
         HomeScreen screen;
-        auto *indicator = new TimelinePageIndicator(screen.currentPage());
-        connect(indicator, &TimelinePageIndicator::pageSelected, &screen,
-                &HomeScreen::setCurrentPage);
-        connect(&screen, &HomeScreen::currentPageChanged, indicator,
-                &TimelinePageIndicator::setPage);
-        screen.setPageIndicatorWidget(indicator);
-        screen.resize(600, 800);
-        screen.show();
+        TimelinePageIndicator *indicator = showWithPageTabs(screen);
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         auto *pager = screen.findChild<HorizontalPager *>(QStringLiteral("pager"));
         QWidget *timeline = screen.findChild<QWidget *>(QStringLiteral("timelineSlot"));
@@ -356,12 +362,7 @@ private Q_SLOTS:
         const Memo memo = MemoViewFixture::memoAt(QDate::currentDate(), QTime(9, 0));
         MemoViewFixture::store(memo);
         HomeScreen screen;
-        auto *indicator = new TimelinePageIndicator(screen.currentPage());
-        connect(&screen, &HomeScreen::currentPageChanged, indicator,
-                &TimelinePageIndicator::setPage);
-        screen.setPageIndicatorWidget(indicator);
-        screen.resize(600, 800);
-        screen.show();
+        TimelinePageIndicator *indicator = showWithPageTabs(screen);
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         auto *pager = screen.findChild<HorizontalPager *>(QStringLiteral("pager"));
         SwipeableMemoCard *card = screen.memoList()->cardFor(memo.id);

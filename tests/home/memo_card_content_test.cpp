@@ -1,6 +1,7 @@
 #include "memo_view_fixture.h"
 
 #include "l10n/app_localizations.h"
+#include "link_preview_test_access.h"
 #include "local_http_server.h"
 #include "services/link_preview_service.h"
 #include "widgets/elided_label.h"
@@ -19,17 +20,6 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
-
-// Lets the tests' loopback servers past the address check; the App library has no
-// definition of this class, so nothing else can.
-class LinkPreviewServiceTestAccess {
-public:
-    static void allow(const LocalHttpServer &server) {
-        LinkPreviewService::testOrigins().insert(QStringLiteral("127.0.0.1:") +
-                                                 QString::number(server.port()));
-    }
-    static void clear() { LinkPreviewService::testOrigins().clear(); }
-};
 
 namespace {
 
