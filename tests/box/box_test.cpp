@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -357,6 +358,33 @@ TEST_F(BoxTest, failedAppend_beforeAClear_restoresNothing) {
     limit.lift();
     EXPECT_EQ(box->length(), 0);
     EXPECT_EQ(open()->length(), 0);
+}
+
+TEST_F(BoxTest, failedLargeBatch_keepsExactlyTheAcknowledgedWrites) {
+    Box *box = open();
+    await(box->put("seed", 1));
+    // Room for about half of 2 MB of writes: a batch fails after some of its frames
+    // already went to the file.
+    FileSizeLimit limit(QFileInfo(boxPath()).size() + 1'000'000);
+    ASSERT_TRUE(limit.active());
+    QList<QFuture<void>> futures;
+    for (int i = 0; i < 2000; ++i) {
+        futures.append(box->put(QStringLiteral("k%1").arg(i), QString(1000, u'x')));
+    }
+    await(box->flush());
+    limit.lift();
+    QList<BoxKey> acknowledged{"seed"};
+    for (int i = 0; i < futures.size(); ++i) {
+        try {
+            await(futures[i]);
+            acknowledged.append(QStringLiteral("k%1").arg(i));
+        } catch (const BoxError &) {
+        }
+    }
+    EXPECT_LT(acknowledged.size(), 2001);
+    std::sort(acknowledged.begin(), acknowledged.end());
+    EXPECT_EQ(box->keys(), acknowledged);
+    EXPECT_EQ(open()->keys(), acknowledged);
 }
 
 TEST_F(BoxTest, manyPutsWithoutWaiting_allFinishInOrderAndPersist) {

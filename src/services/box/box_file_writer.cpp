@@ -154,6 +154,18 @@ void BoxFileWriter::runAppends(const std::vector<Job *> &jobs, QList<Outcome> &o
     std::vector<Frame> frames;
     // Each write's ticket with its encoding error, or an empty one when it was encoded.
     std::vector<Outcome> writes;
+    // Encoded frames go out whenever whole writes pass the flush size, so a large batch
+    // never needs a buffer of its own size; one fdatasync still covers the batch.
+    qint64 written = 0;
+    int err = m_fd < 0 ? EBADF : 0;
+    const auto writeEncoded = [&] {
+        const QByteArrayView data = m_encoder.bytes();
+        if (err == 0 && !data.isEmpty()) {
+            err = BoxFiles::writeAllAt(m_fd, data.data(), data.size(), m_length + written);
+            written += data.size();
+        }
+        m_encoder.clear();
+    };
     m_encoder.clear();
     for (const Job *job : jobs) {
         size_t begin = 0;
@@ -161,7 +173,7 @@ void BoxFileWriter::runAppends(const std::vector<Job *> &jobs, QList<Outcome> &o
             const qsizetype bytesMark = m_encoder.size();
             const size_t framesMark = frames.size();
             try {
-                for (size_t i = begin; i < end; ++i) {
+                for (size_t i = begin; err == 0 && i < end; ++i) {
                     const BoxChange &change = job->changes[i];
                     const BoxValue *value = change.value ? &*change.value : nullptr;
                     const quint32 length = BoxFrameEncoder::append(m_encoder, change.key, value);
@@ -174,17 +186,15 @@ void BoxFileWriter::runAppends(const std::vector<Job *> &jobs, QList<Outcome> &o
                              frames.end());
                 writes.push_back({ticket, failure(QStringLiteral("write"), e.message())});
             }
+            if (m_encoder.size() >= kEncodeFlushBytes) {
+                writeEncoded();
+            }
             begin = end;
         }
     }
-
-    const QByteArrayView data = m_encoder.bytes();
-    int err = 0;
-    if (!data.isEmpty()) {
-        err = m_fd < 0 ? EBADF : BoxFiles::writeAllAt(m_fd, data.data(), data.size(), m_length);
-        if (err == 0 && ::fdatasync(m_fd) != 0) {
-            err = errno;
-        }
+    writeEncoded();
+    if (err == 0 && written > 0 && ::fdatasync(m_fd) != 0) {
+        err = errno;
     }
     if (err != 0) {
         // The frames may be partly on disk; cutting them off keeps the file equal to

@@ -54,9 +54,11 @@ enum TypeByte : quint8 {
 inline constexpr int kMaxTypeId = 223;  // 32 + 223 = 255, the largest type byte
 
 // Encode buffers start at this capacity (bytes) and grow as needed; one grown past the
-// keep limit by a large batch starts over for the next.
+// keep limit by a large write starts over for the next. The writer thread writes its
+// encoded frames out once they pass the flush size, so its buffer stays under the limit.
 inline constexpr qsizetype kEncodeReserveBytes = 4096;
 inline constexpr qsizetype kEncodeKeepBytes = 1 << 20;
+inline constexpr qsizetype kEncodeFlushBytes = kEncodeKeepBytes / 2;
 // Compaction copies live frames through a buffer of this many bytes.
 inline constexpr qsizetype kCompactionBufferBytes = 64000;
 // Compaction runs after a successful write once dead frames exceed both limits.
