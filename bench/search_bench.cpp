@@ -136,20 +136,27 @@ BENCHMARK(BM_PlainLowerCaseScan)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+// Real time: the calling thread mostly waits for the worker, and the library's minimum
+// run time would otherwise be counted in the caller's little CPU time.
 BENCHMARK(BM_Query)
     ->DenseRange(0, 3)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_QueryAfterEdit)
     ->Arg(0)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
+// A fixed count: with manual time, the library would otherwise run queries until their
+// small user-interface share alone added up to its minimum time (minutes of worker time).
 BENCHMARK(BM_UiThreadPerQuery)
     ->Arg(0)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
+    ->Iterations(40)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_FirstQuery)
