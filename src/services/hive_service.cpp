@@ -143,15 +143,19 @@ std::optional<Memo> memoFrom(const std::optional<BoxValue> &value) {
 }
 
 // A failed memo write undoes its change in the box; the day index follows on the next
-// read, other indexes are told that the memo changed back.
+// read, other indexes are told that the memo changed back. The caller gets the watching
+// future, which fails the same way: a future holds one continuation, and a caller's own
+// then() on the write itself would silently replace the watch.
 QFuture<void> watchMemoWrite(QFuture<void> write, const QString &id) {
-    if (QCoreApplication *app = QCoreApplication::instance()) {
-        write.onFailed(app, [id] {
-            state().dayIndex.markStale();
-            Q_EMIT HiveService::memoChanges().memoChanged(id);
-        });
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        return write;
     }
-    return write;
+    return write.onFailed(app, [id] {
+        state().dayIndex.markStale();
+        Q_EMIT HiveService::memoChanges().memoChanged(id);
+        throw;  // called while the write's exception is handled: the caller sees it too
+    });
 }
 
 QJsonArray toJsonArray(const QList<PeerDevice> &devices) {

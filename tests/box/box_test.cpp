@@ -6,6 +6,7 @@
 #include "services/box/box_file_parser.h"
 #include "services/box/box_store.h"
 #include "support/await.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 #include <algorithm>
-#include <csignal>
 #include <functional>
 
 namespace {
@@ -290,30 +289,8 @@ TEST_F(BoxTest, compactionCopy_restoresMissingBox_andIsDroppedBesideOne) {
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("memos.boxc"))));
 }
 
-// A file-size limit just above a file's current length, so the next append fails part
-// way through, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(qint64 bytes) : m_signal(std::signal(SIGXFSZ, SIG_IGN)) {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit limited = m_saved;
-        limited.rlim_cur = static_cast<rlim_t>(bytes);
-        m_active = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit() { lift(); }
-    bool active() const { return m_active; }
-    void lift() {
-        if (m_active) {
-            setrlimit(RLIMIT_FSIZE, &m_saved);
-            std::signal(SIGXFSZ, m_signal);
-            m_active = false;
-        }
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_signal)(int);
-    bool m_active = false;
+void (*m_signal)(int);
+bool m_active = false;
 };
 
 TEST_F(BoxTest, failedAppend_rollsBackIndexAndFile_laterWritesStillWork) {

@@ -2,10 +2,14 @@
 
 #include "platform/platform_plugins.h"
 #include "services/box/box.h"
+#include "services/box/box_error.h"
 #include "services/box/box_store.h"
+#include "services/memo_change_notifier.h"
 #include "support/await.h"
 #include "support/fake_credential_store.h"
+#include "support/file_size_limit.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -163,6 +167,37 @@ TEST_F(HiveServiceTest, memosForDate_comeByTimestampAndFollowEdits) {
     EXPECT_EQ(ids(HiveService::getMemosForDate(QDate(2024, 3, 6))),
               (QStringList{QStringLiteral("nine"), QStringLiteral("other")}));
     EXPECT_EQ(HiveService::getAllMemos().size(), 2);
+}
+
+TEST_F(HiveServiceTest, failedMemoWrite_isReportedToTheCallerAndToTheIndexes) {
+    const DateTime t = local(2024, 3, 5, 9);
+    await(HiveService::addMemo(memoAt(QStringLiteral("a"), t, t)));
+    int changes = 0;
+    QObject::connect(&HiveService::memoChanges(), &MemoChangeNotifier::memoChanged,
+                     [&changes](const QString &) { ++changes; });
+    QStringList warnings;
+    static QStringList *seen = nullptr;
+    seen = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { seen->append(text); });
+
+    // A file-size limit just above the box makes the next memo write fail.
+    FileSizeLimit limit(QFileInfo(dir.filePath(QStringLiteral("memos.box"))).size() + 10);
+    ASSERT_TRUE(limit.active());
+    Memo big = memoAt(QStringLiteral("b"), t, t);
+    big.content = QString(500, u'x');
+    // The caller chains its own continuation, as the callers of these futures do.
+    bool failed = false;
+    const QFuture<void> chained = HiveService::addMemo(big).then([] {}).onFailed(
+        [&failed](const BoxError &) { failed = true; });
+    await(chained);
+    limit.lift();
+    qInstallMessageHandler(previous);
+
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(changes, 2);  // the write, then its undoing
+    EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("b")));
+    EXPECT_TRUE(warnings.filter(QStringLiteral("already has a continuation")).isEmpty());
 }
 
 TEST_F(HiveServiceTest, updateMemo_stampsUpdatedAt) {
