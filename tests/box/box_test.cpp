@@ -289,10 +289,6 @@ TEST_F(BoxTest, compactionCopy_restoresMissingBox_andIsDroppedBesideOne) {
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("memos.boxc"))));
 }
 
-void (*m_signal)(int);
-bool m_active = false;
-};
-
 TEST_F(BoxTest, failedAppend_rollsBackIndexAndFile_laterWritesStillWork) {
     Box *box = open();
     await(box->put("a", 1));

@@ -27,3 +27,6 @@ public:
 
 private:
     rlimit m_saved{};
+    void (*m_signal)(int);
+    bool m_active = false;
+};
