@@ -173,7 +173,8 @@ TEST_F(HiveServiceTest, failedMemoWrite_isReportedToTheCallerAndToTheIndexes) {
     const DateTime t = local(2024, 3, 5, 9);
     await(HiveService::addMemo(memoAt(QStringLiteral("a"), t, t)));
     int changes = 0;
-    QObject::connect(&HiveService::memoChanges(), &MemoChangeNotifier::memoChanged,
+    QObject listener;  // ends the connection with the test
+    QObject::connect(&HiveService::memoChanges(), &MemoChangeNotifier::memoChanged, &listener,
                      [&changes](const QString &) { ++changes; });
     QStringList warnings;
     static QStringList *seen = nullptr;
