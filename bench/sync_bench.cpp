@@ -8,7 +8,6 @@
 #include "models/memo.h"
 #include "native/tailscale_ffi.h"
 #include "platform/platform_plugins.h"
-#include "services/api_config.h"
 #include "services/hive_service.h"
 #include "services/optional_text_notifier.h"
 #include "services/path_service.h"
@@ -34,11 +33,7 @@ int main(int argc, char **argv) {
     qputenv("QT_LOGGING_RULES", "tarno.*=false");
 
     DevServerProcess server;
-    qputenv("TARNO_REGISTRY_URL", server.url().toString().toUtf8());
-    qputenv("TARNO_CONTROL_URL", server.url().toString().toUtf8());
-    qputenv("TARNO_REGISTRY_API_KEY", DevServerProcess::kApiKey.toUtf8());
-    qputenv("TARNO_BRIDGE_PATH", TARNO_BRIDGE_PATH);
-    ApiConfig::loadFrom(QString());
+    server.useInThisProcess();
     if (!TailscaleService::initBindings()) {
         std::fprintf(stderr, "bridge not bound\n");
         return 1;

@@ -1,5 +1,7 @@
 #include "dev_server_process.h"
 
+#include "services/api_config.h"
+
 #include "support/await.h"
 
 #include <QEventLoop>
@@ -71,4 +73,12 @@ QString DevServerProcess::authKey(const QString &email) const {
                 {{QStringLiteral("googleIdToken"), idToken(email)}})
         .body.value(QStringLiteral("authKey"))
         .toString();
+}
+
+void DevServerProcess::useInThisProcess() const {
+    qputenv("TARNO_REGISTRY_URL", m_url.toString().toUtf8());
+    qputenv("TARNO_CONTROL_URL", m_url.toString().toUtf8());
+    qputenv("TARNO_REGISTRY_API_KEY", kApiKey.toUtf8());
+    qputenv("TARNO_BRIDGE_PATH", TARNO_BRIDGE_PATH);
+    ApiConfig::loadFrom(QString());
 }

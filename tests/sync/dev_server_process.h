@@ -16,6 +16,9 @@ public:
     ~DevServerProcess();
 
     QUrl url() const { return m_url; }
+    // Points this process's deployment settings at the server (registry, control server,
+    // API key) and its bridge binding at the stand-in bridge.
+    void useInThisProcess() const;
 
     struct Reply {
         int status = 0;

@@ -8,7 +8,6 @@
 #include "models/memo.h"
 #include "native/tailscale_ffi.h"
 #include "platform/platform_plugins.h"
-#include "services/api_config.h"
 #include "services/hive_service.h"
 #include "services/media_transfer.h"
 #include "services/optional_text_notifier.h"
@@ -148,11 +147,7 @@ protected:
     static void SetUpTestSuite() {
         testApplication();
         s_server = std::make_unique<DevServerProcess>();
-        qputenv("TARNO_REGISTRY_URL", s_server->url().toString().toUtf8());
-        qputenv("TARNO_CONTROL_URL", s_server->url().toString().toUtf8());
-        qputenv("TARNO_REGISTRY_API_KEY", DevServerProcess::kApiKey.toUtf8());
-        qputenv("TARNO_BRIDGE_PATH", TARNO_BRIDGE_PATH);
-        ApiConfig::loadFrom(QString());
+        s_server->useInThisProcess();
         ASSERT_TRUE(TailscaleService::initBindings());
         SyncService::init();
     }

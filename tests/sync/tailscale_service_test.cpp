@@ -6,7 +6,6 @@
 #include "models/peer_device.h"
 #include "native/tailscale_ffi.h"
 #include "platform/platform_plugins.h"
-#include "services/api_config.h"
 #include "services/box/box.h"
 #include "services/box/box_store.h"
 #include "services/discovered_device.h"
@@ -61,11 +60,7 @@ protected:
     static void SetUpTestSuite() {
         testApplication();
         s_server = std::make_unique<DevServerProcess>();
-        qputenv("TARNO_REGISTRY_URL", s_server->url().toString().toUtf8());
-        qputenv("TARNO_CONTROL_URL", s_server->url().toString().toUtf8());
-        qputenv("TARNO_REGISTRY_API_KEY", DevServerProcess::kApiKey.toUtf8());
-        qputenv("TARNO_BRIDGE_PATH", TARNO_BRIDGE_PATH);
-        ApiConfig::loadFrom(QString());
+        s_server->useInThisProcess();
         ASSERT_TRUE(TailscaleService::initBindings());
     }
     static void TearDownTestSuite() { s_server.reset(); }
