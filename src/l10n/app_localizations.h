@@ -46,6 +46,8 @@ public:
     virtual QString passwordErrorTooShort() const = 0;
     virtual QString passwordErrorMismatch() const = 0;
     virtual QString passwordErrorIncorrect() const = 0;
+    virtual QString passwordSyncFirstMessage() const = 0;
+    virtual QString passwordSyncNowButton() const = 0;
 
     // (sync texts)
     // Device registry failures (shown by the settings screen's sync panel).

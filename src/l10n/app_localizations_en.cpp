@@ -73,6 +73,14 @@ QString AppLocalizationsEn::passwordErrorMismatch() const {
 QString AppLocalizationsEn::passwordErrorIncorrect() const {
     return QStringLiteral("Incorrect password");
 }
+QString AppLocalizationsEn::passwordSyncFirstMessage() const {
+    return QStringLiteral(
+        "Your other devices may already have a password. Sync with them before setting one "
+        "here.");
+}
+QString AppLocalizationsEn::passwordSyncNowButton() const {
+    return QStringLiteral("Sync Now");
+}
 
 // (sync texts)
 QString AppLocalizationsEn::syncGoogleSignInRequired() const {

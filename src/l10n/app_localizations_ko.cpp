@@ -73,6 +73,13 @@ QString AppLocalizationsKo::passwordErrorMismatch() const {
 QString AppLocalizationsKo::passwordErrorIncorrect() const {
     return QStringLiteral("비밀번호가 올바르지 않습니다");
 }
+QString AppLocalizationsKo::passwordSyncFirstMessage() const {
+    return QStringLiteral(
+        "다른 기기에 이미 비밀번호가 있을 수 있습니다. 여기서 설정하기 전에 먼저 동기화하세요.");
+}
+QString AppLocalizationsKo::passwordSyncNowButton() const {
+    return QStringLiteral("지금 동기화");
+}
 
 // (sync texts)
 QString AppLocalizationsKo::syncGoogleSignInRequired() const {

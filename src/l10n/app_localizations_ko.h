@@ -31,6 +31,8 @@ public:
     QString passwordErrorTooShort() const override;
     QString passwordErrorMismatch() const override;
     QString passwordErrorIncorrect() const override;
+    QString passwordSyncFirstMessage() const override;
+    QString passwordSyncNowButton() const override;
 
     // (sync texts)
     QString syncGoogleSignInRequired() const override;

@@ -28,6 +28,7 @@ const QString kSensitivePrefix = QStringLiteral("sensitive_");
 const QString kPbkdf2Salt = QStringLiteral("pbkdf2Salt");
 const QString kPasswordHash = QStringLiteral("passwordHash");
 const QString kPasswordChangedAt = QStringLiteral("passwordChangedAt");
+const QString kRetiredPasswords = QStringLiteral("retiredPasswords");
 const QString kDeviceId = QStringLiteral("deviceId");
 const QString kDeviceName = QStringLiteral("deviceName");
 const QString kSyncPeerDevices = QStringLiteral("syncPeerDevices");
@@ -443,6 +444,24 @@ QFuture<void> HiveService::setPasswordHash(const QString &hash) {
 }
 QFuture<void> HiveService::setPasswordChangedAt(const QString &time) {
     return settings().put(kPasswordChangedAt, time);
+}
+std::optional<QString> HiveService::getRetiredPasswords() {
+    return settingText(kRetiredPasswords);
+}
+QFuture<void> HiveService::setSecurityData(const SecurityData &data) {
+    QList<std::pair<BoxKey, BoxValue>> entries;
+    const std::pair<const QString &, const std::optional<QString> &> fields[] = {
+        {kPbkdf2Salt, data.salt},
+        {kPasswordHash, data.hash},
+        {kPasswordChangedAt, data.changedAt},
+        {kRetiredPasswords, data.retiredPasswords},
+    };
+    for (const auto &[key, value] : fields) {
+        if (value) {
+            entries.append({key, *value});
+        }
+    }
+    return settings().putAll(entries);
 }
 
 bool HiveService::getTailscaleEnabled() {

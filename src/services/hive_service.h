@@ -80,6 +80,18 @@ public:
     static QFuture<void> setPbkdf2Salt(const QString &salt);
     static QFuture<void> setPasswordHash(const QString &hash);
     static QFuture<void> setPasswordChangedAt(const QString &time);
+    // Salts and verifiers of keys that are no longer in force but may still open
+    // segments: a JSON array of {"salt", "hash"} objects.
+    static std::optional<QString> getRetiredPasswords();
+    // Security data written together, so that no crash leaves half of it; absent
+    // members are left as they are.
+    struct SecurityData {
+        std::optional<QString> salt;
+        std::optional<QString> hash;
+        std::optional<QString> changedAt;
+        std::optional<QString> retiredPasswords;
+    };
+    static QFuture<void> setSecurityData(const SecurityData &data);
 
     // Tailnet. The key lives in the credential store under "tailscaleAuthKey".
     static bool getTailscaleEnabled();

@@ -14,4 +14,7 @@ public:
     virtual QFuture<bool> promptSetup(QObject *context) = 0;
     // True when the password was verified (and, in recovery, the key restored).
     virtual QFuture<bool> promptVerify(QObject *context, bool isRecovery) = 0;
+    // Tells the user to sync with the other devices before setting up a password, and
+    // offers to start that sync.
+    virtual QFuture<void> promptSyncFirst(QObject *context) = 0;
 };

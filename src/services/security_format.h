@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QLatin1Char>
 #include <QString>
 
@@ -22,8 +24,29 @@ inline constexpr int kPbkdf2Iterations = 600'000;
 
 inline constexpr QLatin1Char kSegmentSeparator{':'};
 
-// The credential-store entry holding Base64 of the derived key.
+// The credential-store entry holding Base64 of the derived key, as installations
+// kept it before entries were per data directory. Only read, for those installations.
 inline const QString kCredentialKey = QStringLiteral("tarno_aes_key");
+
+// Entries of the installation whose boxes live in `directory`: each data directory has
+// its own, so that opening one cannot replace the key of another. The suffix is the
+// hex SHA-256 of the directory's canonical path, cut to 128 bits.
+inline QString credentialEntry(const QString &name, const QString &directory) {
+    const QFileInfo info(directory);
+    const QString path =
+        info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
+    const QByteArray digest = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256);
+    return name + u'@' + QString::fromLatin1(digest.left(16).toHex());
+}
+// Base64 of the key in force.
+inline QString keyEntry(const QString &directory) {
+    return credentialEntry(kCredentialKey, directory);
+}
+// Base64 of each retired key, one a line: keys no longer in force that may still open
+// segments (see "retiredPasswords" in the settings).
+inline QString retiredKeysEntry(const QString &directory) {
+    return credentialEntry(QStringLiteral("tarno_retired_keys"), directory);
+}
 
 // Error text of a segment that is not two pieces joined by the separator.
 inline const QString kInvalidFormatMessage = QStringLiteral("Invalid encrypted format");

@@ -4,6 +4,8 @@
 #include "platform/biometrics.h"
 #include "platform/credential_store.h"
 #include "platform/platform_plugins.h"
+#include "services/box/box.h"
+#include "services/box/box_store.h"
 #include "services/crypto.h"
 #include "services/crypto_error.h"
 #include "services/hive_service.h"
@@ -14,11 +16,17 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFuture>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
+#include <QPromise>
+#include <QRegularExpression>
 #include <QtConcurrentRun>
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -26,15 +34,26 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSecurity, "tarno.security")
 
-// Time the user-interface thread may spend queueing memo saves before it lets the
-// event loop run again.
+// Time the user-interface thread may spend on memos before it lets the event loop run
+// again.
 constexpr qint64 kStoreSliceMs = 10;
+
+// How far ahead of this device's clock a peer's password change time may lie (clock
+// skew); a later one would win every comparison for as long as it stands.
+constexpr qint64 kChangeTimeSkewSecs = 24 * 60 * 60;
 
 // Process-wide state; touched only on the user-interface thread.
 struct State {
     SecurityState state = SecurityState::virgin;
     std::optional<SecretKey> key;  // held exactly while the state is ready
+    // Keys no longer in force that may still open segments: replaced ones, and during a
+    // change the one being moved to. Kept in every state; segments fall back to them.
+    QList<SecretKey> retiredKeys;
     std::shared_ptr<PasswordPrompter> prompter;
+    bool changing = false;     // a password change is moving memos; re-sealing waits
+    bool resealing = false;    // a pass over old segments runs
+    bool resealAgain = false;  // ... and another was asked for meanwhile
+    std::shared_ptr<QPromise<void>> resealIdle;  // finished when passes stop
 };
 
 State &self() {
@@ -79,18 +98,61 @@ QFuture<void> allOf(QList<QFuture<void>> futures) {
         });
 }
 
-QFuture<void> storePasswordData(const QString &salt, const QString &hash,
-                                const std::optional<QString> &changedAt) {
-    QList<QFuture<void>> writes{HiveService::setPbkdf2Salt(salt),
-                                HiveService::setPasswordHash(hash)};
-    if (changedAt) {
-        writes.append(HiveService::setPasswordChangedAt(*changedAt));
+// Salt and verifier of one key.
+struct PasswordRecord {
+    QString salt;
+    QString hash;
+};
+
+QList<PasswordRecord> retiredRecords() {
+    QList<PasswordRecord> records;
+    const QJsonArray array =
+        QJsonDocument::fromJson(HiveService::getRetiredPasswords().value_or(QString()).toUtf8())
+            .array();
+    for (const QJsonValue &value : array) {
+        const QJsonObject object = value.toObject();
+        records.append({object.value(QStringLiteral("salt")).toString(),
+                        object.value(QStringLiteral("hash")).toString()});
     }
-    return allOf(std::move(writes));
+    return records;
+}
+
+QString encodeRecords(const QList<PasswordRecord> &records) {
+    QJsonArray array;
+    for (const PasswordRecord &record : records) {
+        array.append(QJsonObject{{QStringLiteral("salt"), record.salt},
+                                 {QStringLiteral("hash"), record.hash}});
+    }
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+bool hasRecord(const QList<PasswordRecord> &records, const QString &hash) {
+    return std::any_of(records.begin(), records.end(),
+                       [&hash](const PasswordRecord &record) { return record.hash == hash; });
+}
+
+void retireKey(const SecretKey &key) {
+    QList<SecretKey> &retired = self().retiredKeys;
+    const QString hash = Crypto::verifier(key);
+    if (std::none_of(retired.begin(), retired.end(),
+                     [&hash](const SecretKey &k) { return Crypto::verifier(k) == hash; })) {
+        retired.append(key);
+    }
+}
+
+// The retired key that `hash` verifies, taken out of the retired keys.
+std::optional<SecretKey> takeRetiredKey(const QString &hash) {
+    QList<SecretKey> &retired = self().retiredKeys;
+    for (qsizetype i = 0; i < retired.size(); ++i) {
+        if (Crypto::verifier(retired[i]) == hash) {
+            return retired.takeAt(i);
+        }
+    }
+    return std::nullopt;
 }
 
 // Credential-store calls never fail for the caller: a failing read is a missing
-// entry, failing writes and removals are ignored (with a diagnostic line).
+// entry, failing writes are ignored (with a diagnostic line).
 template <typename Call>
 QFuture<void> ignoringFailure(const QString &operation, Call call) {
     QFuture<void> future;
@@ -104,11 +166,15 @@ QFuture<void> ignoringFailure(const QString &operation, Call call) {
         ui(), [operation](const std::exception &error) { diagnose(operation, errorText(error)); });
 }
 
-QFuture<std::optional<QString>> readKeyEntry() {
+QString boxDirectory() {
+    return HiveService::store().directory();
+}
+
+QFuture<std::optional<QString>> readEntry(const QString &entry) {
     const QString operation = QStringLiteral("read key entry");
     QFuture<std::optional<QString>> future;
     try {
-        future = PlatformPlugins::credentialStore().read(SecurityFormat::kCredentialKey);
+        future = PlatformPlugins::credentialStore().read(entry);
     } catch (const std::exception &error) {
         diagnose(operation, errorText(error));
         return QtFuture::makeReadyFuture(std::optional<QString>());
@@ -119,30 +185,84 @@ QFuture<std::optional<QString>> readKeyEntry() {
     });
 }
 
-QFuture<void> writeKeyEntry(const SecretKey &key) {
-    return ignoringFailure(QStringLiteral("write key entry"), [&key] {
-        QByteArray encoded = key.toBase64();
+// Base64 of each key, one a line; the caller wipes the text.
+QByteArray encodeKeys(const QList<SecretKey> &keys) {
+    QByteArray encoded;
+    for (const SecretKey &key : keys) {
+        QByteArray line = key.toBase64();
+        if (!encoded.isEmpty()) {
+            encoded.append('\n');
+        }
+        encoded.append(line);
+        OPENSSL_cleanse(line.data(), static_cast<size_t>(line.size()));
+    }
+    return encoded;
+}
+
+QFuture<void> writeEntry(const QString &operation, const QString &entry,
+                         const QList<SecretKey> &keys) {
+    return ignoringFailure(operation, [&entry, &keys] {
+        QByteArray encoded = encodeKeys(keys);
         const QString value = QString::fromLatin1(encoded);
         OPENSSL_cleanse(encoded.data(), static_cast<size_t>(encoded.size()));
-        return PlatformPlugins::credentialStore().write(SecurityFormat::kCredentialKey, value);
+        return PlatformPlugins::credentialStore().write(entry, value);
     });
 }
 
-QFuture<void> removeKeyEntry() {
-    return ignoringFailure(QStringLiteral("remove key entry"), [] {
-        return PlatformPlugins::credentialStore().remove(SecurityFormat::kCredentialKey);
-    });
+QFuture<void> writeKeyEntry(const SecretKey &key) {
+    return writeEntry(QStringLiteral("write key entry"), SecurityFormat::keyEntry(boxDirectory()),
+                      {key});
 }
 
-std::optional<SecretKey> keyFromEntry(const QString &entry) {
-    QByteArray decoded = QByteArray::fromBase64(entry.toLatin1());
-    std::optional<SecretKey> key = SecretKey::fromBytes(decoded);
-    OPENSSL_cleanse(decoded.data(), static_cast<size_t>(decoded.size()));
-    return key;
+QFuture<void> writeRetiredKeys() {
+    return writeEntry(QStringLiteral("write retired keys"),
+                      SecurityFormat::retiredKeysEntry(boxDirectory()), self().retiredKeys);
+}
+
+// The keys of an entry: one Base64 key a line; lines that are not a key add none.
+QList<SecretKey> keysFromEntry(const std::optional<QString> &entry) {
+    QList<SecretKey> keys;
+    if (!entry) {
+        return keys;
+    }
+    for (QStringView line : QStringView(*entry).split(u'\n', Qt::SkipEmptyParts)) {
+        QByteArray decoded = QByteArray::fromBase64(line.toLatin1());
+        if (std::optional<SecretKey> key = SecretKey::fromBytes(decoded)) {
+            keys.append(*key);
+        }
+        OPENSSL_cleanse(decoded.data(), static_cast<size_t>(decoded.size()));
+    }
+    return keys;
 }
 
 QByteArray decodeSalt(const QString &text) {
     return QByteArray::fromBase64(text.toLatin1());
+}
+
+// Standard Base64 with padding of exactly 32 bytes: a salt or a verifier.
+bool isBase64Of32Bytes(const QString &text) {
+    if (text.size() != 44) {
+        return false;
+    }
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    return decoded && decoded.decoded.size() == 32 &&
+           QString::fromLatin1(decoded.decoded.toBase64()) == text;
+}
+
+// A change time as this system writes it: UTC, milliseconds, optional microseconds.
+// Invalid for any other text.
+DateTime parseChangeTime(const QString &text) {
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})?Z$)"));
+    if (!form.match(text).hasMatch()) {
+        return {};
+    }
+    return DateTime::parseIso(text).value_or(DateTime());
+}
+
+bool isFarAhead(const DateTime &time) {
+    return DateTime::nowUtc().addSecs(kChangeTimeSkewSecs).isBefore(time);
 }
 
 // The key of `password` under the stored salt when it matches the stored verifier,
@@ -177,15 +297,166 @@ NewPasswordData deriveNewPasswordData(const QString &password) {
     return data;
 }
 
-// Salt, verifier and change time, then the credential entry, then the working key:
-// the key is adopted only once the data that verifies it is stored.
-QFuture<void> adoptNewPasswordData(const NewPasswordData &data) {
-    const SecretKey key = data.key;
-    return storePasswordData(QString::fromLatin1(data.salt.toBase64()), Crypto::verifier(key),
-                             nowUtcText())
-        .then(ui(), [key] { return writeKeyEntry(key); })
+// Makes `salt` and `hash` the password data in force, in one settings write. A key held
+// until now is retired, never dropped: segments sealed under it keep opening. Then the
+// credential entries, and only then the working key: `key` when given, else a retired
+// key that the new verifier matches; without either the device is in recovery.
+QFuture<void> replacePasswordData(const QString &salt, const QString &hash,
+                                  const std::optional<QString> &changedAt,
+                                  std::optional<SecretKey> key) {
+    const std::optional<SecretKey> held = self().key;
+    QList<PasswordRecord> records = retiredRecords();
+    const qsizetype before = records.size();
+    records.removeIf([&hash](const PasswordRecord &record) { return record.hash == hash; });
+    const bool retiring = held && Crypto::verifier(*held) != hash;
+    if (retiring && !hasRecord(records, Crypto::verifier(*held))) {
+        records.append({HiveService::getPbkdf2Salt().value_or(QString()), Crypto::verifier(*held)});
+    }
+    HiveService::SecurityData data{salt, hash, changedAt, std::nullopt};
+    if (retiring || records.size() != before) {
+        data.retiredPasswords = encodeRecords(records);
+    }
+    return HiveService::setSecurityData(data)
+        .then(ui(),
+              [held, retiring, hash, key]() mutable {
+                  if (retiring) {
+                      retireKey(*held);
+                  }
+                  const std::optional<SecretKey> known = takeRetiredKey(hash);
+                  if (!key) {
+                      key = known;
+                  }
+                  QFuture<void> written =
+                      retiring || known ? writeRetiredKeys() : QtFuture::makeReadyFuture();
+                  return written
+                      .then(
+                          ui(),
+                          [key] { return key ? writeKeyEntry(*key) : QtFuture::makeReadyFuture(); })
+                      .unwrap()
+                      .then(ui(), [key] { return key; });
+              })
         .unwrap()
-        .then(ui(), [key] { enter(SecurityState::ready, key); });
+        .then(ui(), [](const std::optional<SecretKey> &key) {
+            enter(key ? SecurityState::ready : SecurityState::recovery, key);
+            SecurityService::resealOldSegments();
+        });
+}
+
+// The plain text of `segment` under the first of `keys` that opens it.
+std::optional<QString> openWithAny(const QList<SecretKey> &keys, const QString &segment) {
+    for (const SecretKey &key : keys) {
+        try {
+            return Crypto::decryptSegment(key, segment);
+        } catch (const CryptoError &) {
+        }
+    }
+    return std::nullopt;
+}
+
+// A pass that moves segments to `target` from any of `others`.
+struct ResealJob {
+    SecretKey target;
+    QList<SecretKey> others;
+    QStringList ids;
+    // A background pass ends early once `target` is no longer the working key or a
+    // password change starts.
+    bool background = false;
+};
+
+bool jobStillWanted(const ResealJob &job) {
+    const State &s = self();
+    return !job.background ||
+           (!s.changing && s.key && Crypto::verifier(*s.key) == Crypto::verifier(job.target));
+}
+
+// `memo` with each segment that opens under one of the job's other keys, and not under
+// its target, sealed again under the target; none when no segment moves. A segment that
+// opens under no known key is carried over: it was unreadable before and stays so.
+std::optional<Memo> resealed(Memo memo, const ResealJob &job) {
+    bool moved = false;
+    for (QString &segment : memo.encryptedSegments) {
+        if (segment.count(SecurityFormat::kSegmentSeparator) != 1 ||
+            openWithAny({job.target}, segment)) {
+            continue;
+        }
+        if (const std::optional<QString> plain = openWithAny(job.others, segment)) {
+            segment = Crypto::encryptSegment(job.target, *plain);
+            moved = true;
+        }
+    }
+    return moved ? std::optional<Memo>(std::move(memo)) : std::nullopt;
+}
+
+// Goes through job->ids from `from` in slices that keep the user-interface thread free.
+// Each memo is read afresh just before it is saved, in the same turn of the event loop:
+// an edit or sync that arrived meanwhile is what gets re-sealed, never overwritten, and
+// a memo deleted or tombstoned meanwhile is left alone. A failed save fails the pass.
+QFuture<void> resealMemos(std::shared_ptr<const ResealJob> job, qsizetype from) {
+    if (!jobStillWanted(*job)) {
+        return QtFuture::makeReadyFuture();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QList<QFuture<void>> slice;
+    qsizetype next = from;
+    while (next < job->ids.size() && clock.elapsed() < kStoreSliceMs) {
+        const QString &id = job->ids.at(next);
+        ++next;
+        const std::optional<Memo> memo = HiveService::getMemoById(id);
+        if (!memo || memo->encryptedSegments.isEmpty() || HiveService::isTombstoned(id)) {
+            continue;
+        }
+        if (std::optional<Memo> moved = resealed(*memo, *job)) {
+            slice.append(HiveService::updateMemo(std::move(*moved)));
+        }
+    }
+    QFuture<void> saved = allOf(std::move(slice));
+    if (next >= job->ids.size()) {
+        return saved;
+    }
+    return saved.then(ui(), [job, next] { return resealMemos(job, next); }).unwrap();
+}
+
+QStringList allMemoIds() {
+    QStringList ids;
+    for (const BoxKey &key : HiveService::getMemoBox().keys()) {
+        ids.append(key.toString());
+    }
+    return ids;
+}
+
+void finishResealing() {
+    State &s = self();
+    s.resealing = false;
+    const std::shared_ptr<QPromise<void>> idle = std::move(s.resealIdle);
+    idle->finish();
+}
+
+// One pass over every memo, and one more when asked for meanwhile.
+void runResealPass() {
+    State &s = self();
+    s.resealAgain = false;
+    if (!s.key || s.retiredKeys.isEmpty() || s.changing) {
+        finishResealing();
+        return;
+    }
+    auto job = std::make_shared<ResealJob>();
+    job->target = *s.key;
+    job->others = s.retiredKeys;
+    job->ids = allMemoIds();
+    job->background = true;
+    resealMemos(std::move(job), 0)
+        .onFailed(ui(),
+                  [](const std::exception &error) {
+                      diagnose(QStringLiteral("reseal old segments"), errorText(error));
+                  })
+        .then(ui(), [] {
+            if (self().resealAgain) {
+                runResealPass();
+            } else {
+                finishResealing();
+            }
+        });
 }
 
 struct KeyPair {
@@ -193,69 +464,61 @@ struct KeyPair {
     NewPasswordData next;
 };
 
-// Every memo with segments, its segments moved from the old key to the new one.
-// Runs on a worker thread over a snapshot; a segment that is not two pieces, or does
-// not open under the old key, is carried over unchanged: it was unreadable before
-// and stays so, and it must not stop the change.
-QList<Memo> reencrypt(QList<Memo> memos, const SecretKey &oldKey, const SecretKey &newKey) {
-    for (Memo &memo : memos) {
-        for (qsizetype i = 0; i < memo.encryptedSegments.size(); ++i) {
-            QString &segment = memo.encryptedSegments[i];
-            if (segment.count(SecurityFormat::kSegmentSeparator) != 1) {
-                continue;
-            }
-            try {
-                segment = Crypto::encryptSegment(newKey, Crypto::decryptSegment(oldKey, segment));
-            } catch (const CryptoError &error) {
-                diagnose(QStringLiteral("changePassword"),
-                         QStringLiteral("memo %1 segment %2 kept as it was: %3")
-                             .arg(memo.id)
-                             .arg(i)
-                             .arg(error.message()));
-            }
-        }
-    }
-    return memos;
-}
-
-// Saves memos[from..] in slices that keep the user-interface thread free: each slice
-// queues saves for at most kStoreSliceMs, then waits for them through the event loop.
-QFuture<void> storeMemos(std::shared_ptr<const QList<Memo>> memos, qsizetype from) {
-    QElapsedTimer clock;
-    clock.start();
-    QList<QFuture<void>> slice;
-    qsizetype next = from;
-    while (next < memos->size() && (slice.isEmpty() || clock.elapsed() < kStoreSliceMs)) {
-        slice.append(HiveService::updateMemo(memos->at(next)));
-        ++next;
-    }
-    QFuture<void> saved = allOf(std::move(slice));
-    if (next >= memos->size()) {
-        return saved;
-    }
-    return saved.then(ui(), [memos, next] { return storeMemos(memos, next); }).unwrap();
-}
-
-// Every memo's segments are decided in memory before anything is stored; then the
-// memos are saved, and only then the password data that makes the new key the one
-// in force.
+// Recoverable at every point: the new key's salt and verifier are stored, with the
+// retired ones, before any memo is sealed under it, and the key itself goes to the
+// credential store beside the retired keys. Then the memos move one by one; then one
+// settings write makes the new data the one in force and retires the old. Memos saved
+// meanwhile are sealed under the working key of their moment, which stays known, and
+// the pass after the change moves them too.
 QFuture<void> moveToNewKey(const KeyPair &pair) {
-    QList<Memo> secured;
-    for (Memo &memo : HiveService::getAllMemos()) {
-        if (!memo.encryptedSegments.isEmpty()) {
-            secured.append(std::move(memo));
-        }
+    self().changing = true;
+    const QString newSalt = QString::fromLatin1(pair.next.salt.toBase64());
+    const QString newHash = Crypto::verifier(pair.next.key);
+    QList<PasswordRecord> records = retiredRecords();
+    if (!hasRecord(records, newHash)) {
+        records.append({newSalt, newHash});
     }
-    return QtConcurrent::run([secured = std::move(secured), pair] {
-               return reencrypt(secured, pair.oldKey, pair.next.key);
-           })
+    HiveService::SecurityData pending;
+    pending.retiredPasswords = encodeRecords(records);
+    QFuture<void> moved;
+    try {
+        moved = HiveService::setSecurityData(pending);
+    } catch (...) {
+        self().changing = false;
+        throw;
+    }
+    return moved
         .then(ui(),
-              [](const QList<Memo> &memos) {
-                  return storeMemos(std::make_shared<const QList<Memo>>(memos), 0);
+              [pair] {
+                  retireKey(pair.next.key);
+                  return writeRetiredKeys();
               })
         .unwrap()
-        .then(ui(), [pair] { return adoptNewPasswordData(pair.next); })
-        .unwrap();
+        .then(ui(),
+              [pair] {
+                  auto job = std::make_shared<ResealJob>();
+                  job->target = pair.next.key;
+                  job->others = self().retiredKeys;
+                  job->others.prepend(pair.oldKey);
+                  job->ids = allMemoIds();
+                  return resealMemos(std::move(job), 0);
+              })
+        .unwrap()
+        .then(ui(),
+              [pair, newSalt, newHash] {
+                  return replacePasswordData(newSalt, newHash, nowUtcText(), pair.next.key);
+              })
+        .unwrap()
+        .then(ui(),
+              [] {
+                  self().changing = false;
+                  SecurityService::resealOldSegments();
+              })
+        // After a failure the disk is likely full: what moved goes back on the next start.
+        .onFailed(ui(), [](const std::exception &) {
+            self().changing = false;
+            throw;  // called while the failure is handled: the caller sees it
+        });
 }
 
 QFuture<bool> showDialog(const QPointer<QObject> &context,
@@ -320,20 +583,64 @@ QFuture<void> SecurityService::init() {
         enter(SecurityState::virgin, std::nullopt);
         return QtFuture::makeReadyFuture();
     }
-    return readKeyEntry().then(ui(), [expected = *hash](const std::optional<QString> &entry) {
-        std::optional<SecretKey> key = entry ? keyFromEntry(*entry) : std::nullopt;
-        if (key && Crypto::verifier(*key) == expected) {
-            enter(SecurityState::ready, std::move(key));
-        } else {
-            enter(SecurityState::recovery, std::nullopt);
-        }
-    });
+    const QString directory = boxDirectory();
+    QList<QFuture<std::optional<QString>>> reads{
+        readEntry(SecurityFormat::keyEntry(directory)),
+        readEntry(SecurityFormat::kCredentialKey),
+        readEntry(SecurityFormat::retiredKeysEntry(directory)),
+    };
+    return QtFuture::whenAll(reads.begin(), reads.end())
+        .then(ui(),
+              [expected = *hash](const QList<QFuture<std::optional<QString>>> &done) {
+                  // Every key found is sorted by the verifier it matches, whichever entry held
+                  // it: a write cut short between entries loses nothing.
+                  const QList<SecretKey> own = keysFromEntry(done[0].result());
+                  QList<SecretKey> found = own;
+                  found.append(keysFromEntry(done[1].result()));
+                  found.append(keysFromEntry(done[2].result()));
+                  const QList<PasswordRecord> records = retiredRecords();
+                  std::optional<SecretKey> working;
+                  self().retiredKeys.clear();
+                  for (const SecretKey &key : found) {
+                      const QString verifier = Crypto::verifier(key);
+                      if (verifier == expected) {
+                          working = working.value_or(key);
+                      } else if (hasRecord(records, verifier)) {
+                          retireKey(key);
+                      }
+                  }
+                  const bool ownEntryHeldIt =
+                      working &&
+                      std::any_of(own.begin(), own.end(), [&expected](const SecretKey &k) {
+                          return Crypto::verifier(k) == expected;
+                      });
+                  QFuture<void> moved = working && !ownEntryHeldIt ? writeKeyEntry(*working)
+                                                                   : QtFuture::makeReadyFuture();
+                  enter(working ? SecurityState::ready : SecurityState::recovery, working);
+                  resealOldSegments();
+                  return moved;
+              })
+        .unwrap();
 }
 
 QFuture<void> SecurityService::setupPassword(const QString &password) {
     return QtConcurrent::run([password] { return deriveNewPasswordData(password); })
-        .then(ui(), [](const NewPasswordData &data) { return adoptNewPasswordData(data); })
+        .then(ui(),
+              [](const NewPasswordData &data) {
+                  return replacePasswordData(QString::fromLatin1(data.salt.toBase64()),
+                                             Crypto::verifier(data.key), nowUtcText(), data.key);
+              })
         .unwrap();
+}
+
+bool SecurityService::needsSyncBeforeSetup() {
+    if (self().state != SecurityState::virgin || HiveService::getLastSyncTime()) {
+        return false;
+    }
+    const QList<PeerDevice> peers = HiveService::getPeerDevices();
+    return !peers.isEmpty() && std::none_of(peers.begin(), peers.end(), [](const PeerDevice &p) {
+        return p.lastSyncTime.has_value();
+    });
 }
 
 bool SecurityService::verifyPassword(const QString &password) {
@@ -362,6 +669,7 @@ QFuture<bool> SecurityService::recoverWithPassword(const QString &password) {
                   const SecretKey matched = *key;
                   return writeKeyEntry(matched).then(ui(), [matched] {
                       enter(SecurityState::ready, matched);
+                      resealOldSegments();
                       return true;
                   });
               })
@@ -370,6 +678,9 @@ QFuture<bool> SecurityService::recoverWithPassword(const QString &password) {
 
 QFuture<bool> SecurityService::changePassword(const QString &oldPassword,
                                               const QString &newPassword) {
+    if (self().changing) {
+        return QtFuture::makeReadyFuture(false);
+    }
     return deriveStoredKey(oldPassword)
         .then(
             ui(),
@@ -385,8 +696,8 @@ QFuture<bool> SecurityService::changePassword(const QString &oldPassword,
         .unwrap()
         .then(ui(),
               [](const std::optional<KeyPair> &keys) {
-                  return keys ? moveToNewKey(*keys).then([] { return true; })
-                              : QtFuture::makeReadyFuture(false);
+                  return keys && !self().changing ? moveToNewKey(*keys).then([] { return true; })
+                                                  : QtFuture::makeReadyFuture(false);
               })
         .unwrap();
 }
@@ -396,12 +707,42 @@ QString SecurityService::encryptText(const QString &plainText) {
 }
 
 QString SecurityService::decryptText(const QString &segment) {
-    return Crypto::decryptSegment(workingKey("decryptText"), segment);
+    const SecretKey &key = workingKey("decryptText");
+    try {
+        return Crypto::decryptSegment(key, segment);
+    } catch (const CryptoError &) {
+        if (std::optional<QString> plain = openWithAny(self().retiredKeys, segment)) {
+            return *plain;
+        }
+        throw;
+    }
+}
+
+QFuture<void> SecurityService::resealOldSegments() {
+    State &s = self();
+    if (s.resealing) {
+        s.resealAgain = true;
+        return s.resealIdle->future();
+    }
+    if (!s.key || s.retiredKeys.isEmpty() || s.changing) {
+        return QtFuture::makeReadyFuture();
+    }
+    s.resealing = true;
+    s.resealIdle = std::make_shared<QPromise<void>>();
+    s.resealIdle->start();
+    QFuture<void> idle = s.resealIdle->future();
+    runResealPass();
+    return idle;
 }
 
 QFuture<bool> SecurityService::authenticate(QPointer<QObject> context) {
     switch (self().state) {
         case SecurityState::virgin:
+            if (needsSyncBeforeSetup()) {
+                return showDialog(context, [](PasswordPrompter &prompter, QObject *parent) {
+                    return prompter.promptSyncFirst(parent).then([] { return false; });
+                });
+            }
             return showDialog(context, [](PasswordPrompter &prompter, QObject *parent) {
                 return prompter.promptSetup(parent);
             });
@@ -420,23 +761,34 @@ QFuture<bool> SecurityService::authenticate(QPointer<QObject> context) {
 
 QFuture<void> SecurityService::importSecurityData(const QString &salt, const QString &passwordHash,
                                                   const std::optional<QString> &changedAt) {
-    if (self().state == SecurityState::virgin) {
-        return storePasswordData(salt, passwordHash, changedAt).then(ui(), [] {
-            enter(SecurityState::recovery, std::nullopt);
-        });
+    const DateTime incoming = changedAt ? parseChangeTime(*changedAt) : DateTime();
+    QString refusal;
+    if (!isBase64Of32Bytes(salt)) {
+        refusal = QStringLiteral("salt is not 32 bytes of Base64");
+    } else if (!isBase64Of32Bytes(passwordHash)) {
+        refusal = QStringLiteral("verifier is not 32 bytes of Base64");
+    } else if (changedAt && !incoming.isValid()) {
+        refusal = QStringLiteral("change time \"%1\" is malformed").arg(*changedAt);
+    } else if (changedAt && isFarAhead(incoming)) {
+        refusal = QStringLiteral("change time %1 lies in the future").arg(*changedAt);
     }
-    const std::optional<QString> storedChangedAt = HiveService::getPasswordChangedAt();
-    const bool newer = changedAt && storedChangedAt && *changedAt > *storedChangedAt;
-    if (!newer || HiveService::getPasswordHash() == passwordHash) {
+    if (!refusal.isEmpty()) {
+        diagnose(QStringLiteral("importSecurityData"), QStringLiteral("refused: ") + refusal);
         return QtFuture::makeReadyFuture();
     }
-    return storePasswordData(salt, passwordHash, changedAt)
-        .then(ui(),
-              [] {
-                  enter(SecurityState::recovery, std::nullopt);
-                  return removeKeyEntry();
-              })
-        .unwrap();
+    if (self().state != SecurityState::virgin) {
+        const std::optional<QString> storedText = HiveService::getPasswordChangedAt();
+        if (!changedAt || !storedText || HiveService::getPasswordHash() == passwordHash) {
+            return QtFuture::makeReadyFuture();
+        }
+        // A stored time that is malformed or far ahead came from a peer before such
+        // times were refused; it must not hold off every later change.
+        const DateTime stored = parseChangeTime(*storedText);
+        if (stored.isValid() && !isFarAhead(stored) && !stored.isBefore(incoming)) {
+            return QtFuture::makeReadyFuture();
+        }
+    }
+    return replacePasswordData(salt, passwordHash, changedAt, std::nullopt);
 }
 
 SecurityState SecurityService::state() {
@@ -463,6 +815,9 @@ void SecurityService::setPasswordPrompter(std::shared_ptr<PasswordPrompter> prom
 }
 
 void SecurityService::reset() {
-    self().prompter.reset();
+    State &s = self();
+    s.prompter.reset();
+    s.retiredKeys.clear();
+    s.changing = false;
     enter(SecurityState::virgin, std::nullopt);
 }

@@ -24,8 +24,14 @@ public:
     static QFuture<void> init();
 
     // Replaces any password data with a fresh salt and the key of `password`, and
-    // unlocks. Storage errors fail the future and leave the state as it was.
+    // unlocks; a key held until then is retired, not dropped. Storage errors fail the
+    // future and leave the state as it was.
     static QFuture<void> setupPassword(const QString &password);
+
+    // True on a device without a password that knows peers but has never synced with
+    // one: they may hold a password already, which one set here would replace on every
+    // device. Such a device offers to sync first instead of setting up a password.
+    static bool needsSyncBeforeSetup();
 
     // True when `password` matches the stored verifier. Changes nothing. Blocks the
     // calling thread for a key derivation; verifyPasswordAsync does not.
@@ -36,22 +42,33 @@ public:
     static QFuture<bool> recoverWithPassword(const QString &password);
 
     // Re-encrypts every memo's segments under the key of `newPassword` and stores the
-    // new password data. False, with nothing changed, when `oldPassword` is wrong or
-    // no password is set. A segment that does not open under the old key is carried
-    // over as it is.
+    // new password data; the old key is retired. False, with nothing changed, when
+    // `oldPassword` is wrong, no password is set or a change is under way. A segment
+    // that opens under no known key is carried over as it is. A storage failure fails
+    // the future with the old password still in force; whatever point it stopped at,
+    // every segment opens under the old or the new key.
     static QFuture<bool> changePassword(const QString &oldPassword, const QString &newPassword);
 
-    // Seal and open one segment under the working key. Calling either without the
-    // key (isUnlocked() false) throws std::logic_error. decryptText throws CryptoError.
+    // Seal and open one segment under the working key; decryptText falls back to the
+    // retired keys. Calling either without the working key (isUnlocked() false) throws
+    // std::logic_error. decryptText throws CryptoError.
     static QString encryptText(const QString &plainText);
     static QString decryptText(const QString &segment);
+
+    // Moves, memo by memo in the background, every segment that opens only under a
+    // retired key to the working key, so that peers get it in a form they can open.
+    // Started by itself whenever the working key arrives; finishes when no pass runs.
+    static QFuture<void> resealOldSegments();
 
     // The gate before secured content is revealed: biometrics, then the password
     // dialog over `context`. False without a dialog once `context` is gone.
     static QFuture<bool> authenticate(QPointer<QObject> context);
 
     // Adopts password data from a peer: always on a device without a password,
-    // otherwise only data that differs and is strictly newer (ISO-8601 text order).
+    // otherwise only data that differs and is strictly newer. Salt and verifier must be
+    // Base64 of 32 bytes and the change time a UTC time no more than a day ahead;
+    // anything else is refused with a diagnostic line. The key held until then is
+    // retired, not dropped.
     static QFuture<void> importSecurityData(const QString &salt, const QString &passwordHash,
                                             const std::optional<QString> &changedAt);
 

@@ -1,10 +1,16 @@
 #include "widgets/dialog_password_prompter.h"
 
+#include "l10n/app_localizations.h"
+#include "services/sync_service.h"
 #include "widgets/password_setup_dialog.h"
 #include "widgets/password_verify_dialog.h"
 
+#include <QMessageBox>
+#include <QPromise>
+#include <QPushButton>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -37,4 +43,27 @@ QFuture<bool> DialogPasswordPrompter::promptVerify(QObject *context, bool isReco
         return QtFuture::makeReadyFuture(false);
     }
     return (new PasswordVerifyDialog(isRecovery, *parent))->openAsync();
+}
+
+QFuture<void> DialogPasswordPrompter::promptSyncFirst(QObject *context) {
+    const std::optional<QWidget *> parent = parentFor(context);
+    if (!parent) {
+        return QtFuture::makeReadyFuture();
+    }
+    const AppLocalizations &texts = AppLocalizations::current();
+    auto *box = new QMessageBox(QMessageBox::Information, texts.passwordSetupTitle(),
+                                texts.passwordSyncFirstMessage(), QMessageBox::NoButton, *parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *sync = box->addButton(texts.passwordSyncNowButton(), QMessageBox::AcceptRole);
+    box->addButton(texts.passwordCancelButton(), QMessageBox::RejectRole);
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QObject::connect(box, &QMessageBox::finished, box, [box, sync, promise] {
+        if (box->clickedButton() == sync) {
+            SyncService::triggerSync();
+        }
+        promise->finish();
+    });
+    box->open();
+    return promise->future();
 }

@@ -8,4 +8,5 @@ class DialogPasswordPrompter final : public PasswordPrompter {
 public:
     QFuture<bool> promptSetup(QObject *context) override;
     QFuture<bool> promptVerify(QObject *context, bool isRecovery) override;
+    QFuture<void> promptSyncFirst(QObject *context) override;
 };

@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         await(SecurityService::setupPassword(kPassword));
         ASSERT_TRUE(SecurityService::isUnlocked());
-        keyEntry = fixture.credentials->entries.value(SecurityFormat::kCredentialKey);
+        keyEntry = fixture.credentials->entries.value(SecurityFormat::keyEntry(fixture.dir.path()));
     }
 
     const QString kPassword = QStringLiteral("pässwort 🔑 secret");
@@ -58,4 +58,20 @@ TEST_F(CrossCheckTest, independentSegment_opensWithDecryptText) {
     const QString text = QStringLiteral("written elsewhere: 900101-1234567 é");
     const QString segment = runPython(QStringLiteral("encrypt"), keyEntry, text);
     EXPECT_EQ(SecurityService::decryptText(segment), text);
+}
+
+TEST_F(CrossCheckTest, segmentResealedByPasswordChange_opensWithIndependentDecoder) {
+    const QString text = QStringLiteral("sealed elsewhere, moved here: 카드 4111 ✓");
+    const DateTime now = DateTime::now();
+    Memo memo(QStringLiteral("m"), now, now, QStringLiteral("{{SECURED:0}}"), now);
+    memo.encryptedSegments = {runPython(QStringLiteral("encrypt"), keyEntry, text)};
+    await(HiveService::addMemo(memo));
+
+    ASSERT_TRUE(await(SecurityService::changePassword(kPassword, QStringLiteral("neu 🔑"))));
+    const QString newEntry =
+        fixture.credentials->entries.value(SecurityFormat::keyEntry(fixture.dir.path()));
+    ASSERT_NE(newEntry, keyEntry);
+    const QString resealed = HiveService::getMemoById(QStringLiteral("m"))->encryptedSegments[0];
+    EXPECT_NE(resealed, memo.encryptedSegments[0]);
+    EXPECT_EQ(runPython(QStringLiteral("decrypt"), newEntry, resealed), text);
 }

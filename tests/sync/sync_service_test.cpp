@@ -270,9 +270,9 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
     b.memos = {fromB.toSyncJson(), memo(QStringLiteral("shared"), kT1, kT2).toSyncJson(),
                newer.toSyncJson(), memo(QStringLiteral("gone"), kT1, kT3).toSyncJson()};
     // B has a password; A has none yet.
-    b.pbkdf2Salt = QStringLiteral("c2FsdHNhbHRzYWx0c2FsdA==");
-    b.passwordHash = QStringLiteral("aGFzaGhhc2hoYXNoaGFzaA==");
-    b.passwordChangedAt = kT2;
+    b.pbkdf2Salt = QStringLiteral("c2FsdHNhbHRzYWx0c2FsdHNhbHRzYWx0c2FsdHNhbHQ=");
+    b.passwordHash = QStringLiteral("aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g=");
+    b.passwordChangedAt = QStringLiteral("2024-03-01T11:00:00.000Z");
     ASSERT_EQ(SecurityService::state(), SecurityState::virgin);
     startListenerB(b);
     addPeers({m_ipB});
