@@ -38,8 +38,9 @@ QString Memo::newId() {
 }
 
 bool Memo::isStorableId(const QString &id) {
-    // A UTF-16 unit takes at least one byte of UTF-8, so only longer ids need counting.
-    return !id.isEmpty() && (id.size() <= kMaxIdBytes || id.toUtf8().size() <= kMaxIdBytes);
+    // A UTF-16 unit takes one to three bytes of UTF-8, so only some ids need encoding.
+    return !id.isEmpty() && id.size() <= kMaxIdBytes &&
+           (id.size() * 3 <= kMaxIdBytes || id.toUtf8().size() <= kMaxIdBytes);
 }
 
 namespace {
