@@ -874,6 +874,10 @@ const HostileCase kHostileCases[] = {
      }},
 };
 
+void PrintTo(const HostileCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class HostilePeerTest : public SyncServiceTest,
                         public ::testing::WithParamInterface<HostileCase> {};
 
@@ -1030,22 +1034,30 @@ TEST_F(SyncServiceTest, listener_deadlinesCutTricklingAndStalledPeersButNotAHash
     std::atomic<bool> stalledCut{false};
     std::thread stall([&] {
         HostilePeer p(ffi, m_nodeB, m_ipA);
-        p.request({memoWithImage(QStringLiteral("s1"), QStringLiteral("memo_images/s.png"))});
-        p.memoData(
-            memoWithImage(QStringLiteral("s1"), QStringLiteral("memo_images/s.png")).toSyncJson());
+        try {
+            p.request({memoWithImage(QStringLiteral("s1"), QStringLiteral("memo_images/s.png"))});
+            p.memoData(memoWithImage(QStringLiteral("s1"), QStringLiteral("memo_images/s.png"))
+                           .toSyncJson());
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
         stalledCut = p.closedByA();  // waits in silence for A
     });
     std::atomic<bool> hashedOk{false};
     std::thread hashing([&] {
         HostilePeer p(ffi, m_nodeB, m_ipA);
-        p.request({memoWithImage(QStringLiteral("h1"), QStringLiteral("memo_images/h.png"))});
-        p.memoData(
-            memoWithImage(QStringLiteral("h1"), QStringLiteral("memo_images/h.png")).toSyncJson());
-        std::this_thread::sleep_for(1500ms);  // hashing a large file
-        hashedOk = p.file(QStringLiteral("memo_images/h.png"), kGood,
-                          SyncProtocol::computeSHA256Bytes(kGood));
-        p.endOfFiles();
-        p.complete();
+        try {
+            p.request({memoWithImage(QStringLiteral("h1"), QStringLiteral("memo_images/h.png"))});
+            p.memoData(memoWithImage(QStringLiteral("h1"), QStringLiteral("memo_images/h.png"))
+                           .toSyncJson());
+            std::this_thread::sleep_for(1500ms);  // hashing a large file
+            hashedOk = p.file(QStringLiteral("memo_images/h.png"), kGood,
+                              SyncProtocol::computeSHA256Bytes(kGood));
+            p.endOfFiles();
+            p.complete();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "hashing sender cut: " << e.what();
+        }
     });
 
     waitUntil([&] { return tricklerCut && stalledCut; });
