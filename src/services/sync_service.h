@@ -29,7 +29,8 @@ public:
     // Starts the listener worker on a fresh snapshot; nothing when one runs, the bridge
     // is not bound or no node runs.
     static void startListener();
-    // Closes the listener so that its worker ends after the exchange it may be serving.
+    // Closes the listener; its worker ends once the exchanges under way have ended, and a
+    // new listener can start as soon as the old one stops accepting.
     static void stopListener();
     // The listener handle the worker reported; 0 when none.
     static int64_t listenerHandle();
