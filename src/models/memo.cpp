@@ -37,6 +37,12 @@ QString Memo::newId() {
            h.mid(20, 12);
 }
 
+bool Memo::isStorableId(const QString &id) {
+    // A UTF-16 unit takes one to three bytes of UTF-8, so only some ids need encoding.
+    return !id.isEmpty() && id.size() <= kMaxIdBytes &&
+           (id.size() * 3 <= kMaxIdBytes || id.toUtf8().size() <= kMaxIdBytes);
+}
+
 namespace {
 
 QJsonValue timeValue(const std::optional<DateTime> &t) {
@@ -186,10 +192,11 @@ std::optional<Memo> Memo::fromSyncJson(const QJsonObject &json, QString *error) 
     m.recurrenceGroupId = r.text(QStringLiteral("recurrenceGroupId"));
     m.recurrenceRule = r.text(QStringLiteral("recurrenceRule"));
     m.eventTimezone = r.text(QStringLiteral("eventTimezone"));
-    if (!r.ok() || m.id.isEmpty()) {
+    if (!r.ok() || !isStorableId(m.id)) {
         if (error != nullptr) {
-            // The id is the memo's key in the store; an empty one would be unreachable.
-            *error = r.ok() ? QStringLiteral("\"id\" is empty") : r.error();
+            *error = r.ok() ? QStringLiteral("\"id\" is empty or longer than ") +
+                                  QString::number(kMaxIdBytes) + QStringLiteral(" bytes")
+                            : r.error();
         }
         return std::nullopt;
     }

@@ -56,10 +56,15 @@ struct Memo {
     // SyncJsonWriter writes its keys in field order.
     QJsonObject toSyncJson() const;
     // A missing key reads like null and a null list as empty. Nothing (with `error` set
-    // when given) when a required key is missing or not a string, a time does not parse
-    // as ISO-8601, or a value has another type than its field.
+    // when given) when a required key is missing or not a string, the id is not
+    // storable, a time does not parse as ISO-8601, or a value has another type than its
+    // field.
     static std::optional<Memo> fromSyncJson(const QJsonObject &json, QString *error = nullptr);
 
     // A random version-4 UUID in canonical lowercase form, from the OS random source.
     static QString newId();
+    // Ids are store keys, which hold at most this many bytes of UTF-8.
+    static constexpr qsizetype kMaxIdBytes = 255;
+    // Whether `id` can key a memo or a tombstone: not empty, at most kMaxIdBytes.
+    static bool isStorableId(const QString &id);
 };

@@ -1,5 +1,7 @@
 #include "models/sync_models.h"
 
+#include "models/memo.h"
+
 #include <array>
 
 namespace {
@@ -25,6 +27,18 @@ bool readString(const QJsonObject &json, const QString &key, QString &out, QStri
         return fail(error, QStringLiteral("missing or non-string \"") + key + u'"');
     }
     out = v.toString();
+    return true;
+}
+
+// A required memo id: a string that can key a memo in the store.
+bool readId(const QJsonObject &json, const QString &key, QString &out, QString *error) {
+    if (!readString(json, key, out, error)) {
+        return false;
+    }
+    if (!Memo::isStorableId(out)) {
+        return fail(error, u'"' + key + QStringLiteral("\" is empty or longer than ") +
+                               QString::number(Memo::kMaxIdBytes) + QStringLiteral(" bytes"));
+    }
     return true;
 }
 
@@ -73,7 +87,7 @@ QJsonObject MemoDigest::toJson() const {
 
 std::optional<MemoDigest> MemoDigest::fromJson(const QJsonObject &json, QString *error) {
     MemoDigest d;
-    if (!readString(json, QStringLiteral("id"), d.id, error) ||
+    if (!readId(json, QStringLiteral("id"), d.id, error) ||
         !readString(json, QStringLiteral("createdAt"), d.createdAt, error)) {
         return std::nullopt;
     }
@@ -99,7 +113,7 @@ QJsonObject Tombstone::toJson() const {
 
 std::optional<Tombstone> Tombstone::fromJson(const QJsonObject &json, QString *error) {
     Tombstone t;
-    if (!readString(json, QStringLiteral("memoId"), t.memoId, error) ||
+    if (!readId(json, QStringLiteral("memoId"), t.memoId, error) ||
         !readString(json, QStringLiteral("deletedAt"), t.deletedAt, error)) {
         return std::nullopt;
     }

@@ -134,7 +134,8 @@ void MediaTransfer::receiveMediaFiles(
     const std::function<void(const QString &path, const QString &tempPath)> &onFile) {
     const QString incoming = incomingDirectory(basePath);
     for (;;) {
-        const SyncMessage header = protocol.readMessage();
+        // The sender hashes each file before it can announce it.
+        const SyncMessage header = protocol.readMessage(SyncProtocol::Wait::sender);
         if (header.type != SyncMessageType::fileHeader) {
             return;
         }

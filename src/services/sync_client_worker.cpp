@@ -5,15 +5,16 @@
 #include "services/sync_format.h"
 #include "services/sync_merge.h"
 #include "services/sync_protocol.h"
-#include "services/sync_worker_message.h"
-
 #include "services/sync_protocol_error.h"
+#include "services/sync_worker_message.h"
 
 namespace M = SyncWorkerMessage;
 
 SyncClientWorker::SyncClientWorker(std::shared_ptr<const TailscaleFFI> ffi, int64_t node,
-                                   QString peerIp, SyncSnapshot snapshot, QObject *parent)
-    : SyncWorker(std::move(ffi), node, std::move(snapshot), parent), m_peerIp(std::move(peerIp)) {}
+                                   QString peerIp, SyncSnapshot snapshot, SyncLimits limits,
+                                   QObject *parent)
+    : SyncWorker(std::move(ffi), node, std::move(snapshot), limits, parent),
+      m_peerIp(std::move(peerIp)) {}
 
 void SyncClientWorker::run() {
     const int64_t conn =
@@ -22,13 +23,14 @@ void SyncClientWorker::run() {
         postType(M::kPeerOffline);
         return;
     }
-    SyncProtocol protocol = beginExchange(conn);
+    const std::shared_ptr<Exchange> exchange = beginExchange(conn);
+    SyncProtocol protocol = protocolFor(*exchange);
     try {
         runClientSync(protocol);
     } catch (const std::exception &e) {
         postError(QStringLiteral("client: ") + errorText(e));
     }
-    endExchange();
+    endExchange(exchange);
 }
 
 void SyncClientWorker::postProgress(int total, int sent, int received) {
@@ -86,9 +88,7 @@ void SyncClientWorker::runClientSync(SyncProtocol &protocol) {
             break;
         }
         if (m.type == SyncMessageType::memoData) {
-            post({{M::kType, M::kStoreMemo},
-                  {M::kMemo, m.payload.value(QStringLiteral("memo")).toObject()}});
-            receiveMedia(protocol);
+            receiveMemo(protocol, m);
             postProgress(total, sent, ++received);
         }
     }

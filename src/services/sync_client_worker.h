@@ -8,7 +8,7 @@ class SyncClientWorker : public SyncWorker {
     Q_OBJECT
 public:
     SyncClientWorker(std::shared_ptr<const TailscaleFFI> ffi, int64_t node, QString peerIp,
-                     SyncSnapshot snapshot, QObject *parent = nullptr);
+                     SyncSnapshot snapshot, SyncLimits limits = {}, QObject *parent = nullptr);
 
 protected:
     void run() override;

@@ -7,6 +7,8 @@
 #include "services/sync_protocol.h"
 #include "services/sync_worker_message.h"
 
+#include <algorithm>
+
 namespace M = SyncWorkerMessage;
 
 void SyncListenerWorker::stop() {
@@ -20,29 +22,72 @@ void SyncListenerWorker::run() {
     const int64_t ln =
         m_ffi->listenTcp(m_node, QStringLiteral(":") + QString::number(SyncFormat::kPort));
     if (ln <= 0) {
+        m_accepting = false;
+        Q_EMIT stoppedAccepting();
         postError(QStringLiteral("listen failed"));
         return;
     }
     m_listener = ln;
     if (m_stopping) {  // stop() came before the handle was published
         stop();
-        return;
-    }
-    post({{M::kType, M::kListenerHandle}, {M::kLnHandle, QVariant::fromValue<qint64>(ln)}});
-    for (;;) {
-        const int64_t conn = m_ffi->calls.accept(ln, m_node);
-        if (conn < 1) {
-            break;
+    } else {
+        post({{M::kType, M::kListenerHandle}, {M::kLnHandle, QVariant::fromValue<qint64>(ln)}});
+        for (;;) {
+            const int64_t conn = m_ffi->calls.accept(ln, m_node);
+            if (conn < 1) {
+                break;
+            }
+            admit(conn);
         }
-        serve(conn);
+        stop();
     }
-    stop();
+    m_accepting = false;
+    Q_EMIT stoppedAccepting();
+    // Each exchange under way ends by itself, at its deadline at the latest.
+    for (const auto &thread : m_threads) {
+        thread->wait();
+    }
+    m_threads.clear();
 }
 
-void SyncListenerWorker::serve(int64_t conn) {
-    SyncProtocol protocol = beginExchange(conn);
+void SyncListenerWorker::admit(int64_t conn) {
+    std::erase_if(m_threads, [](const std::unique_ptr<QThread> &t) { return t->isFinished(); });
+    bool room;
+    {
+        const std::lock_guard lock(m_exchangesMutex);
+        room = std::ssize(m_exchanges) < m_limits.maxConnections;
+    }
+    if (!room && !evictWaitingConnection()) {
+        m_ffi->calls.closeConn(conn);
+        return;
+    }
+    const std::shared_ptr<Exchange> exchange = beginExchange(conn);
+    std::unique_ptr<QThread> thread(QThread::create([this, exchange] { serve(exchange); }));
+    thread->start();
+    if (!thread->isRunning() && !thread->isFinished()) {
+        endExchange(exchange);  // no thread to serve it
+        return;
+    }
+    m_threads.push_back(std::move(thread));
+}
+
+bool SyncListenerWorker::evictWaitingConnection() {
+    const std::lock_guard lock(m_exchangesMutex);
+    const auto waiting = std::find_if(m_exchanges.begin(), m_exchanges.end(),
+                                      [](const auto &e) { return !e->greeted; });
+    if (waiting == m_exchanges.end()) {
+        return false;
+    }
+    closeConnection(**waiting);
+    m_exchanges.erase(waiting);
+    return true;
+}
+
+void SyncListenerWorker::serve(const std::shared_ptr<Exchange> &exchange) {
+    SyncProtocol protocol = protocolFor(*exchange);
     try {
         const SyncMessage first = protocol.readMessage();
+        exchange->greeted = true;
         switch (first.type) {
             case SyncMessageType::ping:
                 protocol.writeMessage(
@@ -59,7 +104,7 @@ void SyncListenerWorker::serve(int64_t conn) {
     } catch (const std::exception &e) {
         postError(QStringLiteral("responder: ") + errorText(e));
     }
-    endExchange();
+    endExchange(exchange);
 }
 
 void SyncListenerWorker::handleIncomingSync(SyncProtocol &protocol, const QJsonObject &request) {
@@ -96,9 +141,7 @@ void SyncListenerWorker::handleIncomingSync(SyncProtocol &protocol, const QJsonO
             break;
         }
         if (m.type == SyncMessageType::memoData) {
-            post({{M::kType, M::kStoreMemo},
-                  {M::kMemo, m.payload.value(QStringLiteral("memo")).toObject()}});
-            receiveMedia(protocol);
+            receiveMemo(protocol, m);
         }
     }
 

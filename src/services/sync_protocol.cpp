@@ -4,6 +4,7 @@
 #include "native/tailscale_ffi.h"
 #include "services/sha256_hasher.h"
 #include "services/sync_format.h"
+#include "services/sync_limits.h"
 #include "services/sync_protocol_error.h"
 
 #include <QJsonDocument>
@@ -57,8 +58,28 @@ QString mib(int64_t bytes) {
 
 }  // namespace
 
-SyncProtocol::SyncProtocol(std::shared_ptr<const TailscaleFFI> ffi, int64_t conn, int64_t node)
-    : m_ffi(std::move(ffi)), m_conn(conn), m_node(node) {}
+class SyncProtocol::Frame {
+public:
+    explicit Frame(SyncDeadlines *deadlines) : m_deadlines(deadlines) {
+        if (m_deadlines != nullptr) {
+            m_deadlines->frameStarted();
+        }
+    }
+    ~Frame() {
+        if (m_deadlines != nullptr) {
+            m_deadlines->frameEnded();
+        }
+    }
+    Frame(const Frame &) = delete;
+    Frame &operator=(const Frame &) = delete;
+
+private:
+    SyncDeadlines *m_deadlines;
+};
+
+SyncProtocol::SyncProtocol(std::shared_ptr<const TailscaleFFI> ffi, int64_t conn, int64_t node,
+                           SyncDeadlines *deadlines)
+    : m_ffi(std::move(ffi)), m_conn(conn), m_node(node), m_deadlines(deadlines) {}
 
 void SyncProtocol::writeMessage(const SyncMessage &message) {
     const QByteArray body = SyncJsonWriter::encode(message.toJson());
@@ -70,12 +91,19 @@ void SyncProtocol::writeMessage(const SyncMessage &message) {
     QByteArray frame(SyncFormat::kLengthPrefixBytes, Qt::Uninitialized);
     qToBigEndian(static_cast<quint32>(body.size()), frame.data());
     frame += body;
+    const Frame due(m_deadlines);
     writeAll(frame);
 }
 
-SyncMessage SyncProtocol::readMessage() {
+SyncMessage SyncProtocol::readMessage(Wait wait) {
     char prefix[SyncFormat::kLengthPrefixBytes];
-    readExact(prefix, sizeof prefix);
+    qsizetype got = 0;
+    if (wait == Wait::sender) {
+        readExact(prefix, 1);
+        got = 1;
+    }
+    const Frame due(m_deadlines);
+    readExact(prefix + got, sizeof prefix - got);
     const quint32 length = qFromBigEndian<quint32>(prefix);
     if (length > SyncFormat::kMaxMessageBytes) {
         throw SyncProtocolError(QStringLiteral("message frame of ") + QString::number(length) +
@@ -108,11 +136,13 @@ void SyncProtocol::writeChunk(quint32 index, QByteArrayView bytes) {
     char header[SyncFormat::kChunkHeaderBytes];
     qToBigEndian(index, header);
     qToBigEndian(static_cast<quint32>(bytes.size()), header + 4);
+    const Frame due(m_deadlines);
     writeAll(QByteArrayView(header, sizeof header));
     writeAll(bytes);
 }
 
 SyncProtocol::Chunk SyncProtocol::readChunk() {
+    const Frame due(m_deadlines);
     char header[SyncFormat::kChunkHeaderBytes];
     readExact(header, sizeof header);
     Chunk chunk;

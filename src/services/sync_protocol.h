@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+class SyncDeadlines;
 class TailscaleFFI;
 
 // Frames of the sync wire format (sync_format.h) on one bridge connection. Used by one
@@ -16,6 +17,9 @@ class TailscaleFFI;
 // "read failed" / "write failed" when the connection fails, and a description of what
 // was wrong when the peer sent a frame this side cannot read or that exceeds the frame
 // limits. A receiver checks a length against its limit before it allocates.
+//
+// With deadlines, every frame read or written is marked on them, so the owner of the
+// deadlines can cut a peer that keeps a frame waiting.
 class SyncProtocol {
 public:
     struct Chunk {
@@ -23,10 +27,17 @@ public:
         QByteArray data;
     };
 
-    SyncProtocol(std::shared_ptr<const TailscaleFFI> ffi, int64_t conn, int64_t node);
+    // When the next frame is due.
+    enum class Wait {
+        frame,   // the whole frame, from the start of the wait
+        sender,  // from its first byte: the sender may work for long before it sends
+    };
+
+    SyncProtocol(std::shared_ptr<const TailscaleFFI> ffi, int64_t conn, int64_t node,
+                 SyncDeadlines *deadlines = nullptr);
 
     void writeMessage(const SyncMessage &message);
-    SyncMessage readMessage();
+    SyncMessage readMessage(Wait wait = Wait::frame);
     void writeChunk(quint32 index, QByteArrayView bytes);
     Chunk readChunk();
 
@@ -42,7 +53,11 @@ private:
     // Repeats bridge writes, each continuing from the first byte not yet written.
     void writeAll(QByteArrayView bytes);
 
+    // Marks one frame on the deadlines while it lives.
+    class Frame;
+
     std::shared_ptr<const TailscaleFFI> m_ffi;
     int64_t m_conn;
     int64_t m_node;
+    SyncDeadlines *m_deadlines;
 };

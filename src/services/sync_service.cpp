@@ -67,9 +67,10 @@ struct State {
 
     QPointer<SyncListenerWorker> listener;
     int64_t listenerHandle = 0;
-    // A stopped listener worker that may still hold the port: its blocked accept keeps
-    // the socket open until it returns, so the next listener waits for it to end.
-    QPointer<SyncListenerWorker> retiring;
+    // Stopped listener workers whose exchanges may still run. One that still accepts
+    // holds the port (its blocked accept keeps the socket open until it returns), so the
+    // next listener waits for it to stop accepting.
+    QList<QPointer<SyncListenerWorker>> retiring;
     bool wantListener = false;
 
     bool running = false;
@@ -77,11 +78,11 @@ struct State {
     std::unique_ptr<Pass> pass;
 
     QTimer watchdog;
-    int idleLimitMs = 60000;
+    SyncLimits limits;
 };
 
-int watchdogInterval(int idleLimitMs) {
-    return std::clamp(idleLimitMs / 4, 10, 1000);
+int watchdogInterval(const SyncLimits &limits) {
+    return static_cast<int>(std::clamp<qint64>(limits.messageTimeout.count() / 4, 10, 1000));
 }
 
 State &state() {
@@ -99,12 +100,17 @@ QFuture<void> readyFuture() {
     return QtFuture::makeReadyFuture();
 }
 
+QString errorText(const std::exception &e) {
+    const auto *tarno = dynamic_cast<const TarnoError *>(&e);
+    return tarno ? tarno->message() : QString::fromLocal8Bit(e.what());
+}
+
 }  // namespace
 
 void SyncService::init() {
     State &s = state();
-    s.watchdog.setInterval(watchdogInterval(s.idleLimitMs));
-    QObject::connect(&s.watchdog, &QTimer::timeout, &s.context, [] { endIdleExchanges(); });
+    s.watchdog.setInterval(watchdogInterval(s.limits));
+    QObject::connect(&s.watchdog, &QTimer::timeout, &s.context, [] { endOverdueExchanges(); });
     s.watchdog.start();
     // Files a worker verified but the main side never moved (the app ended first) are
     // left over from an earlier run; no worker runs yet.
@@ -131,24 +137,25 @@ void SyncService::startListener() {
         return;
     }
     s.wantListener = true;
-    if (s.retiring) {
+    s.retiring.removeIf([](const QPointer<SyncListenerWorker> &old) { return old.isNull(); });
+    for (const QPointer<SyncListenerWorker> &old : std::as_const(s.retiring)) {
         // Connected before the check, so an end between the two is not missed; a start
         // that finds a listener running does nothing.
         const auto connection = QObject::connect(
-            s.retiring, &QThread::finished, &s.context,
+            old, &SyncListenerWorker::stoppedAccepting, &s.context,
             [] {
                 if (state().wantListener) {
                     startListener();
                 }
             },
             Qt::SingleShotConnection);
-        if (s.retiring->isRunning()) {
+        if (old->isAccepting()) {
             return;
         }
         QObject::disconnect(connection);
     }
     auto *worker =
-        new SyncListenerWorker(ffi, TailscaleService::nodeHandle(), SyncSnapshot::take());
+        new SyncListenerWorker(ffi, TailscaleService::nodeHandle(), SyncSnapshot::take(), s.limits);
     s.listener = worker;
     QObject::connect(worker, &SyncWorker::message, &s.context, [worker](const QVariantMap &m) {
         if (m.value(M::kType) == M::kListenerHandle) {
@@ -159,7 +166,7 @@ void SyncService::startListener() {
         }
         // An exchange that a replaced listener finished is applied all
         // the same: the peer already holds it as delivered.
-        handleWorkerMessage(m, true);
+        applyWorkerMessage(m, true);
     });
     retireWhenFinished(worker);
     worker->start();
@@ -170,7 +177,7 @@ void SyncService::stopListener() {
     s.wantListener = false;
     if (s.listener) {
         s.listener->stop();
-        s.retiring = s.listener;
+        s.retiring.append(s.listener);
     }
     s.listener = nullptr;
     s.listenerHandle = 0;
@@ -180,23 +187,31 @@ int64_t SyncService::listenerHandle() {
     return state().listenerHandle;
 }
 
-void SyncService::setExchangeIdleLimit(int milliseconds) {
+void SyncService::setLimits(const SyncLimits &limits) {
     State &s = state();
-    s.idleLimitMs = milliseconds;
-    s.watchdog.setInterval(watchdogInterval(milliseconds));
+    s.limits = limits;
+    s.watchdog.setInterval(watchdogInterval(limits));
 }
 
-void SyncService::endIdleExchanges() {
+const SyncLimits &SyncService::limits() {
+    return state().limits;
+}
+
+void SyncService::endOverdueExchanges() {
     State &s = state();
-    const auto check = [&s](SyncWorker *worker) {
-        if (worker != nullptr && worker->idleMs() > s.idleLimitMs) {
-            logLine(QStringLiteral("exchange silent for ") + QString::number(worker->idleMs()) +
-                    QStringLiteral(" ms; closing its connection"));
-            worker->abortExchange();
+    const auto check = [](SyncWorker *worker) {
+        if (worker == nullptr) {
+            return;
+        }
+        if (const int closed = worker->endOverdueExchanges(); closed > 0) {
+            logLine(QString::number(closed) +
+                    QStringLiteral(" exchange(s) past their deadline; connection closed"));
         }
     };
     check(s.listener);
-    check(s.retiring);
+    for (const QPointer<SyncListenerWorker> &old : std::as_const(s.retiring)) {
+        check(old);
+    }
     if (s.pass) {
         check(s.pass->worker);
     }
@@ -244,7 +259,7 @@ void SyncService::syncNextPeer() {
         try {
             auto *worker =
                 new SyncClientWorker(TailscaleService::binding(), TailscaleService::nodeHandle(),
-                                     peer.tailscaleIp, SyncSnapshot::take());
+                                     peer.tailscaleIp, SyncSnapshot::take(), s.limits);
             pass.worker = worker;
             pass.peerSettled = false;
             QObject::connect(worker, &SyncWorker::message, &s.context,
@@ -253,7 +268,7 @@ void SyncService::syncNextPeer() {
                                  if (p == nullptr || p->worker != worker || p->peerSettled) {
                                      return;
                                  }
-                                 if (const auto result = handleWorkerMessage(m, false)) {
+                                 if (const auto result = applyWorkerMessage(m, false)) {
                                      settlePeer(*result);
                                  }
                              });
@@ -283,8 +298,13 @@ void SyncService::settlePeer(const QString &result) {
     pass.peerSettled = true;
     if (result != M::kPeerOffline) {
         const PeerDevice &peer = pass.peers[pass.next];
-        HiveService::updatePeerDeviceLastSync(peer.deviceId, nowText());
         ++pass.successes;
+        try {
+            HiveService::updatePeerDeviceLastSync(peer.deviceId, nowText());
+        } catch (const std::exception &e) {
+            logLine(QStringLiteral("recording the sync with ") + peer.deviceName +
+                    QStringLiteral(" failed: ") + errorText(e));
+        }
     }
 }
 
@@ -313,8 +333,7 @@ void SyncService::finishPeers() {
         }
         refreshPeerDevices();
     } catch (const std::exception &e) {
-        const auto *tarno = dynamic_cast<const TarnoError *>(&e);
-        const QString text = tarno ? tarno->message() : QString::fromLocal8Bit(e.what());
+        const QString text = errorText(e);
         logLine(QStringLiteral("triggerSync error: ") + text);
         s.syncState.setValue(SyncState::error);
         s.lastResult.setValue(text);
@@ -352,6 +371,18 @@ QFuture<void> SyncService::recordDeletion(const QString &memoId) {
 
 void SyncService::refreshPeerDevices() {
     state().peers.setValue(HiveService::getPeerDevices());
+}
+
+std::optional<QString> SyncService::applyWorkerMessage(const QVariantMap &message,
+                                                       bool fromListener) {
+    try {
+        return handleWorkerMessage(message, fromListener);
+    } catch (const std::exception &e) {
+        // A storage failure must not leave this slot: the exchange counts as failed.
+        const QString text = QStringLiteral("applying ") + message.value(M::kType).toString() +
+                             QStringLiteral(" failed: ") + errorText(e);
+        return handleWorkerMessage({{M::kType, M::kError}, {M::kMessage, text}}, fromListener);
+    }
 }
 
 std::optional<QString> SyncService::handleWorkerMessage(const QVariantMap &message,

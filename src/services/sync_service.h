@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/sync_limits.h"
 #include "services/sync_state.h"
 
 #include <QFuture>
@@ -28,15 +29,17 @@ public:
     // Starts the listener worker on a fresh snapshot; nothing when one runs, the bridge
     // is not bound or no node runs.
     static void startListener();
-    // Closes the listener so that its worker ends after the exchange it may be serving.
+    // Closes the listener; its worker ends once the exchanges under way have ended, and a
+    // new listener can start as soon as the old one stops accepting.
     static void stopListener();
     // The listener handle the worker reported; 0 when none.
     static int64_t listenerHandle();
 
-    // An exchange whose connection moves no bytes for this long is ended, so a peer that
-    // went silent (asleep, off the network) cannot hold a pass or the listener forever.
-    // Default 60 seconds.
-    static void setExchangeIdleLimit(int milliseconds);
+    // The deadlines and the connection bound of exchanges that start from now on, so a
+    // peer that went silent (asleep, off the network) or trickles cannot hold a pass or
+    // the listener.
+    static void setLimits(const SyncLimits &limits);
+    static const SyncLimits &limits();
 
     // One pass over the stored peers, one client exchange at a time. Nothing happens
     // without peers or while the tailnet is not connected. A call during a pass is
@@ -63,13 +66,14 @@ public:
 
 private:
     // Applies one worker message; "done", "peer_offline" or "error" when it ends an
-    // exchange.
+    // exchange. A failure while applying it ends the exchange as an "error".
+    static std::optional<QString> applyWorkerMessage(const QVariantMap &message, bool fromListener);
     static std::optional<QString> handleWorkerMessage(const QVariantMap &message,
                                                       bool fromListener);
     static void restartListener();
     static void deduplicateByOriginId();
     static void storeFile(const QString &path, const QString &tempPath);
-    static void endIdleExchanges();
+    static void endOverdueExchanges();
 
     // The steps of a pass.
     static void syncNextPeer();

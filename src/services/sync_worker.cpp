@@ -1,72 +1,58 @@
 #include "services/sync_worker.h"
 
+#include "models/memo.h"
 #include "native/tailscale_ffi.h"
 #include "services/media_transfer.h"
 #include "services/sync_protocol.h"
+#include "services/sync_protocol_error.h"
 #include "services/sync_worker_message.h"
 #include "utils/tarno_error.h"
 
-#include <QDeadlineTimer>
+#include <algorithm>
 
 namespace M = SyncWorkerMessage;
 
-namespace {
-
-qint64 steadyMs() {
-    return QDeadlineTimer::current().deadline();
-}
-
-}  // namespace
-
-// Bridge reads and writes that note the time of each on the worker that runs them. The
-// bridge takes plain function pointers, so the worker is found through its thread.
-struct TrackedBridgeCalls {
-    static inline thread_local SyncWorker *t_worker = nullptr;
-
-    static int32_t read(int64_t conn, uint8_t *buf, int32_t len, int64_t node) {
-        const int32_t n = t_worker->m_ffi->calls.read(conn, buf, len, node);
-        t_worker->touch();
-        return n;
-    }
-    static int32_t write(int64_t conn, const uint8_t *buf, int32_t len, int64_t node) {
-        const int32_t n = t_worker->m_ffi->calls.write(conn, buf, len, node);
-        t_worker->touch();
-        return n;
-    }
-};
-
 SyncWorker::SyncWorker(std::shared_ptr<const TailscaleFFI> ffi, int64_t node, SyncSnapshot snapshot,
-                       QObject *parent)
-    : QThread(parent), m_ffi(std::move(ffi)), m_node(node), m_snapshot(std::move(snapshot)) {
-    TailscaleFFI::Calls calls = m_ffi->calls;
-    calls.read = &TrackedBridgeCalls::read;
-    calls.write = &TrackedBridgeCalls::write;
-    m_trackedFfi = std::make_shared<TailscaleFFI>(calls);
+                       SyncLimits limits, QObject *parent)
+    : QThread(parent),
+      m_ffi(std::move(ffi)),
+      m_node(node),
+      m_snapshot(std::move(snapshot)),
+      m_limits(limits) {}
+
+int SyncWorker::endOverdueExchanges() {
+    const std::lock_guard lock(m_exchangesMutex);
+    int closed = 0;
+    for (const auto &exchange : m_exchanges) {
+        if (exchange->conn.load() > 0 && exchange->deadlines.isOverdue()) {
+            closeConnection(*exchange);
+            ++closed;
+        }
+    }
+    return closed;
 }
 
-qint64 SyncWorker::idleMs() const {
-    return m_conn.load() > 0 ? steadyMs() - m_lastIoMs.load() : 0;
+std::shared_ptr<SyncWorker::Exchange> SyncWorker::beginExchange(int64_t conn) {
+    auto exchange = std::make_shared<Exchange>(conn, m_limits);
+    const std::lock_guard lock(m_exchangesMutex);
+    m_exchanges.push_back(exchange);
+    return exchange;
 }
 
-void SyncWorker::abortExchange() {
-    if (const int64_t conn = m_conn.exchange(0); conn > 0) {
+SyncProtocol SyncWorker::protocolFor(Exchange &exchange) const {
+    return SyncProtocol(m_ffi, exchange.conn.load(), m_node, &exchange.deadlines);
+}
+
+void SyncWorker::endExchange(const std::shared_ptr<Exchange> &exchange) {
+    closeConnection(*exchange);
+    const std::lock_guard lock(m_exchangesMutex);
+    std::erase(m_exchanges, exchange);
+}
+
+void SyncWorker::closeConnection(Exchange &exchange) const {
+    if (const int64_t conn = exchange.conn.exchange(0); conn > 0) {
         m_ffi->calls.closeConn(conn);
     }
-}
-
-void SyncWorker::touch() {
-    m_lastIoMs = steadyMs();
-}
-
-SyncProtocol SyncWorker::beginExchange(int64_t conn) {
-    TrackedBridgeCalls::t_worker = this;
-    touch();
-    m_conn = conn;
-    return SyncProtocol(m_trackedFfi, conn, m_node);
-}
-
-void SyncWorker::endExchange() {
-    abortExchange();
 }
 
 void SyncWorker::postType(const QString &type) {
@@ -83,7 +69,13 @@ QString SyncWorker::errorText(const std::exception &e) {
     return tarno ? tarno->message() : QString::fromLocal8Bit(e.what());
 }
 
-void SyncWorker::receiveMedia(SyncProtocol &protocol) {
+void SyncWorker::receiveMemo(SyncProtocol &protocol, const SyncMessage &memoData) {
+    const QJsonObject memo = memoData.payload.value(QStringLiteral("memo")).toObject();
+    QString error;
+    if (!Memo::fromSyncJson(memo, &error)) {
+        throw SyncProtocolError(QStringLiteral("unreadable memo: ") + error);
+    }
+    post({{M::kType, M::kStoreMemo}, {M::kMemo, memo}});
     MediaTransfer::receiveMediaFiles(
         protocol, m_snapshot.basePath, [this](const QString &path, const QString &tempPath) {
             post({{SyncWorkerMessage::kType, SyncWorkerMessage::kStoreFile},

@@ -65,6 +65,10 @@ bool inTailnetRange(const QString &address) {
     return QHostAddress(address).isInSubnet(QHostAddress(QStringLiteral("127.100.0.0")), 16);
 }
 
+bool inBlock(const QString &address, const DevServerProcess &server) {
+    return QHostAddress(address).isInSubnet(QHostAddress::parseSubnet(server.tailnetBlock()));
+}
+
 TEST_F(BridgeTest, up_registersAndGetsDistinctLoopbackTailnetAddresses) {
     const int64_t a = upNode(m_dirA.path());
     ASSERT_EQ(m_lastUp, 0) << s_ffi->errorMessage(a).toStdString();
@@ -72,6 +76,31 @@ TEST_F(BridgeTest, up_registersAndGetsDistinctLoopbackTailnetAddresses) {
     ASSERT_EQ(m_lastUp, 0) << s_ffi->errorMessage(b).toStdString();
     EXPECT_TRUE(inTailnetRange(s_ffi->ips(a))) << s_ffi->ips(a).toStdString();
     EXPECT_TRUE(inTailnetRange(s_ffi->ips(b)));
+    EXPECT_NE(s_ffi->ips(a), s_ffi->ips(b));
+    EXPECT_TRUE(inBlock(s_ffi->ips(a), *s_server));
+}
+
+// Another development server on the machine (another test run, a developer's tarno)
+// hands out addresses of another block, so their nodes never take each other's address.
+TEST_F(BridgeTest, up_withAnotherServer_getsAnAddressOfThatServersBlock) {
+    const int64_t a = upNode(m_dirA.path());
+    ASSERT_EQ(m_lastUp, 0);
+    std::unique_ptr<DevServerProcess> other;
+    for (int attempt = 0; attempt < 3; ++attempt) {  // blocks are random: 1 in 254 agree
+        other = std::make_unique<DevServerProcess>();
+        if (other->tailnetBlock() != s_server->tailnetBlock()) {
+            break;
+        }
+    }
+    ASSERT_NE(other->tailnetBlock(), s_server->tailnetBlock());
+    const int64_t b = s_ffi->calls.newNode();
+    m_nodes.push_back(b);
+    s_ffi->setDir(b, m_dirB.path());
+    s_ffi->setHostname(b, QStringLiteral("tarno-linux-other"));
+    s_ffi->setControlUrl(b, other->url().toString());
+    s_ffi->setAuthKey(b, other->authKey(QStringLiteral("owner@example.com")));
+    ASSERT_EQ(s_ffi->calls.up(b), 0) << s_ffi->errorMessage(b).toStdString();
+    EXPECT_TRUE(inBlock(s_ffi->ips(b), *other)) << s_ffi->ips(b).toStdString();
     EXPECT_NE(s_ffi->ips(a), s_ffi->ips(b));
 }
 
@@ -166,7 +195,7 @@ TEST_F(BridgeTest, dial_refusesAddressesOutsideTheTailnetAndOfflinePeers) {
     const int64_t node = upNode(m_dirA.path());
     EXPECT_LT(s_ffi->dialTcp(node, QStringLiteral("127.0.0.1:19023")), 1);
     EXPECT_TRUE(s_ffi->errorMessage(node).contains(QStringLiteral("not a tailnet address")));
-    EXPECT_LT(s_ffi->dialTcp(node, QStringLiteral("127.100.254.254:19023")), 1);
+    EXPECT_LT(s_ffi->dialTcp(node, s_server->unusedAddress() + QStringLiteral(":19023")), 1);
 }
 
 TEST(TailscaleFFITest, loadFrom_missingLibrary_reportsError) {

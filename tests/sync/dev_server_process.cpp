@@ -21,17 +21,26 @@ DevServerProcess::DevServerProcess() {
     if (!m_process.waitForStarted(10000)) {
         throw std::runtime_error("tarno-dev-server did not start");
     }
-    while (!m_process.canReadLine()) {
-        if (!m_process.waitForReadyRead(10000)) {
-            throw std::runtime_error("tarno-dev-server printed no address");
+    const auto nextLine = [this] {
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(10000)) {
+                throw std::runtime_error("tarno-dev-server printed no address");
+            }
         }
-    }
-    const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-    const auto match = QRegularExpression(QStringLiteral("(http://\\S+)$")).match(line);
-    if (!match.hasMatch()) {
+        return QString::fromUtf8(m_process.readLine()).trimmed();
+    };
+    const auto url = QRegularExpression(QStringLiteral("(http://\\S+)$")).match(nextLine());
+    const auto block =
+        QRegularExpression(QStringLiteral("^tailnet (127\\.100\\.\\d+)\\.0/24$")).match(nextLine());
+    if (!url.hasMatch() || !block.hasMatch()) {
         throw std::runtime_error("tarno-dev-server printed no address");
     }
-    m_url = QUrl(match.captured(1));
+    m_url = QUrl(url.captured(1));
+    m_blockPrefix = block.captured(1);
+}
+
+QString DevServerProcess::unusedAddress(int index) const {
+    return m_blockPrefix + u'.' + QString::number(250 - index);
 }
 
 DevServerProcess::~DevServerProcess() {

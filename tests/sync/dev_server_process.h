@@ -30,8 +30,15 @@ public:
     QString idToken(const QString &email) const;
     // A node auth key for the account of `email`.
     QString authKey(const QString &email) const;
+    // The block its nodes' tailnet addresses come from, "127.100.<n>.0/24"; random per
+    // server.
+    QString tailnetBlock() const { return m_blockPrefix + QStringLiteral(".0/24"); }
+    // An address of the server's tailnet block where nothing listens: the server hands
+    // addresses out from the bottom of the block, these from .250 down (index 0, 1, ...).
+    QString unusedAddress(int index = 0) const;
 
 private:
     QProcess m_process;
     QUrl m_url;
+    QString m_blockPrefix;  // "127.100.<n>"
 };

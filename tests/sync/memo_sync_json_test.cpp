@@ -157,6 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Unreadable{"missingContent", "content", QJsonValue(QJsonValue::Undefined)},
                       Unreadable{"nullId", "id", QJsonValue(QJsonValue::Null)},
                       Unreadable{"emptyId", "id", QStringLiteral("")},
+                      Unreadable{"idOver255Bytes", "id", QString(256, u'x')},
+                      Unreadable{"idOver255BytesOfUtf8", "id", QString(86, u'가')},
                       Unreadable{"numericCreatedAt", "createdAt", 17},
                       Unreadable{"badTimestamp", "timestamp", QStringLiteral("yesterday")},
                       Unreadable{"listWithNumber", "imagePaths", QJsonArray{1}},
@@ -204,6 +206,26 @@ TEST(SyncModelsTest, tombstoneAndMessage_writeKeysInProtocolOrder) {
                           "\"needIds\":[\"a\"],\"passwordHash\":\"h\"}}"));
     EXPECT_EQ(Tombstone::fromJson(t.toJson()), t);
     EXPECT_FALSE(Tombstone::fromJson({{QStringLiteral("memoId"), QStringLiteral("m1")}}));
+}
+
+// Ids key memos and tombstones in the store, which takes at most 255 bytes of UTF-8.
+TEST(SyncModelsTest, digestAndTombstone_refuseIdsThatCannotKeyAMemo) {
+    const auto digest = [](const QString &id) {
+        return MemoDigest::fromJson(
+            {{QStringLiteral("id"), id}, {QStringLiteral("createdAt"), QStringLiteral("2024")}});
+    };
+    const auto tombstone = [](const QString &id) {
+        return Tombstone::fromJson({{QStringLiteral("memoId"), id},
+                                    {QStringLiteral("deletedAt"), QStringLiteral("2024")}});
+    };
+    for (const QString &id : {QString(), QString(256, u'x'), QString(86, u'가')}) {
+        EXPECT_FALSE(digest(id)) << id.size();
+        EXPECT_FALSE(tombstone(id)) << id.size();
+    }
+    for (const QString &id : {QString(255, u'x'), QString(85, u'가')}) {
+        EXPECT_TRUE(digest(id)) << id.size();
+        EXPECT_TRUE(tombstone(id)) << id.size();
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "services/path_service.h"
 #include "services/peer_devices_notifier.h"
 #include "services/security_service.h"
+#include "services/sync_client_worker.h"
 #include "services/sync_completion_counter.h"
 #include "services/sync_format.h"
 #include "services/sync_listener_worker.h"
@@ -37,9 +38,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -48,6 +54,7 @@
 namespace {
 
 namespace M = SyncWorkerMessage;
+using namespace std::chrono_literals;
 
 const QString kT1 = QStringLiteral("2026-03-01T10:00:00.000");
 const QString kT2 = QStringLiteral("2026-03-01T11:00:00.000");
@@ -83,6 +90,47 @@ QByteArray readFile(const QString &location) {
     QFile f(location);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// Sets the limits of exchanges that start from now on, and restarts A's listener under
+// them; the defaults come back at the end of the scope.
+class LimitsScope {
+public:
+    explicit LimitsScope(const SyncLimits &limits) : m_previous(SyncService::limits()) {
+        SyncService::setLimits(limits);
+        SyncService::stopListener();
+        SyncService::startListener();
+    }
+    ~LimitsScope() { SyncService::setLimits(m_previous); }
+
+private:
+    SyncLimits m_previous;
+};
+
+// The "[SyncService]" lines written while it lives.
+class SyncLog {
+public:
+    SyncLog() { s_previous = qInstallMessageHandler(&SyncLog::handle); }
+    ~SyncLog() {
+        qInstallMessageHandler(s_previous);
+        s_lines.clear();
+    }
+    static bool contains(const QString &text) {
+        return std::any_of(s_lines.cbegin(), s_lines.cend(),
+                           [&](const QString &line) { return line.contains(text); });
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (text.startsWith(QStringLiteral("[SyncService]"))) {
+            s_lines.append(text);
+        }
+        if (s_previous != nullptr) {
+            s_previous(type, context, text);
+        }
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QStringList s_lines;
+};
 
 // Runs the event loop until `done` holds; fails after 20 s.
 void waitUntil(const std::function<bool()> &done) {
@@ -149,7 +197,9 @@ protected:
         s_server = std::make_unique<DevServerProcess>();
         s_server->useInThisProcess();
         ASSERT_TRUE(TailscaleService::initBindings());
-        SyncService::init();
+        // Once per process: the fixture's suites share the service.
+        static const bool syncServiceReady = (SyncService::init(), true);
+        ASSERT_TRUE(syncServiceReady);
     }
     static void TearDownTestSuite() { s_server.reset(); }
 
@@ -227,9 +277,6 @@ protected:
         }
         return std::nullopt;
     }
-
-    // An address on the loopback tailnet where nothing listens.
-    static inline const QString kOfflineIp = QStringLiteral("127.100.250.250");
 
     static inline std::unique_ptr<DevServerProcess> s_server;
     QTemporaryDir m_dirA;
@@ -336,15 +383,15 @@ TEST_F(SyncServiceTest, pass_memoWithMissingFile_isFetchedAgainWithItsFile) {
 
 TEST_F(SyncServiceTest, pass_offlinePeerIsSkipped_resultFollowsReachedPeers) {
     startListenerB({});
-    addPeers({kOfflineIp, m_ipB});
+    addPeers({s_server->unusedAddress(), m_ipB});
     await(SyncService::triggerSync());
     EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
     EXPECT_TRUE(lastSyncOf(m_ipB));
-    EXPECT_FALSE(lastSyncOf(kOfflineIp));
+    EXPECT_FALSE(lastSyncOf(s_server->unusedAddress()));
 
     waitUntil([] { return SyncService::listenerHandle() > 0; });  // restarted after "ok"
     const int64_t listener = SyncService::listenerHandle();
-    addPeers({kOfflineIp});
+    addPeers({s_server->unusedAddress()});
     await(SyncService::triggerSync());
     EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("failed"));
     EXPECT_EQ(SyncService::listenerHandle(), listener);  // not restarted
@@ -365,7 +412,7 @@ TEST_F(SyncServiceTest, pass_workerEndsWithoutResult_countsAsErrorAndGoesOnToThe
     } rebind;
     ASSERT_TRUE(rebind.bound);
     startListenerB({});
-    const QString endingIp = QStringLiteral("127.100.250.249");
+    const QString endingIp = s_server->unusedAddress(1);  // .249, where the bridge ends threads
     addPeers({endingIp, m_ipB});
     QStringList results;
     QObject::connect(
@@ -379,6 +426,8 @@ TEST_F(SyncServiceTest, pass_workerEndsWithoutResult_countsAsErrorAndGoesOnToThe
     // pass went on to the next one, whose completed exchange set the state back to idle.
     EXPECT_TRUE(lastSyncOf(endingIp));
     EXPECT_TRUE(lastSyncOf(m_ipB));
+    // B reports its completion after its last frame, so A's pass can end before that.
+    waitUntil([this] { return hasMessage(M::kSyncCompleted); });
     EXPECT_EQ(countOf(M::kSyncCompleted), 1);
     EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
     EXPECT_FALSE(SyncService::isSyncing());
@@ -590,9 +639,10 @@ TEST_F(SyncServiceTest, pass_peerGoesSilent_exchangeEndsAfterIdleLimit) {
     const int64_t ln = ffi->listenTcp(m_nodeB, QStringLiteral(":19023"));
     ASSERT_GT(ln, 0);
     addPeers({m_ipB});
-    SyncService::setExchangeIdleLimit(300);
+    SyncLimits limits;
+    limits.messageTimeout = 300ms;
+    const LimitsScope scope(limits);
     await(SyncService::triggerSync(), 10000);
-    SyncService::setExchangeIdleLimit(60000);
     ffi->calls.closeListener(ln);
 
     EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::error);
@@ -636,6 +686,386 @@ TEST_F(SyncServiceTest, pass_needIdNoLongerHeld_isSkippedAndTheOthersAreSent) {
     EXPECT_EQ(received, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
     EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::idle);
+}
+
+// A hand-written peer on B, dialled to A's listener, that may send anything.
+class HostilePeer {
+public:
+    HostilePeer(std::shared_ptr<const TailscaleFFI> ffi, int64_t node, const QString &ipA)
+        : m_ffi(std::move(ffi)),
+          m_node(node),
+          m_conn(m_ffi->dialTcp(node, ipA + QStringLiteral(":19023"))),
+          protocol(m_ffi, m_conn, node) {}
+    ~HostilePeer() { close(); }
+
+    bool isConnected() const { return m_conn > 0; }
+    void close() {
+        if (m_conn > 0) {
+            m_ffi->calls.closeConn(std::exchange(m_conn, 0));
+        }
+    }
+    // Sends bytes as they are; false once the connection is gone.
+    bool raw(const QByteArray &bytes) {
+        return m_ffi->calls.write(m_conn, reinterpret_cast<const uint8_t *>(bytes.data()),
+                                  static_cast<int32_t>(bytes.size()), m_node) > 0;
+    }
+    void frame(const QByteArray &body) {
+        QByteArray prefix(4, Qt::Uninitialized);
+        qToBigEndian(static_cast<quint32>(body.size()), prefix.data());
+        raw(prefix + body);
+    }
+    // Sends syncRequest; the needIds of A's answer.
+    QStringList request(const QList<Memo> &memos, const QStringList &tombstones = {}) {
+        QJsonArray digests;
+        for (const Memo &m : memos) {
+            digests.append(MemoDigest::fromSyncJson(m.toSyncJson()).toJson());
+        }
+        QJsonArray deleted;
+        for (const QString &id : tombstones) {
+            deleted.append(Tombstone{id, kT1}.toJson());
+        }
+        protocol.writeMessage(
+            {SyncMessageType::syncRequest,
+             {{QStringLiteral("digests"), digests}, {QStringLiteral("tombstones"), deleted}}});
+        const SyncMessage answer = protocol.readMessage();
+        EXPECT_EQ(answer.type, SyncMessageType::syncResponse);
+        QStringList needIds;
+        for (const QJsonValue &v : answer.payload.value(QStringLiteral("needIds")).toArray()) {
+            needIds << v.toString();
+        }
+        return needIds;
+    }
+    void memoData(const QJsonObject &memo) {
+        protocol.writeMessage({SyncMessageType::memoData, {{QStringLiteral("memo"), memo}}});
+    }
+    void header(const QString &path, qint64 size, const QString &sha, qint64 chunks) {
+        protocol.writeMessage({SyncMessageType::fileHeader,
+                               {{QStringLiteral("path"), path},
+                                {QStringLiteral("size"), size},
+                                {QStringLiteral("sha256"), sha},
+                                {QStringLiteral("chunks"), chunks}}});
+    }
+    // One file in one chunk; the "ok" of A's acknowledgement.
+    bool file(const QString &path, const QByteArray &bytes, const QString &sha) {
+        header(path, bytes.size(), sha, 1);
+        protocol.writeChunk(0, bytes);
+        return protocol.readMessage().payload.value(QStringLiteral("ok")).toBool();
+    }
+    void endOfFiles() { header(QString(), 0, QString(), 0); }
+    // Sends syncComplete and reads A's.
+    void complete() {
+        protocol.writeMessage({SyncMessageType::syncComplete, {}});
+        EXPECT_EQ(protocol.readMessage().type, SyncMessageType::syncComplete);
+    }
+    // True when A has closed the connection: a read fails.
+    bool closedByA() {
+        try {
+            for (;;) {
+                protocol.readMessage();
+            }
+        } catch (const std::exception &) {
+            return true;
+        }
+    }
+
+private:
+    std::shared_ptr<const TailscaleFFI> m_ffi;
+    int64_t m_node;
+    int64_t m_conn;
+
+public:
+    SyncProtocol protocol;
+};
+
+struct HostileCase {
+    const char *name;
+    // Plays B against A's listener; `dirA` is A's base path.
+    std::function<void(HostilePeer &peer, const QString &dirA)> play;
+    // What A logs once it has ended the exchange; empty when the exchange completes.
+    const char *logged;
+    std::function<void(const QString &dirA)> check;
+};
+
+const QString kLongId = QString(300, u'x');
+const QByteArray kGood = "good bytes";
+
+Memo memoWithImage(const QString &id, const QString &image) {
+    Memo m = memo(id, kT1);
+    m.imagePaths = {image};
+    return m;
+}
+
+const HostileCase kHostileCases[] = {
+    {"unknownType", [](HostilePeer &p, const QString &) { p.frame(R"({"type":"hello"})"); },
+     "responder: unknown message type: hello", nullptr},
+    {"notAJsonObject", [](HostilePeer &p, const QString &) { p.frame("[1,2]"); },
+     "responder: message is not a JSON object", nullptr},
+    {"invalidUtf8", [](HostilePeer &p, const QString &) { p.frame("\xC0\xAF"); },
+     "responder: message is not valid UTF-8", nullptr},
+    {"frameOverLimit", [](HostilePeer &p, const QString &) { p.raw(QByteArray(4, '\xFF')); },
+     "responder: message frame of 4294967295 bytes exceeds", nullptr},
+    {"overLongTombstoneId",
+     [](HostilePeer &p, const QString &) {
+         EXPECT_TRUE(p.request({}, {kLongId, QStringLiteral("gone")}).isEmpty());
+         p.complete();
+     },
+     nullptr,
+     [](const QString &) {
+         EXPECT_FALSE(HiveService::isTombstoned(kLongId));
+         EXPECT_TRUE(HiveService::isTombstoned(QStringLiteral("gone")));
+     }},
+    {"overLongMemoId",
+     [](HostilePeer &p, const QString &) {
+         EXPECT_EQ(p.request({memo(QStringLiteral("n1"), kT1)}), QStringList{QStringLiteral("n1")});
+         p.memoData(memo(kLongId, kT1).toSyncJson());
+     },
+     "responder: unreadable memo: \"id\" is empty or longer than 255 bytes",
+     [](const QString &) { EXPECT_FALSE(HiveService::getMemoById(kLongId)); }},
+    {"memoTombstonedInTheSameExchange",
+     [](HostilePeer &p, const QString &) {
+         // Sent although its own tombstone keeps it out of the needed ids.
+         EXPECT_EQ(p.request({memo(QStringLiteral("x1"), kT1), memo(QStringLiteral("n1"), kT1)},
+                             {QStringLiteral("x1")}),
+                   QStringList{QStringLiteral("n1")});
+         p.memoData(memo(QStringLiteral("x1"), kT1).toSyncJson());
+         p.endOfFiles();
+         p.complete();
+     },
+     nullptr,
+     [](const QString &) {
+         EXPECT_TRUE(HiveService::isTombstoned(QStringLiteral("x1")));
+         EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("x1")));
+     }},
+    {"pathEscapesAndWrongHash",
+     [](HostilePeer &p, const QString &dirA) {
+         const QString name = QFileInfo(dirA).fileName() + QStringLiteral("-outside.txt");
+         p.request({memoWithImage(QStringLiteral("n1"), QStringLiteral("memo_images/ok.png"))});
+         p.memoData(memoWithImage(QStringLiteral("n1"), QStringLiteral("memo_images/ok.png"))
+                        .toSyncJson());
+         const QString sha = SyncProtocol::computeSHA256Bytes(kGood);
+         EXPECT_FALSE(p.file(dirA + QStringLiteral("-outside.txt"), kGood, sha));  // absolute
+         EXPECT_FALSE(p.file(QStringLiteral("memo_images/../../") + name, kGood, sha));
+         EXPECT_FALSE(p.file(QStringLiteral("memo_images/./ok.png"), kGood, sha));
+         EXPECT_FALSE(p.file(QStringLiteral("memo_images/ok.png"), kGood,
+                             SyncProtocol::computeSHA256Bytes("other bytes")));
+         p.endOfFiles();
+         p.complete();
+     },
+     nullptr,
+     [](const QString &dirA) {
+         EXPECT_TRUE(HiveService::getMemoById(QStringLiteral("n1")));
+         EXPECT_FALSE(QFileInfo::exists(dirA + QStringLiteral("-outside.txt")));
+         EXPECT_FALSE(QFileInfo::exists(dirA + QStringLiteral("/memo_images/ok.png")));
+     }},
+    {"dropMidFile",
+     [](HostilePeer &p, const QString &) {
+         const QByteArray bytes = pattern(SyncFormat::kChunkBytes + 10, 3);
+         p.request({memoWithImage(QStringLiteral("n1"), QStringLiteral("memo_images/big.png"))});
+         p.memoData(memoWithImage(QStringLiteral("n1"), QStringLiteral("memo_images/big.png"))
+                        .toSyncJson());
+         p.header(QStringLiteral("memo_images/big.png"), bytes.size(),
+                  SyncProtocol::computeSHA256Bytes(bytes), 2);
+         p.protocol.writeChunk(0, QByteArrayView(bytes).first(SyncFormat::kChunkBytes));
+         p.close();
+     },
+     "responder: read failed",
+     [](const QString &dirA) {
+         EXPECT_FALSE(QFileInfo::exists(dirA + QStringLiteral("/memo_images/big.png")));
+     }},
+};
+
+void PrintTo(const HostileCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class HostilePeerTest : public SyncServiceTest,
+                        public ::testing::WithParamInterface<HostileCase> {};
+
+// Whatever one peer sends, A ends or finishes that exchange alone, keeps its journal
+// and files sound, and goes on serving.
+TEST_P(HostilePeerTest, listener_endsOrFinishesTheExchangeAndGoesOnServing) {
+    const HostileCase &c = GetParam();
+    const SyncLog log;
+    const int completionsBefore = SyncService::syncCompletionCounter().value();
+    {
+        HostilePeer peer(TailscaleService::binding(), m_nodeB, m_ipA);
+        ASSERT_TRUE(peer.isConnected());
+        c.play(peer, m_dirA.path());
+        if (c.logged != nullptr) {
+            waitUntil([&] { return SyncLog::contains(QString::fromUtf8(c.logged)); });
+            EXPECT_TRUE(!peer.isConnected() || peer.closedByA());
+        } else {
+            waitUntil(
+                [&] { return SyncService::syncCompletionCounter().value() > completionsBefore; });
+        }
+    }
+    if (c.check) {
+        c.check(m_dirA.path());
+    }
+    EXPECT_TRUE(QDir(MediaTransfer::incomingDirectory(m_dirA.path())).isEmpty());
+
+    waitUntil([] { return SyncService::listenerHandle() > 0; });
+    HostilePeer next(TailscaleService::binding(), m_nodeB, m_ipA);
+    next.protocol.writeMessage({SyncMessageType::ping, {}});
+    EXPECT_EQ(next.protocol.readMessage().type, SyncMessageType::pong);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostilePeerTest, ::testing::ValuesIn(kHostileCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// As the client, A meets a listener that answers with ids no memo can have.
+TEST_F(SyncServiceTest, pass_listenerSendsOverLongIds_exchangeFailsAndNothingIsStored) {
+    const SyncLog log;
+    const auto ffi = TailscaleService::binding();
+    const int64_t ln = ffi->listenTcp(m_nodeB, QStringLiteral(":19023"));
+    ASSERT_GT(ln, 0);
+    addPeers({m_ipB});
+    QFuture<void> pass = SyncService::triggerSync();
+
+    const int64_t conn = ffi->calls.accept(ln, m_nodeB);
+    ASSERT_GT(conn, 0);
+    SyncProtocol peer(ffi, conn, m_nodeB);
+    EXPECT_EQ(peer.readMessage().type, SyncMessageType::syncRequest);
+    peer.writeMessage(
+        SyncMessage{SyncMessageType::syncResponse,
+                    {{QStringLiteral("digests"),
+                      QJsonArray{MemoDigest{kLongId, kT1, std::nullopt}.toJson(),
+                                 MemoDigest{QStringLiteral("n1"), kT1, std::nullopt}.toJson()}},
+                     {QStringLiteral("tombstones"), QJsonArray{Tombstone{kLongId, kT1}.toJson()}},
+                     {QStringLiteral("needIds"), QJsonArray{kLongId}}}});
+    peer.writeMessage(SyncMessage{SyncMessageType::memoData,
+                                  {{QStringLiteral("memo"), memo(kLongId, kT1).toSyncJson()}}});
+    await(pass);
+    ffi->calls.closeConn(conn);
+    ffi->calls.closeListener(ln);
+
+    EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::error);
+    EXPECT_TRUE(SyncLog::contains(QStringLiteral("worker error: client: unreadable memo")));
+    EXPECT_FALSE(HiveService::isTombstoned(kLongId));
+    EXPECT_FALSE(HiveService::getMemoById(kLongId));
+}
+
+// A storage that fails under the listener's changes: the exchange fails with a log line
+// and the program goes on.
+TEST_F(SyncServiceTest, listener_storageFailsWhileApplying_logsAndTheProgramGoesOn) {
+    const SyncLog log;
+    HiveService::close();
+    {
+        HostilePeer peer(TailscaleService::binding(), m_nodeB, m_ipA);
+        peer.request({}, {QStringLiteral("gone")});
+        peer.complete();
+    }
+    waitUntil([] {
+        return SyncLog::contains(QStringLiteral(
+            "worker error: applying applyTombstone failed: Box has already been closed."));
+    });
+    HiveService::init(m_dirA.path());
+    EXPECT_FALSE(HiveService::isTombstoned(QStringLiteral("gone")));
+}
+
+// Hundreds of connections that never send a byte and a peer that trickles its request:
+// a peer that follows the protocol is still served at once, while every waiting
+// connection is far from any deadline.
+TEST_F(SyncServiceTest, listener_idleCrowdAndTricklingPeer_goodPeerSyncsAtOnce) {
+    SyncLimits limits;
+    limits.messageTimeout = 10min;
+    limits.exchangeTimeout = 10min;
+    const LimitsScope scope(limits);
+    waitUntil([] { return SyncService::listenerHandle() > 0; });
+    const auto ffi = TailscaleService::binding();
+    std::vector<std::unique_ptr<HostilePeer>> crowd;
+    for (int i = 0; i < 250; ++i) {
+        crowd.push_back(std::make_unique<HostilePeer>(ffi, m_nodeB, m_ipA));
+        ASSERT_TRUE(crowd.back()->isConnected());
+    }
+    HostilePeer trickler(ffi, m_nodeB, m_ipA);
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        const QByteArray request = R"({"type":"syncRequest","payload":{}})";
+        QByteArray frame(4, Qt::Uninitialized);
+        qToBigEndian(static_cast<quint32>(request.size()), frame.data());
+        frame += request;
+        for (qsizetype i = 0; i < frame.size() && !stop; ++i) {
+            trickler.raw(frame.mid(i, 1));
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+
+    SyncSnapshot b;
+    b.basePath = m_dirB.path();
+    b.memos = {memo(QStringLiteral("fresh"), kT1).toSyncJson()};
+    SyncClientWorker good(ffi, m_nodeB, m_ipA, b);
+    QObject::connect(&good, &SyncWorker::message, &m_context,
+                     [this](const QVariantMap &m) { m_messagesB.append(m); });
+    good.start();
+    waitUntil([this] { return hasMessage(M::kSyncCompleted); });
+    EXPECT_TRUE(HiveService::getMemoById(QStringLiteral("fresh")));
+    good.wait();
+    stop = true;
+    trickle.join();
+}
+
+// A peer that trickles, one that goes silent while A waits for a file, and one that
+// takes longer than a message's deadline to hash its file before the header.
+TEST_F(SyncServiceTest, listener_deadlinesCutTricklingAndStalledPeersButNotAHashingSender) {
+    SyncLimits limits;
+    limits.messageTimeout = 500ms;
+    limits.exchangeTimeout = 4s;
+    const LimitsScope scope(limits);
+    waitUntil([] { return SyncService::listenerHandle() > 0; });
+    const auto ffi = TailscaleService::binding();
+
+    std::atomic<bool> tricklerCut{false};
+    std::thread trickle([&] {
+        HostilePeer p(ffi, m_nodeB, m_ipA);
+        // A request too long to trickle through before any deadline.
+        const QByteArray request = R"({"type":"syncRequest","payload":{"digests":[]}})";
+        QByteArray frame(4, Qt::Uninitialized);
+        qToBigEndian(static_cast<quint32>(request.size()), frame.data());
+        frame += request.repeated(4);
+        for (const char byte : frame) {
+            if (!p.raw(QByteArray(1, byte))) {
+                tricklerCut = true;
+                return;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+    std::atomic<bool> stalledCut{false};
+    std::thread stall([&] {
+        HostilePeer p(ffi, m_nodeB, m_ipA);
+        try {
+            p.request({memoWithImage(QStringLiteral("s1"), QStringLiteral("memo_images/s.png"))});
+            p.memoData(memoWithImage(QStringLiteral("s1"), QStringLiteral("memo_images/s.png"))
+                           .toSyncJson());
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+        stalledCut = p.closedByA();  // waits in silence for A
+    });
+    std::atomic<bool> hashedOk{false};
+    std::thread hashing([&] {
+        HostilePeer p(ffi, m_nodeB, m_ipA);
+        try {
+            p.request({memoWithImage(QStringLiteral("h1"), QStringLiteral("memo_images/h.png"))});
+            p.memoData(memoWithImage(QStringLiteral("h1"), QStringLiteral("memo_images/h.png"))
+                           .toSyncJson());
+            std::this_thread::sleep_for(1500ms);  // hashing a large file
+            hashedOk = p.file(QStringLiteral("memo_images/h.png"), kGood,
+                              SyncProtocol::computeSHA256Bytes(kGood));
+            p.endOfFiles();
+            p.complete();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "hashing sender cut: " << e.what();
+        }
+    });
+
+    waitUntil([&] { return tricklerCut && stalledCut; });
+    hashing.join();
+    trickle.join();
+    stall.join();
+    EXPECT_TRUE(hashedOk);
+    EXPECT_EQ(readFile(m_dirA.path() + QStringLiteral("/memo_images/h.png")), kGood);
 }
 
 }  // namespace

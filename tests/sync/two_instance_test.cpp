@@ -127,7 +127,7 @@ TEST_F(TwoInstanceTest, passOfB_bringsMemosFilesDeletionsEditsAndPasswordTogethe
     a.start();
     ASSERT_TRUE(a.waitUntilServing(20000)) << a.errorOutput().toStdString();
 
-    const QString offlineIp = QStringLiteral("127.100.250.250");  // nothing listens there
+    const QString offlineIp = s_server->unusedAddress();
     b.prepare([&] {
         await(HiveService::addMemo(lost));
         writeAttachment(kLostFilePath, lostBytes);

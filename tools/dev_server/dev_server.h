@@ -22,6 +22,8 @@ public:
 
     // The port listened on, 0 on failure.
     quint16 listen(quint16 port);
+    // The block the tailnet addresses come from, "127.100.<n>.0/24".
+    QString tailnetBlock() const { return m_control.block(); }
 
 private:
     QHttpServerResponse machine(const QString &op, const QHttpServerRequest &request);

@@ -1,7 +1,8 @@
 // tarno-dev-server: the device registry, tailnet control server and Google token
 // endpoint for development and tests (see dev_server.h). Binds 127.0.0.1 only, prints
-// "listening on http://127.0.0.1:<port>" as its first line and stops on SIGTERM,
-// SIGINT, or when its standard input (a pipe, socket or terminal) closes.
+// "listening on http://127.0.0.1:<port>" as its first line and "tailnet 127.100.<n>.0/24"
+// as its second, and stops on SIGTERM, SIGINT, or when its standard input (a pipe,
+// socket or terminal) closes.
 
 #include "dev_server.h"
 
@@ -67,6 +68,7 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     std::printf("listening on http://127.0.0.1:%u\n", port);
+    std::printf("tailnet %s\n", qPrintable(server.tailnetBlock()));
     if (generatedKey) {
         std::printf("api key %s\n", qPrintable(apiKey));
     }

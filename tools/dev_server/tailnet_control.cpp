@@ -7,7 +7,7 @@
 namespace {
 
 constexpr quint32 kTailnetPrefix = 0x7f640000;  // 127.100.0.0/16
-constexpr quint32 kTailnetMask = 0xffff0000;
+constexpr quint32 kBlockMask = 0xffffff00;      // a /24 block of it
 
 QString randomHex(int bytes) {
     QByteArray b(bytes, Qt::Uninitialized);
@@ -19,14 +19,21 @@ QString nowText() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
-bool isTailnetAddress(const QString &text) {
+bool isHostOf(quint32 block, const QString &text) {
     QHostAddress a;
     return a.setAddress(text) && a.protocol() == QHostAddress::IPv4Protocol &&
-           (a.toIPv4Address() & kTailnetMask) == kTailnetPrefix &&
-           (a.toIPv4Address() & 0xff) != 0 && (a.toIPv4Address() & 0xff) != 0xff;
+           (a.toIPv4Address() & kBlockMask) == block && (a.toIPv4Address() & 0xff) != 0 &&
+           (a.toIPv4Address() & 0xff) != 0xff;
 }
 
 }  // namespace
+
+TailnetControl::TailnetControl()
+    : m_block(kTailnetPrefix | QRandomGenerator::system()->bounded(1u, 255u) << 8) {}
+
+QString TailnetControl::block() const {
+    return QHostAddress(m_block).toString() + QStringLiteral("/24");
+}
 
 QString TailnetControl::issueAuthKey(const QString &subject) {
     const QString key = QStringLiteral("tskey-auth-") + randomHex(24);
@@ -53,13 +60,13 @@ bool TailnetControl::addressTaken(const QString &address) const {
 }
 
 QString TailnetControl::nextAddress() {
-    for (;;) {
-        const quint32 host = m_nextHost++;
-        const QString a = QHostAddress(kTailnetPrefix | (host & 0xffff)).toString();
-        if (isTailnetAddress(a) && !addressTaken(a)) {
+    while (m_nextHost < 0xff) {
+        const QString a = QHostAddress(m_block | m_nextHost++).toString();
+        if (!addressTaken(a)) {
             return a;
         }
     }
+    return {};
 }
 
 TailnetControl::Registration TailnetControl::registerNode(const QString &nodeKey,
@@ -86,9 +93,12 @@ TailnetControl::Registration TailnetControl::registerNode(const QString &nodeKey
     n.nodeKey = nodeKey;
     n.subject = *subject;
     n.hostname = hostname;
-    n.address = isTailnetAddress(preferredAddress) && !addressTaken(preferredAddress)
+    n.address = isHostOf(m_block, preferredAddress) && !addressTaken(preferredAddress)
                     ? preferredAddress
                     : nextAddress();
+    if (n.address.isEmpty()) {
+        return {{}, QStringLiteral("no free tailnet address")};
+    }
     n.online = true;
     n.lastSeen = nowText();
     m_nodes.append(n);

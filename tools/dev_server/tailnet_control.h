@@ -7,9 +7,16 @@
 #include <optional>
 
 // The tailnet control server's state, in memory: auth keys issued to accounts and the
-// nodes registered with them. Every node gets a tailnet address in 127.100.0.0/16.
+// nodes registered with them. Every node gets a tailnet address in a /24 block of
+// 127.100.0.0/16 that each server picks at random, so that servers running side by side
+// on one machine hand out different addresses.
 class TailnetControl {
 public:
+    TailnetControl();
+
+    // "127.100.<n>.0/24".
+    QString block() const;
+
     struct Node {
         QString nodeId;
         QString nodeKey;  // the node's secret identity, kept in its state directory
@@ -47,5 +54,6 @@ private:
 
     QHash<QString, QString> m_authKeys;  // key → subject
     QList<Node> m_nodes;
+    quint32 m_block;  // the block's first address
     quint32 m_nextHost = 1;
 };
