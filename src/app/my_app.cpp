@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFutureWatcher>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
 
@@ -38,6 +39,15 @@ void MyApp::applyTheme() {
         QStringLiteral("QMenu { background: %1; }").arg(theme.menuBackground.name()));
 }
 
+void MyApp::loadQtTexts(const QString &languageCode) {
+    QCoreApplication::removeTranslator(&m_qtTexts);
+    // English is Qt's own language and has no file.
+    if (m_qtTexts.load(QStringLiteral("qtbase_") + languageCode,
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&m_qtTexts);
+    }
+}
+
 void MyApp::changeLook() {
     if (!m_window || !m_window->isVisible()) {
         rebuild();
@@ -55,6 +65,7 @@ void MyApp::rebuild() {
     const AppLocalizations &texts = AppLocalizations::current();
     QLocale::setDefault(
         QLocale(texts.languageCode() == u"ko" ? QLocale::Korean : QLocale::English));
+    loadQtTexts(texts.languageCode());
     applyTheme();
     m_window->setWindowTitle(texts.appTitle());
     m_window->setCentralWidget(buildHomeScreen());

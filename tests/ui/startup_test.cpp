@@ -9,7 +9,9 @@
 #include "support/fake_credential_store.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,8 +84,16 @@ private Q_SLOTS:
         start(dir.path());
         QCOMPARE(AppLocalizations::current().languageCode(), QStringLiteral("ko"));
         QCOMPARE(AppLocalizations::current().mediaImage(), QStringLiteral("이미지"));
+        // Qt's own controls follow the same language.
+        const auto cancelText = [] {
+            return QDialogButtonBox(QDialogButtonBox::Cancel)
+                .button(QDialogButtonBox::Cancel)
+                ->text();
+        };
+        QCOMPARE(cancelText(), QStringLiteral("취소"));
         localeNotifier().setValue(QStringLiteral("en"));
         QCOMPARE(AppLocalizations::current().mediaImage(), QStringLiteral("Image"));
+        QCOMPARE(cancelText(), QStringLiteral("Cancel"));
     }
 
     void systemLanguage_isKoreanOrEnglish_data() {
