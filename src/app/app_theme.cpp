@@ -1,5 +1,7 @@
 #include "app/app_theme.h"
 
+#include <QApplication>
+
 namespace {
 
 AppTheme build(bool dark) {
@@ -43,4 +45,15 @@ const AppTheme &lightTheme() {
 const AppTheme &darkTheme() {
     static const AppTheme theme = build(true);
     return theme;
+}
+
+bool platformAppearanceIsDark() {
+    const QPalette ours = QApplication::palette();
+    // A palette that sets no role takes every colour from the platform's.
+    QPalette none;
+    none.setResolveMask(0);
+    QApplication::setPalette(none);
+    const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+    QApplication::setPalette(ours);
+    return dark;
 }

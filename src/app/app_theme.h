@@ -16,3 +16,8 @@ const AppTheme &darkTheme();
 inline const AppTheme &themeFor(bool dark) {
     return dark ? darkTheme() : lightTheme();
 }
+
+// Whether the platform's own palette is a dark one. Qt 6.4 reports no colour scheme, and
+// the application palette is ours once a theme is applied, so ours is taken off for
+// the reading and put back.
+bool platformAppearanceIsDark();

@@ -140,6 +140,11 @@ void MyApp::openSearch(HomeScreen *home, const QString &initialQuery) {
 }
 
 bool MyApp::eventFilter(QObject *watched, QEvent *event) {
+    // The desktop switched between light and dark while Tarno runs.
+    if (event->type() == QEvent::ThemeChange && watched == m_window) {
+        themeNotifier().setPlatformDark(platformAppearanceIsDark());
+        return QObject::eventFilter(watched, event);
+    }
     // The event type is checked first: while the window is being destroyed it still
     // sends child events through this filter, and it is no longer a QMainWindow then.
     if (event->type() != QEvent::Close || watched != m_window || m_exitApproved) {

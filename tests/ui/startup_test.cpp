@@ -111,6 +111,19 @@ private Q_SLOTS:
         QCOMPARE(LocaleNotifier::languageFor(preferred), language);
     }
 
+    // Offscreen, the platform's palette is light; a desktop switching it sends ThemeChange.
+    void desktopAppearanceChange_followedInSystemMode() {
+        QTemporaryDir dir;
+        start(dir.path());
+        themeNotifier().setPlatformDark(true);
+        QVERIFY(isDarkMode());
+        QEvent change(QEvent::ThemeChange);
+        QApplication::sendEvent(window.get(), &change);
+        QVERIFY(!isDarkMode());
+        QCOMPARE(QApplication::palette().color(QPalette::Window),
+                 lightTheme().palette.color(QPalette::Window));
+    }
+
     void closingWindow_quitsAfterShutdown() {
         QTemporaryDir dir;
         start(dir.path());
