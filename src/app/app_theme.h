@@ -2,12 +2,15 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QString>
 
 // One look of the application: monochrome, a palette per theme.
 struct AppTheme {
     QPalette palette;
     QColor menuBackground;
     QColor selection;
+    // Application-wide style: slim scroll bars without arrow buttons, flat menus.
+    QString styleSheet;
     bool isDark = false;
 };
 

@@ -35,8 +35,7 @@ void MyApp::show() {
 void MyApp::applyTheme() {
     const AppTheme &theme = themeFor(isDarkMode());
     QApplication::setPalette(theme.palette);
-    qApp->setStyleSheet(
-        QStringLiteral("QMenu { background: %1; }").arg(theme.menuBackground.name()));
+    qApp->setStyleSheet(theme.styleSheet);
 }
 
 void MyApp::loadQtTexts(const QString &languageCode) {

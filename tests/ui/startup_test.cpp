@@ -12,7 +12,10 @@
 #include <QDialogButtonBox>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -122,6 +125,32 @@ private Q_SLOTS:
         QVERIFY(!isDarkMode());
         QCOMPARE(QApplication::palette().color(QPalette::Window),
                  lightTheme().palette.color(QPalette::Window));
+    }
+
+    void scrollBars_haveNoArrowButtons_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("light") << QStringLiteral("light");
+        QTest::newRow("dark") << QStringLiteral("dark");
+    }
+    void scrollBars_haveNoArrowButtons() {
+        QFETCH(QString, theme);
+        QTemporaryDir dir;
+        seed(dir.path(), theme, std::nullopt);
+        start(dir.path());
+        QScrollBar bar(Qt::Vertical, window.get());
+        bar.setRange(0, 100);
+        bar.resize(10, 200);
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Vertical;
+        option.maximum = 100;
+        option.pageStep = 10;
+        option.subControls = QStyle::SC_All;
+        for (const QStyle::SubControl arrow :
+             {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine}) {
+            QVERIFY(
+                bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, &bar).isEmpty());
+        }
     }
 
     void closingWindow_quitsAfterShutdown() {
