@@ -1,15 +1,48 @@
 #include "main_window.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 
 namespace {
+
+// The one geometry stored before they were kept per screen; read for a screen that has
+// none of its own yet.
 const QString kGeometryKey = QStringLiteral("MainWindow/geometry");
+const QString kLastScreenKey = QStringLiteral("MainWindow/screen");
+
+// A screen as the user would tell it apart: its connector and its size, so a laptop
+// panel and the monitor of a dock keep a window geometry each.
+QString screenId(const QScreen *screen) {
+    QString name = screen->name();
+    name.replace(u'/', u'_');
+    const QSize size = screen->geometry().size();
+    return QStringLiteral("%1-%2x%3").arg(name).arg(size.width()).arg(size.height());
 }
+
+QString geometryKey(const QString &screen) {
+    return QStringLiteral("MainWindow/geometryOn/") + screen;
+}
+
+}  // namespace
 
 MainWindow::MainWindow() {
     setMinimumSize(400, 500);
-    const QByteArray geometry = QSettings().value(kGeometryKey).toByteArray();
+    // Reopen on the screen last used when it is still there, else on the primary one,
+    // at the geometry the window last had there.
+    const QSettings settings;
+    const QString last = settings.value(kLastScreenKey).toString();
+    QString screen = screenId(QGuiApplication::primaryScreen());
+    for (const QScreen *s : QGuiApplication::screens()) {
+        if (screenId(s) == last) {
+            screen = last;
+        }
+    }
+    QByteArray geometry = settings.value(geometryKey(screen)).toByteArray();
+    if (geometry.isEmpty()) {
+        geometry = settings.value(kGeometryKey).toByteArray();
+    }
     if (geometry.isEmpty() || !restoreGeometry(geometry)) {
         resize(960, 720);
     }
@@ -20,6 +53,9 @@ MainWindow::MainWindow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
-    QSettings().setValue(kGeometryKey, saveGeometry());
+    QSettings settings;
+    const QString screen = screenId(this->screen());
+    settings.setValue(geometryKey(screen), saveGeometry());
+    settings.setValue(kLastScreenKey, screen);
     QMainWindow::closeEvent(event);
 }
