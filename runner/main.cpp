@@ -20,7 +20,6 @@
 #include "screenshot.h"
 #include "termination_signals.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -50,19 +49,6 @@ void useInstalledBridge() {
     if (QFileInfo::exists(installed)) {
         qputenv("TARNO_BRIDGE_PATH", QFile::encodeName(installed));
     }
-}
-
-// Ctrl+Q and the platform's quit command end the program; Ctrl+W closes the window,
-// which ends it too. Both go through the window's close, which closes the tailnet first.
-void addQuitActions(QMainWindow *window) {
-    auto *quit = new QAction(window);
-    quit->setShortcut(QKeySequence::Quit);
-    quit->setMenuRole(QAction::QuitRole);
-    QObject::connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
-    auto *close = new QAction(window);
-    close->setShortcut(QKeySequence::Close);
-    QObject::connect(close, &QAction::triggered, window, &QWidget::close);
-    window->addActions({quit, close});
 }
 
 }  // namespace
@@ -170,7 +156,6 @@ int main(int argc, char *argv[]) {
     useInstalledBridge();
 
     MainWindow window;
-    addQuitActions(&window);
     PlatformPlugins::setDirectories(std::make_shared<AppDirectories>(dataDir));
     if (parser.isSet(testCredentialsOption)) {
         std::fprintf(stderr, "tarno: warning: --test-credentials keeps secrets in memory only\n");

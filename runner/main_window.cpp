@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -25,6 +26,17 @@ QString geometryKey(const QString &screen) {
     return QStringLiteral("MainWindow/geometryOn/") + screen;
 }
 
+// `keys` first, then whatever else the platform binds to `standard`.
+QList<QKeySequence> withPlatformKeys(const QKeySequence &keys, QKeySequence::StandardKey standard) {
+    QList<QKeySequence> all{keys};
+    for (const QKeySequence &platform : QKeySequence::keyBindings(standard)) {
+        if (!all.contains(platform)) {
+            all.append(platform);
+        }
+    }
+    return all;
+}
+
 }  // namespace
 
 MainWindow::MainWindow() {
@@ -46,6 +58,18 @@ MainWindow::MainWindow() {
     if (geometry.isEmpty() || !restoreGeometry(geometry)) {
         resize(960, 720);
     }
+
+    // Ctrl+Q and the platform's quit command end the program, Ctrl+W and the platform's
+    // close key close the window; both reach the window's close, where the application
+    // closes the tailnet first.
+    auto *quit = new QAction(this);
+    quit->setShortcuts(withPlatformKeys(QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence::Quit));
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
+    auto *close = new QAction(this);
+    close->setShortcuts(withPlatformKeys(QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence::Close));
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addActions({quit, close});
 #ifdef Q_OS_MACOS
     // A transparent, title-less bar with content beneath it, as the platform offers.
     setUnifiedTitleAndToolBarOnMac(true);

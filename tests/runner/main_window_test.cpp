@@ -1,8 +1,10 @@
 #include "main_window.h"
 
+#include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -46,6 +48,26 @@ private Q_SLOTS:
         settings.remove(QStringLiteral("MainWindow/geometryOn/") + here);
         settings.setValue(QStringLiteral("MainWindow/geometry"), geometryOfSize({450, 560}));
         QCOMPARE(MainWindow().size(), QSize(450, 560));
+    }
+
+    void shortcuts_closeTheWindow_data() {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("quit") << QKeySequence(Qt::CTRL | Qt::Key_Q);
+        QTest::newRow("close") << QKeySequence(Qt::CTRL | Qt::Key_W);
+    }
+    void shortcuts_closeTheWindow() {
+        QFETCH(QKeySequence, keys);
+        MainWindow window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // Quitting asks the windows to close only from the running event loop.
+        QTimer::singleShot(0, &window, [&window, keys] { QTest::keySequence(&window, keys); });
+        QTimer stuck;
+        connect(&stuck, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        stuck.start(10000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!window.isVisible());
     }
 };
 
