@@ -6,19 +6,25 @@
 #include "platform/linux_biometrics.h"
 #include "platform/platform_plugins.h"
 #include "services/api_config.h"
+#include "services/hive_service.h"
 
 #include "app_directories.h"
+#include "build_info.h"
 #include "desktop_clipboard.h"
 #include "desktop_file_dialogs.h"
 #include "desktop_url_launcher.h"
 #include "keychain_credential_store.h"
 #include "main_window.h"
 #include "memory_credential_store.h"
+#include "running_instance.h"
 #include "screenshot.h"
+#include "termination_signals.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
+#include <QIcon>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -31,12 +37,27 @@ int fail(const QString &line) {
     return 1;
 }
 
+// An installed demo keeps the stand-in bridge in Tarno's private library directory,
+// where App does not look by itself.
+void useInstalledBridge() {
+    if (!qEnvironmentVariableIsEmpty("TARNO_BRIDGE_PATH")) {
+        return;
+    }
+    const QString installed = QDir::cleanPath(
+        QCoreApplication::applicationDirPath() +
+        QStringLiteral("/" TARNO_PRIVATE_LIBDIR_FROM_BINDIR "/libtailscale_bridge.so"));
+    if (QFileInfo::exists(installed)) {
+        qputenv("TARNO_BRIDGE_PATH", QFile::encodeName(installed));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
     QCoreApplication::setOrganizationName(QStringLiteral("Tarno"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarno"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARNO_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(TARNO_APP_ID));
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
@@ -106,6 +127,7 @@ int main(int argc, char *argv[]) {
     }
 
     QApplication application(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/desktop/tarno.svg")));
 
     QString dataDir = parser.value(dataDirOption);
     if (dataDir.isEmpty()) {
@@ -119,7 +141,19 @@ int main(int argc, char *argv[]) {
         return fail(QStringLiteral("cannot create data directory %1").arg(dataDir));
     }
 
+    // A second start on the same directory shows the running window instead.
+    const QString instanceSocket = RunningInstance::socketName(dataDir);
+    if (RunningInstance::raiseRunning(instanceSocket)) {
+        std::fprintf(stderr,
+                     "tarno: Tarno already runs on %s; its window was brought to the front\n",
+                     qPrintable(QDir::toNativeSeparators(dataDir)));
+        return 0;
+    }
+    // From here on SIGTERM and SIGINT wait for the event loop, which quits cleanly.
+    const bool signalsCaught = TerminationSignals::install();
+
     ApiConfig::load();
+    useInstalledBridge();
 
     MainWindow window;
     PlatformPlugins::setDirectories(std::make_shared<AppDirectories>(dataDir));
@@ -154,5 +188,18 @@ int main(int argc, char *argv[]) {
         Screenshot::takeWhenDrawn(&window, parser.value(screenshotOption),
                                   {page == u"timeline", parser.isSet(monthOption)});
     }
-    return application.exec();
+    RunningInstance instance(&window);
+    if (!instance.listen(instanceSocket)) {
+        std::fprintf(stderr, "tarno: warning: a second start cannot reach this one at %s\n",
+                     qPrintable(instanceSocket));
+    }
+    if (signalsCaught) {
+        auto *terminations = new TerminationSignals(&application);
+        QObject::connect(terminations, &TerminationSignals::received, &application,
+                         &QCoreApplication::quit);
+    }
+    const int status = application.exec();
+    // Pending writes reach the disk and the lock files go before the process ends.
+    HiveService::close();
+    return status;
 }

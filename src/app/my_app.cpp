@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFutureWatcher>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
 
@@ -34,8 +35,16 @@ void MyApp::show() {
 void MyApp::applyTheme() {
     const AppTheme &theme = themeFor(isDarkMode());
     QApplication::setPalette(theme.palette);
-    qApp->setStyleSheet(
-        QStringLiteral("QMenu { background: %1; }").arg(theme.menuBackground.name()));
+    qApp->setStyleSheet(theme.styleSheet);
+}
+
+void MyApp::loadQtTexts(const QString &languageCode) {
+    QCoreApplication::removeTranslator(&m_qtTexts);
+    // English is Qt's own language and has no file.
+    if (m_qtTexts.load(QStringLiteral("qtbase_") + languageCode,
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&m_qtTexts);
+    }
 }
 
 void MyApp::changeLook() {
@@ -55,6 +64,7 @@ void MyApp::rebuild() {
     const AppLocalizations &texts = AppLocalizations::current();
     QLocale::setDefault(
         QLocale(texts.languageCode() == u"ko" ? QLocale::Korean : QLocale::English));
+    loadQtTexts(texts.languageCode());
     applyTheme();
     m_window->setWindowTitle(texts.appTitle());
     m_window->setCentralWidget(buildHomeScreen());
@@ -129,6 +139,11 @@ void MyApp::openSearch(HomeScreen *home, const QString &initialQuery) {
 }
 
 bool MyApp::eventFilter(QObject *watched, QEvent *event) {
+    // The desktop switched between light and dark while Tarno runs.
+    if (event->type() == QEvent::ThemeChange && watched == m_window) {
+        themeNotifier().setPlatformDark(platformAppearanceIsDark());
+        return QObject::eventFilter(watched, event);
+    }
     // The event type is checked first: while the window is being destroyed it still
     // sends child events through this filter, and it is no longer a QMainWindow then.
     if (event->type() != QEvent::Close || watched != m_window || m_exitApproved) {

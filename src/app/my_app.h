@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTranslator>
 
 class HomeScreen;
 class QMainWindow;
@@ -25,11 +26,14 @@ private:
     // Rebuilds in the new look, fading the old one out.
     void changeLook();
     void applyTheme();
+    // Qt's own texts (standard buttons, text-field menus) in the language in force.
+    void loadQtTexts(const QString &languageCode);
     // The home screen with its composer, calendar, page tabs and timeline plugged in.
     HomeScreen *buildHomeScreen();
     void openSearch(HomeScreen *home, const QString &initialQuery);
 
     QPointer<QMainWindow> m_window;
+    QTranslator m_qtTexts;
     bool m_exitApproved = false;
     bool m_exitPending = false;
 };

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/app_theme.h"
 #include "app/my_app.h"
 #include "app/theme_notifier.h"
 #include "l10n/locale_notifier.h"
@@ -15,15 +16,10 @@
 #include "utils/future_waiter.h"
 #include "widgets/dialog_password_prompter.h"
 
-#include <QApplication>
 #include <QMainWindow>
-#include <QPalette>
 
 MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
-    // The platform's own palette tells whether the system appearance is dark; it is
-    // read before our theme replaces it.
-    themeNotifier().setPlatformDark(QApplication::palette().color(QPalette::Window).lightness() <
-                                    128);
+    themeNotifier().setPlatformDark(platformAppearanceIsDark());
 
     HiveService::init(dataDirectory);
     PathService::init(dataDirectory);

@@ -1,4 +1,9 @@
 // Runs the real tarno program as a user would start it.
+#include "services/box/box.h"
+#include "services/box/box_store.h"
+#include "services/hive_service.h"
+#include "support/await.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -6,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -36,6 +43,52 @@ RunResult runTarno(const QStringList &arguments, const QProcessEnvironment &env 
             QString::fromUtf8(p.readAllStandardError())};
 }
 
+// A tarno running on a data directory of its own, with its own runtime directory so its
+// instance socket is the only one there.
+class RunningTarno {
+public:
+    RunningTarno() {
+        QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner);
+        m_env = environment();
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+    }
+    ~RunningTarno() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    QString dataDir() const { return m_data.path(); }
+    const QProcessEnvironment &env() const { return m_env; }
+    QProcess &process() { return m_process; }
+
+    // Starts the program and waits until it answers a second start: start-up is over.
+    bool start() {
+        m_process.setProcessEnvironment(m_env);
+        m_process.start(QStringLiteral(TARNO_BINARY), {QStringLiteral("--data-dir"), dataDir(),
+                                                       QStringLiteral("--test-credentials")});
+        if (!m_process.waitForStarted()) {
+            return false;
+        }
+        const QDir runtime(m_runtime.path());
+        for (int i = 0; i < 600; ++i) {
+            if (!runtime.entryList({QStringLiteral("tarno-*")}, QDir::System).isEmpty()) {
+                return true;
+            }
+            if (m_process.waitForFinished(50)) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+private:
+    QTemporaryDir m_runtime;
+    QTemporaryDir m_data;
+    QProcessEnvironment m_env;
+    QProcess m_process;
+};
+
 }  // namespace
 
 TEST(Runner, versionAndHelp_answerWithoutWindow) {
@@ -50,18 +103,11 @@ TEST(Runner, versionAndHelp_answerWithoutWindow) {
     EXPECT_TRUE(help.out.contains(QStringLiteral("--data-dir"))) << help.out.toStdString();
 }
 
-TEST(Runner, dataDirInUse_failsWithOneLine) {
+TEST(Runner, dataDirHeldByOtherProgram_failsWithOneLine) {
     QTemporaryDir dir;
-    QProcess first;
-    first.setProcessEnvironment(environment());
-    first.start(QStringLiteral(TARNO_BINARY), {QStringLiteral("--data-dir"), dir.path()});
-    ASSERT_TRUE(first.waitForStarted());
-    // The first instance holds the lock once its memo box is open.
-    const QString lock = QDir(dir.path()).filePath(QStringLiteral("memos.lock"));
-    for (int i = 0; i < 300 && !QFile::exists(lock); ++i) {
-        first.waitForFinished(50);
-    }
-    ASSERT_TRUE(QFile::exists(lock));
+    testApplication();
+    BoxStore other(dir.path());
+    other.openBox(HiveService::kMemosBox);
 
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("TARNO_DATA_DIR"), dir.path());
@@ -69,10 +115,48 @@ TEST(Runner, dataDirInUse_failsWithOneLine) {
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_EQ(second.err.count(u'\n'), 1) << second.err.toStdString();
     EXPECT_TRUE(second.err.startsWith(QStringLiteral("tarno: "))) << second.err.toStdString();
-
-    first.kill();
-    first.waitForFinished();
 }
+
+TEST(Runner, secondStart_raisesRunningWindow) {
+    RunningTarno first;
+    ASSERT_TRUE(first.start());
+    QProcessEnvironment env = first.env();
+    env.insert(QStringLiteral("TARNO_DATA_DIR"), first.dataDir());
+    const RunResult second = runTarno({}, env);
+    EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+    EXPECT_TRUE(second.err.contains(QStringLiteral("brought to the front")))
+        << second.err.toStdString();
+    EXPECT_EQ(first.process().state(), QProcess::Running);
+}
+
+class RunnerSignal : public testing::TestWithParam<int> {};
+
+// A logout's SIGTERM or a terminal's Ctrl+C: the program quits as if asked, so its
+// writes are on disk and no lock file is left behind.
+TEST_P(RunnerSignal, endsCleanly) {
+    RunningTarno tarno;
+    testApplication();
+    {
+        // An older installation's single peer, which start-up turns into a device entry.
+        BoxStore store(tarno.dataDir());
+        await(store.openBox(HiveService::kSettingsBox)
+                  ->put(QStringLiteral("syncPeerIp"), QStringLiteral("100.64.0.7")));
+    }
+    ASSERT_TRUE(tarno.start());
+    ASSERT_EQ(::kill(static_cast<pid_t>(tarno.process().processId()), GetParam()), 0);
+    ASSERT_TRUE(tarno.process().waitForFinished(30000));
+    EXPECT_EQ(tarno.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tarno.process().exitCode(), 0);
+    EXPECT_EQ(QDir(tarno.dataDir()).entryList({QStringLiteral("*.lock")}), QStringList());
+
+    HiveService::init(tarno.dataDir());
+    const QList<PeerDevice> peers = HiveService::getPeerDevices();
+    HiveService::close();
+    ASSERT_EQ(peers.size(), 1);
+    EXPECT_EQ(peers.constFirst().tailscaleIp, QStringLiteral("100.64.0.7"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, RunnerSignal, testing::Values(SIGTERM, SIGINT));
 
 TEST(Runner, uncreatableDataDir_failsWithOneLine) {
     QTemporaryDir dir;

@@ -9,8 +9,13 @@
 #include "support/fake_credential_store.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QMainWindow>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -82,8 +87,16 @@ private Q_SLOTS:
         start(dir.path());
         QCOMPARE(AppLocalizations::current().languageCode(), QStringLiteral("ko"));
         QCOMPARE(AppLocalizations::current().mediaImage(), QStringLiteral("이미지"));
+        // Qt's own controls follow the same language.
+        const auto cancelText = [] {
+            return QDialogButtonBox(QDialogButtonBox::Cancel)
+                .button(QDialogButtonBox::Cancel)
+                ->text();
+        };
+        QCOMPARE(cancelText(), QStringLiteral("취소"));
         localeNotifier().setValue(QStringLiteral("en"));
         QCOMPARE(AppLocalizations::current().mediaImage(), QStringLiteral("Image"));
+        QCOMPARE(cancelText(), QStringLiteral("Cancel"));
     }
 
     void systemLanguage_isKoreanOrEnglish_data() {
@@ -99,6 +112,45 @@ private Q_SLOTS:
         QFETCH(QStringList, preferred);
         QFETCH(QString, language);
         QCOMPARE(LocaleNotifier::languageFor(preferred), language);
+    }
+
+    // Offscreen, the platform's palette is light; a desktop switching it sends ThemeChange.
+    void desktopAppearanceChange_followedInSystemMode() {
+        QTemporaryDir dir;
+        start(dir.path());
+        themeNotifier().setPlatformDark(true);
+        QVERIFY(isDarkMode());
+        QEvent change(QEvent::ThemeChange);
+        QApplication::sendEvent(window.get(), &change);
+        QVERIFY(!isDarkMode());
+        QCOMPARE(QApplication::palette().color(QPalette::Window),
+                 lightTheme().palette.color(QPalette::Window));
+    }
+
+    void scrollBars_haveNoArrowButtons_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("light") << QStringLiteral("light");
+        QTest::newRow("dark") << QStringLiteral("dark");
+    }
+    void scrollBars_haveNoArrowButtons() {
+        QFETCH(QString, theme);
+        QTemporaryDir dir;
+        seed(dir.path(), theme, std::nullopt);
+        start(dir.path());
+        QScrollBar bar(Qt::Vertical, window.get());
+        bar.setRange(0, 100);
+        bar.resize(10, 200);
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Vertical;
+        option.maximum = 100;
+        option.pageStep = 10;
+        option.subControls = QStyle::SC_All;
+        for (const QStyle::SubControl arrow :
+             {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine}) {
+            QVERIFY(
+                bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, &bar).isEmpty());
+        }
     }
 
     void closingWindow_quitsAfterShutdown() {
