@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 
 using boxtest::rawFrame;
@@ -76,6 +78,11 @@ protected:
     std::unique_ptr<BoxStore> m_store;
     QtMessageHandler m_previousHandler = nullptr;
 };
+
+unsigned modeOf(const QString &path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
 
 QString errorOf(const std::function<void()> &f) {
     try {
@@ -389,6 +396,34 @@ TEST_F(BoxTest, clearAndExplicitCompact_leaveMatchingFile) {
     EXPECT_EQ(QFileInfo(boxPath()).size(), 0);
     await(box->put("c", 1));
     EXPECT_EQ(open()->keys(), (QList<BoxKey>{"c"}));
+}
+
+TEST_F(BoxTest, directoryAndFiles_areTheOwnersAlone_whateverTheUmask) {
+    const QString directory = path(QStringLiteral("journal"));
+    const QString file = directory + QStringLiteral("/memos.box");
+    const mode_t previous = ::umask(0);
+    {
+        BoxStore store(directory);
+        Box *box = store.openBox(QStringLiteral("memos"));
+        EXPECT_EQ(modeOf(directory), 0700);
+        EXPECT_EQ(modeOf(file), 0600);
+        EXPECT_EQ(modeOf(directory + QStringLiteral("/memos.lock")), 0600);
+        await(box->put("a", 1));
+        await(box->put("a", 2));
+        await(box->compact());
+        EXPECT_EQ(modeOf(file), 0600);  // the compacted copy
+    }
+    ::umask(previous);
+    EXPECT_TRUE(g_messages.isEmpty());
+
+    // A directory left open to others by an older version is narrowed, with one line.
+    ASSERT_EQ(::chmod(QFile::encodeName(directory).constData(), 0755), 0);
+    { BoxStore store(directory); }
+    EXPECT_EQ(modeOf(directory), 0700);
+    EXPECT_EQ(g_messages.size(), 1);
+    EXPECT_TRUE(logged(QStringLiteral("[BoxStore] ")));
+    { BoxStore store(directory); }
+    EXPECT_EQ(g_messages.size(), 1);
 }
 
 TEST_F(BoxTest, invalidWrites_throwAndChangeNothing) {
