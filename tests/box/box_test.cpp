@@ -384,6 +384,24 @@ TEST_F(BoxTest, manyPutsWithoutWaiting_allFinishInOrderAndPersist) {
     EXPECT_EQ(box->get("k299")->toInt(), 1799);
 }
 
+TEST_F(BoxTest, close_withWritesStillQueued_writesThemFirst) {
+    Box *box = open();
+    QList<QFuture<void>> futures;
+    for (int i = 0; i < 500; ++i) {
+        futures.append(box->put(QStringLiteral("k%1").arg(i % 50), i));
+    }
+    futures.append(box->remove(QStringLiteral("k0")));
+    box->close();
+    for (QFuture<void> &f : futures) {
+        ASSERT_TRUE(f.isFinished());
+        EXPECT_NO_THROW(f.waitForFinished());
+    }
+    box = open();
+    EXPECT_EQ(box->length(), 49);
+    EXPECT_EQ(box->get("k49")->toInt(), 499);
+    EXPECT_FALSE(box->containsKey("k0"));
+}
+
 TEST_F(BoxTest, clearAndExplicitCompact_leaveMatchingFile) {
     Box *box = open();
     await(box->putAll({{"a", 1}, {"b", 2}}));
