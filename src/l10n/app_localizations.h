@@ -77,6 +77,7 @@ public:
     virtual QString composerMenuFile() const = 0;
     virtual QString composerSecure() const = 0;
     virtual QString composerSaveFailed() const = 0;
+    virtual QString memoDeleteFailed() const = 0;
     // (home texts)
 
     // (timeline texts)

@@ -159,6 +159,9 @@ QString AppLocalizationsEn::composerSecure() const {
 QString AppLocalizationsEn::composerSaveFailed() const {
     return QStringLiteral("The memo could not be saved");
 }
+QString AppLocalizationsEn::memoDeleteFailed() const {
+    return QStringLiteral("The memo could not be deleted");
+}
 // (home texts)
 
 // (timeline texts)

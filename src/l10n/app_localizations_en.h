@@ -61,6 +61,7 @@ public:
     QString composerMenuFile() const override;
     QString composerSecure() const override;
     QString composerSaveFailed() const override;
+    QString memoDeleteFailed() const override;
     // (home texts)
 
     // (timeline texts)

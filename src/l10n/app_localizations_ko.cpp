@@ -158,6 +158,9 @@ QString AppLocalizationsKo::composerSecure() const {
 QString AppLocalizationsKo::composerSaveFailed() const {
     return QStringLiteral("메모를 저장하지 못했습니다");
 }
+QString AppLocalizationsKo::memoDeleteFailed() const {
+    return QStringLiteral("메모를 삭제하지 못했습니다");
+}
 // (home texts)
 
 // (timeline texts)

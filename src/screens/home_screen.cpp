@@ -19,6 +19,7 @@
 #include "widgets/memo_list_widget.h"
 #include "widgets/side_panel_widget.h"
 #include "widgets/swipeable_memo_card.h"
+#include "widgets/transient_notice.h"
 #include "widgets/when_finished.h"
 
 #include <QFrame>
@@ -134,6 +135,8 @@ HomeScreen::HomeScreen(QWidget *parent)
     connect(m_memoList, &MemoListWidget::quoteNavigateRequested, this, &HomeScreen::navigateToMemo);
     connect(m_memoList, &MemoListWidget::openMediaRequested, this, &HomeScreen::showInSidePanel);
     connect(m_memoList, &MemoListWidget::hashtagActivated, this, &HomeScreen::hashtagActivated);
+    connect(m_memoList, &MemoListWidget::noticeRequested, this,
+            [this](const QString &text) { TransientNotice::show(this, text); });
 
     // Qt reads Ctrl as Command on macOS, so this is Command+R there and Ctrl+R elsewhere.
     auto *refreshShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);

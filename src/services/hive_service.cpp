@@ -13,11 +13,14 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <memory>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcHive, "tarno.hive")
 
 const QString kThemeMode = QStringLiteral("themeMode");
 const QString kLocale = QStringLiteral("locale");
@@ -122,6 +125,20 @@ std::optional<QString> settingText(const QString &key) {
 
 QString settingText(const QString &key, const QString &fallback) {
     return settingText(key).value_or(fallback);
+}
+
+// A removal only appends a deletion frame; the frames that held the secret stay readable
+// in the file until it is compacted, so it is compacted at once.
+void removeSecretSetting(const QString &key) {
+    Box &box = settings();
+    if (!box.containsKey(key)) {
+        return;
+    }
+    box.remove(key);
+    box.compact().onFailed([key](const BoxError &error) {
+        qCWarning(lcHive).noquote() << "[HiveService] compacting settings after removing" << key
+                                    << "failed:" << error.message();
+    });
 }
 
 bool settingBool(const QString &key, bool fallback) {
@@ -489,7 +506,7 @@ QFuture<std::optional<QString>> HiveService::getTailscaleAuthKey() {
                       .write(kTailscaleAuthKey, *legacy)
                       .then(QCoreApplication::instance(),
                             [legacy] {
-                                settings().remove(kTailscaleAuthKey);
+                                removeSecretSetting(kTailscaleAuthKey);
                                 return legacy;
                             })
                       .onFailed([legacy] { return legacy; });
@@ -500,7 +517,7 @@ QFuture<std::optional<QString>> HiveService::getTailscaleAuthKey() {
 QFuture<void> HiveService::setTailscaleAuthKey(const std::optional<QString> &key) {
     CredentialStore &credentials = PlatformPlugins::credentialStore();
     if (!key) {
-        settings().remove(kTailscaleAuthKey);
+        removeSecretSetting(kTailscaleAuthKey);
         return credentials.remove(kTailscaleAuthKey);
     }
     return credentials.write(kTailscaleAuthKey, *key);

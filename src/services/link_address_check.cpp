@@ -10,8 +10,8 @@ namespace {
 bool isRefusedIpv4(quint32 address) {
     const quint32 a = address >> 24;
     const quint32 b = (address >> 16) & 0xFF;
-    return a == 0 || a == 10 || a == 127 || (a == 172 && b >= 16 && b <= 31) ||
-           (a == 192 && b == 168) || (a == 169 && b == 254);
+    return a == 0 || a == 10 || (a == 100 && b >= 64 && b <= 127) || a == 127 ||
+           (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168) || (a == 169 && b == 254);
 }
 
 bool isRefusedIpv6(const QHostAddress &address) {
@@ -38,11 +38,12 @@ bool LinkAddressCheck::isSafeUrl(const QUrl &url) {
         return false;
     }
     QHostAddress address;
-    if (!address.setAddress(host)) {
-        return true;
-    }
+    return !address.setAddress(host) || !isRefusedAddress(address);
+}
+
+bool LinkAddressCheck::isRefusedAddress(const QHostAddress &address) {
     if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-        return !isRefusedIpv4(address.toIPv4Address());
+        return isRefusedIpv4(address.toIPv4Address());
     }
-    return !isRefusedIpv6(address);
+    return isRefusedIpv6(address);
 }

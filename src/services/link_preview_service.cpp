@@ -66,7 +66,8 @@ struct Request {
     QPromise<LinkPreviewData> promise;
     QString url;
     QString domain;
-    PageFetch::RedirectCheck mayFollow;
+    PageFetch::UrlCheck mayVisit;
+    PageFetch::AddressCheck mayConnect;
 };
 
 // Fetched preview images by address, and the fetches under way. User-interface thread.
@@ -101,16 +102,17 @@ struct GetRequest {
     QUrl url;
     QByteArray accept;
     qint64 maxBytes;
-    PageFetch::RedirectCheck mayFollow;
+    PageFetch::UrlCheck mayVisit;
+    PageFetch::AddressCheck mayConnect;
     std::function<void(const PageFetch::Result &)> done;
 };
 
 // Asks as the link-preview crawler first, and once more as a browser when the site
 // turns crawlers away (403, 429).
 void get(const std::shared_ptr<GetRequest> &request, const QByteArray &userAgent, bool mayRetry) {
-    auto *fetch =
-        new PageFetch(network(), request->url, userAgent, request->accept,
-                      LinkPreviewService::kTimeoutMs, request->maxBytes, request->mayFollow);
+    auto *fetch = new PageFetch(network(), request->url, userAgent, request->accept,
+                                LinkPreviewService::kTimeoutMs, request->maxBytes,
+                                request->mayVisit, request->mayConnect);
     QObject::connect(fetch, &PageFetch::finished, fetch,
                      [request, mayRetry](const PageFetch::Result &r) {
                          if (mayRetry && (r.status == 403 || r.status == 429)) {
@@ -123,8 +125,8 @@ void get(const std::shared_ptr<GetRequest> &request, const QByteArray &userAgent
 
 void fetch(const std::shared_ptr<Request> &request) {
     auto page = std::make_shared<GetRequest>(GetRequest{
-        QUrl(request->url), kPageAccept, LinkPreviewService::kMaxBodyBytes, request->mayFollow,
-        [request](const PageFetch::Result &r) {
+        QUrl(request->url), kPageAccept, LinkPreviewService::kMaxBodyBytes, request->mayVisit,
+        request->mayConnect, [request](const PageFetch::Result &r) {
             if (r.status != 200 || !r.complete) {
                 finishWith(request, LinkPreviewData::minimal(request->url, request->domain));
                 return;
@@ -164,7 +166,8 @@ QFuture<void> LinkPreviewService::init() {
 QFuture<LinkPreviewData> LinkPreviewService::fetchPreview(const QString &url) {
     auto request = std::make_shared<Request>();
     request->url = url;
-    request->mayFollow = &LinkPreviewService::mayFetch;
+    request->mayVisit = &LinkPreviewService::mayFetch;
+    request->mayConnect = &LinkPreviewService::mayConnect;
     QFuture<LinkPreviewData> future = request->promise.future();
     request->promise.start();
 
@@ -213,7 +216,7 @@ QFuture<QByteArray> LinkPreviewService::fetchImage(const QString &imageUrl) {
     // One byte over the cap tells an image cut at the cap from one that fits.
     auto image = std::make_shared<GetRequest>(GetRequest{
         parsed, kImageAccept, kMaxImageBytes + 1, &LinkPreviewService::mayFetch,
-        [imageUrl, promise](const PageFetch::Result &r) {
+        &LinkPreviewService::mayConnect, [imageUrl, promise](const PageFetch::Result &r) {
             QByteArray bytes;
             if (r.status == 200 && r.complete && r.body.size() <= kMaxImageBytes) {
                 bytes = r.body;
@@ -242,6 +245,15 @@ bool LinkPreviewService::mayFetch(const QUrl &url) {
     const QSet<QString> &origins = testOrigins();
     return !origins.isEmpty() &&
            origins.contains(url.host().toLower() + QLatin1Char(':') + QString::number(url.port()));
+}
+
+bool LinkPreviewService::mayConnect(const QUrl &url, const QHostAddress &address) {
+    if (!LinkAddressCheck::isRefusedAddress(address)) {
+        return true;
+    }
+    const QSet<QString> &origins = testOrigins();
+    return !origins.isEmpty() &&
+           origins.contains(address.toString() + QLatin1Char(':') + QString::number(url.port()));
 }
 
 QSet<QString> &LinkPreviewService::testOrigins() {

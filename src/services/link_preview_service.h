@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QHostAddress>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -40,7 +41,9 @@ private:
     friend class LinkPreviewServiceTestAccess;
 
     static bool mayFetch(const QUrl &url);
-    // "host:port" origins that tests serve on loopback; only tests can fill it (the
-    // accessor class is defined in the test sources alone).
+    static bool mayConnect(const QUrl &url, const QHostAddress &address);
+    // "host:port" origins that tests serve on loopback, by address and by any name they
+    // use for it; only tests can fill it (the accessor class is defined in the test
+    // sources alone).
     static QSet<QString> &testOrigins();
 };

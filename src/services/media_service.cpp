@@ -61,6 +61,10 @@ std::optional<QString> createUnique(const QDir &dir, const QString &name, QFile 
     for (int attempt = 0; attempt < 1000; ++attempt) {
         file.setFileName(dir.filePath(candidate));
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (!PathService::makePrivate(file)) {
+                file.remove();
+                return std::nullopt;
+            }
             return candidate;
         }
         if (!file.exists()) {
@@ -77,7 +81,7 @@ QString copyIn(const QString &source, const QString &baseName) {
     const auto kind = MediaService::kindOf(baseName);
     QDir dir(PathService::basePath());
     const QString subdir = MediaService::directoryOf(kind);
-    if (!dir.mkpath(subdir) || !dir.cd(subdir)) {
+    if (!PathService::makePrivateDirectory(dir.filePath(subdir)) || !dir.cd(subdir)) {
         throw std::runtime_error("cannot create attachment directory");
     }
     QFile in(source);
@@ -193,7 +197,8 @@ QFuture<std::optional<QString>> MediaService::saveImageBytes(
     const QString base = PathService::basePath();
     return QtConcurrent::run([bytes, name, base]() -> std::optional<QString> {
         QDir dir(base);
-        if (!dir.mkpath(PathService::kImagesDir) || !dir.cd(PathService::kImagesDir)) {
+        if (!PathService::makePrivateDirectory(dir.filePath(PathService::kImagesDir)) ||
+            !dir.cd(PathService::kImagesDir)) {
             return std::nullopt;
         }
         // An existing file of that name belongs to another memo: never overwrite it.

@@ -152,7 +152,7 @@ void MediaTransfer::receiveMediaFiles(
                                     QStringLiteral(" chunks for ") + QString::number(size) +
                                     QStringLiteral(" bytes"));
         }
-        bool keep = isSyncablePath(path) && QDir().mkpath(incoming);
+        bool keep = isSyncablePath(path) && PathService::makePrivateDirectory(incoming);
         QTemporaryFile temp(incoming + QStringLiteral("/XXXXXX.part"));
         keep = keep && temp.open();
         Sha256Hasher hash;
@@ -181,7 +181,8 @@ QString MediaTransfer::incomingDirectory(const QString &basePath) {
 bool MediaTransfer::storeReceivedFile(const QString &basePath, const QString &path,
                                       const QString &tempFile) {
     const QString target = locationOf(basePath, path);
-    if (!isSyncablePath(path) || !QDir().mkpath(QFileInfo(target).absolutePath())) {
+    if (!isSyncablePath(path) ||
+        !PathService::makePrivateDirectory(QFileInfo(target).absolutePath())) {
         QFile::remove(tempFile);
         return false;
     }

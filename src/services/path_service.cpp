@@ -5,6 +5,8 @@
 #include "services/path_error.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileDevice>
 
 namespace {
 
@@ -43,4 +45,13 @@ QString PathService::toRelative(const QString &path) {
         return normalised.mid(prefix.size());
     }
     return path;
+}
+
+bool PathService::makePrivateDirectory(const QString &directory) {
+    return QDir().mkpath(directory) &&
+           QFile::setPermissions(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+bool PathService::makePrivate(QFileDevice &file) {
+    return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }

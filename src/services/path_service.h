@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFileDevice;
+
 // The root of the attachment tree (the application documents directory) and the
 // conversion between the relative paths stored in memos and absolute paths on disk.
 class PathService {
@@ -26,4 +28,10 @@ public:
     static QString toAbsolute(const QString &path);
     // Strips the base path from a path below it; any other path comes back as given.
     static QString toRelative(const QString &path);
+
+    // Everything under the base path is the user's alone, whatever the umask. Creates
+    // `directory` with its missing parents and makes it 0700; false on failure.
+    static bool makePrivateDirectory(const QString &directory);
+    // Makes a file 0600; false on failure.
+    static bool makePrivate(QFileDevice &file);
 };

@@ -6,13 +6,39 @@ QString SyncMerge::stamp(const MemoDigest &digest) {
     return digest.updatedAt.value_or(digest.createdAt);
 }
 
+namespace {
+
+// A stamp with its instant, parsed once per digest.
+struct Stamp {
+    explicit Stamp(const QString &text) : text(text) {
+        if (const std::optional<DateTime> t = DateTime::parseIso(text)) {
+            msecs = t->msecsSinceEpoch();
+        }
+    }
+    std::strong_ordering operator<=>(const Stamp &other) const {
+        if (msecs && other.msecs) {
+            return *msecs <=> *other.msecs;
+        }
+        return text.compare(other.text) <=> 0;
+    }
+
+    QString text;
+    std::optional<qint64> msecs;
+};
+
+}  // namespace
+
+std::strong_ordering SyncMerge::compareStamps(const QString &a, const QString &b) {
+    return Stamp(a) <=> Stamp(b);
+}
+
 QStringList SyncMerge::idsToMove(const QList<MemoDigest> &offered, const QList<MemoDigest> &taker,
                                  const QSet<QString> &offererTombstones,
                                  const QSet<QString> &takerTombstones) {
-    QHash<QString, QString> takerStamps;
+    QHash<QString, Stamp> takerStamps;
     takerStamps.reserve(taker.size());
     for (const MemoDigest &d : taker) {
-        takerStamps.insert(d.id, stamp(d));
+        takerStamps.insert(d.id, Stamp(stamp(d)));
     }
     QStringList ids;
     for (const MemoDigest &d : offered) {
@@ -20,7 +46,7 @@ QStringList SyncMerge::idsToMove(const QList<MemoDigest> &offered, const QList<M
             continue;
         }
         const auto known = takerStamps.constFind(d.id);
-        if (known == takerStamps.cend() || stamp(d) > *known) {
+        if (known == takerStamps.cend() || (Stamp(stamp(d)) <=> *known) > 0) {
             ids.append(d.id);
         }
     }
@@ -31,7 +57,7 @@ QStringList SyncMerge::duplicateVersions(const QList<Memo> &memos) {
     // The version each origin keeps so far, by index into `memos`.
     QHash<QString, qsizetype> keeper;
     const auto wins = [](const Memo &a, const Memo &b) {
-        const auto order = a.createdAt.compareInstant(b.createdAt);
+        const auto order = a.createdAt.msecsSinceEpoch() <=> b.createdAt.msecsSinceEpoch();
         return order > 0 || (order == 0 && a.id > b.id);
     };
     for (qsizetype i = 0; i < memos.size(); ++i) {

@@ -113,7 +113,7 @@ QFuture<void> TailscaleService::connect(const QString &authKey) {
     }
     state().node = node;
     const QString dir = stateDirectory();
-    if (!QDir().mkpath(dir)) {
+    if (!PathService::makePrivateDirectory(dir)) {
         fail(QStringLiteral("cannot create ") + dir);
         return QtFuture::makeReadyFuture();
     }

@@ -15,6 +15,14 @@ qint64 floorDiv(qint64 a, qint64 b) {
     return q;
 }
 
+// Times beyond this many milliseconds from the epoch either way are refused where they
+// are read: the box stores milliseconds as a double, exact only up to 2^53.
+constexpr qint64 kMaxMSecsSinceEpoch = 8'640'000'000'000'000;
+
+bool inRange(qint64 msecs) {
+    return msecs >= -kMaxMSecsSinceEpoch && msecs <= kMaxMSecsSinceEpoch;
+}
+
 QString twoDigits(int v) {
     return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
 }
@@ -109,9 +117,13 @@ QString DateTime::toIsoString() const {
     const QDateTime dt = toQDateTime();
     const QDate d = dt.date();
     const QTime t = dt.time();
-    QString year = QString::number(d.year());
-    if (d.year() >= 0 && d.year() < 10000) {
-        year = QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
+    // ISO-8601 years: 1 BC is year 0, and years before it carry a sign.
+    const int isoYear = d.year() < 0 ? d.year() + 1 : d.year();
+    QString year = QString::number(isoYear);
+    if (isoYear >= 0 && isoYear < 10000) {
+        year = QStringLiteral("%1").arg(isoYear, 4, 10, QLatin1Char('0'));
+    } else if (isoYear < 0 && isoYear > -10000) {
+        year = u'-' + QStringLiteral("%1").arg(-isoYear, 4, 10, QLatin1Char('0'));
     }
     QString text = year % u'-' % twoDigits(d.month()) % u'-' % twoDigits(d.day()) % u'T' %
                    twoDigits(t.hour()) % u':' % twoDigits(t.minute()) % u':' %
@@ -134,7 +146,10 @@ std::optional<DateTime> DateTime::parseIso(QStringView text) {
     if (!m.hasMatch()) {
         return std::nullopt;
     }
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    // ISO-8601 counts a year 0 (1 BC); QDate goes from -1 to 1.
+    const int isoYear = m.captured(1).toInt();
+    const QDate date(isoYear <= 0 ? isoYear - 1 : isoYear, m.captured(2).toInt(),
+                     m.captured(3).toInt());
     if (!date.isValid()) {
         return std::nullopt;
     }
@@ -154,7 +169,7 @@ std::optional<DateTime> DateTime::parseIso(QStringView text) {
     if (zone.isEmpty()) {
         QDateTime local(date, midnight, Qt::LocalTime);
         local = local.addSecs(secondsOfDay);
-        if (!local.isValid()) {
+        if (!local.isValid() || !inRange(local.toMSecsSinceEpoch())) {
             return std::nullopt;
         }
         return DateTime(local.toMSecsSinceEpoch() * 1000 + fractionMicros, false);
@@ -167,5 +182,8 @@ std::optional<DateTime> DateTime::parseIso(QStringView text) {
     }
     const QDateTime utc(date, midnight, Qt::UTC);
     const qint64 ms = (utc.toMSecsSinceEpoch() / 1000 + secondsOfDay - offsetSeconds) * 1000;
+    if (!inRange(ms)) {
+        return std::nullopt;
+    }
     return DateTime(ms * 1000 + fractionMicros, true);
 }

@@ -25,6 +25,8 @@ public:
 
     // Any ISO-8601 form: date only, date and time with or without fractions (up to
     // microseconds), 'T' or ' ' separator; a trailing "Z" or offset makes it UTC.
+    // Years count as in ISO-8601 (0000 is 1 BC). Nothing for times more than 10^8 days
+    // from the epoch, which the box could not store as they are.
     static std::optional<DateTime> parseIso(QStringView text);
 
     bool isValid() const { return m_valid; }
@@ -44,8 +46,9 @@ public:
     DateTime addSecs(qint64 secs) const { return addMicros(secs * 1000000); }
     DateTime addDays(qint64 days) const;
 
-    // "yyyy-MM-ddTHH:mm:ss.mmm", three more digits when the microseconds are not
-    // zero, and "Z" for UTC values. Local values carry no zone designator.
+    // "yyyy-MM-ddTHH:mm:ss.mmm" (ISO-8601 years, signed before year 0), three more
+    // digits when the microseconds are not zero, and "Z" for UTC values. Local values carry no zone
+    // designator.
     QString toIsoString() const;
 
     // Same instant and same basis.

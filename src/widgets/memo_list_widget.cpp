@@ -328,8 +328,11 @@ void MemoListWidget::deleteMemo(const Memo &memo) {
         calendarStep = HiveService::addCalendarTombstone(*memo.calendarEventId);
     }
     const QString id = memo.id;
-    auto fail = [id](const std::exception &e) {
+    // The store has undone what failed, so the list shows it as it is.
+    auto fail = [this, id](const std::exception &e) {
         qWarning("[MemoList] deleting memo %s failed: %s", qPrintable(id), e.what());
+        reload();
+        Q_EMIT noticeRequested(AppLocalizations::current().memoDeleteFailed());
     };
     whenFinished(calendarStep, this, [this, id, fail](QFuture<void> f) {
         try {

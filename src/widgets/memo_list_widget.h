@@ -60,6 +60,8 @@ Q_SIGNALS:
     void openMediaRequested(const SidePanelContent &content);
     void hashtagActivated(const QString &tag);
     void memoDeleted(const QString &memoId);
+    // A failure the user should hear of, as a short notice.
+    void noticeRequested(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

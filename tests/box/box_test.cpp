@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 
 using boxtest::rawFrame;
@@ -76,6 +78,11 @@ protected:
     std::unique_ptr<BoxStore> m_store;
     QtMessageHandler m_previousHandler = nullptr;
 };
+
+unsigned modeOf(const QString &path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
 
 QString errorOf(const std::function<void()> &f) {
     try {
@@ -377,6 +384,24 @@ TEST_F(BoxTest, manyPutsWithoutWaiting_allFinishInOrderAndPersist) {
     EXPECT_EQ(box->get("k299")->toInt(), 1799);
 }
 
+TEST_F(BoxTest, close_withWritesStillQueued_writesThemFirst) {
+    Box *box = open();
+    QList<QFuture<void>> futures;
+    for (int i = 0; i < 500; ++i) {
+        futures.append(box->put(QStringLiteral("k%1").arg(i % 50), i));
+    }
+    futures.append(box->remove(QStringLiteral("k0")));
+    box->close();
+    for (QFuture<void> &f : futures) {
+        ASSERT_TRUE(f.isFinished());
+        EXPECT_NO_THROW(f.waitForFinished());
+    }
+    box = open();
+    EXPECT_EQ(box->length(), 49);
+    EXPECT_EQ(box->get("k49")->toInt(), 499);
+    EXPECT_FALSE(box->containsKey("k0"));
+}
+
 TEST_F(BoxTest, clearAndExplicitCompact_leaveMatchingFile) {
     Box *box = open();
     await(box->putAll({{"a", 1}, {"b", 2}}));
@@ -389,6 +414,34 @@ TEST_F(BoxTest, clearAndExplicitCompact_leaveMatchingFile) {
     EXPECT_EQ(QFileInfo(boxPath()).size(), 0);
     await(box->put("c", 1));
     EXPECT_EQ(open()->keys(), (QList<BoxKey>{"c"}));
+}
+
+TEST_F(BoxTest, directoryAndFiles_areTheOwnersAlone_whateverTheUmask) {
+    const QString directory = path(QStringLiteral("journal"));
+    const QString file = directory + QStringLiteral("/memos.box");
+    const mode_t previous = ::umask(0);
+    {
+        BoxStore store(directory);
+        Box *box = store.openBox(QStringLiteral("memos"));
+        EXPECT_EQ(modeOf(directory), 0700);
+        EXPECT_EQ(modeOf(file), 0600);
+        EXPECT_EQ(modeOf(directory + QStringLiteral("/memos.lock")), 0600);
+        await(box->put("a", 1));
+        await(box->put("a", 2));
+        await(box->compact());
+        EXPECT_EQ(modeOf(file), 0600);  // the compacted copy
+    }
+    ::umask(previous);
+    EXPECT_TRUE(g_messages.isEmpty());
+
+    // A directory left open to others by an older version is narrowed, with one line.
+    ASSERT_EQ(::chmod(QFile::encodeName(directory).constData(), 0755), 0);
+    { BoxStore store(directory); }
+    EXPECT_EQ(modeOf(directory), 0700);
+    EXPECT_EQ(g_messages.size(), 1);
+    EXPECT_TRUE(logged(QStringLiteral("[BoxStore] ")));
+    { BoxStore store(directory); }
+    EXPECT_EQ(g_messages.size(), 1);
 }
 
 TEST_F(BoxTest, invalidWrites_throwAndChangeNothing) {

@@ -9,6 +9,7 @@
 #include "support/fake_credential_store.h"
 #include "support/file_size_limit.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -264,6 +265,10 @@ TEST_F(HiveServiceTest, tailscaleAuthKey_movesFromSettingsToCredentialStore) {
               QStringLiteral("tskey-legacy"));
     await(settings.flush());
     EXPECT_FALSE(settings.containsKey(QStringLiteral("tailscaleAuthKey")));
+    // The frames that held the key are gone from the file, not merely superseded.
+    QFile file(dir.filePath(QStringLiteral("settings.box")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("tskey-legacy"));
 
     await(HiveService::setTailscaleAuthKey(std::nullopt));
     EXPECT_FALSE(await(HiveService::getTailscaleAuthKey()));

@@ -8,10 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -54,6 +57,11 @@ protected:
 };
 
 const QRegularExpression kStoredName(QStringLiteral("^\\d{13}_"));
+
+unsigned modeOf(const QString &path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
 
 }  // namespace
 
@@ -139,6 +147,21 @@ TEST_F(MediaServiceTest, saveImageBytes_neverReplacesAnExistingImage) {
     const auto unnamed = await(MediaService::saveImageBytes("three"));
     ASSERT_TRUE(unnamed);
     EXPECT_TRUE(unnamed->endsWith(QStringLiteral("_clipboard_image.png")));
+}
+
+TEST_F(MediaServiceTest, attachments_areTheOwnersAlone_whateverTheUmask) {
+    const mode_t previous = ::umask(0);
+    const ImportResult imported =
+        await(MediaService::importExternalFiles({source(QStringLiteral("notes.txt"))}));
+    const std::optional<QString> pasted = await(MediaService::saveImageBytes("png bytes"));
+    ::umask(previous);
+    ASSERT_EQ(imported.files.size(), 1);
+    ASSERT_TRUE(pasted);
+    for (const QString &relative : {imported.files[0], *pasted}) {
+        const QString file = PathService::toAbsolute(relative);
+        EXPECT_EQ(modeOf(file), 0600) << relative.toStdString();
+        EXPECT_EQ(modeOf(QFileInfo(file).absolutePath()), 0700) << relative.toStdString();
+    }
 }
 
 TEST(MediaServiceFormat, formatFileSize) {

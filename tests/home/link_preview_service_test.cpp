@@ -9,6 +9,7 @@
 #include "services/link_preview_parser.h"
 #include "support/await.h"
 
+#include <QHostInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -51,6 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"http://192.168.0.1/", false}, AddressCase{"http://192.169.0.1/", true},
         AddressCase{"http://169.254.169.254/", false}, AddressCase{"http://169.253.0.1/", true},
         AddressCase{"http://0.0.0.0/", false}, AddressCase{"http://8.8.8.8/", true},
+        // Shared address space: tailnet peers.
+        AddressCase{"http://100.64.0.1/", false}, AddressCase{"http://100.100.100.100/", false},
+        AddressCase{"http://100.127.255.255/", false}, AddressCase{"http://100.63.255.255/", true},
+        AddressCase{"http://100.128.0.1/", true},
         // Names are names, even when they start like a private address.
         AddressCase{"http://10.example.com/", true},
         AddressCase{"http://192.168.example.org/", true}, AddressCase{"http://[::1]/", false},
@@ -261,6 +266,54 @@ TEST_F(LinkPreviewFetchTest, redirects_areCheckedLikeTheFirstAddress) {
     }
     EXPECT_TRUE(unlisted.requests().isEmpty());
     EXPECT_EQ(fetch(server.url(q("/to-allowed"))).title, q("Arrived"));
+}
+
+// Names that resolve to this machine: typed, reached by a redirect, or as a page's image.
+TEST_F(LinkPreviewFetchTest, namesOfThisMachine_areRefusedWhereverTheyComeFrom) {
+    LocalHttpServer unlisted;
+    unlisted.route(q("/secret"), [](int) { return page("Secret"); });
+    unlisted.route(q("/secret.png"),
+                   [](int) { return LocalHttpServer::response(200, "pic", "image/png"); });
+    const QString machine = QHostInfo::localHostName();
+    for (const QString &host :
+         QStringList{q("localhost"), q("localhost."), machine, machine + u'.', machine.toUpper()}) {
+        const QString origin = q("http://") + host + u':' + QString::number(unlisted.port());
+        const QString secret = origin + q("/secret");
+        EXPECT_EQ(fetch(secret), LinkPreviewData::minimal(secret, QUrl(secret).host()))
+            << host.toStdString();
+
+        const QString hop = q("/to-") + host;
+        server.route(hop, [&](int) { return LocalHttpServer::redirect(secret); });
+        const QString hopUrl = server.url(hop);
+        EXPECT_EQ(fetch(hopUrl), LinkPreviewData::minimal(hopUrl, q("127.0.0.1")))
+            << host.toStdString();
+
+        const QString card = q("/card-") + host;
+        const QString image = origin + q("/secret.png");
+        server.route(card, [&](int) {
+            return LocalHttpServer::response(
+                200, "<meta property=\"og:image\" content=\"" + image.toUtf8() + "\">");
+        });
+        const LinkPreviewData data = fetch(server.url(card));
+        ASSERT_EQ(data.imageUrl, image);
+        EXPECT_TRUE(await(LinkPreviewService::fetchImage(image)).isEmpty()) << host.toStdString();
+    }
+    EXPECT_TRUE(unlisted.requests().isEmpty());
+}
+
+TEST_F(LinkPreviewFetchTest, allowedName_isFetchedAtItsAddress_underItsName) {
+    LocalHttpServer named;
+    LinkPreviewServiceTestAccess::allowName(q("localhost"), named);
+    named.route(q("/hop"), [](int) { return LocalHttpServer::redirect(q("/p")); });
+    named.route(q("/p"), [](int) { return page("Named"); });
+    const QString origin = q("localhost:") + QString::number(named.port());
+
+    const LinkPreviewData data = fetch(q("http://") + origin + q("/hop"));
+    EXPECT_EQ(data.title, q("Named"));
+    ASSERT_EQ(named.requests().size(), 2);
+    for (const LocalHttpServer::Request &request : named.requests()) {
+        EXPECT_EQ(request.host, origin.toUtf8());
+    }
 }
 
 TEST_F(LinkPreviewFetchTest, body_isReadUpToTwoMebibytes) {

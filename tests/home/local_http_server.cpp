@@ -47,10 +47,13 @@ void LocalHttpServer::serve(QTcpSocket *socket) {
     socket->setProperty("answered", true);
     const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    Request request{QString::fromUtf8(requestLine.value(1)), {}};
+    Request request{QString::fromUtf8(requestLine.value(1)), {}, {}};
     for (const QByteArray &line : lines) {
-        if (line.toLower().startsWith("user-agent:")) {
+        const QByteArray lower = line.toLower();
+        if (lower.startsWith("user-agent:")) {
             request.userAgent = line.mid(11).trimmed();
+        } else if (lower.startsWith("host:")) {
+            request.host = line.mid(5).trimmed();
         }
     }
     m_requests.append(request);

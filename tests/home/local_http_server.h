@@ -17,6 +17,7 @@ public:
     struct Request {
         QString path;
         QByteArray userAgent;
+        QByteArray host;
     };
     using Handler = std::function<QByteArray(int requestNumber)>;  // numbered per path from 1
 

@@ -1,10 +1,13 @@
 #include "memo_view_fixture.h"
 
+#include "support/file_size_limit.h"
+
 #include "l10n/app_localizations.h"
 #include "widgets/hour_sections.h"
 #include "widgets/memo_list_widget.h"
 #include "widgets/swipeable_memo_card.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
@@ -219,6 +222,26 @@ private Q_SLOTS:
         QVERIFY(!list->cardFor(gone.id));
         QVERIFY(list->cardFor(keep.id));
         QVERIFY(!list->openSwipeId());
+    }
+
+    void deleteThatFails_keepsTheMemoListed_andTellsTheUser() {
+        const Memo memo = MemoViewFixture::memoAt(kDay, QTime(9, 0));
+        auto list = showList({memo});
+        QVERIFY(list);
+        QSignalSpy notices(list.get(), &MemoListWidget::noticeRequested);
+        QSignalSpy deleted(list.get(), &MemoListWidget::memoDeleted);
+        // Just above the memo box: the deletion frame is the write that fails.
+        FileSizeLimit limit(QFileInfo(m_fixture->dir.filePath(QStringLiteral("memos.box"))).size() +
+                            10);
+        QVERIFY(limit.active());
+        Q_EMIT list->cardFor(memo.id)->deleteRequested(memo);
+        QVERIFY(notices.wait(5000));
+        limit.lift();
+        QCOMPARE(notices.at(0).at(0).toString(), AppLocalizations::current().memoDeleteFailed());
+        QVERIFY(deleted.isEmpty());
+        QVERIFY(HiveService::getMemoById(memo.id));
+        QCOMPARE(HiveService::getMemosForDate(kDay).size(), 1);
+        QVERIFY(list->cardFor(memo.id));
     }
 
     void deleteEventMemo_writesCalendarTombstone() {

@@ -77,6 +77,32 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {}},
         MoveCase{"takerTombstone_winsOverNewerEdit", {digest("a", kT1, kT3)}, {}, {}, {"a"}, {}},
+        // Stamps name instants: the store keeps milliseconds, and other spellings of
+        // the same instant are the same stamp.
+        MoveCase{"microsAgainstStoredMillis_moveNothing",
+                 {digest("a", kT1, "2026-03-01T11:00:00.000999")},
+                 {digest("a", kT1, kT2)},
+                 {},
+                 {},
+                 {}},
+        MoveCase{"spacedSeparator_isTheSameStamp",
+                 {digest("a", kT2)},
+                 {digest("a", "2026-03-01 11:00:00")},
+                 {},
+                 {},
+                 {}},
+        MoveCase{"offsets_compareInstants",
+                 {digest("a", kT1, "2026-03-01T11:00:00.000+09:00")},
+                 {digest("a", kT1, "2026-03-01T02:30:00.000Z")},
+                 {},
+                 {},
+                 {}},
+        MoveCase{"laterInstant_moves_whateverItsText",
+                 {digest("a", kT1, "2026-03-01T02:30:00.000Z")},
+                 {digest("a", kT1, "2026-03-01T11:00:00.000+09:00")},
+                 {},
+                 {},
+                 {"a"}},
         MoveCase{"order_followsOfferedList",
                  {digest("c", kT1), digest("a", kT1), digest("b", kT1)},
                  {},
@@ -109,6 +135,13 @@ TEST(SyncMergeTest, duplicateVersions_keepLatestCreatedThenGreatestId) {
     const QList<Memo> memos{memo("m-b", kT2, "o1"), memo("m-a", kT1, "o1"), memo("m-c", kT2, "o1"),
                             memo("solo", kT1, "o2"), memo("plain", kT3, std::nullopt)};
     EXPECT_EQ(SyncMerge::duplicateVersions(memos), (QStringList{"m-b", "m-a"}));
+}
+
+TEST(SyncMergeTest, duplicateVersions_compareMillisecondsAsTheStoreKeepsThem) {
+    // Read back from the store, "m-a" loses its microseconds and ties with "m-b".
+    const QList<Memo> memos{memo("m-a", "2026-03-01T10:00:00.000999", "o1"),
+                            memo("m-b", "2026-03-01T10:00:00.000", "o1")};
+    EXPECT_EQ(SyncMerge::duplicateVersions(memos), (QStringList{"m-a"}));
 }
 
 }  // namespace

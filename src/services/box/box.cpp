@@ -124,7 +124,8 @@ void Box::open(const QString &directory, const BoxAdapterRegistry *registry) {
             const QString aside =
                 boxPath + QLatin1String(kDamagedInfix) +
                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-            if (!QFile::copy(boxPath, aside)) {
+            if (!QFile::copy(boxPath, aside) ||
+                !QFile::setPermissions(aside, QFile::ReadOwner | QFile::WriteOwner)) {
                 throw BoxError(
                     QStringLiteral("Cannot copy damaged box \"%1\" to %2.").arg(m_name, aside));
             }

@@ -267,8 +267,7 @@ void BoxFileWriter::compactNow() {
     std::sort(live.begin(), live.end(),
               [](const auto &a, const auto &b) { return a->second.offset < b->second.offset; });
 
-    const QByteArray target = QFile::encodeName(m_compactionPath);
-    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int out = BoxFiles::createPrivate(m_compactionPath, O_WRONLY | O_TRUNC);
     if (out < 0) {
         throw BoxError(BoxFiles::errnoText(errno));
     }

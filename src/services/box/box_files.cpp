@@ -2,6 +2,7 @@
 
 #include "services/box/box_error.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,7 +21,7 @@ int BoxFiles::openReadWrite(const QString &path, bool create) {
     const QByteArray native = QFile::encodeName(path);
     int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && create) {
-        fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        fd = createPrivate(path, O_RDWR);
         if (fd >= 0) {
             syncDirectory(QFileInfo(path).absolutePath());
         }
@@ -29,6 +30,34 @@ int BoxFiles::openReadWrite(const QString &path, bool create) {
         throw BoxError(QStringLiteral("Cannot open %1: %2").arg(path, errnoText(errno)));
     }
     return fd;
+}
+
+int BoxFiles::createPrivate(const QString &path, int flags) {
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CREAT | O_CLOEXEC,
+                          static_cast<mode_t>(kFileMode));
+    // The umask can only take bits away; this puts back the owner's.
+    if (fd >= 0 && ::fchmod(fd, kFileMode) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
+bool BoxFiles::ensurePrivateDirectory(const QString &directory) {
+    const QByteArray native = QFile::encodeName(directory);
+    struct stat st {};
+    const bool existed = ::stat(native.constData(), &st) == 0;
+    if (!existed && !QDir().mkpath(directory)) {
+        throw BoxError(QStringLiteral("Cannot create the box directory %1.").arg(directory));
+    }
+    const bool wider = existed && (st.st_mode & 077) != 0;
+    if ((!existed || wider) && ::chmod(native.constData(), kDirectoryMode) != 0) {
+        throw BoxError(QStringLiteral("Cannot restrict the box directory %1: %2")
+                           .arg(directory, errnoText(errno)));
+    }
+    return wider;
 }
 
 QByteArray BoxFiles::readAll(int fd, const QString &path) {

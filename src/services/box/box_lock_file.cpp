@@ -1,6 +1,7 @@
 #include "services/box/box_lock_file.h"
 
 #include "services/box/box_error.h"
+#include "services/box/box_files.h"
 
 #include <QFile>
 
@@ -15,8 +16,7 @@ BoxLockFile::~BoxLockFile() {
 }
 
 void BoxLockFile::acquire(const QString &path, const QString &boxName) {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = BoxFiles::createPrivate(path, O_RDWR);
     if (fd < 0) {
         throw BoxError(QStringLiteral("Cannot create the lock file of box \"%1\": %2")
                            .arg(boxName, QString::fromLocal8Bit(std::strerror(errno))));

@@ -2,6 +2,7 @@
 
 #include "services/box/box.h"
 #include "services/box/box_error.h"
+#include "services/box/box_files.h"
 #include "services/box/box_log.h"
 
 #include <QDir>
@@ -9,8 +10,12 @@
 Q_LOGGING_CATEGORY(lcBoxStore, "tarno.boxstore")
 
 BoxStore::BoxStore(const QString &directory) : m_directory(QDir(directory).absolutePath()) {
-    if (!QDir().mkpath(m_directory)) {
-        throw BoxError(QStringLiteral("Cannot create the box directory %1.").arg(m_directory));
+    if (BoxFiles::ensurePrivateDirectory(m_directory)) {
+        qCWarning(lcBoxStore).noquote()
+            << QStringLiteral(
+                   "[BoxStore] %1 was readable by other users; it is now the owner's "
+                   "alone.")
+                   .arg(m_directory);
     }
 }
 

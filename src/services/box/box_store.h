@@ -14,7 +14,8 @@ class Box;
 // extension of box_format.h.
 class BoxStore {
 public:
-    // Creates the directory (with its parents) when missing.
+    // Creates the directory (with its parents) when missing, owner-only (0700); an
+    // existing one open to other users is narrowed to 0700, with one log line.
     explicit BoxStore(const QString &directory);
     ~BoxStore();
     BoxStore(const BoxStore &) = delete;
