@@ -8,6 +8,7 @@
 #include "services/crypto_error.h"
 #include "services/hive_service.h"
 #include "services/password_prompter.h"
+#include "services/secret_text.h"
 #include "services/security_format.h"
 #include "services/security_notifier.h"
 
@@ -16,8 +17,6 @@
 #include <QFuture>
 #include <QLoggingCategory>
 #include <QtConcurrentRun>
-
-#include <openssl/crypto.h>
 
 #include <functional>
 #include <stdexcept>
@@ -122,9 +121,13 @@ QFuture<std::optional<QString>> readKeyEntry() {
 QFuture<void> writeKeyEntry(const SecretKey &key) {
     return ignoringFailure(QStringLiteral("write key entry"), [&key] {
         QByteArray encoded = key.toBase64();
-        const QString value = QString::fromLatin1(encoded);
-        OPENSSL_cleanse(encoded.data(), static_cast<size_t>(encoded.size()));
-        return PlatformPlugins::credentialStore().write(SecurityFormat::kCredentialKey, value);
+        QString value = QString::fromLatin1(encoded);
+        SecretText::wipe(encoded);
+        QFuture<void> written =
+            PlatformPlugins::credentialStore().write(SecurityFormat::kCredentialKey, value);
+        // A store that keeps the text shares it and is left its copy.
+        SecretText::wipe(value);
+        return written;
     });
 }
 
@@ -134,10 +137,14 @@ QFuture<void> removeKeyEntry() {
     });
 }
 
+// Overwrites the entry text once decoded: the store hands out a copy of its own.
 std::optional<SecretKey> keyFromEntry(const QString &entry) {
-    QByteArray decoded = QByteArray::fromBase64(entry.toLatin1());
+    QByteArray latin1 = entry.toLatin1();
+    SecretText::overwrite(entry);
+    QByteArray decoded = QByteArray::fromBase64(latin1);
+    SecretText::wipe(latin1);
     std::optional<SecretKey> key = SecretKey::fromBytes(decoded);
-    OPENSSL_cleanse(decoded.data(), static_cast<size_t>(decoded.size()));
+    SecretText::wipe(decoded);
     return key;
 }
 
@@ -155,9 +162,10 @@ QFuture<std::optional<SecretKey>> deriveStoredKey(const QString &password) {
         return QtFuture::makeReadyFuture(std::optional<SecretKey>());
     }
     const QString expected = *hash;
-    return QtConcurrent::run([password, saltBytes = decodeSalt(*salt), expected] {
+    return QtConcurrent::run([secret = SecretText(password), saltBytes = decodeSalt(*salt),
+                              expected] {
                SecretKey key =
-                   Crypto::deriveKey(password, saltBytes, SecurityFormat::kPbkdf2Iterations);
+                   Crypto::deriveKey(secret.text(), saltBytes, SecurityFormat::kPbkdf2Iterations);
                return Crypto::verifier(key) == expected ? std::optional<SecretKey>(key)
                                                         : std::optional<SecretKey>();
            })
@@ -331,7 +339,8 @@ QFuture<void> SecurityService::init() {
 }
 
 QFuture<void> SecurityService::setupPassword(const QString &password) {
-    return QtConcurrent::run([password] { return deriveNewPasswordData(password); })
+    return QtConcurrent::run(
+               [secret = SecretText(password)] { return deriveNewPasswordData(secret.text()); })
         .then(ui(), [](const NewPasswordData &data) { return adoptNewPasswordData(data); })
         .unwrap();
 }
@@ -371,17 +380,17 @@ QFuture<bool> SecurityService::recoverWithPassword(const QString &password) {
 QFuture<bool> SecurityService::changePassword(const QString &oldPassword,
                                               const QString &newPassword) {
     return deriveStoredKey(oldPassword)
-        .then(
-            ui(),
-            [newPassword](const std::optional<SecretKey> &oldKey) {
-                if (!oldKey) {
-                    return QtFuture::makeReadyFuture(std::optional<KeyPair>());
-                }
-                const SecretKey old = *oldKey;
-                return QtConcurrent::run([old, newPassword] {
-                    return std::optional<KeyPair>(KeyPair{old, deriveNewPasswordData(newPassword)});
-                });
-            })
+        .then(ui(),
+              [secret = SecretText(newPassword)](const std::optional<SecretKey> &oldKey) {
+                  if (!oldKey) {
+                      return QtFuture::makeReadyFuture(std::optional<KeyPair>());
+                  }
+                  const SecretKey old = *oldKey;
+                  return QtConcurrent::run([old, secret] {
+                      return std::optional<KeyPair>(
+                          KeyPair{old, deriveNewPasswordData(secret.text())});
+                  });
+              })
         .unwrap()
         .then(ui(),
               [](const std::optional<KeyPair> &keys) {
