@@ -1,6 +1,7 @@
 #include "keychain_credential_store.h"
 
 #include "platform/platform_error.h"
+#include "services/secret_text.h"
 
 #include <qt6keychain/keychain.h>
 #include <QPromise>
@@ -39,6 +40,8 @@ QFuture<std::optional<QString>> KeychainCredentialStore::read(const QString &key
         job, [](QKeychain::ReadPasswordJob *j, QPromise<std::optional<QString>> &promise) {
             if (j->error() == QKeychain::NoError) {
                 promise.addResult(std::optional<QString>(j->textData()));
+                // The job keeps the raw bytes until it is deleted after this call.
+                SecretText::overwrite(j->binaryData());
             } else if (j->error() == QKeychain::EntryNotFound) {
                 promise.addResult(std::optional<QString>());
             } else {

@@ -30,6 +30,12 @@
 #include <cstdio>
 #include <exception>
 
+#if defined(Q_OS_LINUX)
+#include <sys/prctl.h>
+#elif defined(Q_OS_UNIX)
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 int fail(const QString &line) {
@@ -51,9 +57,28 @@ void useInstalledBridge() {
     }
 }
 
+// The process holds the encryption key and, briefly, passwords: in release builds no
+// core file is written and other processes of the user cannot attach to read them.
+// Debug builds stay open to debuggers.
+void keepMemoryPrivate() {
+#if !defined(QT_DEBUG)
+#if defined(Q_OS_LINUX)
+    if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) {
+        std::perror("tarno: warning: prctl(PR_SET_DUMPABLE)");
+    }
+#elif defined(Q_OS_UNIX)
+    const rlimit noCore{0, 0};
+    if (setrlimit(RLIMIT_CORE, &noCore) != 0) {
+        std::perror("tarno: warning: setrlimit(RLIMIT_CORE)");
+    }
+#endif
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
+    keepMemoryPrivate();
     QCoreApplication::setOrganizationName(QStringLiteral("Tarno"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarno"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARNO_VERSION));

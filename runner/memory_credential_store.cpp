@@ -4,8 +4,10 @@
 
 QFuture<std::optional<QString>> MemoryCredentialStore::read(const QString &key) {
     const auto it = m_entries.constFind(key);
-    return QtFuture::makeReadyFuture(it == m_entries.cend() ? std::nullopt
-                                                            : std::optional<QString>(*it));
+    // A copy of its own: the caller overwrites what it reads.
+    return QtFuture::makeReadyFuture(
+        it == m_entries.cend() ? std::nullopt
+                               : std::optional<QString>(QString(it->constData(), it->size())));
 }
 
 QFuture<void> MemoryCredentialStore::write(const QString &key, const QString &value) {

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -32,6 +33,34 @@ void SecureTextEditingController::setText(const QString &text) {
     }
     const QString old = std::exchange(m_text, text);
     adjustRangesForEdit(old, m_text);
+    Q_EMIT changed();
+}
+
+void SecureTextEditingController::removeText(TextRange span) {
+    span = {std::clamp<qsizetype>(span.start, 0, m_text.size()),
+            std::clamp<qsizetype>(span.end, 0, m_text.size())};
+    if (span.isEmpty()) {
+        return;
+    }
+    const auto map = [&span](qsizetype position) {
+        if (position <= span.start) {
+            return position;
+        }
+        return position >= span.end ? position - span.length() : span.start;
+    };
+    m_text.remove(span.start, span.length());
+    QList<TextRange> mapped;
+    for (const TextRange &range : std::as_const(m_ranges)) {
+        const TextRange moved{map(range.start), map(range.end)};
+        if (!moved.isEmpty()) {
+            mapped.append(moved);
+        }
+    }
+    m_ranges = std::move(mapped);
+    for (LockedSpan &locked : m_locked) {
+        locked.range = {map(locked.range.start), map(locked.range.end)};
+    }
+    dropBrokenLockedSpans();
     Q_EMIT changed();
 }
 
@@ -65,12 +94,31 @@ void SecureTextEditingController::removeSecured(qsizetype index) {
 
 void SecureTextEditingController::clearSecuredRanges() {
     m_ranges.clear();
+    m_locked.clear();
     Q_EMIT changed();
+}
+
+void SecureTextEditingController::setLockedSpans(QList<LockedSpan> spans) {
+    std::sort(spans.begin(), spans.end(), [](const LockedSpan &a, const LockedSpan &b) {
+        return a.range.start < b.range.start;
+    });
+    m_locked = std::move(spans);
+    dropBrokenLockedSpans();
+    Q_EMIT changed();
+}
+
+void SecureTextEditingController::dropBrokenLockedSpans() {
+    m_locked.removeIf([this](const LockedSpan &span) {
+        return span.range.start < 0 ||
+               QStringView(m_text).mid(span.range.start, span.range.length()) != LockedSpan::kToken;
+    });
 }
 
 void SecureTextEditingController::adjustRangesForEdit(const QString &oldText,
                                                       const QString &newText) {
-    if (m_ranges.isEmpty() || oldText.size() == newText.size()) {
+    if ((m_ranges.isEmpty() && m_locked.isEmpty()) || oldText.size() == newText.size()) {
+        // An edit that keeps the length may still have overwritten a token.
+        dropBrokenLockedSpans();
         return;
     }
     const qsizetype shorter = std::min(oldText.size(), newText.size());
@@ -82,31 +130,62 @@ void SecureTextEditingController::adjustRangesForEdit(const QString &oldText,
     // After an insertion, ranges from the edit point on move; after a deletion, those
     // from the end of the deleted span on.
     const qsizetype firstMoved = delta > 0 ? prefix : prefix - delta;
-    QList<TextRange> adjusted;
-    for (const TextRange &range : std::as_const(m_ranges)) {
+    const auto adjusted = [&](const TextRange &range) -> std::optional<TextRange> {
         if (range.end <= prefix) {
-            adjusted.append(range);
-        } else if (range.start >= firstMoved) {
-            adjusted.append({range.start + delta, range.end + delta});
+            return range;
+        }
+        if (range.start >= firstMoved) {
+            return TextRange{range.start + delta, range.end + delta};
+        }
+        return std::nullopt;
+    };
+    QList<TextRange> ranges;
+    for (const TextRange &range : std::as_const(m_ranges)) {
+        if (const std::optional<TextRange> moved = adjusted(range)) {
+            ranges.append(*moved);
         }
     }
-    m_ranges = std::move(adjusted);
+    m_ranges = std::move(ranges);
+    QList<LockedSpan> locked;
+    for (const LockedSpan &span : std::as_const(m_locked)) {
+        if (const std::optional<TextRange> moved = adjusted(span.range)) {
+            locked.append({*moved, span.segment});
+        }
+    }
+    m_locked = std::move(locked);
+    dropBrokenLockedSpans();
 }
 
 QList<TextRun> SecureTextEditingController::buildTextSpan() const {
     QList<TextRun> runs;
-    QList<TextRange> ranges = m_ranges;
-    std::sort(ranges.begin(), ranges.end(),
-              [](const TextRange &a, const TextRange &b) { return a.start < b.start; });
+    // Secured ranges may enclose locked spans (a selection secured across one); the
+    // spans are drawn in their own colour inside them.
+    struct Marked {
+        TextRange range;
+        std::optional<quint32> foreground;
+    };
+    QList<Marked> marked;
+    for (const TextRange &range : m_ranges) {
+        for (const TextRange &part : LockedSpan::outside(range, m_locked)) {
+            marked.append({part, std::nullopt});
+        }
+    }
+    for (const LockedSpan &span : m_locked) {
+        marked.append({span.range, kLockedColor});
+    }
+    std::sort(marked.begin(), marked.end(),
+              [](const Marked &a, const Marked &b) { return a.range.start < b.range.start; });
     const qsizetype length = m_text.size();
     qsizetype cursor = 0;
-    for (const TextRange &range : std::as_const(ranges)) {
-        const qsizetype start = std::clamp(range.start, cursor, length);
-        const qsizetype end = std::clamp(range.end, start, length);
+    for (const Marked &mark : std::as_const(marked)) {
+        const qsizetype start = std::clamp(mark.range.start, cursor, length);
+        const qsizetype end = std::clamp(mark.range.end, start, length);
         appendHashtagPieces(runs, m_text, cursor, start);
         if (end > start) {
-            runs.append(
-                {{start, end}, m_text.mid(start, end - start), std::nullopt, kSecuredBackground});
+            runs.append({{start, end},
+                         m_text.mid(start, end - start),
+                         mark.foreground,
+                         kSecuredBackground});
         }
         cursor = end;
     }

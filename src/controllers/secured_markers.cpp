@@ -37,35 +37,63 @@ QString SecuredMarkers::masked(const QString &content) {
 SecuredMarkers::Saved SecuredMarkers::save(const QString &text,
                                            const QList<TextRange> &securedRanges,
                                            const Transform &encrypt) {
+    return save(text, securedRanges, {}, encrypt);
+}
+
+SecuredMarkers::Saved SecuredMarkers::save(const QString &text,
+                                           const QList<TextRange> &securedRanges) {
+    return save(text, securedRanges, {}, &SecurityService::encryptText);
+}
+
+SecuredMarkers::Saved SecuredMarkers::save(const QString &text,
+                                           const QList<TextRange> &securedRanges,
+                                           const QList<LockedSpan> &lockedSpans) {
+    return save(text, securedRanges, lockedSpans, &SecurityService::encryptText);
+}
+
+SecuredMarkers::Saved SecuredMarkers::save(const QString &text,
+                                           const QList<TextRange> &securedRanges,
+                                           const QList<LockedSpan> &lockedSpans,
+                                           const Transform &encrypt) {
     const QString trimmed = text.trimmed();
     qsizetype lead = 0;
     while (lead < text.size() && text[lead].isSpace()) {
         ++lead;
     }
-    QList<TextRange> ranges;
-    for (const TextRange &range : securedRanges) {
+    struct Piece {
+        TextRange range;
+        const QString *segment;  // null: sealed from the text
+    };
+    QList<Piece> pieces;
+    const auto add = [&](const TextRange &range, const QString *segment) {
         const TextRange moved{std::clamp<qsizetype>(range.start - lead, 0, trimmed.size()),
                               std::clamp<qsizetype>(range.end - lead, 0, trimmed.size())};
         if (!moved.isEmpty()) {
-            ranges.append(moved);
+            pieces.append({moved, segment});
+        }
+    };
+    for (const TextRange &range : securedRanges) {
+        for (const TextRange &part : LockedSpan::outside(range, lockedSpans)) {
+            add(part, nullptr);
         }
     }
-    std::sort(ranges.begin(), ranges.end(),
-              [](const TextRange &a, const TextRange &b) { return a.start < b.start; });
+    for (const LockedSpan &span : lockedSpans) {
+        add(span.range, &span.segment);
+    }
+    std::sort(pieces.begin(), pieces.end(),
+              [](const Piece &a, const Piece &b) { return a.range.start < b.range.start; });
 
     Saved saved{trimmed, {}};
     // Last to first, so that earlier offsets stay valid while spans are replaced.
-    for (qsizetype index = ranges.size() - 1; index >= 0; --index) {
-        const TextRange &range = ranges[index];
-        saved.segments.prepend(encrypt(saved.content.mid(range.start, range.length())));
+    for (qsizetype index = pieces.size() - 1; index >= 0; --index) {
+        const Piece &piece = pieces[index];
+        const TextRange &range = piece.range;
+        saved.segments.prepend(piece.segment
+                                   ? *piece.segment
+                                   : encrypt(saved.content.mid(range.start, range.length())));
         saved.content.replace(range.start, range.length(), marker(index));
     }
     return saved;
-}
-
-SecuredMarkers::Saved SecuredMarkers::save(const QString &text,
-                                           const QList<TextRange> &securedRanges) {
-    return save(text, securedRanges, &SecurityService::encryptText);
 }
 
 SecuredMarkers::Restored SecuredMarkers::restore(const QString &content,
@@ -74,40 +102,46 @@ SecuredMarkers::Restored SecuredMarkers::restore(const QString &content,
     struct Found {
         qsizetype start;
         qsizetype length;
-        std::optional<QString> plain;  // none: the marker stays
+        std::optional<QString> plain;  // the opened text
+        const QString *locked;         // the segment that did not open, or null
     };
     QList<Found> found;
     for (const QRegularExpressionMatch &m : markerPattern().globalMatch(content)) {
         bool ok = false;
         const qsizetype index = m.captured(1).toLongLong(&ok);
-        Found marker{m.capturedStart(), m.capturedLength(), std::nullopt};
+        Found marker{m.capturedStart(), m.capturedLength(), std::nullopt, nullptr};
         if (ok && index < segments.size()) {
             try {
                 marker.plain = decrypt(segments[index]);
             } catch (const CryptoError &error) {
                 qCWarning(lcMarkers).noquote()
-                    << "[SecurityService] restore marker" << index << "kept:" << error.message();
+                    << "[SecurityService] restore marker" << index << "locked:" << error.message();
+                marker.locked = &segments[index];
             }
         }
         found.append(marker);
     }
 
-    Restored restored{content, {}};
+    const QString token = LockedSpan::kToken.toString();
+    Restored restored{content, {}, {}};
     for (auto it = found.crbegin(); it != found.crend(); ++it) {
-        if (it->plain) {
-            restored.text.replace(it->start, it->length, *it->plain);
+        if (it->locked || it->plain) {
+            restored.text.replace(it->start, it->length, it->locked ? token : *it->plain);
         }
     }
     qsizetype shift = 0;
     for (const Found &marker : std::as_const(found)) {
-        if (!marker.plain) {
+        if (!marker.locked && !marker.plain) {
             continue;
         }
-        const qsizetype start = marker.start + shift;
-        if (!marker.plain->isEmpty()) {
-            restored.securedRanges.append({start, start + marker.plain->size()});
+        const QString &text = marker.locked ? token : *marker.plain;
+        const TextRange range{marker.start + shift, marker.start + shift + text.size()};
+        if (marker.locked) {
+            restored.lockedSpans.append({range, *marker.locked});
+        } else if (!range.isEmpty()) {
+            restored.securedRanges.append(range);
         }
-        shift += marker.plain->size() - marker.length;
+        shift += text.size() - marker.length;
     }
     return restored;
 }

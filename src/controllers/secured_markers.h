@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controllers/locked_span.h"
 #include "models/text_range.h"
 
 #include <QList>
@@ -22,6 +23,7 @@ public:
     struct Restored {
         QString text;
         QList<TextRange> securedRanges;
+        QList<LockedSpan> lockedSpans;
     };
 
     static QString marker(qsizetype index);
@@ -36,9 +38,17 @@ public:
     static Saved save(const QString &text, const QList<TextRange> &securedRanges,
                       const Transform &encrypt);
     static Saved save(const QString &text, const QList<TextRange> &securedRanges);
+    // As above, and each locked span (sorted, disjoint) replaced by a marker whose
+    // segment is the span's own, unchanged. Secured ranges give up the characters of
+    // the locked spans inside them.
+    static Saved save(const QString &text, const QList<TextRange> &securedRanges,
+                      const QList<LockedSpan> &lockedSpans, const Transform &encrypt);
+    static Saved save(const QString &text, const QList<TextRange> &securedRanges,
+                      const QList<LockedSpan> &lockedSpans);
 
     // Markers replaced by the opening of their segment, and the spans they became. A
-    // marker without a segment, or whose segment does not open, stays as it is.
+    // marker whose segment does not open becomes a locked span holding that segment;
+    // a marker without a segment stays as it is.
     static Restored restore(const QString &content, const QStringList &segments,
                             const Transform &decrypt);
     static Restored restore(const QString &content, const QStringList &segments);

@@ -10,7 +10,8 @@
 class CredentialStore {
 public:
     virtual ~CredentialStore() = default;
-    // None when the entry does not exist.
+    // None when the entry does not exist. The text shares its buffer with no string
+    // the store keeps: the caller overwrites it once it has decoded it.
     virtual QFuture<std::optional<QString>> read(const QString &key) = 0;
     virtual QFuture<void> write(const QString &key, const QString &value) = 0;
     // Deleting a missing entry succeeds.

@@ -10,6 +10,7 @@
 #include "services/crypto_error.h"
 #include "services/hive_service.h"
 #include "services/password_prompter.h"
+#include "services/secret_text.h"
 #include "services/security_format.h"
 #include "services/security_notifier.h"
 
@@ -23,8 +24,6 @@
 #include <QPromise>
 #include <QRegularExpression>
 #include <QtConcurrentRun>
-
-#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <functional>
@@ -194,7 +193,7 @@ QByteArray encodeKeys(const QList<SecretKey> &keys) {
             encoded.append('\n');
         }
         encoded.append(line);
-        OPENSSL_cleanse(line.data(), static_cast<size_t>(line.size()));
+        SecretText::wipe(line);
     }
     return encoded;
 }
@@ -203,9 +202,12 @@ QFuture<void> writeEntry(const QString &operation, const QString &entry,
                          const QList<SecretKey> &keys) {
     return ignoringFailure(operation, [&entry, &keys] {
         QByteArray encoded = encodeKeys(keys);
-        const QString value = QString::fromLatin1(encoded);
-        OPENSSL_cleanse(encoded.data(), static_cast<size_t>(encoded.size()));
-        return PlatformPlugins::credentialStore().write(entry, value);
+        QString value = QString::fromLatin1(encoded);
+        SecretText::wipe(encoded);
+        QFuture<void> written = PlatformPlugins::credentialStore().write(entry, value);
+        // A store that keeps the text shares it and is left its copy.
+        SecretText::wipe(value);
+        return written;
     });
 }
 
@@ -214,24 +216,23 @@ QFuture<void> writeKeyEntry(const SecretKey &key) {
                       {key});
 }
 
-QFuture<void> writeRetiredKeys() {
-    return writeEntry(QStringLiteral("write retired keys"),
-                      SecurityFormat::retiredKeysEntry(boxDirectory()), self().retiredKeys);
-}
-
-// The keys of an entry: one Base64 key a line; lines that are not a key add none.
+// The keys of an entry: one Base64 key a line; lines that are not a key add none. Overwrites
+// the entry text once decoded: the store hands out a copy of its own.
 QList<SecretKey> keysFromEntry(const std::optional<QString> &entry) {
     QList<SecretKey> keys;
     if (!entry) {
         return keys;
     }
     for (QStringView line : QStringView(*entry).split(u'\n', Qt::SkipEmptyParts)) {
-        QByteArray decoded = QByteArray::fromBase64(line.toLatin1());
+        QByteArray latin1 = line.toLatin1();
+        QByteArray decoded = QByteArray::fromBase64(latin1);
+        SecretText::wipe(latin1);
         if (std::optional<SecretKey> key = SecretKey::fromBytes(decoded)) {
             keys.append(*key);
         }
-        OPENSSL_cleanse(decoded.data(), static_cast<size_t>(decoded.size()));
+        SecretText::wipe(decoded);
     }
+    SecretText::overwrite(*entry);
     return keys;
 }
 
@@ -275,9 +276,10 @@ QFuture<std::optional<SecretKey>> deriveStoredKey(const QString &password) {
         return QtFuture::makeReadyFuture(std::optional<SecretKey>());
     }
     const QString expected = *hash;
-    return QtConcurrent::run([password, saltBytes = decodeSalt(*salt), expected] {
+    return QtConcurrent::run([secret = SecretText(password), saltBytes = decodeSalt(*salt),
+                              expected] {
                SecretKey key =
-                   Crypto::deriveKey(password, saltBytes, SecurityFormat::kPbkdf2Iterations);
+                   Crypto::deriveKey(secret.text(), saltBytes, SecurityFormat::kPbkdf2Iterations);
                return Crypto::verifier(key) == expected ? std::optional<SecretKey>(key)
                                                         : std::optional<SecretKey>();
            })
@@ -624,7 +626,8 @@ QFuture<void> SecurityService::init() {
 }
 
 QFuture<void> SecurityService::setupPassword(const QString &password) {
-    return QtConcurrent::run([password] { return deriveNewPasswordData(password); })
+    return QtConcurrent::run(
+               [secret = SecretText(password)] { return deriveNewPasswordData(secret.text()); })
         .then(ui(),
               [](const NewPasswordData &data) {
                   return replacePasswordData(QString::fromLatin1(data.salt.toBase64()),
@@ -682,17 +685,17 @@ QFuture<bool> SecurityService::changePassword(const QString &oldPassword,
         return QtFuture::makeReadyFuture(false);
     }
     return deriveStoredKey(oldPassword)
-        .then(
-            ui(),
-            [newPassword](const std::optional<SecretKey> &oldKey) {
-                if (!oldKey) {
-                    return QtFuture::makeReadyFuture(std::optional<KeyPair>());
-                }
-                const SecretKey old = *oldKey;
-                return QtConcurrent::run([old, newPassword] {
-                    return std::optional<KeyPair>(KeyPair{old, deriveNewPasswordData(newPassword)});
-                });
-            })
+        .then(ui(),
+              [secret = SecretText(newPassword)](const std::optional<SecretKey> &oldKey) {
+                  if (!oldKey) {
+                      return QtFuture::makeReadyFuture(std::optional<KeyPair>());
+                  }
+                  const SecretKey old = *oldKey;
+                  return QtConcurrent::run([old, secret] {
+                      return std::optional<KeyPair>(
+                          KeyPair{old, deriveNewPasswordData(secret.text())});
+                  });
+              })
         .unwrap()
         .then(ui(),
               [](const std::optional<KeyPair> &keys) {

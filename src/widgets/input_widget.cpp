@@ -28,6 +28,7 @@
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTextCursor>
@@ -329,7 +330,7 @@ void InputWidget::setMenuEnabled(bool enabled) {
 
 void InputWidget::onTextChanged() {
     const QString text = m_edit->toPlainText();
-    if (text == m_controller->text()) {
+    if (m_syncingText || text == m_controller->text()) {
         return;
     }
     m_controller->setText(text);
@@ -458,16 +459,39 @@ void InputWidget::appendImported(const ImportResult &imported) {
 void InputWidget::convertUrlToLinkCard(const QString &url) {
     m_attachments.appendLinkCard(url);
     m_urlChips.removeAll(url);
-    static const QRegularExpression blankLines(QStringLiteral("\n{2,}"));
-    QString text = m_controller->text();
-    const qsizetype at = text.indexOf(url);
-    if (at >= 0) {
-        text.remove(at, url.size());
+    {
+        // Each removal goes through the controller where it happens, so every secured
+        // range follows every one of them; one before/after comparison of the whole
+        // text cannot tell several removals apart. Until the field shows the result,
+        // its change notices (the highlighter repaints on every removal) are ignored.
+        const QScopedValueRollback<bool> syncing(m_syncingText, true);
+        static const QRegularExpression blankLines(QStringLiteral("\n{2,}"));
+        if (const qsizetype at = m_controller->text().indexOf(url); at >= 0) {
+            m_controller->removeText({at, at + url.size()});
+        }
+        QList<TextRange> extraBreaks;
+        for (const QRegularExpressionMatch &m : blankLines.globalMatch(m_controller->text())) {
+            extraBreaks.append({m.capturedStart() + 1, m.capturedEnd()});
+        }
+        for (auto it = extraBreaks.crbegin(); it != extraBreaks.crend(); ++it) {
+            m_controller->removeText(*it);
+        }
+        const QString &text = m_controller->text();
+        qsizetype end = text.size();
+        while (end > 0 && text[end - 1].isSpace()) {
+            --end;
+        }
+        m_controller->removeText({end, text.size()});
+        qsizetype lead = 0;
+        while (lead < text.size() && text[lead].isSpace()) {
+            ++lead;
+        }
+        m_controller->removeText({0, lead});
+        m_edit->setPlainText(m_controller->text());
     }
-    text.replace(blankLines, QStringLiteral("\n"));
-    text = text.trimmed();
-    m_edit->setPlainText(text);
     m_edit->moveCursor(QTextCursor::End);
+    detectUrls();
+    detectSensitiveInfo();
     LinkPreviewService::fetchPreview(url);
     rebuildChips();
     rebuildStrip();
@@ -575,9 +599,10 @@ void InputWidget::ensureUnlocked(std::function<void()> then, std::function<void(
 void InputWidget::storeMemo() {
     SecuredMarkers::Saved saved;
     try {
-        saved = m_controller->securedRanges().isEmpty()
+        saved = m_controller->securedRanges().isEmpty() && m_controller->lockedSpans().isEmpty()
                     ? SecuredMarkers::Saved{m_controller->text().trimmed(), {}}
-                    : SecuredMarkers::save(m_controller->text(), m_controller->securedRanges());
+                    : SecuredMarkers::save(m_controller->text(), m_controller->securedRanges(),
+                                           m_controller->lockedSpans());
     } catch (const std::exception &error) {
         qCWarning(lcComposer).noquote()
             << "[InputWidget] save: sealing secured text failed:" << error.what();
@@ -674,14 +699,22 @@ void InputWidget::applyEditingMemo(const Memo &memo) {
                     loadEditingMemo(*m_editing);
                 }
             },
-            [] {});
+            [this, id] {
+                // Without the key the memo never reached the field; an edit left open
+                // would store whatever the field holds in its place.
+                if (m_editing && m_editing->id == id) {
+                    m_editing.reset();
+                    refresh();
+                    Q_EMIT editCancelled();
+                }
+            });
         return;
     }
     loadEditingMemo(memo);
 }
 
 void InputWidget::loadEditingMemo(const Memo &memo) {
-    SecuredMarkers::Restored restored{memo.content, {}};
+    SecuredMarkers::Restored restored{memo.content, {}, {}};
     if (SecuredMarkers::containsMarker(memo.content) && !memo.encryptedSegments.isEmpty() &&
         SecurityService::isUnlocked()) {
         restored = SecuredMarkers::restore(memo.content, memo.encryptedSegments);
@@ -691,6 +724,8 @@ void InputWidget::loadEditingMemo(const Memo &memo) {
     for (const TextRange &range : std::as_const(restored.securedRanges)) {
         m_controller->markSecured(range);
     }
+    // Segments this key cannot open travel through the edit untouched.
+    m_controller->setLockedSpans(restored.lockedSpans);
     m_attachments.assign(memo.imagePaths, memo.videoPaths, memo.audioPaths, memo.filePaths,
                          memo.securedMediaIndices, memo.linkCardUrls);
     m_edit->moveCursor(QTextCursor::End);

@@ -117,6 +117,8 @@ private:
     // A save runs from the first Enter until the composer is cleared; further requests
     // in between are ignored so one content is stored once.
     bool m_saving = false;
+    // Set while the composer rewrites the text itself: the field's change notices
+    // meanwhile are not edits.
     bool m_syncingText = false;
 
     QWidget *m_menuRow = nullptr;

@@ -111,6 +111,11 @@ QString PasswordDialogBase::errorText() const {
 void PasswordDialogBase::done(int result) {
     m_closed = true;
     setBusy(false);
+    // A masked line edit overwrites its text when the text is set, so the typed
+    // password does not outlive the dialog (the security service took its own copy).
+    for (QLineEdit *field : std::as_const(m_fields)) {
+        field->setText(QString());
+    }
     QDialog::done(result);
 }
 
@@ -153,9 +158,7 @@ QLineEdit *PasswordDialogBase::addPasswordField(const QString &hint, const QStri
     field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
     connect(field, &QLineEdit::textEdited, this, [this] { showError(QString()); });
     m_content->addWidget(field);
-    if (!m_firstField) {
-        m_firstField = field;
-    }
+    m_fields.append(field);
     return field;
 }
 
@@ -173,7 +176,7 @@ void PasswordDialogBase::setBusy(bool busy) {
 
 void PasswordDialogBase::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    if (m_firstField) {
-        m_firstField->setFocus(Qt::OtherFocusReason);
+    if (!m_fields.isEmpty()) {
+        m_fields.first()->setFocus(Qt::OtherFocusReason);
     }
 }

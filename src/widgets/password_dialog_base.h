@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFuture>
+#include <QList>
 
 class BusyButton;
 class QLabel;
@@ -23,6 +24,7 @@ public:
     QString errorText() const;
     bool isBusy() const { return m_busy; }
 
+    // Also empties the password fields, whichever way the dialog ends.
     void done(int result) override;
 
 protected:
@@ -50,7 +52,7 @@ private:
     QLabel *m_error = nullptr;
     QPushButton *m_cancel = nullptr;
     BusyButton *m_confirm = nullptr;
-    QLineEdit *m_firstField = nullptr;
+    QList<QLineEdit *> m_fields;
     bool m_busy = false;
     bool m_closed = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/clipboard.h"
 #include "platform/platform_plugins.h"
 #include "services/box/box.h"
+#include "services/crypto.h"
 #include "services/hive_service.h"
 #include "services/path_service.h"
 #include "services/security_service.h"
@@ -221,6 +222,52 @@ private Q_SLOTS:
         QCOMPARE(HiveService::getAllMemos().size(), 2);
     }
 
+    void edit_segmentThatDoesNotOpen_isStoredBackUnchanged() {
+        unlock();
+        const std::optional<SecretKey> otherKey =
+            SecretKey::fromBytes(Crypto::randomBytes(SecretKey::kSize));
+        const QString foreign = Crypto::encryptSegment(*otherKey, QStringLiteral("old secret"));
+        const DateTime stamp = DateTime::fromLocal(QDate(2026, 2, 2), QTime(7, 30));
+        Memo original(Memo::newId(), stamp, stamp,
+                      QStringLiteral("a {{SECURED:0}} b {{SECURED:1}} c"), stamp);
+        original.encryptedSegments = {foreign, SecurityService::encryptText(QStringLiteral("pin"))};
+        await(HiveService::addMemo(original));
+
+        m_widget->setEditingMemo(original);
+        QCOMPARE(edit()->toPlainText(),
+                 QStringLiteral("a ") + LockedSpan::kToken + QStringLiteral(" b pin c"));
+        QCOMPARE(m_widget->textController()->lockedSpans().size(), 1);
+
+        edit()->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(edit(), QStringLiteral("x "));
+        edit()->moveCursor(QTextCursor::End);
+        const Memo saved = typeAndSave(QStringLiteral("!"));
+        QCOMPARE(saved.content, QStringLiteral("x a {{SECURED:0}} b {{SECURED:1}} c!"));
+        QCOMPARE(saved.encryptedSegments.size(), 2);
+        QCOMPARE(saved.encryptedSegments[0], foreign);
+        QCOMPARE(Crypto::decryptSegment(*otherKey, saved.encryptedSegments[0]),
+                 QStringLiteral("old secret"));
+        QCOMPARE(SecurityService::decryptText(saved.encryptedSegments[1]), QStringLiteral("pin"));
+    }
+
+    void editRefusedAtThePasswordDialog_endsTheEdit() {
+        const DateTime stamp = DateTime::fromLocal(QDate(2026, 2, 2), QTime(7, 30));
+        Memo original(Memo::newId(), stamp, stamp, QStringLiteral("a {{SECURED:0}}"), stamp);
+        original.encryptedSegments = {QStringLiteral("bm9uY2U=:c2VhbGVk")};
+        await(HiveService::addMemo(original));
+        QSignalSpy editCancelled(m_widget.get(), &InputWidget::editCancelled);
+
+        m_widget->setEditingMemo(original);
+        PasswordDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = m_widget->window()->findChild<PasswordDialog *>()) != nullptr);
+        dialog->reject();
+        QTRY_COMPARE(editCancelled.size(), 1);
+
+        const Memo memo = typeAndSave(QStringLiteral("something else"));
+        QVERIFY(!memo.originId);
+        QCOMPARE(HiveService::getMemoById(original.id)->content, original.content);
+    }
+
     void editWhoseNewVersionCannotBeStored_keepsTheOldOne_andTheComposer() {
         const DateTime stamp = DateTime::fromLocal(QDate(2026, 2, 2), QTime(7, 30));
         const Memo original(Memo::newId(), stamp, stamp, QStringLiteral("keep me"), stamp);
@@ -337,6 +384,52 @@ private Q_SLOTS:
         const Memo memo = typeAndSave(QString());
         QCOMPARE(memo.content, QString());
         QCOMPARE(memo.linkCardUrls, QStringList{url});
+    }
+
+    void convertingUrlChip_keepsEverySecuredSpanOnItsText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("secured");
+        QTest::addColumn<QString>("expectedText");
+        QTest::addColumn<QStringList>("expectedSecured");
+        // Private addresses: the preview requests end at the address check.
+        QTest::newRow("after url and blank lines")
+            << QStringLiteral("See https://10.0.0.1/a then PASSWORD\n\n\nbye")
+            << QStringList{"PASSWORD"} << QStringLiteral("See  then PASSWORD\nbye")
+            << QStringList{"PASSWORD"};
+        QTest::newRow("blank lines before, url after")
+            << QStringLiteral("a\n\nb PASSWORD https://10.0.0.1/a") << QStringList{"PASSWORD"}
+            << QStringLiteral("a\nb PASSWORD") << QStringList{"PASSWORD"};
+        QTest::newRow("around url, blank lines and padding")
+            << QStringLiteral("  \n\npin 4321\n\n\nhttp://192.168.0.5/x\n\n\ntan 9876 \n")
+            << QStringList{"4321", "9876"} << QStringLiteral("pin 4321\ntan 9876")
+            << QStringList{"4321", "9876"};
+        QTest::newRow("url inside a secured span")
+            << QStringLiteral("code alpha https://10.0.0.1/a omega")
+            << QStringList{"alpha https://10.0.0.1/a omega"} << QStringLiteral("code alpha  omega")
+            << QStringList{"alpha  omega"};
+    }
+    void convertingUrlChip_keepsEverySecuredSpanOnItsText() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, secured);
+        QFETCH(QString, expectedText);
+        QFETCH(QStringList, expectedSecured);
+        edit()->setPlainText(text);
+        SecureTextEditingController *controller = m_widget->textController();
+        for (const QString &span : secured) {
+            const qsizetype at = text.indexOf(span);
+            controller->markSecured({at, at + span.size()});
+        }
+        auto *chip = m_widget->findChild<QFrame *>(QStringLiteral("urlChip"));
+        QVERIFY(chip);
+        QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_COMPARE(m_widget->attachments().linkCards().size(), 1);
+
+        QCOMPARE(edit()->toPlainText(), expectedText);
+        QStringList securedTexts;
+        for (const TextRange &range : controller->securedRanges()) {
+            securedTexts.append(controller->text().mid(range.start, range.length()));
+        }
+        QCOMPARE(securedTexts, expectedSecured);
     }
 
     void menu_closesAndStaysClosedWhenDisabled() {

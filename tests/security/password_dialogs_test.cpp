@@ -104,6 +104,8 @@ private Q_SLOTS:
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
         QCOMPARE(SecurityService::state(), SecurityState::ready);
         QVERIFY(SecurityService::verifyPassword(QStringLiteral("abcd")));
+        QCOMPARE(field(dialog, "passwordField")->text(), QString());
+        QCOMPARE(field(dialog, "confirmField")->text(), QString());
     }
 
     void fields_maskWithBulletAndFirstTakesFocus() {
@@ -252,9 +254,14 @@ private Q_SLOTS:
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+        // The fields are emptied at once; the password being derived is the service's
+        // own copy and stays intact.
+        QCOMPARE(field(dialog, "passwordField")->text(), QString());
+        QCOMPARE(field(dialog, "confirmField")->text(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(SecurityService::state(), SecurityState::ready,
                                   kDerivationWaitMs);
         QCOMPARE(finished.count(), 1);
+        QVERIFY(SecurityService::verifyPassword(kPassword));
     }
 };
 

@@ -81,6 +81,63 @@ INSTANTIATE_TEST_SUITE_P(
                           "sameLengthReplaceKeeps", QStringLiteral("abcdefgXijkl"), {{5, 10}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+namespace {
+
+struct LockedEditCase {
+    const char *name;
+    QString newText;
+    Ranges expected;
+};
+
+class LockedSpanEditTest : public ::testing::TestWithParam<LockedEditCase> {};
+
+const QString kLockedText = QStringLiteral("ab") + LockedSpan::kToken + QStringLiteral("cd");
+
+}  // namespace
+
+// A locked span follows edits like a secured range and lasts exactly as long as its
+// token stays where it is.
+TEST_P(LockedSpanEditTest, setText_movesKeepsOrDropsLockedSpan) {
+    SecureTextEditingController controller;
+    controller.setText(kLockedText);
+    controller.setLockedSpans({{{2, 4}, QStringLiteral("n:c")}});
+    controller.setText(GetParam().newText);
+    Ranges ranges;
+    for (const LockedSpan &span : controller.lockedSpans()) {
+        EXPECT_EQ(span.segment, QStringLiteral("n:c"));
+        ranges.append(span.range);
+    }
+    EXPECT_EQ(ranges, GetParam().expected) << describe(ranges);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LockedSpanEditTest,
+    ::testing::Values(
+        LockedEditCase{"insertBeforeMoves", QString(kLockedText).insert(1, u'X'), {{3, 5}}},
+        LockedEditCase{"insertRightAfterStays", QString(kLockedText).insert(4, u'X'), {{2, 4}}},
+        LockedEditCase{"deleteBeforeMoves", QString(kLockedText).remove(0, 2), {{0, 2}}},
+        LockedEditCase{"tokenDeletedDrops", QStringLiteral("abcd"), {}},
+        LockedEditCase{"tokenOverwrittenSameLengthDrops", QStringLiteral("abXYcd"), {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SecureTextControllerTest, buildTextSpan_drawsLockedSpanInsideSecuredRange) {
+    SecureTextEditingController controller;
+    controller.setText(kLockedText);
+    controller.setLockedSpans({{{2, 4}, QStringLiteral("n:c")}, {{0, 1}, QStringLiteral("x")}});
+    EXPECT_EQ(controller.lockedSpans().size(), 1);  // no token at [0, 1)
+    controller.markSecured({1, 5});
+    const std::optional<quint32> none;
+    const quint32 grey = SecureTextEditingController::kSecuredBackground;
+    const QList<TextRun> expected{
+        {{0, 1}, QStringLiteral("a"), none, none},
+        {{1, 2}, QStringLiteral("b"), none, grey},
+        {{2, 4}, LockedSpan::kToken.toString(), SecureTextEditingController::kLockedColor, grey},
+        {{4, 5}, QStringLiteral("c"), none, grey},
+        {{5, 6}, QStringLiteral("d"), none, none},
+    };
+    EXPECT_EQ(controller.buildTextSpan(), expected);
+}
+
 TEST(SecureTextControllerTest, removeAndClear_notifyAndIgnoreBadIndex) {
     SecureTextEditingController controller;
     controller.setText(kTwelveLetters);

@@ -47,12 +47,35 @@ TEST(SecuredMarkersTest, save_rangesOutsideTrimmedText_areClampedOrDropped) {
     EXPECT_EQ(saved.segments, QStringList{QStringLiteral("sealed[b]")});
 }
 
-TEST(SecuredMarkersTest, restore_markerWithoutUsableSegment_staysAndIsNotSecured) {
+TEST(SecuredMarkersTest, restore_markerWithoutSegmentStays_unopenedSegmentIsLocked) {
     const QString content = QStringLiteral("{{SECURED:2}} x {{SECURED:0}} y {{SECURED:1}}");
     const SecuredMarkers::Restored restored = SecuredMarkers::restore(
         content, {QStringLiteral("sealed[abc]"), QStringLiteral("damaged")}, open);
-    EXPECT_EQ(restored.text, QStringLiteral("{{SECURED:2}} x abc y {{SECURED:1}}"));
+    EXPECT_EQ(restored.text, QStringLiteral("{{SECURED:2}} x abc y ") + LockedSpan::kToken);
     EXPECT_EQ(restored.securedRanges, (QList<TextRange>{{16, 19}}));
+    EXPECT_EQ(restored.lockedSpans, (QList<LockedSpan>{{{22, 24}, QStringLiteral("damaged")}}));
+}
+
+TEST(SecuredMarkersTest, restoreThenSave_unopenedSegmentIsStoredBackVerbatim) {
+    const QStringList segments{QStringLiteral("other-key:AAAA"), QStringLiteral("sealed[pin]")};
+    const SecuredMarkers::Restored restored = SecuredMarkers::restore(
+        QStringLiteral("a {{SECURED:0}} b {{SECURED:1}} c"), segments, open);
+    ASSERT_EQ(restored.text,
+              QStringLiteral("a ") + LockedSpan::kToken + QStringLiteral(" b pin c"));
+    ASSERT_EQ(restored.lockedSpans, (QList<LockedSpan>{{{2, 4}, segments[0]}}));
+
+    // Typed in front, and a selection secured across the locked span: the span keeps its
+    // own segment and only the text around it is sealed.
+    QList<LockedSpan> locked = restored.lockedSpans;
+    locked[0].range = {3, 5};
+    const SecuredMarkers::Saved saved = SecuredMarkers::save(
+        QStringLiteral("Xa ") + LockedSpan::kToken + QStringLiteral(" b pin c"), {{1, 6}, {8, 11}},
+        locked, seal);
+    EXPECT_EQ(saved.content,
+              QStringLiteral("X{{SECURED:0}}{{SECURED:1}}{{SECURED:2}}b {{SECURED:3}} c"));
+    EXPECT_EQ(saved.segments,
+              (QStringList{QStringLiteral("sealed[a ]"), segments[0], QStringLiteral("sealed[ ]"),
+                           QStringLiteral("sealed[pin]")}));
 }
 
 TEST(SecuredMarkersTest, masked_replacesEveryMarker) {

@@ -17,8 +17,10 @@ QFuture<std::optional<QString>> FakeCredentialStore::read(const QString &key) {
         return failed<std::optional<QString>>();
     }
     const auto it = entries.constFind(key);
-    return QtFuture::makeReadyFuture(it == entries.cend() ? std::nullopt
-                                                          : std::optional<QString>(*it));
+    // A copy of its own: the caller overwrites what it reads.
+    return QtFuture::makeReadyFuture(
+        it == entries.cend() ? std::nullopt
+                             : std::optional<QString>(QString(it->constData(), it->size())));
 }
 
 QFuture<void> FakeCredentialStore::write(const QString &key, const QString &value) {
