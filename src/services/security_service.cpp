@@ -216,6 +216,11 @@ QFuture<void> writeKeyEntry(const SecretKey &key) {
                       {key});
 }
 
+QFuture<void> writeRetiredKeys() {
+    return writeEntry(QStringLiteral("write retired keys"),
+                      SecurityFormat::retiredKeysEntry(boxDirectory()), self().retiredKeys);
+}
+
 // The keys of an entry: one Base64 key a line; lines that are not a key add none. Overwrites
 // the entry text once decoded: the store hands out a copy of its own.
 QList<SecretKey> keysFromEntry(const std::optional<QString> &entry) {
