@@ -443,9 +443,16 @@ TEST_P(InterruptedChangeTest, everySegmentOpensWithTheOldOrTheNewPassword) {
                 << id.toStdString() << " " << i;
         }
     }
-    // The failure came where the case meant it to.
+    // The failure came where the case meant it to. The two memo writes may join one batch
+    // of the store, which a failure cuts back whole, so the second one failing may leave
+    // the first unmoved too.
     const int expectedMoved[] = {2, 0, 0, 1, 2};
-    EXPECT_EQ(underNewKey, expectedMoved[static_cast<int>(failing)]);
+    const int moved = expectedMoved[static_cast<int>(failing)];
+    if (failing == FailingWrite::secondMemo) {
+        EXPECT_LE(underNewKey, moved);
+    } else {
+        EXPECT_EQ(underNewKey, moved);
+    }
     EXPECT_EQ(HiveService::getPasswordHash() == Crypto::verifier(oldKey),
               failing != FailingWrite::none);
     EXPECT_EQ(newKey.has_value(), failing != FailingWrite::newKeyData);
