@@ -487,23 +487,57 @@ TEST_F(SyncServiceTest, triggerSync_withoutPeersOrConnection_changesNothing) {
     EXPECT_FALSE(SyncService::isSyncing());
 }
 
+// B's listener played by hand, to answer A's client with anything. Closes what it opened
+// when it ends.
+class PlayedListener {
+public:
+    PlayedListener(std::shared_ptr<const TailscaleFFI> ffi, int64_t node)
+        : m_ffi(std::move(ffi)),
+          m_node(node),
+          m_listener(m_ffi->listenTcp(node, QStringLiteral(":19023"))) {}
+    ~PlayedListener() {
+        if (m_conn > 0) {
+            m_ffi->calls.closeConn(m_conn);
+        }
+        if (m_listener > 0) {
+            m_ffi->calls.closeListener(m_listener);
+        }
+    }
+    PlayedListener(const PlayedListener &) = delete;
+    PlayedListener &operator=(const PlayedListener &) = delete;
+
+    bool listening() const { return m_listener > 0; }
+    // A's client accepted, or null when the accept failed.
+    SyncProtocol *accept() {
+        m_conn = m_ffi->calls.accept(m_listener, m_node);
+        if (m_conn <= 0) {
+            return nullptr;
+        }
+        return &m_protocol.emplace(m_ffi, m_conn, m_node);
+    }
+
+private:
+    std::shared_ptr<const TailscaleFFI> m_ffi;
+    int64_t m_node;
+    int64_t m_listener;
+    int64_t m_conn = 0;
+    std::optional<SyncProtocol> m_protocol;
+};
+
 TEST_F(SyncServiceTest, pass_listenerAnswersSyncComplete_reportsUnexpectedAndSendsNothingMore) {
-    const auto ffi = TailscaleService::binding();
-    const int64_t ln = ffi->listenTcp(m_nodeB, QStringLiteral(":19023"));
-    ASSERT_GT(ln, 0);
+    PlayedListener b(TailscaleService::binding(), m_nodeB);
+    ASSERT_TRUE(b.listening());
     addPeers({m_ipB});
     QFuture<void> pass = SyncService::triggerSync();
 
-    const int64_t conn = ffi->calls.accept(ln, m_nodeB);
-    ASSERT_GT(conn, 0);
-    SyncProtocol peer(ffi, conn, m_nodeB);
+    SyncProtocol *accepted = b.accept();
+    ASSERT_NE(accepted, nullptr);
+    SyncProtocol &peer = *accepted;
     EXPECT_EQ(peer.readMessage().type, SyncMessageType::syncRequest);
     peer.writeMessage(SyncMessage{SyncMessageType::syncComplete, {}});
     await(pass);
     // The client closed the connection without another frame.
     EXPECT_THROW(peer.readMessage(), std::exception);
-    ffi->calls.closeConn(conn);
-    ffi->calls.closeListener(ln);
 
     EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::error);
     // The peer was reached, so the pass itself ends "ok" (the state keeps the error).
@@ -635,15 +669,13 @@ TEST_F(SyncServiceTest, recordDeletion_tombstonesAndSyncsTheDeletionToPeers) {
 TEST_F(SyncServiceTest, pass_peerGoesSilent_exchangeEndsAfterIdleLimit) {
     // B listens but never accepts: the request fits in the socket buffers and the answer
     // never comes.
-    const auto ffi = TailscaleService::binding();
-    const int64_t ln = ffi->listenTcp(m_nodeB, QStringLiteral(":19023"));
-    ASSERT_GT(ln, 0);
+    const PlayedListener b(TailscaleService::binding(), m_nodeB);
+    ASSERT_TRUE(b.listening());
     addPeers({m_ipB});
     SyncLimits limits;
     limits.messageTimeout = 300ms;
     const LimitsScope scope(limits);
     await(SyncService::triggerSync(), 10000);
-    ffi->calls.closeListener(ln);
 
     EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::error);
     EXPECT_FALSE(SyncService::isSyncing());
@@ -652,15 +684,14 @@ TEST_F(SyncServiceTest, pass_peerGoesSilent_exchangeEndsAfterIdleLimit) {
 TEST_F(SyncServiceTest, pass_needIdNoLongerHeld_isSkippedAndTheOthersAreSent) {
     await(HiveService::addMemo(memo(QStringLiteral("a"), kT1)));
     await(HiveService::addMemo(memo(QStringLiteral("b"), kT1)));
-    const auto ffi = TailscaleService::binding();
-    const int64_t ln = ffi->listenTcp(m_nodeB, QStringLiteral(":19023"));
-    ASSERT_GT(ln, 0);
+    PlayedListener b(TailscaleService::binding(), m_nodeB);
+    ASSERT_TRUE(b.listening());
     addPeers({m_ipB});
     QFuture<void> pass = SyncService::triggerSync();
 
-    const int64_t conn = ffi->calls.accept(ln, m_nodeB);
-    ASSERT_GT(conn, 0);
-    SyncProtocol peer(ffi, conn, m_nodeB);
+    SyncProtocol *accepted = b.accept();
+    ASSERT_NE(accepted, nullptr);
+    SyncProtocol &peer = *accepted;
     EXPECT_EQ(peer.readMessage().type, SyncMessageType::syncRequest);
     peer.writeMessage(SyncMessage{
         SyncMessageType::syncResponse,
@@ -680,8 +711,6 @@ TEST_F(SyncServiceTest, pass_needIdNoLongerHeld_isSkippedAndTheOthersAreSent) {
     }
     peer.writeMessage(SyncMessage{SyncMessageType::syncComplete, {}});
     await(pass);
-    ffi->calls.closeConn(conn);
-    ffi->calls.closeListener(ln);
 
     EXPECT_EQ(received, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
@@ -916,15 +945,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostilePeerTest, ::testing::ValuesIn(kHostileCas
 // As the client, A meets a listener that answers with ids no memo can have.
 TEST_F(SyncServiceTest, pass_listenerSendsOverLongIds_exchangeFailsAndNothingIsStored) {
     const SyncLog log;
-    const auto ffi = TailscaleService::binding();
-    const int64_t ln = ffi->listenTcp(m_nodeB, QStringLiteral(":19023"));
-    ASSERT_GT(ln, 0);
+    PlayedListener b(TailscaleService::binding(), m_nodeB);
+    ASSERT_TRUE(b.listening());
     addPeers({m_ipB});
     QFuture<void> pass = SyncService::triggerSync();
 
-    const int64_t conn = ffi->calls.accept(ln, m_nodeB);
-    ASSERT_GT(conn, 0);
-    SyncProtocol peer(ffi, conn, m_nodeB);
+    SyncProtocol *accepted = b.accept();
+    ASSERT_NE(accepted, nullptr);
+    SyncProtocol &peer = *accepted;
     EXPECT_EQ(peer.readMessage().type, SyncMessageType::syncRequest);
     peer.writeMessage(
         SyncMessage{SyncMessageType::syncResponse,
@@ -936,8 +964,6 @@ TEST_F(SyncServiceTest, pass_listenerSendsOverLongIds_exchangeFailsAndNothingIsS
     peer.writeMessage(SyncMessage{SyncMessageType::memoData,
                                   {{QStringLiteral("memo"), memo(kLongId, kT1).toSyncJson()}}});
     await(pass);
-    ffi->calls.closeConn(conn);
-    ffi->calls.closeListener(ln);
 
     EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::error);
     EXPECT_TRUE(SyncLog::contains(QStringLiteral("worker error: client: unreadable memo")));
