@@ -1,8 +1,8 @@
 #include "bench_journal.h"
 
 #include "bench_text.h"
-#include "services/hive_service.h"
-#include "utils/future_waiter.h"
+#include "core/common/future_waiter.h"
+#include "core/journal/hive_service.h"
 
 BenchJournal::BenchJournal(int count, int days, const QDate &firstDay, quint32 seed,
                            const std::function<void(Memo &, QRandomGenerator &)> &customize) {

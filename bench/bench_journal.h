@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/memo.h"
+#include "core/journal/memo.h"
 
 #include <QDate>
 #include <QRandomGenerator>

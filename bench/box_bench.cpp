@@ -5,12 +5,12 @@
 //          bytes with one append and one fdatasync (target <= 5)
 // Opening is measured in a fresh child process so that memory freed while building the
 // file cannot hide what the open allocates.
-#include "models/memo.h"
-#include "models/memo_adapter.h"
-#include "services/box/box.h"
-#include "services/box/box_store.h"
-#include "services/box/crc32.h"
-#include "utils/future_waiter.h"
+#include "core/box/box.h"
+#include "core/box/box_store.h"
+#include "core/box/crc32.h"
+#include "core/common/future_waiter.h"
+#include "core/journal/memo.h"
+#include "core/journal/memo_adapter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

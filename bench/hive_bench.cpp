@@ -1,11 +1,11 @@
 // getMemosForDate on a journal of 100,000 memos spread over about three years, against
 // the plain scan of every memo that a day view would otherwise need.
-#include "services/box/box.h"
-#include "services/hive_service.h"
-#include "utils/future_waiter.h"
+#include "core/box/box.h"
+#include "core/common/future_waiter.h"
+#include "core/journal/hive_service.h"
 
 #include "bench_journal.h"
-#include "utils/future_waiter.h"
+#include "core/common/future_waiter.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

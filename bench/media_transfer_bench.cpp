@@ -5,11 +5,11 @@
 // memory the transfer adds to the process (both ends run in it, so this bounds the
 // receiver's). Usage: media_transfer_bench [MiB], default 256.
 
-#include "dev_server_process.h"
+#include "support/dev_server_process.h"
 
-#include "native/tailscale_ffi.h"
-#include "services/media_transfer.h"
-#include "services/sync_protocol.h"
+#include "core/sync/media_transfer.h"
+#include "core/sync/sync_protocol.h"
+#include "core/tailnet/tailscale_ffi.h"
 #include "support/await.h"
 
 #include <QElapsedTimer>

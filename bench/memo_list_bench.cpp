@@ -3,10 +3,10 @@
 // list is scrolled from top to bottom at 60 pixels a frame. A list of 5 plain memos,
 // shown and scrolled the same way in the same run, is the baseline. Targets: first
 // paint under 150 ms, no frame over 32 ms.
-#include "services/hive_service.h"
-#include "services/path_service.h"
-#include "utils/future_waiter.h"
-#include "widgets/memo_list_widget.h"
+#include "core/common/future_waiter.h"
+#include "core/journal/hive_service.h"
+#include "core/platform/path_service.h"
+#include "ui/memo_list/memo_list_widget.h"
 
 #include <QApplication>
 #include <QDir>

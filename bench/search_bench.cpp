@@ -10,13 +10,13 @@
 // one 16 ms frame. BM_FirstQuery is the first query after the box was opened: the
 // snapshot of all records ("ui_ms", user-interface thread) and the folding of every text
 // (worker), paid once.
-#include "services/hive_service.h"
-#include "services/memo_search_index.h"
-#include "services/memo_search_service.h"
+#include "core/journal/hive_service.h"
+#include "core/search/memo_search_index.h"
+#include "core/search/memo_search_service.h"
 
 #include "bench_journal.h"
-#include "services/box/box.h"
-#include "utils/future_waiter.h"
+#include "core/box/box.h"
+#include "core/common/future_waiter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

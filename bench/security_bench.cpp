@@ -1,12 +1,12 @@
 // Secured spans per second, key derivation against OpenSSL's own command-line tool,
 // and a password change over 10,000 memos with what it costs the user-interface thread.
-#include "platform/platform_plugins.h"
-#include "services/crypto.h"
-#include "services/hive_service.h"
-#include "services/security_format.h"
-#include "services/security_service.h"
+#include "core/journal/hive_service.h"
+#include "core/platform/platform_plugins.h"
+#include "core/security/crypto.h"
+#include "core/security/security_format.h"
+#include "core/security/security_service.h"
 
-#include "utils/future_waiter.h"
+#include "core/common/future_waiter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,19 +3,19 @@
 // device B's snapshot, both tailnet nodes of the stand-in bridge on loopback. The time
 // runs from triggerSync until every memo is in A's store. Usage: sync_bench [memos].
 
-#include "dev_server_process.h"
+#include "support/dev_server_process.h"
 
-#include "models/memo.h"
-#include "native/tailscale_ffi.h"
-#include "platform/platform_plugins.h"
-#include "services/hive_service.h"
-#include "services/optional_text_notifier.h"
-#include "services/path_service.h"
-#include "services/sync_listener_worker.h"
-#include "services/sync_service.h"
-#include "services/sync_worker_message.h"
-#include "services/tailscale_service.h"
-#include "services/tailscale_status_notifier.h"
+#include "core/common/optional_text_notifier.h"
+#include "core/journal/hive_service.h"
+#include "core/journal/memo.h"
+#include "core/platform/path_service.h"
+#include "core/platform/platform_plugins.h"
+#include "core/sync/sync_listener_worker.h"
+#include "core/sync/sync_service.h"
+#include "core/sync/sync_worker_message.h"
+#include "core/tailnet/tailscale_ffi.h"
+#include "core/tailnet/tailscale_service.h"
+#include "core/tailnet/tailscale_status_notifier.h"
 #include "support/await.h"
 #include "support/fake_credential_store.h"
 

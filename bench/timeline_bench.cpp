@@ -3,10 +3,10 @@
 // through the day would); "worst_ms" is the slowest single band, against the 16 ms of
 // one frame at 60 Hz. The rebuild line is the read from storage and layout that the
 // 60-second clock and every day change cost.
-#include "services/hive_service.h"
-#include "utils/future_waiter.h"
-#include "widgets/timeline_canvas.h"
-#include "widgets/timeline_view_widget.h"
+#include "core/common/future_waiter.h"
+#include "core/journal/hive_service.h"
+#include "ui/timeline/timeline_canvas.h"
+#include "ui/timeline/timeline_view_widget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

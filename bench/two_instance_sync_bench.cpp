@@ -6,10 +6,10 @@
 // in the same run. Usage: two_instance_sync_bench [memos].
 
 #include "bench_text.h"
-#include "dev_server_process.h"
-#include "tarno_instance.h"
+#include "support/dev_server_process.h"
+#include "support/tarno_instance.h"
 
-#include "services/hive_service.h"
+#include "core/journal/hive_service.h"
 #include "support/await.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/standard_directories.h"
+#include "core/platform/standard_directories.h"
 
 // The data directory chosen at start and the desktop's downloads and temporary directories.
 class AppDirectories : public StandardDirectories {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/url_launcher.h"
+#include "core/platform/url_launcher.h"
 
 // Opens addresses and files through the desktop's default applications.
 class DesktopUrlLauncher : public UrlLauncher {

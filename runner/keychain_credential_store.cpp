@@ -1,7 +1,7 @@
 #include "keychain_credential_store.h"
 
-#include "platform/platform_error.h"
-#include "services/secret_text.h"
+#include "core/platform/platform_error.h"
+#include "core/security/secret_text.h"
 
 #include <qt6keychain/keychain.h>
 #include <QPromise>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/credential_store.h"
+#include "core/platform/credential_store.h"
 
 // The platform keychain through QtKeychain, service "Tarno". Without a reachable
 // secret service every call fails; nothing falls back to a plain file.

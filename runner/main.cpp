@@ -1,12 +1,12 @@
 // The Tarno runner: opens the main window, registers the platform plug-ins with App
 // and hands over to App's start-up routine.
-#include "app/startup.h"
-#include "app/theme_notifier.h"
-#include "l10n/locale_notifier.h"
-#include "platform/linux_biometrics.h"
-#include "platform/platform_plugins.h"
-#include "services/api_config.h"
-#include "services/hive_service.h"
+#include "core/journal/hive_service.h"
+#include "core/l10n/locale_notifier.h"
+#include "core/platform/linux_biometrics.h"
+#include "core/platform/platform_plugins.h"
+#include "core/settings/api_config.h"
+#include "ui/common/theme_notifier.h"
+#include "ui/shell/startup.h"
 
 #include "app_directories.h"
 #include "build_info.h"

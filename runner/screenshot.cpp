@@ -1,7 +1,7 @@
 #include "screenshot.h"
 
-#include "screens/home_screen.h"
-#include "widgets/calendar_widget.h"
+#include "ui/calendar/calendar_widget.h"
+#include "ui/home/home_screen.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>

@@ -8,16 +8,16 @@
 // document and a secured span. The span is sealed under a fresh random password,
 // printed at the end: Tarno asks for it once before revealing secured text. The key
 // is kept in memory only, so the system keychain is never touched.
-#include "controllers/secured_markers.h"
-#include "models/memo.h"
-#include "platform/credential_store.h"
-#include "platform/platform_plugins.h"
-#include "services/box/box.h"
-#include "services/box/box_error.h"
-#include "services/hive_service.h"
-#include "services/media_service.h"
-#include "services/path_service.h"
-#include "services/security_service.h"
+#include "core/box/box.h"
+#include "core/box/box_error.h"
+#include "core/journal/hive_service.h"
+#include "core/journal/memo.h"
+#include "core/media/media_service.h"
+#include "core/platform/credential_store.h"
+#include "core/platform/path_service.h"
+#include "core/platform/platform_plugins.h"
+#include "core/security/secured_markers.h"
+#include "core/security/security_service.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -5,11 +5,11 @@
 //                          would truncate or skip bytes), 4 undecodable frame
 //
 // The file is only read: no lock is taken and nothing is repaired or created.
-#include "models/memo.h"
-#include "models/memo_adapter.h"
-#include "services/box/box_codec.h"
-#include "services/box/box_error.h"
-#include "services/box/box_file_parser.h"
+#include "core/box/box_codec.h"
+#include "core/box/box_error.h"
+#include "core/box/box_file_parser.h"
+#include "core/journal/memo.h"
+#include "core/journal/memo_adapter.h"
 
 #include <QFile>
 #include <QJsonArray>

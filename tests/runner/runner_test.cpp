@@ -1,7 +1,7 @@
 // Runs the real tarno program as a user would start it.
-#include "services/box/box.h"
-#include "services/box/box_store.h"
-#include "services/hive_service.h"
+#include "core/box/box.h"
+#include "core/box/box_store.h"
+#include "core/journal/hive_service.h"
 #include "support/await.h"
 
 #include <QDir>

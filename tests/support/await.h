@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/future_waiter.h"
+#include "core/common/future_waiter.h"
 
 #include <QCoreApplication>
 #include <QFuture>

@@ -1,6 +1,6 @@
 #include "support/fake_credential_store.h"
 
-#include "platform/platform_error.h"
+#include "core/platform/platform_error.h"
 
 #include <QFuture>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/standard_directories.h"
+#include "core/platform/standard_directories.h"
 
 #include <QTemporaryDir>
 

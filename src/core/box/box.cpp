@@ -1,0 +1,428 @@
+#include "core/box/box.h"
+
+#include "core/box/box_codec.h"
+#include "core/box/box_error.h"
+#include "core/box/box_file_parser.h"
+#include "core/box/box_file_writer.h"
+#include "core/box/box_files.h"
+#include "core/box/box_format.h"
+#include "core/box/box_lock_file.h"
+#include "core/box/box_log.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFuture>
+
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+
+using namespace BoxFormat;
+
+namespace {
+
+const QString kClosedMessage = QStringLiteral("Box has already been closed.");
+
+// Closes a descriptor unless ownership moved on.
+class FdGuard {
+public:
+    explicit FdGuard(int fd) : m_fd(fd) {}
+    ~FdGuard() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FdGuard(const FdGuard &) = delete;
+    FdGuard &operator=(const FdGuard &) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+void cleanUpCompaction(const QString &boxPath, const QString &compactionPath) {
+    const bool hasBox = QFile::exists(boxPath);
+    if (!QFile::exists(compactionPath)) {
+        return;
+    }
+    if (hasBox) {
+        // An unfinished compaction: the box file is still whole.
+        QFile::remove(compactionPath);
+        return;
+    }
+    // The crash came between the two renames of a compaction: the copy is complete.
+    qCWarning(lcBoxStore).noquote() << QStringLiteral("Restoring compacted file.");
+    BoxFiles::replace(compactionPath, boxPath);
+}
+
+}  // namespace
+
+qint64 Box::buildIndex(std::vector<BoxParsedFrame> &parsed, BoxFileMap &frames) {
+    // Sorting once and appending at the end of both maps is much cheaper than a tree
+    // search per frame; a stable sort keeps each key's frames in file order.
+    std::vector<quint32> order(parsed.size());
+    for (quint32 i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](quint32 a, quint32 b) { return parsed[a].key < parsed[b].key; });
+    qint64 deadFrames = 0;
+    for (size_t i = 0; i < order.size();) {
+        size_t end = i;
+        bool live = false;
+        while (end < order.size() && parsed[order[end]].key == parsed[order[i]].key) {
+            const bool puts = parsed[order[end]].value.has_value();
+            // A replacement or a deletion of a live key leaves a dead frame behind.
+            deadFrames += live ? 1 : 0;
+            live = puts;
+            ++end;
+        }
+        BoxParsedFrame &last = parsed[order[end - 1]];
+        if (live) {
+            frames.emplace_hint(frames.end(), last.key, BoxFrameSlot{last.offset, last.length});
+            m_index.emplace_hint(m_index.end(), std::move(last.key), std::move(*last.value));
+        }
+        i = end;
+    }
+    return deadFrames;
+}
+
+Box::Box(QString name, QObject *parent) : QObject(parent), m_name(std::move(name)) {}
+
+Box::~Box() {
+    close();
+}
+
+void Box::open(const QString &directory, const BoxAdapterRegistry *registry) {
+    m_registry = registry;
+    const QDir dir(directory);
+    const QString base = m_name.toLower();
+    const QString boxPath = dir.filePath(base + u'.' + QLatin1String(kBoxExtension));
+    const QString compactionPath = dir.filePath(base + u'.' + QLatin1String(kCompactionExtension));
+
+    // Locked before anything else is touched, so a box another process has open
+    // (and may be compacting) is never cleaned up under it.
+    m_lock = std::make_unique<BoxLockFile>();
+    m_lock->acquire(dir.filePath(base + u'.' + QLatin1String(kLockExtension)), m_name);
+    try {
+        cleanUpCompaction(boxPath, compactionPath);
+        FdGuard fd(BoxFiles::openReadWrite(boxPath, true));
+        QByteArray data = BoxFiles::readAll(fd.get(), boxPath);
+
+        std::vector<BoxParsedFrame> parsed;
+        const BoxFileParser parser(registry);
+        const BoxFileParser::Report report =
+            parser.parse(data, [&](BoxParsedFrame &&frame) { parsed.push_back(std::move(frame)); });
+        BoxFileMap frames;
+        const qint64 deadFrames = buildIndex(parsed, frames);
+        qint64 length = data.size();
+        data = QByteArray();
+
+        if (!report.skipped.isEmpty()) {
+            const QString aside =
+                boxPath + QLatin1String(kDamagedInfix) +
+                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+            if (!QFile::copy(boxPath, aside) ||
+                !QFile::setPermissions(aside, QFile::ReadOwner | QFile::WriteOwner)) {
+                throw BoxError(
+                    QStringLiteral("Cannot copy damaged box \"%1\" to %2.").arg(m_name, aside));
+            }
+            qCWarning(lcBoxStore).noquote()
+                << QStringLiteral(
+                       "[BoxStore] Box \"%1\": skipped %2 damaged bytes in %3 "
+                       "place(s) and kept the intact frames after them; the original "
+                       "file is saved as %4.")
+                       .arg(m_name)
+                       .arg(report.skippedBytes())
+                       .arg(report.skipped.size())
+                       .arg(aside);
+        } else if (report.tornTailOffset >= 0) {
+            qCWarning(lcBoxStore).noquote() << QStringLiteral("Recovering corrupted box.");
+            if (::ftruncate(fd.get(), report.tornTailOffset) != 0 || ::fdatasync(fd.get()) != 0) {
+                throw BoxError(QStringLiteral("Cannot repair box \"%1\": %2")
+                                   .arg(m_name, BoxFiles::errnoText(errno)));
+            }
+            length = report.tornTailOffset;
+        }
+
+        m_writer = std::make_unique<BoxFileWriter>(m_name, boxPath, fd.release(), length,
+                                                   std::move(frames), deadFrames, registry);
+        if (!report.skipped.isEmpty()) {
+            // Rewriting leaves only intact live frames, so the damage is not met again.
+            m_writer->compactNow();
+        }
+    } catch (...) {
+        m_writer.reset();
+        m_index.clear();
+        m_lock->release();
+        throw;
+    }
+    m_writer->start([this](QList<BoxFileWriter::Outcome> &&outcomes) {
+        QList<Outcome> converted;
+        converted.reserve(outcomes.size());
+        for (BoxFileWriter::Outcome &o : outcomes) {
+            converted.append({o.ticket, std::move(o.error)});
+        }
+        receiveOutcomes(std::move(converted));
+    });
+    m_open = true;
+}
+
+void Box::ensureOpen() const {
+    if (!m_open) {
+        throw BoxError(kClosedMessage);
+    }
+}
+
+qsizetype Box::length() const {
+    ensureOpen();
+    return static_cast<qsizetype>(m_index.size());
+}
+
+bool Box::containsKey(const BoxKey &key) const {
+    ensureOpen();
+    return m_index.contains(key);
+}
+
+std::optional<BoxValue> Box::get(const BoxKey &key) const {
+    ensureOpen();
+    const auto it = m_index.find(key);
+    if (it == m_index.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+QList<BoxKey> Box::keys() const {
+    ensureOpen();
+    QList<BoxKey> out;
+    out.reserve(static_cast<qsizetype>(m_index.size()));
+    for (const auto &entry : m_index) {
+        out.append(entry.first);
+    }
+    return out;
+}
+
+QList<BoxValue> Box::values() const {
+    ensureOpen();
+    QList<BoxValue> out;
+    out.reserve(static_cast<qsizetype>(m_index.size()));
+    for (const auto &entry : m_index) {
+        out.append(entry.second);
+    }
+    return out;
+}
+
+const BoxIndex &Box::entries() const {
+    ensureOpen();
+    return m_index;
+}
+
+QFuture<void> Box::put(const BoxKey &key, const BoxValue &value) {
+    return write({{key, &value}});
+}
+
+QFuture<void> Box::putAll(const QList<std::pair<BoxKey, BoxValue>> &entries) {
+    std::vector<std::pair<BoxKey, const BoxValue *>> changes;
+    changes.reserve(static_cast<size_t>(entries.size()));
+    for (const auto &[key, value] : entries) {
+        changes.emplace_back(key, &value);
+    }
+    return write(changes);
+}
+
+QFuture<void> Box::remove(const BoxKey &key) {
+    return removeAll({key});
+}
+
+QFuture<void> Box::removeAll(const QList<BoxKey> &keys) {
+    ensureOpen();
+    std::vector<std::pair<BoxKey, const BoxValue *>> changes;
+    for (const BoxKey &key : keys) {
+        if (m_index.contains(key)) {
+            changes.emplace_back(key, nullptr);
+        }
+    }
+    return write(changes);
+}
+
+QFuture<void> Box::write(const std::vector<std::pair<BoxKey, const BoxValue *>> &changes) {
+    ensureOpen();
+    if (changes.empty()) {
+        return QtFuture::makeReadyFuture();
+    }
+    // Checked first: a key or value the format cannot hold fails before anything changed.
+    // The frames themselves are encoded on the box's thread.
+    for (const auto &[key, value] : changes) {
+        BoxWriter::check(m_registry, key, value);
+    }
+
+    const quint64 ticket = m_nextTicket++;
+    PendingWrite pending;
+    pending.undo.reserve(changes.size());
+    m_changes.clear();
+    for (const auto &[key, value] : changes) {
+        Undo undo{key, std::nullopt};
+        // One search of the index per change: sync imports put thousands of memos in a row.
+        auto it = m_index.lower_bound(key);
+        const bool present = it != m_index.end() && it->first == key;
+        if (present) {
+            undo.previous = value ? std::exchange(it->second, *value) : std::move(it->second);
+            if (!value) {
+                m_index.erase(it);
+            }
+        } else if (value) {
+            m_index.emplace_hint(it, key, *value);
+        }
+        pending.undo.push_back(std::move(undo));
+        m_changes.push_back({key, value ? std::optional<BoxValue>(*value) : std::nullopt});
+    }
+    pending.promise.start();
+    QFuture<void> future = pending.promise.future();
+    m_pending.emplace(ticket, std::move(pending));
+    m_writer->append(ticket, m_changes);
+    return future;
+}
+
+quint64 Box::startPending(PendingWrite pending, QFuture<void> &future) {
+    const quint64 ticket = m_nextTicket++;
+    pending.promise.start();
+    future = pending.promise.future();
+    m_pending.emplace(ticket, std::move(pending));
+    return ticket;
+}
+
+QFuture<void> Box::compact() {
+    ensureOpen();
+    QFuture<void> future;
+    m_writer->compact(startPending({}, future));
+    return future;
+}
+
+QFuture<void> Box::clear() {
+    ensureOpen();
+    m_index.clear();
+    QFuture<void> future;
+    PendingWrite pending;
+    // Earlier writes that still fail have nothing left to restore.
+    pending.clears = true;
+    m_writer->clear(startPending(std::move(pending), future));
+    return future;
+}
+
+QFuture<void> Box::flush() {
+    ensureOpen();
+    QFuture<void> future;
+    m_writer->flush(startPending({}, future));
+    return future;
+}
+
+void Box::receiveOutcomes(QList<Outcome> &&outcomes) {
+    bool wasEmpty;
+    {
+        std::lock_guard lock(m_outcomesMutex);
+        wasEmpty = m_outcomes.isEmpty();
+        m_outcomes.append(std::move(outcomes));
+    }
+    if (wasEmpty) {
+        QMetaObject::invokeMethod(this, &Box::deliverOutcomes, Qt::QueuedConnection);
+    }
+}
+
+Box::LaterChanges Box::pendingChanges() {
+    LaterChanges changes;
+    for (auto &[ticket, pending] : m_pending) {
+        for (Undo &undo : pending.undo) {
+            auto &writes = changes[undo.key];
+            if (writes.empty() || writes.back().first != ticket) {
+                writes.emplace_back(ticket, &undo);
+            }
+        }
+    }
+    return changes;
+}
+
+void Box::rollBack(PendingWrite &pending, quint64 ticket, const LaterChanges &later) {
+    const auto clear = std::find_if(m_pending.upper_bound(ticket), m_pending.end(),
+                                    [](const auto &entry) { return entry.second.clears; });
+    const quint64 clearTicket = clear == m_pending.end() ? 0 : clear->first;
+    // Newest change first, so a key changed twice by this write ends at its first previous.
+    for (auto undo = pending.undo.rbegin(); undo != pending.undo.rend(); ++undo) {
+        Undo *next = nullptr;
+        quint64 nextTicket = 0;
+        if (const auto writes = later.constFind(undo->key); writes != later.cend()) {
+            const auto after = std::upper_bound(
+                writes->begin(), writes->end(), ticket,
+                [](quint64 t, const std::pair<quint64, Undo *> &w) { return t < w.first; });
+            if (after != writes->end()) {
+                std::tie(nextTicket, next) = *after;
+            }
+        }
+        if (clearTicket && (!next || clearTicket < nextTicket)) {
+            continue;  // the clear already emptied the index
+        }
+        if (next) {
+            // A later write changed the key again; this write's value never reached the
+            // file, so that write is the one to restore what came before.
+            next->previous = undo->previous;
+            continue;
+        }
+        if (undo->previous) {
+            m_index.insert_or_assign(undo->key, *undo->previous);
+        } else {
+            m_index.erase(undo->key);
+        }
+    }
+}
+
+void Box::deliverOutcomes() {
+    QList<Outcome> outcomes;
+    {
+        std::lock_guard lock(m_outcomesMutex);
+        outcomes.swap(m_outcomes);
+    }
+    // Outcomes come in the order the writes were issued, so a failed write still finds
+    // every later write of its keys pending.
+    std::optional<LaterChanges> later;
+    std::vector<PendingWrite> finished;
+    finished.reserve(static_cast<size_t>(outcomes.size()));
+    for (const Outcome &o : outcomes) {
+        const auto it = m_pending.find(o.ticket);
+        if (it == m_pending.end()) {
+            continue;
+        }
+        if (!o.error.isEmpty()) {
+            if (!later) {
+                later = pendingChanges();
+            }
+            rollBack(it->second, o.ticket, *later);
+            it->second.promise.setException(std::make_exception_ptr(BoxError(o.error)));
+        }
+        finished.push_back(std::move(it->second));
+        m_pending.erase(it);
+    }
+    // Callers may react to a finished future by writing again; the bookkeeping above is
+    // complete before any of them runs.
+    for (PendingWrite &pending : finished) {
+        pending.promise.finish();
+    }
+}
+
+void Box::close() {
+    if (!m_open) {
+        return;
+    }
+    m_writer->stop();
+    deliverOutcomes();
+    for (auto &[ticket, pending] : m_pending) {
+        pending.promise.setException(std::make_exception_ptr(BoxError(kClosedMessage)));
+        pending.promise.finish();
+    }
+    m_pending.clear();
+    m_writer.reset();
+    m_lock->release();
+    m_index.clear();
+    m_open = false;
+}

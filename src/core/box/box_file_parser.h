@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/box/box_codec.h"
+
+#include <QByteArrayView>
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+// One intact frame of a box file.
+struct BoxParsedFrame {
+    qint64 offset = 0;
+    quint32 length = 0;
+    BoxKey key = BoxKey(0u);
+    std::optional<BoxValue> value;  // absent: the frame deletes the key
+};
+
+// Splits the bytes of a box file into frames and decodes them, without touching disk.
+// Damage is reported, not repaired: the caller decides what to do with the file.
+class BoxFileParser {
+public:
+    struct DamagedRange {
+        qint64 offset = 0;
+        qint64 length = 0;
+    };
+
+    struct Report {
+        // Damaged bytes that intact frames follow; those frames were still delivered.
+        QList<DamagedRange> skipped;
+        // Where a damaged tail begins: no intact frame follows it. -1 when the file ends
+        // cleanly.
+        qint64 tornTailOffset = -1;
+        qint64 frameCount = 0;
+
+        bool isClean() const { return skipped.isEmpty() && tornTailOffset < 0; }
+        qint64 skippedBytes() const;
+    };
+
+    explicit BoxFileParser(const BoxAdapterRegistry *registry) : m_registry(registry) {}
+
+    // Delivers every intact frame in file order. After a damaged frame, parsing goes on
+    // at the next offset that holds a frame with a plausible length and a correct
+    // checksum. Throws BoxError when a frame with a correct checksum cannot be decoded.
+    Report parse(QByteArrayView data, const std::function<void(BoxParsedFrame &&)> &onFrame) const;
+
+    // The length of the intact frame at `offset`, or 0 when there is none.
+    static quint32 intactFrameLength(QByteArrayView data, qint64 offset);
+
+private:
+    static qint64 findNextFrame(QByteArrayView data, qint64 from);
+
+    const BoxAdapterRegistry *m_registry;
+};

@@ -1,0 +1,265 @@
+#include "core/box/box_codec.h"
+
+#include "core/box/box_error.h"
+#include "core/box/box_format.h"
+
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace BoxFormat;
+
+// Largest magnitude of milliseconds whose microseconds still fit in 64 bits.
+constexpr double kMaxMillis = 9.2e15;
+constexpr double kInt64Bound = 9223372036854775808.0;  // 2^63
+
+bool isContinuation(uchar c) {
+    return (c & 0xC0) == 0x80;
+}
+
+// Decodes strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) into
+// `out`, which has room for `n` code units; returns the number written, or -1 when
+// malformed. One pass into a scratch buffer and one exact-size copy beat sizing a
+// QString by the byte count, which would keep up to three times the memory for Korean
+// text for as long as the box is open.
+qsizetype decodeStrictUtf8(const uchar *s, qsizetype n, char16_t *out) {
+    char16_t *d = out;
+    qsizetype i = 0;
+    while (i < n) {
+        if (n - i >= 8) {
+            quint64 word;
+            std::memcpy(&word, s + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                for (int k = 0; k < 8; ++k) {
+                    d[k] = s[i + k];
+                }
+                d += 8;
+                i += 8;
+                continue;
+            }
+        }
+        const uchar c = s[i];
+        if (c < 0x80) {
+            *d++ = c;
+            ++i;
+        } else if ((c & 0xF0) == 0xE0) {
+            if (n - i < 3 || !isContinuation(s[i + 1]) || !isContinuation(s[i + 2])) {
+                return -1;
+            }
+            const char16_t cp = static_cast<char16_t>(((c & 0x0F) << 12) |
+                                                      ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) {
+                return -1;
+            }
+            *d++ = cp;
+            i += 3;
+        } else if ((c & 0xE0) == 0xC0) {
+            if (c < 0xC2 || n - i < 2 || !isContinuation(s[i + 1])) {
+                return -1;
+            }
+            *d++ = static_cast<char16_t>(((c & 0x1F) << 6) | (s[i + 1] & 0x3F));
+            i += 2;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            if (n - i < 4 || !isContinuation(s[i + 1]) || !isContinuation(s[i + 2]) ||
+                !isContinuation(s[i + 3])) {
+                return -1;
+            }
+            const char32_t cp = ((c & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) |
+                                ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu);
+            if (cp < 0x10000 || cp > 0x10FFFF) {
+                return -1;
+            }
+            *d++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            *d++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            i += 4;
+        } else {
+            return -1;
+        }
+    }
+    return d - out;
+}
+
+qint64 doubleToInt(double v) {
+    if (!(v > -kInt64Bound && v < kInt64Bound)) {
+        throw BoxError(QStringLiteral("Integer value %1 is out of range.").arg(v));
+    }
+    return static_cast<qint64>(v);
+}
+
+DateTime millisToDateTime(double ms, bool isUtc) {
+    if (!(std::abs(ms) < kMaxMillis)) {
+        throw BoxError(QStringLiteral("Date-time value %1 is out of range.").arg(ms));
+    }
+    return DateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(ms)), isUtc);
+}
+
+}  // namespace
+
+BoxReader::BoxReader(const char *data, qsizetype size, const BoxAdapterRegistry *registry)
+    : m_data(data), m_size(size), m_registry(registry) {}
+
+void BoxReader::require(qsizetype n) const {
+    if (n < 0 || n > m_size - m_pos) {
+        throw BoxError(QStringLiteral("Not enough bytes available."));
+    }
+}
+
+quint8 BoxReader::readByte() {
+    require(1);
+    return static_cast<quint8>(m_data[m_pos++]);
+}
+
+quint32 BoxReader::readUint32() {
+    require(4);
+    const quint32 v = qFromLittleEndian<quint32>(m_data + m_pos);
+    m_pos += 4;
+    return v;
+}
+
+double BoxReader::readDouble() {
+    require(8);
+    const quint64 bits = qFromLittleEndian<quint64>(m_data + m_pos);
+    m_pos += 8;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+QString BoxReader::readUtf8(qsizetype byteCount) {
+    require(byteCount);
+    // Grows to the longest text seen on this thread and stays there.
+    thread_local std::vector<char16_t> scratch;
+    if (static_cast<qsizetype>(scratch.size()) < byteCount) {
+        scratch.resize(static_cast<size_t>(byteCount));
+    }
+    const auto *s = reinterpret_cast<const uchar *>(m_data + m_pos);
+    const qsizetype units = decodeStrictUtf8(s, byteCount, scratch.data());
+    if (units < 0) {
+        throw BoxError(QStringLiteral("Malformed UTF-8 text at byte %1 of the frame.").arg(m_pos));
+    }
+    m_pos += byteCount;
+    return QString(reinterpret_cast<const QChar *>(scratch.data()), units);
+}
+
+QString BoxReader::readString() {
+    return readUtf8(readUint32());
+}
+
+QByteArray BoxReader::readBytes(qsizetype count) {
+    require(count);
+    QByteArray out(m_data + m_pos, count);
+    m_pos += count;
+    return out;
+}
+
+BoxKey BoxReader::readKey() {
+    switch (readByte()) {
+        case kIntKey:
+            return BoxKey(readUint32());
+        case kTextKey:
+            return BoxKey(readUtf8(readByte()));
+        default:
+            throw BoxError(QStringLiteral("Unsupported key type. Frame might be corrupted."));
+    }
+}
+
+BoxValue BoxReader::readValue() {
+    const quint8 type = readByte();
+    switch (type) {
+        case kNull:
+            return {};
+        case kInt:
+            return BoxValue(doubleToInt(readDouble()));
+        case kDouble:
+            return BoxValue(readDouble());
+        case kBool:
+            return BoxValue(readByte() != 0);
+        case kString:
+            return BoxValue(readString());
+        case kBytes:
+            return BoxValue(readBytes(readUint32()));
+        case kIntList: {
+            const quint32 n = readUint32();
+            require(qsizetype(n) * 8);
+            QList<qint64> list;
+            list.reserve(n);
+            for (quint32 i = 0; i < n; ++i) {
+                list.append(doubleToInt(readDouble()));
+            }
+            return BoxValue(list);
+        }
+        case kDoubleList: {
+            const quint32 n = readUint32();
+            require(qsizetype(n) * 8);
+            QList<double> list;
+            list.reserve(n);
+            for (quint32 i = 0; i < n; ++i) {
+                list.append(readDouble());
+            }
+            return BoxValue(list);
+        }
+        case kBoolList: {
+            const quint32 n = readUint32();
+            require(n);
+            QList<bool> list;
+            list.reserve(n);
+            for (quint32 i = 0; i < n; ++i) {
+                list.append(readByte() != 0);
+            }
+            return BoxValue(list);
+        }
+        case kStringList: {
+            const quint32 n = readUint32();
+            require(qsizetype(n) * 4);
+            QStringList list;
+            list.reserve(n);
+            for (quint32 i = 0; i < n; ++i) {
+                list.append(readString());
+            }
+            return BoxValue(list);
+        }
+        case kList: {
+            const quint32 n = readUint32();
+            require(n);
+            BoxList list;
+            list.reserve(n);
+            for (quint32 i = 0; i < n; ++i) {
+                list.append(readValue());
+            }
+            return BoxValue(list);
+        }
+        case kMap: {
+            const quint32 n = readUint32();
+            require(qsizetype(n) * 2);
+            BoxMap map;
+            map.reserve(n);
+            for (quint32 i = 0; i < n; ++i) {
+                BoxValue key = readValue();
+                map.append({std::move(key), readValue()});
+            }
+            return BoxValue(map);
+        }
+        case kLocalDateTime:
+            return BoxValue(millisToDateTime(readDouble(), false));
+        case kBigInt:
+            return BoxValue(BoxBigInt{readUtf8(readByte())});
+        case kDateTime: {
+            const double ms = readDouble();
+            return BoxValue(millisToDateTime(ms, readByte() != 0));
+        }
+        default:
+            break;
+    }
+    const BoxTypeAdapter *adapter =
+        type >= kRecordBase && m_registry ? m_registry->find(type - kRecordBase) : nullptr;
+    if (!adapter) {
+        throw BoxError(QStringLiteral("Cannot read, unknown typeId: %1. "
+                                      "Did you forget to register an adapter?")
+                           .arg(type));
+    }
+    return BoxValue(BoxRecord{adapter->typeId(), adapter->read(*this)});
+}

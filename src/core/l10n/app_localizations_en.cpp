@@ -1,0 +1,221 @@
+#include "core/l10n/app_localizations_en.h"
+
+QString AppLocalizationsEn::appTitle() const {
+    return QStringLiteral("Tarno");
+}
+
+QString AppLocalizationsEn::mediaImage() const {
+    return QStringLiteral("Image");
+}
+QString AppLocalizationsEn::mediaVideo() const {
+    return QStringLiteral("Video");
+}
+QString AppLocalizationsEn::mediaAudio() const {
+    return QStringLiteral("Audio");
+}
+QString AppLocalizationsEn::mediaThumbnail() const {
+    return QStringLiteral("Thumbnail");
+}
+
+QString AppLocalizationsEn::securityAuthReason() const {
+    return QStringLiteral("Authentication is required to view secured text");
+}
+QString AppLocalizationsEn::passwordSetupTitle() const {
+    return QStringLiteral("Set Security Password");
+}
+QString AppLocalizationsEn::passwordSetupMessage() const {
+    return QStringLiteral("Set a password for memo encryption");
+}
+QString AppLocalizationsEn::passwordEnterHint() const {
+    return QStringLiteral("Enter password");
+}
+QString AppLocalizationsEn::passwordConfirmHint() const {
+    return QStringLiteral("Confirm password");
+}
+QString AppLocalizationsEn::passwordWarning() const {
+    return QStringLiteral(
+        "This password cannot be changed. If forgotten, encrypted memos cannot be recovered. See "
+        "Settings > FAQ for details.");
+}
+QString AppLocalizationsEn::passwordSetButton() const {
+    return QStringLiteral("Set Password");
+}
+QString AppLocalizationsEn::passwordCancelButton() const {
+    return QStringLiteral("Cancel");
+}
+QString AppLocalizationsEn::passwordConfirmButton() const {
+    return QStringLiteral("Confirm");
+}
+QString AppLocalizationsEn::passwordReenterTitle() const {
+    return QStringLiteral("Re-enter Password");
+}
+QString AppLocalizationsEn::passwordVerifyTitle() const {
+    return QStringLiteral("Verify Password");
+}
+QString AppLocalizationsEn::passwordEnterYourHint() const {
+    return QStringLiteral("Enter your password");
+}
+QString AppLocalizationsEn::passwordRecoveryMessage() const {
+    return QStringLiteral("Secure storage was reset. Please enter your existing password.");
+}
+QString AppLocalizationsEn::passwordEnterExistingHint() const {
+    return QStringLiteral("Enter existing password");
+}
+QString AppLocalizationsEn::passwordErrorEmpty() const {
+    return QStringLiteral("Please enter a password");
+}
+QString AppLocalizationsEn::passwordErrorTooShort() const {
+    return QStringLiteral("Password must be at least 4 characters");
+}
+QString AppLocalizationsEn::passwordErrorMismatch() const {
+    return QStringLiteral("Passwords do not match");
+}
+QString AppLocalizationsEn::passwordErrorIncorrect() const {
+    return QStringLiteral("Incorrect password");
+}
+QString AppLocalizationsEn::passwordSyncFirstMessage() const {
+    return QStringLiteral(
+        "Your other devices may already have a password. Sync with them before setting one "
+        "here.");
+}
+QString AppLocalizationsEn::passwordSyncNowButton() const {
+    return QStringLiteral("Sync Now");
+}
+
+// (sync texts)
+QString AppLocalizationsEn::syncGoogleSignInRequired() const {
+    return QStringLiteral("Google sign-in required");
+}
+QString AppLocalizationsEn::syncIdTokenFailed() const {
+    return QStringLiteral("Failed to obtain Google ID token");
+}
+QString AppLocalizationsEn::syncEmptyAuthKey() const {
+    return QStringLiteral("Empty auth key returned");
+}
+QString AppLocalizationsEn::syncAuthFailed(const QString &reason) const {
+    return QStringLiteral("Tailscale auth failed: ") + reason;
+}
+QString AppLocalizationsEn::syncUnknownError() const {
+    return QStringLiteral("Unknown error");
+}
+
+QString AppLocalizationsEn::homeToday() const {
+    return QStringLiteral("Today");
+}
+QString AppLocalizationsEn::memoListEmptyDay() const {
+    return QStringLiteral("No memos for this day");
+}
+QString AppLocalizationsEn::memoActionEdit() const {
+    return QStringLiteral("Edit");
+}
+QString AppLocalizationsEn::memoActionQuote() const {
+    return QStringLiteral("Quote");
+}
+QString AppLocalizationsEn::memoActionDelete() const {
+    return QStringLiteral("Delete");
+}
+QString AppLocalizationsEn::memoDeletedQuote() const {
+    return QStringLiteral("Deleted memo");
+}
+QString AppLocalizationsEn::memoCopied() const {
+    return QStringLiteral("Copied");
+}
+QString AppLocalizationsEn::eventAllDay() const {
+    return QStringLiteral("All day");
+}
+QString AppLocalizationsEn::markdownUntitled() const {
+    return QStringLiteral("Untitled");
+}
+QString AppLocalizationsEn::linkCopyUrl() const {
+    return QStringLiteral("Copy URL");
+}
+QString AppLocalizationsEn::textActionCopy() const {
+    return QStringLiteral("Copy");
+}
+QString AppLocalizationsEn::textActionSelectAll() const {
+    return QStringLiteral("Select all");
+}
+QString AppLocalizationsEn::sidePanelOpen() const {
+    return QStringLiteral("Open");
+}
+QString AppLocalizationsEn::sidePanelClose() const {
+    return QStringLiteral("Close");
+}
+QString AppLocalizationsEn::composerHint() const {
+    return QStringLiteral("Write a memo");
+}
+QString AppLocalizationsEn::composerEditing() const {
+    return QStringLiteral("Editing");
+}
+QString AppLocalizationsEn::composerDropFiles() const {
+    return QStringLiteral("Drop files here");
+}
+QString AppLocalizationsEn::composerMenuFile() const {
+    return QStringLiteral("File");
+}
+QString AppLocalizationsEn::composerSecure() const {
+    return QStringLiteral("Secure");
+}
+QString AppLocalizationsEn::composerSaveFailed() const {
+    return QStringLiteral("The memo could not be saved");
+}
+QString AppLocalizationsEn::memoDeleteFailed() const {
+    return QStringLiteral("The memo could not be deleted");
+}
+// (home texts)
+
+// (timeline texts)
+QString AppLocalizationsEn::timelineAllDay() const {
+    return QStringLiteral("All day");
+}
+QString AppLocalizationsEn::timelineMemosTab() const {
+    return QStringLiteral("Memos");
+}
+QString AppLocalizationsEn::timelineTimelineTab() const {
+    return QStringLiteral("Timeline");
+}
+QString AppLocalizationsEn::timelineEvents() const {
+    return QStringLiteral("Events");
+}
+QString AppLocalizationsEn::timelineMarkdownMemo() const {
+    return QStringLiteral("Markdown memo");
+}
+QString AppLocalizationsEn::timelineClusterCount(int count) const {
+    return QStringLiteral("· %1 memos").arg(count);
+}
+QString AppLocalizationsEn::calendarSearch() const {
+    return QStringLiteral("Search");
+}
+QString AppLocalizationsEn::calendarRefresh() const {
+    return QStringLiteral("Refresh");
+}
+QString AppLocalizationsEn::calendarSettings() const {
+    return QStringLiteral("Settings");
+}
+QString AppLocalizationsEn::calendarLightMode() const {
+    return QStringLiteral("Light mode");
+}
+QString AppLocalizationsEn::calendarDarkMode() const {
+    return QStringLiteral("Dark mode");
+}
+QString AppLocalizationsEn::calendarWeekView() const {
+    return QStringLiteral("Week view");
+}
+QString AppLocalizationsEn::calendarMonthView() const {
+    return QStringLiteral("Month view");
+}
+QString AppLocalizationsEn::calendarMoreActions() const {
+    return QStringLiteral("More");
+}
+QString AppLocalizationsEn::searchHint() const {
+    return QStringLiteral("Search memo contents");
+}
+QString AppLocalizationsEn::searchNoResults() const {
+    return QStringLiteral("No results found");
+}
+QString AppLocalizationsEn::searchResultCount(int count) const {
+    return QStringLiteral("%1 results").arg(count);
+}
+QString AppLocalizationsEn::searchClear() const {
+    return QStringLiteral("Clear");
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/l10n/app_localizations.h"
+
+class AppLocalizationsKo : public AppLocalizations {
+public:
+    QString languageCode() const override { return QStringLiteral("ko"); }
+
+    QString appTitle() const override;
+
+    QString mediaImage() const override;
+    QString mediaVideo() const override;
+    QString mediaAudio() const override;
+    QString mediaThumbnail() const override;
+
+    QString securityAuthReason() const override;
+    QString passwordSetupTitle() const override;
+    QString passwordSetupMessage() const override;
+    QString passwordEnterHint() const override;
+    QString passwordConfirmHint() const override;
+    QString passwordWarning() const override;
+    QString passwordSetButton() const override;
+    QString passwordCancelButton() const override;
+    QString passwordConfirmButton() const override;
+    QString passwordReenterTitle() const override;
+    QString passwordVerifyTitle() const override;
+    QString passwordEnterYourHint() const override;
+    QString passwordRecoveryMessage() const override;
+    QString passwordEnterExistingHint() const override;
+    QString passwordErrorEmpty() const override;
+    QString passwordErrorTooShort() const override;
+    QString passwordErrorMismatch() const override;
+    QString passwordErrorIncorrect() const override;
+    QString passwordSyncFirstMessage() const override;
+    QString passwordSyncNowButton() const override;
+
+    // (sync texts)
+    QString syncGoogleSignInRequired() const override;
+    QString syncIdTokenFailed() const override;
+    QString syncEmptyAuthKey() const override;
+    QString syncAuthFailed(const QString &reason) const override;
+    QString syncUnknownError() const override;
+
+    QString homeToday() const override;
+    QString memoListEmptyDay() const override;
+    QString memoActionEdit() const override;
+    QString memoActionQuote() const override;
+    QString memoActionDelete() const override;
+    QString memoDeletedQuote() const override;
+    QString memoCopied() const override;
+    QString eventAllDay() const override;
+    QString markdownUntitled() const override;
+    QString linkCopyUrl() const override;
+    QString textActionCopy() const override;
+    QString textActionSelectAll() const override;
+    QString sidePanelOpen() const override;
+    QString sidePanelClose() const override;
+    QString composerHint() const override;
+    QString composerEditing() const override;
+    QString composerDropFiles() const override;
+    QString composerMenuFile() const override;
+    QString composerSecure() const override;
+    QString composerSaveFailed() const override;
+    QString memoDeleteFailed() const override;
+    // (home texts)
+
+    // (timeline texts)
+    QString timelineAllDay() const override;
+    QString timelineMemosTab() const override;
+    QString timelineTimelineTab() const override;
+    QString timelineEvents() const override;
+    QString timelineMarkdownMemo() const override;
+    QString timelineClusterCount(int count) const override;
+    QString calendarSearch() const override;
+    QString calendarRefresh() const override;
+    QString calendarSettings() const override;
+    QString calendarLightMode() const override;
+    QString calendarDarkMode() const override;
+    QString calendarWeekView() const override;
+    QString calendarMonthView() const override;
+    QString calendarMoreActions() const override;
+    QString searchHint() const override;
+    QString searchNoResults() const override;
+    QString searchResultCount(int count) const override;
+    QString searchClear() const override;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/link_preview/link_preview_data.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QHostAddress>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+// Previews of web links for link cards: fetched once per installation and kept in the
+// "linkCache" box of HiveService's store. Used from the user-interface thread.
+class LinkPreviewService {
+public:
+    static inline const QString kCacheBox = QStringLiteral("linkCache");
+    static inline const QString kCacheVersionKey = QStringLiteral("_cacheVersion");
+    static constexpr int kCacheVersion = 3;  // raising it empties the cache on the next start
+    static constexpr int kTimeoutMs = 8000;  // per request
+    static constexpr qint64 kMaxBodyBytes = 2 * 1024 * 1024;   // 2 MiB of a page is read
+    static constexpr qint64 kMaxImageBytes = 5 * 1024 * 1024;  // larger images are not shown
+    // Fetched images kept in memory, least recently used dropped first.
+    static constexpr qint64 kImageCacheBytes = 32 * 1024 * 1024;
+
+    // Opens the cache box; a box of another version is emptied and marked with the
+    // current one. Failures are logged and leave the service without a cache.
+    static QFuture<void> init();
+
+    // Always a preview: the minimal one (url and domain) when the address is refused or
+    // the fetch fails; only a fetched preview is cached. Fails only when a cached entry
+    // cannot be read.
+    static QFuture<LinkPreviewData> fetchPreview(const QString &url);
+
+    // The encoded bytes of a preview's image, fetched under the same address check,
+    // user agents and time-out as pages, and kept in a bounded memory cache; requests
+    // for an image already on its way share its fetch. Empty when the address is
+    // refused, the fetch fails or the image is larger than kMaxImageBytes; never fails.
+    static QFuture<QByteArray> fetchImage(const QString &imageUrl);
+
+private:
+    friend class LinkPreviewServiceTestAccess;
+
+    static bool mayFetch(const QUrl &url);
+    static bool mayConnect(const QUrl &url, const QHostAddress &address);
+    // "host:port" origins that tests serve on loopback, by address and by any name they
+    // use for it; only tests can fill it (the accessor class is defined in the test
+    // sources alone).
+    static QSet<QString> &testOrigins();
+};

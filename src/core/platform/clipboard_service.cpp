@@ -1,0 +1,47 @@
+#include "core/platform/clipboard_service.h"
+
+#include "core/platform/clipboard.h"
+#include "core/platform/platform_plugins.h"
+
+#include <QLoggingCategory>
+
+#include <exception>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcClipboard, "tarno.clipboard")
+
+std::optional<ClipboardContent> readClipboard() {
+    try {
+        return PlatformPlugins::clipboard().read();
+    } catch (const std::exception &error) {
+        qCWarning(lcClipboard).noquote() << "[ClipboardService] read failed:" << error.what();
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<QStringList> ClipboardService::getClipboardFiles() {
+    const std::optional<ClipboardContent> content = readClipboard();
+    if (!content || content->filePaths.isEmpty()) {
+        return std::nullopt;
+    }
+    return content->filePaths;
+}
+
+std::optional<QByteArray> ClipboardService::getClipboardImage() {
+    const std::optional<ClipboardContent> content = readClipboard();
+    if (!content || content->pngImage.isEmpty()) {
+        return std::nullopt;
+    }
+    return content->pngImage;
+}
+
+std::optional<QString> ClipboardService::getClipboardText() {
+    const std::optional<ClipboardContent> content = readClipboard();
+    if (!content || content->text.isEmpty()) {
+        return std::nullopt;
+    }
+    return content->text;
+}

@@ -1,0 +1,831 @@
+#include "core/security/security_service.h"
+
+#include "core/box/box.h"
+#include "core/box/box_store.h"
+#include "core/journal/hive_service.h"
+#include "core/l10n/app_localizations.h"
+#include "core/platform/biometrics.h"
+#include "core/platform/credential_store.h"
+#include "core/platform/platform_plugins.h"
+#include "core/security/crypto.h"
+#include "core/security/crypto_error.h"
+#include "core/security/password_prompter.h"
+#include "core/security/secret_text.h"
+#include "core/security/security_format.h"
+#include "core/security/security_notifier.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QPromise>
+#include <QRegularExpression>
+#include <QtConcurrentRun>
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSecurity, "tarno.security")
+
+// Time the user-interface thread may spend on memos before it lets the event loop run
+// again.
+constexpr qint64 kStoreSliceMs = 10;
+
+// How far ahead of this device's clock a peer's password change time may lie (clock
+// skew); a later one would win every comparison for as long as it stands.
+constexpr qint64 kChangeTimeSkewSecs = 24 * 60 * 60;
+
+// Process-wide state; touched only on the user-interface thread.
+struct State {
+    SecurityState state = SecurityState::virgin;
+    std::optional<SecretKey> key;  // held exactly while the state is ready
+    // Keys no longer in force that may still open segments: replaced ones, and during a
+    // change the one being moved to. Kept in every state; segments fall back to them.
+    QList<SecretKey> retiredKeys;
+    std::shared_ptr<PasswordPrompter> prompter;
+    bool changing = false;     // a password change is moving memos; re-sealing waits
+    bool resealing = false;    // a pass over old segments runs
+    bool resealAgain = false;  // ... and another was asked for meanwhile
+    std::shared_ptr<QPromise<void>> resealIdle;  // finished when passes stop
+};
+
+State &self() {
+    static State s;
+    return s;
+}
+
+// Continuations run on the thread of this object: the user-interface thread.
+QObject *ui() {
+    return SecurityService::notifier();
+}
+
+void diagnose(const QString &operation, const QString &error) {
+    qCWarning(lcSecurity).noquote()
+        << "[SecurityService]" << operation + QStringLiteral(": ") + error;
+}
+
+QString errorText(const std::exception &error) {
+    return QString::fromUtf8(error.what());
+}
+
+void enter(SecurityState state, std::optional<SecretKey> key) {
+    State &s = self();
+    s.key = std::move(key);
+    if (s.state != state) {
+        s.state = state;
+        Q_EMIT SecurityService::notifier()->stateChanged(state);
+    }
+}
+
+QString nowUtcText() {
+    return DateTime::nowUtc().toIsoString();
+}
+
+// Finishes when every future has; fails with the first failure among them.
+QFuture<void> allOf(QList<QFuture<void>> futures) {
+    return QtFuture::whenAll(futures.begin(), futures.end())
+        .then(ui(), [](const QList<QFuture<void>> &done) {
+            for (QFuture<void> future : done) {
+                future.waitForFinished();  // rethrows the failure of a write
+            }
+        });
+}
+
+// Salt and verifier of one key.
+struct PasswordRecord {
+    QString salt;
+    QString hash;
+};
+
+QList<PasswordRecord> retiredRecords() {
+    QList<PasswordRecord> records;
+    const QJsonArray array =
+        QJsonDocument::fromJson(HiveService::getRetiredPasswords().value_or(QString()).toUtf8())
+            .array();
+    for (const QJsonValue &value : array) {
+        const QJsonObject object = value.toObject();
+        records.append({object.value(QStringLiteral("salt")).toString(),
+                        object.value(QStringLiteral("hash")).toString()});
+    }
+    return records;
+}
+
+QString encodeRecords(const QList<PasswordRecord> &records) {
+    QJsonArray array;
+    for (const PasswordRecord &record : records) {
+        array.append(QJsonObject{{QStringLiteral("salt"), record.salt},
+                                 {QStringLiteral("hash"), record.hash}});
+    }
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+bool hasRecord(const QList<PasswordRecord> &records, const QString &hash) {
+    return std::any_of(records.begin(), records.end(),
+                       [&hash](const PasswordRecord &record) { return record.hash == hash; });
+}
+
+void retireKey(const SecretKey &key) {
+    QList<SecretKey> &retired = self().retiredKeys;
+    const QString hash = Crypto::verifier(key);
+    if (std::none_of(retired.begin(), retired.end(),
+                     [&hash](const SecretKey &k) { return Crypto::verifier(k) == hash; })) {
+        retired.append(key);
+    }
+}
+
+// The retired key that `hash` verifies, taken out of the retired keys.
+std::optional<SecretKey> takeRetiredKey(const QString &hash) {
+    QList<SecretKey> &retired = self().retiredKeys;
+    for (qsizetype i = 0; i < retired.size(); ++i) {
+        if (Crypto::verifier(retired[i]) == hash) {
+            return retired.takeAt(i);
+        }
+    }
+    return std::nullopt;
+}
+
+// Credential-store calls never fail for the caller: a failing read is a missing
+// entry, failing writes are ignored (with a diagnostic line).
+template <typename Call>
+QFuture<void> ignoringFailure(const QString &operation, Call call) {
+    QFuture<void> future;
+    try {
+        future = call();
+    } catch (const std::exception &error) {
+        diagnose(operation, errorText(error));
+        return QtFuture::makeReadyFuture();
+    }
+    return future.onFailed(
+        ui(), [operation](const std::exception &error) { diagnose(operation, errorText(error)); });
+}
+
+QString boxDirectory() {
+    return HiveService::store().directory();
+}
+
+QFuture<std::optional<QString>> readEntry(const QString &entry) {
+    const QString operation = QStringLiteral("read key entry");
+    QFuture<std::optional<QString>> future;
+    try {
+        future = PlatformPlugins::credentialStore().read(entry);
+    } catch (const std::exception &error) {
+        diagnose(operation, errorText(error));
+        return QtFuture::makeReadyFuture(std::optional<QString>());
+    }
+    return future.onFailed(ui(), [operation](const std::exception &error) {
+        diagnose(operation, errorText(error));
+        return std::optional<QString>();
+    });
+}
+
+// Base64 of each key, one a line; the caller wipes the text.
+QByteArray encodeKeys(const QList<SecretKey> &keys) {
+    QByteArray encoded;
+    for (const SecretKey &key : keys) {
+        QByteArray line = key.toBase64();
+        if (!encoded.isEmpty()) {
+            encoded.append('\n');
+        }
+        encoded.append(line);
+        SecretText::wipe(line);
+    }
+    return encoded;
+}
+
+QFuture<void> writeEntry(const QString &operation, const QString &entry,
+                         const QList<SecretKey> &keys) {
+    return ignoringFailure(operation, [&entry, &keys] {
+        QByteArray encoded = encodeKeys(keys);
+        QString value = QString::fromLatin1(encoded);
+        SecretText::wipe(encoded);
+        QFuture<void> written = PlatformPlugins::credentialStore().write(entry, value);
+        // A store that keeps the text shares it and is left its copy.
+        SecretText::wipe(value);
+        return written;
+    });
+}
+
+QFuture<void> writeKeyEntry(const SecretKey &key) {
+    return writeEntry(QStringLiteral("write key entry"), SecurityFormat::keyEntry(boxDirectory()),
+                      {key});
+}
+
+QFuture<void> writeRetiredKeys() {
+    return writeEntry(QStringLiteral("write retired keys"),
+                      SecurityFormat::retiredKeysEntry(boxDirectory()), self().retiredKeys);
+}
+
+// The keys of an entry: one Base64 key a line; lines that are not a key add none. Overwrites
+// the entry text once decoded: the store hands out a copy of its own.
+QList<SecretKey> keysFromEntry(const std::optional<QString> &entry) {
+    QList<SecretKey> keys;
+    if (!entry) {
+        return keys;
+    }
+    for (QStringView line : QStringView(*entry).split(u'\n', Qt::SkipEmptyParts)) {
+        QByteArray latin1 = line.toLatin1();
+        QByteArray decoded = QByteArray::fromBase64(latin1);
+        SecretText::wipe(latin1);
+        if (std::optional<SecretKey> key = SecretKey::fromBytes(decoded)) {
+            keys.append(*key);
+        }
+        SecretText::wipe(decoded);
+    }
+    SecretText::overwrite(*entry);
+    return keys;
+}
+
+QByteArray decodeSalt(const QString &text) {
+    return QByteArray::fromBase64(text.toLatin1());
+}
+
+// Standard Base64 with padding of exactly 32 bytes: a salt or a verifier.
+bool isBase64Of32Bytes(const QString &text) {
+    if (text.size() != 44) {
+        return false;
+    }
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    return decoded && decoded.decoded.size() == 32 &&
+           QString::fromLatin1(decoded.decoded.toBase64()) == text;
+}
+
+// A change time as this system writes it: UTC, milliseconds, optional microseconds.
+// Invalid for any other text.
+DateTime parseChangeTime(const QString &text) {
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})?Z$)"));
+    if (!form.match(text).hasMatch()) {
+        return {};
+    }
+    return DateTime::parseIso(text).value_or(DateTime());
+}
+
+bool isFarAhead(const DateTime &time) {
+    return DateTime::nowUtc().addSecs(kChangeTimeSkewSecs).isBefore(time);
+}
+
+// The key of `password` under the stored salt when it matches the stored verifier,
+// derived on a worker thread. None when no password is set, the password is wrong,
+// or the password data changed while the key was being derived.
+QFuture<std::optional<SecretKey>> deriveStoredKey(const QString &password) {
+    const std::optional<QString> salt = HiveService::getPbkdf2Salt();
+    const std::optional<QString> hash = HiveService::getPasswordHash();
+    if (!salt || !hash) {
+        return QtFuture::makeReadyFuture(std::optional<SecretKey>());
+    }
+    const QString expected = *hash;
+    return QtConcurrent::run([secret = SecretText(password), saltBytes = decodeSalt(*salt),
+                              expected] {
+               SecretKey key =
+                   Crypto::deriveKey(secret.text(), saltBytes, SecurityFormat::kPbkdf2Iterations);
+               return Crypto::verifier(key) == expected ? std::optional<SecretKey>(key)
+                                                        : std::optional<SecretKey>();
+           })
+        .then(ui(), [expected](std::optional<SecretKey> key) {
+            return HiveService::getPasswordHash() == expected ? key : std::optional<SecretKey>();
+        });
+}
+
+struct NewPasswordData {
+    QByteArray salt;
+    SecretKey key;
+};
+
+NewPasswordData deriveNewPasswordData(const QString &password) {
+    NewPasswordData data{Crypto::randomBytes(SecurityFormat::kSaltBytes), {}};
+    data.key = Crypto::deriveKey(password, data.salt, SecurityFormat::kPbkdf2Iterations);
+    return data;
+}
+
+// Makes `salt` and `hash` the password data in force, in one settings write. A key held
+// until now is retired, never dropped: segments sealed under it keep opening. Then the
+// credential entries, and only then the working key: `key` when given, else a retired
+// key that the new verifier matches; without either the device is in recovery.
+QFuture<void> replacePasswordData(const QString &salt, const QString &hash,
+                                  const std::optional<QString> &changedAt,
+                                  std::optional<SecretKey> key) {
+    const std::optional<SecretKey> held = self().key;
+    QList<PasswordRecord> records = retiredRecords();
+    const qsizetype before = records.size();
+    records.removeIf([&hash](const PasswordRecord &record) { return record.hash == hash; });
+    const bool retiring = held && Crypto::verifier(*held) != hash;
+    if (retiring && !hasRecord(records, Crypto::verifier(*held))) {
+        records.append({HiveService::getPbkdf2Salt().value_or(QString()), Crypto::verifier(*held)});
+    }
+    HiveService::SecurityData data{salt, hash, changedAt, std::nullopt};
+    if (retiring || records.size() != before) {
+        data.retiredPasswords = encodeRecords(records);
+    }
+    return HiveService::setSecurityData(data)
+        .then(ui(),
+              [held, retiring, hash, key]() mutable {
+                  if (retiring) {
+                      retireKey(*held);
+                  }
+                  const std::optional<SecretKey> known = takeRetiredKey(hash);
+                  if (!key) {
+                      key = known;
+                  }
+                  QFuture<void> written =
+                      retiring || known ? writeRetiredKeys() : QtFuture::makeReadyFuture();
+                  return written
+                      .then(
+                          ui(),
+                          [key] { return key ? writeKeyEntry(*key) : QtFuture::makeReadyFuture(); })
+                      .unwrap()
+                      .then(ui(), [key] { return key; });
+              })
+        .unwrap()
+        .then(ui(), [](const std::optional<SecretKey> &key) {
+            enter(key ? SecurityState::ready : SecurityState::recovery, key);
+            SecurityService::resealOldSegments();
+        });
+}
+
+// The plain text of `segment` under the first of `keys` that opens it.
+std::optional<QString> openWithAny(const QList<SecretKey> &keys, const QString &segment) {
+    for (const SecretKey &key : keys) {
+        try {
+            return Crypto::decryptSegment(key, segment);
+        } catch (const CryptoError &) {
+        }
+    }
+    return std::nullopt;
+}
+
+// A pass that moves segments to `target` from any of `others`.
+struct ResealJob {
+    SecretKey target;
+    QList<SecretKey> others;
+    QStringList ids;
+    // A background pass ends early once `target` is no longer the working key or a
+    // password change starts.
+    bool background = false;
+};
+
+bool jobStillWanted(const ResealJob &job) {
+    const State &s = self();
+    return !job.background ||
+           (!s.changing && s.key && Crypto::verifier(*s.key) == Crypto::verifier(job.target));
+}
+
+// `memo` with each segment that opens under one of the job's other keys, and not under
+// its target, sealed again under the target; none when no segment moves. A segment that
+// opens under no known key is carried over: it was unreadable before and stays so.
+std::optional<Memo> resealed(Memo memo, const ResealJob &job) {
+    bool moved = false;
+    for (QString &segment : memo.encryptedSegments) {
+        if (segment.count(SecurityFormat::kSegmentSeparator) != 1 ||
+            openWithAny({job.target}, segment)) {
+            continue;
+        }
+        if (const std::optional<QString> plain = openWithAny(job.others, segment)) {
+            segment = Crypto::encryptSegment(job.target, *plain);
+            moved = true;
+        }
+    }
+    return moved ? std::optional<Memo>(std::move(memo)) : std::nullopt;
+}
+
+// Goes through job->ids from `from` in slices that keep the user-interface thread free.
+// Each memo is read afresh just before it is saved, in the same turn of the event loop:
+// an edit or sync that arrived meanwhile is what gets re-sealed, never overwritten, and
+// a memo deleted or tombstoned meanwhile is left alone. A failed save fails the pass.
+QFuture<void> resealMemos(std::shared_ptr<const ResealJob> job, qsizetype from) {
+    if (!jobStillWanted(*job)) {
+        return QtFuture::makeReadyFuture();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QList<QFuture<void>> slice;
+    qsizetype next = from;
+    while (next < job->ids.size() && clock.elapsed() < kStoreSliceMs) {
+        const QString &id = job->ids.at(next);
+        ++next;
+        const std::optional<Memo> memo = HiveService::getMemoById(id);
+        if (!memo || memo->encryptedSegments.isEmpty() || HiveService::isTombstoned(id)) {
+            continue;
+        }
+        if (std::optional<Memo> moved = resealed(*memo, *job)) {
+            slice.append(HiveService::updateMemo(std::move(*moved)));
+        }
+    }
+    QFuture<void> saved = allOf(std::move(slice));
+    if (next >= job->ids.size()) {
+        return saved;
+    }
+    return saved.then(ui(), [job, next] { return resealMemos(job, next); }).unwrap();
+}
+
+QStringList allMemoIds() {
+    QStringList ids;
+    for (const BoxKey &key : HiveService::getMemoBox().keys()) {
+        ids.append(key.toString());
+    }
+    return ids;
+}
+
+void finishResealing() {
+    State &s = self();
+    s.resealing = false;
+    const std::shared_ptr<QPromise<void>> idle = std::move(s.resealIdle);
+    idle->finish();
+}
+
+// One pass over every memo, and one more when asked for meanwhile.
+void runResealPass() {
+    State &s = self();
+    s.resealAgain = false;
+    if (!s.key || s.retiredKeys.isEmpty() || s.changing) {
+        finishResealing();
+        return;
+    }
+    auto job = std::make_shared<ResealJob>();
+    job->target = *s.key;
+    job->others = s.retiredKeys;
+    job->ids = allMemoIds();
+    job->background = true;
+    resealMemos(std::move(job), 0)
+        .onFailed(ui(),
+                  [](const std::exception &error) {
+                      diagnose(QStringLiteral("reseal old segments"), errorText(error));
+                  })
+        .then(ui(), [] {
+            if (self().resealAgain) {
+                runResealPass();
+            } else {
+                finishResealing();
+            }
+        });
+}
+
+struct KeyPair {
+    SecretKey oldKey;
+    NewPasswordData next;
+};
+
+// Recoverable at every point: the new key's salt and verifier are stored, with the
+// retired ones, before any memo is sealed under it, and the key itself goes to the
+// credential store beside the retired keys. Then the memos move one by one; then one
+// settings write makes the new data the one in force and retires the old. Memos saved
+// meanwhile are sealed under the working key of their moment, which stays known, and
+// the pass after the change moves them too.
+QFuture<void> moveToNewKey(const KeyPair &pair) {
+    self().changing = true;
+    const QString newSalt = QString::fromLatin1(pair.next.salt.toBase64());
+    const QString newHash = Crypto::verifier(pair.next.key);
+    QList<PasswordRecord> records = retiredRecords();
+    if (!hasRecord(records, newHash)) {
+        records.append({newSalt, newHash});
+    }
+    HiveService::SecurityData pending;
+    pending.retiredPasswords = encodeRecords(records);
+    QFuture<void> moved;
+    try {
+        moved = HiveService::setSecurityData(pending);
+    } catch (...) {
+        self().changing = false;
+        throw;
+    }
+    return moved
+        .then(ui(),
+              [pair] {
+                  retireKey(pair.next.key);
+                  return writeRetiredKeys();
+              })
+        .unwrap()
+        .then(ui(),
+              [pair] {
+                  auto job = std::make_shared<ResealJob>();
+                  job->target = pair.next.key;
+                  job->others = self().retiredKeys;
+                  job->others.prepend(pair.oldKey);
+                  job->ids = allMemoIds();
+                  return resealMemos(std::move(job), 0);
+              })
+        .unwrap()
+        .then(ui(),
+              [pair, newSalt, newHash] {
+                  return replacePasswordData(newSalt, newHash, nowUtcText(), pair.next.key);
+              })
+        .unwrap()
+        .then(ui(),
+              [] {
+                  self().changing = false;
+                  SecurityService::resealOldSegments();
+              })
+        // After a failure the disk is likely full: what moved goes back on the next start.
+        .onFailed(ui(), [](const std::exception &) {
+            self().changing = false;
+            throw;  // called while the failure is handled: the caller sees it
+        });
+}
+
+QFuture<bool> showDialog(const QPointer<QObject> &context,
+                         const std::function<QFuture<bool>(PasswordPrompter &, QObject *)> &show) {
+    if (context.isNull()) {
+        return QtFuture::makeReadyFuture(false);
+    }
+    const std::shared_ptr<PasswordPrompter> prompter = self().prompter;
+    if (!prompter) {
+        diagnose(QStringLiteral("authenticate"), QStringLiteral("no password prompter registered"));
+        return QtFuture::makeReadyFuture(false);
+    }
+    return show(*prompter, context.data());
+}
+
+QFuture<bool> verifyDialog(const QPointer<QObject> &context, bool isRecovery) {
+    return showDialog(context, [isRecovery](PasswordPrompter &prompter, QObject *parent) {
+        return prompter.promptVerify(parent, isRecovery);
+    });
+}
+
+// True only when biometric or device authentication succeeded; every failure, a
+// cancel included, is false so that the password dialog follows.
+QFuture<bool> biometricUnlock() {
+    QFuture<bool> available;
+    try {
+        available = PlatformPlugins::biometrics().isAvailable();
+    } catch (const std::exception &error) {
+        diagnose(QStringLiteral("biometrics"), errorText(error));
+        return QtFuture::makeReadyFuture(false);
+    }
+    return available
+        .then(ui(),
+              [](bool isAvailable) {
+                  if (!isAvailable) {
+                      return QtFuture::makeReadyFuture(Biometrics::Result::Unavailable);
+                  }
+                  return PlatformPlugins::biometrics().authenticate(
+                      AppLocalizations::current().securityAuthReason());
+              })
+        .unwrap()
+        .then(ui(), [](Biometrics::Result result) { return result == Biometrics::Result::Success; })
+        .onFailed(ui(), [](const std::exception &error) {
+            diagnose(QStringLiteral("biometrics"), errorText(error));
+            return false;
+        });
+}
+
+const SecretKey &workingKey(const char *operation) {
+    if (!self().key) {
+        throw std::logic_error(std::string(operation) + " without a working key");
+    }
+    return *self().key;
+}
+
+}  // namespace
+
+QFuture<void> SecurityService::init() {
+    const std::optional<QString> salt = HiveService::getPbkdf2Salt();
+    const std::optional<QString> hash = HiveService::getPasswordHash();
+    if (!salt || !hash) {
+        enter(SecurityState::virgin, std::nullopt);
+        return QtFuture::makeReadyFuture();
+    }
+    const QString directory = boxDirectory();
+    QList<QFuture<std::optional<QString>>> reads{
+        readEntry(SecurityFormat::keyEntry(directory)),
+        readEntry(SecurityFormat::kCredentialKey),
+        readEntry(SecurityFormat::retiredKeysEntry(directory)),
+    };
+    return QtFuture::whenAll(reads.begin(), reads.end())
+        .then(ui(),
+              [expected = *hash](const QList<QFuture<std::optional<QString>>> &done) {
+                  // Every key found is sorted by the verifier it matches, whichever entry held
+                  // it: a write cut short between entries loses nothing.
+                  const QList<SecretKey> own = keysFromEntry(done[0].result());
+                  QList<SecretKey> found = own;
+                  found.append(keysFromEntry(done[1].result()));
+                  found.append(keysFromEntry(done[2].result()));
+                  const QList<PasswordRecord> records = retiredRecords();
+                  std::optional<SecretKey> working;
+                  self().retiredKeys.clear();
+                  for (const SecretKey &key : found) {
+                      const QString verifier = Crypto::verifier(key);
+                      if (verifier == expected) {
+                          working = working.value_or(key);
+                      } else if (hasRecord(records, verifier)) {
+                          retireKey(key);
+                      }
+                  }
+                  const bool ownEntryHeldIt =
+                      working &&
+                      std::any_of(own.begin(), own.end(), [&expected](const SecretKey &k) {
+                          return Crypto::verifier(k) == expected;
+                      });
+                  QFuture<void> moved = working && !ownEntryHeldIt ? writeKeyEntry(*working)
+                                                                   : QtFuture::makeReadyFuture();
+                  enter(working ? SecurityState::ready : SecurityState::recovery, working);
+                  resealOldSegments();
+                  return moved;
+              })
+        .unwrap();
+}
+
+QFuture<void> SecurityService::setupPassword(const QString &password) {
+    return QtConcurrent::run(
+               [secret = SecretText(password)] { return deriveNewPasswordData(secret.text()); })
+        .then(ui(),
+              [](const NewPasswordData &data) {
+                  return replacePasswordData(QString::fromLatin1(data.salt.toBase64()),
+                                             Crypto::verifier(data.key), nowUtcText(), data.key);
+              })
+        .unwrap();
+}
+
+bool SecurityService::needsSyncBeforeSetup() {
+    if (self().state != SecurityState::virgin || HiveService::getLastSyncTime()) {
+        return false;
+    }
+    const QList<PeerDevice> peers = HiveService::getPeerDevices();
+    return !peers.isEmpty() && std::none_of(peers.begin(), peers.end(), [](const PeerDevice &p) {
+        return p.lastSyncTime.has_value();
+    });
+}
+
+bool SecurityService::verifyPassword(const QString &password) {
+    const std::optional<QString> salt = HiveService::getPbkdf2Salt();
+    const std::optional<QString> hash = HiveService::getPasswordHash();
+    if (!salt || !hash) {
+        return false;
+    }
+    const SecretKey key =
+        Crypto::deriveKey(password, decodeSalt(*salt), SecurityFormat::kPbkdf2Iterations);
+    return Crypto::verifier(key) == *hash;
+}
+
+QFuture<bool> SecurityService::verifyPasswordAsync(const QString &password) {
+    return deriveStoredKey(password).then(
+        [](const std::optional<SecretKey> &key) { return key.has_value(); });
+}
+
+QFuture<bool> SecurityService::recoverWithPassword(const QString &password) {
+    return deriveStoredKey(password)
+        .then(ui(),
+              [](const std::optional<SecretKey> &key) {
+                  if (!key) {
+                      return QtFuture::makeReadyFuture(false);
+                  }
+                  const SecretKey matched = *key;
+                  return writeKeyEntry(matched).then(ui(), [matched] {
+                      enter(SecurityState::ready, matched);
+                      resealOldSegments();
+                      return true;
+                  });
+              })
+        .unwrap();
+}
+
+QFuture<bool> SecurityService::changePassword(const QString &oldPassword,
+                                              const QString &newPassword) {
+    if (self().changing) {
+        return QtFuture::makeReadyFuture(false);
+    }
+    return deriveStoredKey(oldPassword)
+        .then(ui(),
+              [secret = SecretText(newPassword)](const std::optional<SecretKey> &oldKey) {
+                  if (!oldKey) {
+                      return QtFuture::makeReadyFuture(std::optional<KeyPair>());
+                  }
+                  const SecretKey old = *oldKey;
+                  return QtConcurrent::run([old, secret] {
+                      return std::optional<KeyPair>(
+                          KeyPair{old, deriveNewPasswordData(secret.text())});
+                  });
+              })
+        .unwrap()
+        .then(ui(),
+              [](const std::optional<KeyPair> &keys) {
+                  return keys && !self().changing ? moveToNewKey(*keys).then([] { return true; })
+                                                  : QtFuture::makeReadyFuture(false);
+              })
+        .unwrap();
+}
+
+QString SecurityService::encryptText(const QString &plainText) {
+    return Crypto::encryptSegment(workingKey("encryptText"), plainText);
+}
+
+QString SecurityService::decryptText(const QString &segment) {
+    const SecretKey &key = workingKey("decryptText");
+    try {
+        return Crypto::decryptSegment(key, segment);
+    } catch (const CryptoError &) {
+        if (std::optional<QString> plain = openWithAny(self().retiredKeys, segment)) {
+            return *plain;
+        }
+        throw;
+    }
+}
+
+QFuture<void> SecurityService::resealOldSegments() {
+    State &s = self();
+    if (s.resealing) {
+        s.resealAgain = true;
+        return s.resealIdle->future();
+    }
+    if (!s.key || s.retiredKeys.isEmpty() || s.changing) {
+        return QtFuture::makeReadyFuture();
+    }
+    s.resealing = true;
+    s.resealIdle = std::make_shared<QPromise<void>>();
+    s.resealIdle->start();
+    QFuture<void> idle = s.resealIdle->future();
+    runResealPass();
+    return idle;
+}
+
+QFuture<bool> SecurityService::authenticate(QPointer<QObject> context) {
+    switch (self().state) {
+        case SecurityState::virgin:
+            if (needsSyncBeforeSetup()) {
+                return showDialog(context, [](PasswordPrompter &prompter, QObject *parent) {
+                    return prompter.promptSyncFirst(parent).then([] { return false; });
+                });
+            }
+            return showDialog(context, [](PasswordPrompter &prompter, QObject *parent) {
+                return prompter.promptSetup(parent);
+            });
+        case SecurityState::recovery:
+            return verifyDialog(context, true);
+        case SecurityState::ready:
+            break;
+    }
+    return biometricUnlock()
+        .then(ui(),
+              [context](bool unlocked) {
+                  return unlocked ? QtFuture::makeReadyFuture(true) : verifyDialog(context, false);
+              })
+        .unwrap();
+}
+
+QFuture<void> SecurityService::importSecurityData(const QString &salt, const QString &passwordHash,
+                                                  const std::optional<QString> &changedAt) {
+    const DateTime incoming = changedAt ? parseChangeTime(*changedAt) : DateTime();
+    QString refusal;
+    if (!isBase64Of32Bytes(salt)) {
+        refusal = QStringLiteral("salt is not 32 bytes of Base64");
+    } else if (!isBase64Of32Bytes(passwordHash)) {
+        refusal = QStringLiteral("verifier is not 32 bytes of Base64");
+    } else if (changedAt && !incoming.isValid()) {
+        refusal = QStringLiteral("change time \"%1\" is malformed").arg(*changedAt);
+    } else if (changedAt && isFarAhead(incoming)) {
+        refusal = QStringLiteral("change time %1 lies in the future").arg(*changedAt);
+    }
+    if (!refusal.isEmpty()) {
+        diagnose(QStringLiteral("importSecurityData"), QStringLiteral("refused: ") + refusal);
+        return QtFuture::makeReadyFuture();
+    }
+    if (self().state != SecurityState::virgin) {
+        const std::optional<QString> storedText = HiveService::getPasswordChangedAt();
+        if (!changedAt || !storedText || HiveService::getPasswordHash() == passwordHash) {
+            return QtFuture::makeReadyFuture();
+        }
+        // A stored time that is malformed or far ahead came from a peer before such
+        // times were refused; it must not hold off every later change.
+        const DateTime stored = parseChangeTime(*storedText);
+        if (stored.isValid() && !isFarAhead(stored) && !stored.isBefore(incoming)) {
+            return QtFuture::makeReadyFuture();
+        }
+    }
+    return replacePasswordData(salt, passwordHash, changedAt, std::nullopt);
+}
+
+SecurityState SecurityService::state() {
+    return self().state;
+}
+
+bool SecurityService::isUnlocked() {
+    return self().key.has_value();
+}
+
+SecurityNotifier *SecurityService::notifier() {
+    static SecurityNotifier *const instance = [] {
+        auto *notifier = new SecurityNotifier;
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            notifier->moveToThread(app->thread());
+        }
+        return notifier;
+    }();
+    return instance;
+}
+
+void SecurityService::setPasswordPrompter(std::shared_ptr<PasswordPrompter> prompter) {
+    self().prompter = std::move(prompter);
+}
+
+void SecurityService::reset() {
+    State &s = self();
+    s.prompter.reset();
+    s.retiredKeys.clear();
+    s.changing = false;
+    enter(SecurityState::virgin, std::nullopt);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/security/security_state.h"
+
+#include <QFuture>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class PasswordPrompter;
+class SecurityNotifier;
+
+// Owns the encryption password: derives the key, keeps its verifier in the settings
+// and the key in the credential store, seals and opens secured segments, and gates
+// every reveal of secured content. All members are used from the user-interface
+// thread; key derivation runs on worker threads and the futures finish through the
+// event loop. The password is never stored, the key never logged.
+class SecurityService {
+public:
+    // Works out the state from the settings and the credential store. Called once at
+    // start-up, after HiveService::init.
+    static QFuture<void> init();
+
+    // Replaces any password data with a fresh salt and the key of `password`, and
+    // unlocks; a key held until then is retired, not dropped. Storage errors fail the
+    // future and leave the state as it was.
+    static QFuture<void> setupPassword(const QString &password);
+
+    // True on a device without a password that knows peers but has never synced with
+    // one: they may hold a password already, which one set here would replace on every
+    // device. Such a device offers to sync first instead of setting up a password.
+    static bool needsSyncBeforeSetup();
+
+    // True when `password` matches the stored verifier. Changes nothing. Blocks the
+    // calling thread for a key derivation; verifyPasswordAsync does not.
+    static bool verifyPassword(const QString &password);
+    static QFuture<bool> verifyPasswordAsync(const QString &password);
+
+    // As verifyPassword; on a match stores the key in the credential store and unlocks.
+    static QFuture<bool> recoverWithPassword(const QString &password);
+
+    // Re-encrypts every memo's segments under the key of `newPassword` and stores the
+    // new password data; the old key is retired. False, with nothing changed, when
+    // `oldPassword` is wrong, no password is set or a change is under way. A segment
+    // that opens under no known key is carried over as it is. A storage failure fails
+    // the future with the old password still in force; whatever point it stopped at,
+    // every segment opens under the old or the new key.
+    static QFuture<bool> changePassword(const QString &oldPassword, const QString &newPassword);
+
+    // Seal and open one segment under the working key; decryptText falls back to the
+    // retired keys. Calling either without the working key (isUnlocked() false) throws
+    // std::logic_error. decryptText throws CryptoError.
+    static QString encryptText(const QString &plainText);
+    static QString decryptText(const QString &segment);
+
+    // Moves, memo by memo in the background, every segment that opens only under a
+    // retired key to the working key, so that peers get it in a form they can open.
+    // Started by itself whenever the working key arrives; finishes when no pass runs.
+    static QFuture<void> resealOldSegments();
+
+    // The gate before secured content is revealed: biometrics, then the password
+    // dialog over `context`. False without a dialog once `context` is gone.
+    static QFuture<bool> authenticate(QPointer<QObject> context);
+
+    // Adopts password data from a peer: always on a device without a password,
+    // otherwise only data that differs and is strictly newer. Salt and verifier must be
+    // Base64 of 32 bytes and the change time a UTC time no more than a day ahead;
+    // anything else is refused with a diagnostic line. The key held until then is
+    // retired, not dropped.
+    static QFuture<void> importSecurityData(const QString &salt, const QString &passwordHash,
+                                            const std::optional<QString> &changedAt);
+
+    static SecurityState state();
+    static bool isUnlocked();
+    static SecurityNotifier *notifier();
+
+    // The dialogs of authenticate; without one, authenticate answers false where it
+    // would show a dialog.
+    static void setPasswordPrompter(std::shared_ptr<PasswordPrompter> prompter);
+
+    // Back to a fresh process: virgin, no key, no prompter (tests).
+    static void reset();
+};

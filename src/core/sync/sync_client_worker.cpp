@@ -1,0 +1,106 @@
+#include "core/sync/sync_client_worker.h"
+
+#include "core/sync/media_transfer.h"
+#include "core/sync/sync_format.h"
+#include "core/sync/sync_merge.h"
+#include "core/sync/sync_protocol.h"
+#include "core/sync/sync_protocol_error.h"
+#include "core/sync/sync_worker_message.h"
+#include "core/tailnet/tailscale_ffi.h"
+
+namespace M = SyncWorkerMessage;
+
+SyncClientWorker::SyncClientWorker(std::shared_ptr<const TailscaleFFI> ffi, int64_t node,
+                                   QString peerIp, SyncSnapshot snapshot, SyncLimits limits,
+                                   QObject *parent)
+    : SyncWorker(std::move(ffi), node, std::move(snapshot), limits, parent),
+      m_peerIp(std::move(peerIp)) {}
+
+void SyncClientWorker::run() {
+    const int64_t conn =
+        m_ffi->dialTcp(m_node, m_peerIp + u':' + QString::number(SyncFormat::kPort));
+    if (conn <= 0) {
+        postType(M::kPeerOffline);
+        return;
+    }
+    const std::shared_ptr<Exchange> exchange = beginExchange(conn);
+    SyncProtocol protocol = protocolFor(*exchange);
+    try {
+        runClientSync(protocol);
+    } catch (const std::exception &e) {
+        postError(QStringLiteral("client: ") + errorText(e));
+    }
+    endExchange(exchange);
+}
+
+void SyncClientWorker::postProgress(int total, int sent, int received) {
+    post({{M::kType, M::kProgress},
+          {QStringLiteral("totalMemos"), total},
+          {QStringLiteral("sentMemos"), sent},
+          {QStringLiteral("receivedMemos"), received},
+          {QStringLiteral("totalFiles"), 0},
+          {QStringLiteral("transferredFiles"), 0}});
+}
+
+void SyncClientWorker::runClientSync(SyncProtocol &protocol) {
+    const QList<MemoDigest> ourDigests = m_snapshot.completeDigests();
+    const QSet<QString> ourTombstones = m_snapshot.tombstoneIds();
+    QJsonObject request{{QStringLiteral("digests"), SyncSnapshot::digestsJson(ourDigests)},
+                        {QStringLiteral("tombstones"), m_snapshot.tombstonesJson()}};
+    m_snapshot.addSecurityKeys(request);
+    protocol.writeMessage(SyncMessage{SyncMessageType::syncRequest, request});
+
+    const SyncMessage answer = protocol.readMessage();
+    if (answer.type != SyncMessageType::syncResponse) {
+        postError(QStringLiteral("unexpected: SyncMessageType.") +
+                  syncMessageTypeName(answer.type));
+        return;
+    }
+    const QJsonObject &r = answer.payload;
+    postSecurityData(r);
+
+    const QSet<QString> theirTombstones =
+        SyncSnapshot::tombstoneIdsFromJson(r.value(QStringLiteral("tombstones")).toArray());
+    for (const QString &id : theirTombstones) {
+        if (!ourTombstones.contains(id)) {
+            post({{M::kType, M::kApplyTombstone}, {M::kMemoId, id}});
+        }
+    }
+    const QList<MemoDigest> theirDigests =
+        SyncSnapshot::digestsFromJson(r.value(QStringLiteral("digests")).toArray());
+    const qsizetype expected =
+        SyncMerge::idsToMove(theirDigests, ourDigests, theirTombstones, ourTombstones).size();
+    QStringList needIds;
+    for (const QJsonValue &v : r.value(QStringLiteral("needIds")).toArray()) {
+        needIds.append(v.toString());
+    }
+    const int total = static_cast<int>(needIds.size() + expected);
+    postProgress(total, 0, 0);
+
+    const int sent = sendMemos(protocol, needIds);
+
+    int received = 0;
+    bool listenerDone = false;
+    for (qsizetype i = 0; i < expected; ++i) {
+        const SyncMessage m = protocol.readMessage();
+        if (m.type == SyncMessageType::syncComplete) {
+            listenerDone = true;
+            break;
+        }
+        if (m.type == SyncMessageType::memoData) {
+            receiveMemo(protocol, m);
+            postProgress(total, sent, ++received);
+        }
+    }
+    protocol.writeMessage(SyncMessage{SyncMessageType::syncComplete, {}});
+    // Waiting for the listener's own syncComplete lets it finish writing before this side
+    // closes the connection. Everything has been exchanged by then, so a connection that
+    // ends instead does not spoil the exchange.
+    if (!listenerDone) {
+        try {
+            protocol.readMessage();
+        } catch (const SyncProtocolError &) {
+        }
+    }
+    postType(M::kSyncCompleted);
+}

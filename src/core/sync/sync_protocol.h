@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/sync/sync_models.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class SyncDeadlines;
+class TailscaleFFI;
+
+// Frames of the sync wire format (sync_format.h) on one bridge connection. Used by one
+// worker thread at a time. Every failure raises SyncProtocolError and ends the exchange:
+// "read failed" / "write failed" when the connection fails, and a description of what
+// was wrong when the peer sent a frame this side cannot read or that exceeds the frame
+// limits. A receiver checks a length against its limit before it allocates.
+//
+// With deadlines, every frame read or written is marked on them, so the owner of the
+// deadlines can cut a peer that keeps a frame waiting.
+class SyncProtocol {
+public:
+    struct Chunk {
+        quint32 index = 0;  // as sent; the receiver does not rely on it
+        QByteArray data;
+    };
+
+    // When the next frame is due.
+    enum class Wait {
+        frame,   // the whole frame, from the start of the wait
+        sender,  // from its first byte: the sender may work for long before it sends
+    };
+
+    SyncProtocol(std::shared_ptr<const TailscaleFFI> ffi, int64_t conn, int64_t node,
+                 SyncDeadlines *deadlines = nullptr);
+
+    void writeMessage(const SyncMessage &message);
+    SyncMessage readMessage(Wait wait = Wait::frame);
+    void writeChunk(quint32 index, QByteArrayView bytes);
+    Chunk readChunk();
+
+    // SHA-256 as 64 lowercase hexadecimal digits.
+    static QString computeSHA256Bytes(QByteArrayView bytes);
+
+    int64_t connection() const { return m_conn; }
+
+private:
+    // Repeats bridge reads of at most SyncFormat::kMaxIoBytes until `out` is full.
+    void readExact(char *out, qsizetype n);
+    QByteArray readExact(qsizetype n);
+    // Repeats bridge writes, each continuing from the first byte not yet written.
+    void writeAll(QByteArrayView bytes);
+
+    // Marks one frame on the deadlines while it lives.
+    class Frame;
+
+    std::shared_ptr<const TailscaleFFI> m_ffi;
+    int64_t m_conn;
+    int64_t m_node;
+    SyncDeadlines *m_deadlines;
+};

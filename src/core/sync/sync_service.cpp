@@ -1,0 +1,483 @@
+#include "core/sync/sync_service.h"
+
+#include "core/common/date_time.h"
+#include "core/common/optional_text_notifier.h"
+#include "core/common/tarno_error.h"
+#include "core/journal/hive_service.h"
+#include "core/journal/memo.h"
+#include "core/platform/path_service.h"
+#include "core/security/security_service.h"
+#include "core/sync/media_transfer.h"
+#include "core/sync/peer_devices_notifier.h"
+#include "core/sync/sync_client_worker.h"
+#include "core/sync/sync_completion_counter.h"
+#include "core/sync/sync_listener_worker.h"
+#include "core/sync/sync_merge.h"
+#include "core/sync/sync_progress_notifier.h"
+#include "core/sync/sync_state_notifier.h"
+#include "core/sync/sync_worker_message.h"
+#include "core/tailnet/tailscale_auth_service.h"
+#include "core/tailnet/tailscale_service.h"
+#include "core/tailnet/tailscale_status_notifier.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QPromise>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcSync, "tarno.sync")
+
+namespace M = SyncWorkerMessage;
+
+namespace {
+
+void logLine(const QString &line) {
+    qCWarning(lcSync).noquote() << "[SyncService]" << line;
+}
+
+QString nowText() {
+    return HiveService::localTimeText(DateTime::now());
+}
+
+// The pass in progress.
+struct Pass {
+    QList<PeerDevice> peers;
+    qsizetype next = 0;  // index of the peer whose exchange runs or comes next
+    int successes = 0;
+    int failures = 0;
+    QPointer<SyncClientWorker> worker;
+    bool peerSettled = false;  // the running worker has reported its result
+    std::vector<std::shared_ptr<QPromise<void>>> waiters;
+};
+
+// Process-wide state; touched only on the user-interface thread.
+struct State {
+    QObject context;  // receiver of worker signals, on the user-interface thread
+    SyncStateNotifier syncState;
+    SyncProgressNotifier progress;
+    OptionalTextNotifier lastResult;
+    SyncCompletionCounter completions;
+    PeerDevicesNotifier peers;
+
+    QPointer<SyncListenerWorker> listener;
+    int64_t listenerHandle = 0;
+    // Stopped listener workers whose exchanges may still run. One that still accepts
+    // holds the port (its blocked accept keeps the socket open until it returns), so the
+    // next listener waits for it to stop accepting.
+    QList<QPointer<SyncListenerWorker>> retiring;
+    bool wantListener = false;
+
+    bool running = false;
+    bool pending = false;
+    std::unique_ptr<Pass> pass;
+
+    QTimer watchdog;
+    SyncLimits limits;
+};
+
+int watchdogInterval(const SyncLimits &limits) {
+    return static_cast<int>(std::clamp<qint64>(limits.messageTimeout.count() / 4, 10, 1000));
+}
+
+State &state() {
+    static State s;
+    return s;
+}
+
+// Workers are parentless: a worker still serving when its listener is replaced ends in
+// its own time and then deletes itself.
+void retireWhenFinished(QThread *worker) {
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+}
+
+QFuture<void> readyFuture() {
+    return QtFuture::makeReadyFuture();
+}
+
+QString errorText(const std::exception &e) {
+    const auto *tarno = dynamic_cast<const TarnoError *>(&e);
+    return tarno ? tarno->message() : QString::fromLocal8Bit(e.what());
+}
+
+}  // namespace
+
+void SyncService::init() {
+    State &s = state();
+    s.watchdog.setInterval(watchdogInterval(s.limits));
+    QObject::connect(&s.watchdog, &QTimer::timeout, &s.context, [] { endOverdueExchanges(); });
+    s.watchdog.start();
+    // Files a worker verified but the main side never moved (the app ended first) are
+    // left over from an earlier run; no worker runs yet.
+    if (const QString base = PathService::basePath(); !base.isEmpty()) {
+        QDir(MediaTransfer::incomingDirectory(base)).removeRecursively();
+    }
+    QObject::connect(&TailscaleService::statusNotifier(), &TailscaleStatusNotifier::changed,
+                     &state().context, [](TailscaleStatus status) {
+                         if (status == TailscaleStatus::connected) {
+                             startListener();
+                         } else {
+                             stopListener();
+                         }
+                     });
+    if (TailscaleService::statusNotifier().value() == TailscaleStatus::connected) {
+        startListener();
+    }
+}
+
+void SyncService::startListener() {
+    State &s = state();
+    const auto ffi = TailscaleService::binding();
+    if (s.listener || !ffi || TailscaleService::nodeHandle() == 0) {
+        return;
+    }
+    s.wantListener = true;
+    s.retiring.removeIf([](const QPointer<SyncListenerWorker> &old) { return old.isNull(); });
+    for (const QPointer<SyncListenerWorker> &old : std::as_const(s.retiring)) {
+        // Connected before the check, so an end between the two is not missed; a start
+        // that finds a listener running does nothing.
+        const auto connection = QObject::connect(
+            old, &SyncListenerWorker::stoppedAccepting, &s.context,
+            [] {
+                if (state().wantListener) {
+                    startListener();
+                }
+            },
+            Qt::SingleShotConnection);
+        if (old->isAccepting()) {
+            return;
+        }
+        QObject::disconnect(connection);
+    }
+    auto *worker =
+        new SyncListenerWorker(ffi, TailscaleService::nodeHandle(), SyncSnapshot::take(), s.limits);
+    s.listener = worker;
+    QObject::connect(worker, &SyncWorker::message, &s.context, [worker](const QVariantMap &m) {
+        if (m.value(M::kType) == M::kListenerHandle) {
+            if (state().listener == worker) {
+                state().listenerHandle = m.value(M::kLnHandle).toLongLong();
+            }
+            return;
+        }
+        // An exchange that a replaced listener finished is applied all
+        // the same: the peer already holds it as delivered.
+        applyWorkerMessage(m, true);
+    });
+    retireWhenFinished(worker);
+    worker->start();
+}
+
+void SyncService::stopListener() {
+    State &s = state();
+    s.wantListener = false;
+    if (s.listener) {
+        s.listener->stop();
+        s.retiring.append(s.listener);
+    }
+    s.listener = nullptr;
+    s.listenerHandle = 0;
+}
+
+int64_t SyncService::listenerHandle() {
+    return state().listenerHandle;
+}
+
+void SyncService::setLimits(const SyncLimits &limits) {
+    State &s = state();
+    s.limits = limits;
+    s.watchdog.setInterval(watchdogInterval(limits));
+}
+
+const SyncLimits &SyncService::limits() {
+    return state().limits;
+}
+
+void SyncService::endOverdueExchanges() {
+    State &s = state();
+    const auto check = [](SyncWorker *worker) {
+        if (worker == nullptr) {
+            return;
+        }
+        if (const int closed = worker->endOverdueExchanges(); closed > 0) {
+            logLine(QString::number(closed) +
+                    QStringLiteral(" exchange(s) past their deadline; connection closed"));
+        }
+    };
+    check(s.listener);
+    for (const QPointer<SyncListenerWorker> &old : std::as_const(s.retiring)) {
+        check(old);
+    }
+    if (s.pass) {
+        check(s.pass->worker);
+    }
+}
+
+void SyncService::restartListener() {
+    stopListener();
+    startListener();
+}
+
+QFuture<void> SyncService::triggerSync() {
+    State &s = state();
+    if (s.running) {
+        s.pending = true;
+        return readyFuture();
+    }
+    QList<PeerDevice> peers = HiveService::getPeerDevices();
+    if (peers.isEmpty() ||
+        TailscaleService::statusNotifier().value() != TailscaleStatus::connected) {
+        return readyFuture();
+    }
+    s.running = true;
+    s.syncState.setValue(SyncState::syncing);
+    s.progress.setValue(SyncProgress{});
+    s.pass = std::make_unique<Pass>();
+    s.pass->peers = std::move(peers);
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    s.pass->waiters.push_back(promise);
+    const QFuture<void> future = promise->future();
+    if (TailscaleService::nodeHandle() == 0 || !TailscaleService::binding()) {
+        s.syncState.setValue(SyncState::idle);
+        endPass();
+    } else {
+        syncNextPeer();
+    }
+    return future;
+}
+
+void SyncService::syncNextPeer() {
+    State &s = state();
+    Pass &pass = *s.pass;
+    while (pass.next < pass.peers.size()) {
+        const PeerDevice &peer = pass.peers[pass.next];
+        try {
+            auto *worker =
+                new SyncClientWorker(TailscaleService::binding(), TailscaleService::nodeHandle(),
+                                     peer.tailscaleIp, SyncSnapshot::take(), s.limits);
+            pass.worker = worker;
+            pass.peerSettled = false;
+            QObject::connect(worker, &SyncWorker::message, &s.context,
+                             [worker](const QVariantMap &m) {
+                                 Pass *p = state().pass.get();
+                                 if (p == nullptr || p->worker != worker || p->peerSettled) {
+                                     return;
+                                 }
+                                 if (const auto result = applyWorkerMessage(m, false)) {
+                                     settlePeer(*result);
+                                 }
+                             });
+            QObject::connect(worker, &QThread::finished, &s.context, [] { clientWorkerEnded(); });
+            retireWhenFinished(worker);
+            worker->start();
+            if (!worker->isRunning() && !worker->isFinished()) {
+                // QThread::start() reports a thread it could not create only by not
+                // running it: neither a result nor finished() would ever come.
+                pass.worker = nullptr;
+                delete worker;
+                throw TarnoError(QStringLiteral("cannot start a worker thread"));
+            }
+            return;
+        } catch (const std::exception &e) {
+            logLine(QStringLiteral("sync with ") + peer.deviceName + QStringLiteral(" failed: ") +
+                    QString::fromLocal8Bit(e.what()));
+            ++pass.failures;
+            ++pass.next;
+        }
+    }
+    finishPeers();
+}
+
+void SyncService::settlePeer(const QString &result) {
+    Pass &pass = *state().pass;
+    pass.peerSettled = true;
+    if (result != M::kPeerOffline) {
+        const PeerDevice &peer = pass.peers[pass.next];
+        ++pass.successes;
+        try {
+            HiveService::updatePeerDeviceLastSync(peer.deviceId, nowText());
+        } catch (const std::exception &e) {
+            logLine(QStringLiteral("recording the sync with ") + peer.deviceName +
+                    QStringLiteral(" failed: ") + errorText(e));
+        }
+    }
+}
+
+void SyncService::clientWorkerEnded() {
+    Pass &pass = *state().pass;
+    if (!pass.peerSettled) {
+        // The worker ended without a result; the pass must not wait for one forever.
+        settlePeer(*handleWorkerMessage(
+            {{M::kType, M::kError}, {M::kMessage, QStringLiteral("client: worker ended")}}, false));
+    }
+    pass.worker = nullptr;
+    ++pass.next;
+    syncNextPeer();
+}
+
+void SyncService::finishPeers() {
+    State &s = state();
+    try {
+        if (s.pass->successes == 0) {
+            s.lastResult.setValue(QStringLiteral("failed"));
+        } else {
+            HiveService::setLastSyncTime(nowText());
+            s.lastResult.setValue(s.pass->failures == 0 ? QStringLiteral("ok")
+                                                        : QStringLiteral("partial"));
+            restartListener();
+        }
+        refreshPeerDevices();
+    } catch (const std::exception &e) {
+        const QString text = errorText(e);
+        logLine(QStringLiteral("triggerSync error: ") + text);
+        s.syncState.setValue(SyncState::error);
+        s.lastResult.setValue(text);
+    }
+    endPass();
+}
+
+void SyncService::endPass() {
+    State &s = state();
+    const std::unique_ptr<Pass> pass = std::move(s.pass);
+    s.running = false;
+    if (s.syncState.value() == SyncState::syncing) {
+        s.syncState.setValue(SyncState::idle);
+    }
+    for (const auto &waiter : pass->waiters) {
+        waiter->finish();
+    }
+    if (s.pending) {
+        s.pending = false;
+        triggerSync();
+    }
+}
+
+void SyncService::triggerIfConnected() {
+    if (TailscaleService::statusNotifier().value() == TailscaleStatus::connected) {
+        triggerSync();
+    }
+}
+
+QFuture<void> SyncService::recordDeletion(const QString &memoId) {
+    QFuture<void> written = HiveService::addTombstone(memoId);
+    triggerIfConnected();
+    return written;
+}
+
+void SyncService::refreshPeerDevices() {
+    state().peers.setValue(HiveService::getPeerDevices());
+}
+
+std::optional<QString> SyncService::applyWorkerMessage(const QVariantMap &message,
+                                                       bool fromListener) {
+    try {
+        return handleWorkerMessage(message, fromListener);
+    } catch (const std::exception &e) {
+        // A storage failure must not leave this slot: the exchange counts as failed.
+        const QString text = QStringLiteral("applying ") + message.value(M::kType).toString() +
+                             QStringLiteral(" failed: ") + errorText(e);
+        return handleWorkerMessage({{M::kType, M::kError}, {M::kMessage, text}}, fromListener);
+    }
+}
+
+std::optional<QString> SyncService::handleWorkerMessage(const QVariantMap &message,
+                                                        bool fromListener) {
+    State &s = state();
+    const QString type = message.value(M::kType).toString();
+    if (type == M::kStoreMemo) {
+        QString error;
+        const std::optional<Memo> memo =
+            Memo::fromSyncJson(message.value(M::kMemo).toJsonObject(), &error);
+        if (!memo) {
+            logLine(QStringLiteral("storeMemo: ") + error);
+        } else if (!HiveService::isTombstoned(memo->id)) {
+            HiveService::addMemo(*memo);
+        }
+    } else if (type == M::kStoreFile) {
+        storeFile(message.value(M::kPath).toString(), message.value(M::kTempPath).toString());
+    } else if (type == M::kApplyTombstone) {
+        const QString id = message.value(M::kMemoId).toString();
+        HiveService::addTombstone(id);
+        HiveService::deleteMemo(id);
+    } else if (type == M::kImportSecurityData) {
+        const QVariant changedAt = message.value(M::kChangedAt);
+        SecurityService::importSecurityData(
+            message.value(M::kSalt).toString(), message.value(M::kHash).toString(),
+            changedAt.isValid() ? std::optional(changedAt.toString()) : std::nullopt);
+    } else if (type == M::kProgress) {
+        s.progress.setValue(
+            SyncProgress{message.value(QStringLiteral("totalMemos")).toInt(),
+                         message.value(QStringLiteral("sentMemos")).toInt(),
+                         message.value(QStringLiteral("receivedMemos")).toInt(),
+                         message.value(QStringLiteral("totalFiles")).toInt(),
+                         message.value(QStringLiteral("transferredFiles")).toInt()});
+    } else if (type == M::kSyncCompleted) {
+        deduplicateByOriginId();
+        HiveService::cleanupOldTombstones();
+        s.syncState.setValue(SyncState::idle);
+        s.progress.setValue(std::nullopt);
+        HiveService::setLastSyncTime(nowText());
+        s.lastResult.setValue(QStringLiteral("ok"));
+        s.completions.setValue(s.completions.value() + 1);
+        if (fromListener) {
+            TailscaleAuthService::autoRegisterPeers();
+            restartListener();
+        }
+        return QStringLiteral("done");
+    } else if (type == M::kPeerOffline) {
+        return M::kPeerOffline;
+    } else if (type == M::kError) {
+        const QString text = message.value(M::kMessage).toString();
+        logLine(QStringLiteral("worker error: ") + text);
+        if (!fromListener) {
+            s.syncState.setValue(SyncState::error);
+            s.lastResult.setValue(text);
+        }
+        return QStringLiteral("error");
+    }
+    return std::nullopt;
+}
+
+void SyncService::storeFile(const QString &path, const QString &tempPath) {
+    const QString base = PathService::basePath();
+    // Only temporary files of this base path's incoming directory are moved; the path
+    // comes from a peer and is checked by storeReceivedFile.
+    if (QFileInfo(tempPath).absolutePath() !=
+        QFileInfo(MediaTransfer::incomingDirectory(base)).absoluteFilePath()) {
+        return;
+    }
+    if (!MediaTransfer::storeReceivedFile(base, path, tempPath)) {
+        logLine(QStringLiteral("storeFile failed: ") + path);
+    }
+}
+
+void SyncService::deduplicateByOriginId() {
+    for (const QString &id : SyncMerge::duplicateVersions(HiveService::getAllMemos())) {
+        HiveService::addTombstone(id);
+        HiveService::deleteMemo(id);
+    }
+}
+
+SyncStateNotifier &SyncService::syncStateNotifier() {
+    return state().syncState;
+}
+SyncProgressNotifier &SyncService::progressNotifier() {
+    return state().progress;
+}
+OptionalTextNotifier &SyncService::lastSyncResultNotifier() {
+    return state().lastResult;
+}
+SyncCompletionCounter &SyncService::syncCompletionCounter() {
+    return state().completions;
+}
+PeerDevicesNotifier &SyncService::peerDevicesNotifier() {
+    return state().peers;
+}
+bool SyncService::isSyncing() {
+    return state().running;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/sync/sync_limits.h"
+#include "core/sync/sync_state.h"
+
+#include <QFuture>
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <optional>
+
+class OptionalTextNotifier;
+class PeerDevicesNotifier;
+class SyncCompletionCounter;
+class SyncProgressNotifier;
+class SyncStateNotifier;
+
+// Peer sync: the listener that serves peers while the tailnet is connected, and the
+// passes that sync with every stored peer. The sync workers never touch the storage;
+// every change they report is applied here, on the user-interface thread, in the order
+// it arrives. Used on the user-interface thread only.
+class SyncService {
+public:
+    // Makes the listener follow the tailnet status: it runs exactly while the status is
+    // connected. Call once at start-up, after TailscaleService::initBindings().
+    static void init();
+
+    // Starts the listener worker on a fresh snapshot; nothing when one runs, the bridge
+    // is not bound or no node runs.
+    static void startListener();
+    // Closes the listener; its worker ends once the exchanges under way have ended, and a
+    // new listener can start as soon as the old one stops accepting.
+    static void stopListener();
+    // The listener handle the worker reported; 0 when none.
+    static int64_t listenerHandle();
+
+    // The deadlines and the connection bound of exchanges that start from now on, so a
+    // peer that went silent (asleep, off the network) or trickles cannot hold a pass or
+    // the listener.
+    static void setLimits(const SyncLimits &limits);
+    static const SyncLimits &limits();
+
+    // One pass over the stored peers, one client exchange at a time. Nothing happens
+    // without peers or while the tailnet is not connected. A call during a pass is
+    // remembered once and served by one more pass when this one ends. Finishes when the
+    // pass started by this call ends (at once when none started).
+    static QFuture<void> triggerSync();
+    // Starts a pass without waiting when the tailnet is connected; called after every
+    // local change peers should see.
+    static void triggerIfConnected();
+    // Tombstones a deleted or replaced memo so peers delete it too, then syncs.
+    static QFuture<void> recordDeletion(const QString &memoId);
+    // Publishes the stored peer list.
+    static void refreshPeerDevices();
+
+    static SyncStateNotifier &syncStateNotifier();
+    static SyncProgressNotifier &progressNotifier();
+    // "ok", "partial", "failed" or an error text.
+    static OptionalTextNotifier &lastSyncResultNotifier();
+    static SyncCompletionCounter &syncCompletionCounter();
+    static PeerDevicesNotifier &peerDevicesNotifier();
+
+    // True while a pass runs (tests).
+    static bool isSyncing();
+
+private:
+    // Applies one worker message; "done", "peer_offline" or "error" when it ends an
+    // exchange. A failure while applying it ends the exchange as an "error".
+    static std::optional<QString> applyWorkerMessage(const QVariantMap &message, bool fromListener);
+    static std::optional<QString> handleWorkerMessage(const QVariantMap &message,
+                                                      bool fromListener);
+    static void restartListener();
+    static void deduplicateByOriginId();
+    static void storeFile(const QString &path, const QString &tempPath);
+    static void endOverdueExchanges();
+
+    // The steps of a pass.
+    static void syncNextPeer();
+    static void settlePeer(const QString &result);
+    static void clientWorkerEnded();
+    static void finishPeers();
+    static void endPass();
+};

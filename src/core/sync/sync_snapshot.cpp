@@ -1,0 +1,100 @@
+#include "core/sync/sync_snapshot.h"
+
+#include "core/journal/hive_service.h"
+#include "core/platform/path_service.h"
+#include "core/sync/media_transfer.h"
+
+SyncSnapshot SyncSnapshot::take() {
+    SyncSnapshot s;
+    s.basePath = PathService::basePath();
+    const QList<Memo> memos = HiveService::getAllMemos();
+    s.memos.reserve(memos.size());
+    for (const Memo &m : memos) {
+        s.memos.append(m.toSyncJson());
+    }
+    s.tombstones = HiveService::getAllTombstones();
+    s.deviceId = HiveService::getDeviceId();
+    s.deviceName = HiveService::getDeviceName();
+    s.pbkdf2Salt = HiveService::getPbkdf2Salt();
+    s.passwordHash = HiveService::getPasswordHash();
+    s.passwordChangedAt = HiveService::getPasswordChangedAt();
+    return s;
+}
+
+QList<MemoDigest> SyncSnapshot::completeDigests() const {
+    QList<MemoDigest> digests;
+    digests.reserve(memos.size());
+    for (const QJsonObject &m : memos) {
+        if (MediaTransfer::hasAllMediaFiles(m, basePath)) {
+            digests.append(MemoDigest::fromSyncJson(m));
+        }
+    }
+    return digests;
+}
+
+QSet<QString> SyncSnapshot::tombstoneIds() const {
+    QSet<QString> ids;
+    ids.reserve(tombstones.size());
+    for (auto it = tombstones.cbegin(); it != tombstones.cend(); ++it) {
+        ids.insert(it.key());
+    }
+    return ids;
+}
+
+QJsonArray SyncSnapshot::tombstonesJson() const {
+    QJsonArray array;
+    for (auto it = tombstones.cbegin(); it != tombstones.cend(); ++it) {
+        array.append(Tombstone{it.key(), it.value()}.toJson());
+    }
+    return array;
+}
+
+void SyncSnapshot::addSecurityKeys(QJsonObject &payload) const {
+    if (pbkdf2Salt) {
+        payload.insert(QStringLiteral("pbkdf2Salt"), *pbkdf2Salt);
+    }
+    if (passwordHash) {
+        payload.insert(QStringLiteral("passwordHash"), *passwordHash);
+    }
+    if (passwordChangedAt) {
+        payload.insert(QStringLiteral("passwordChangedAt"), *passwordChangedAt);
+    }
+}
+
+QHash<QString, qsizetype> SyncSnapshot::memoIndex() const {
+    QHash<QString, qsizetype> index;
+    index.reserve(memos.size());
+    for (qsizetype i = 0; i < memos.size(); ++i) {
+        index.insert(memos[i].value(QStringLiteral("id")).toString(), i);
+    }
+    return index;
+}
+
+QJsonArray SyncSnapshot::digestsJson(const QList<MemoDigest> &digests) {
+    QJsonArray array;
+    for (const MemoDigest &d : digests) {
+        array.append(d.toJson());
+    }
+    return array;
+}
+
+QList<MemoDigest> SyncSnapshot::digestsFromJson(const QJsonArray &array) {
+    QList<MemoDigest> digests;
+    digests.reserve(array.size());
+    for (const QJsonValue &v : array) {
+        if (auto d = MemoDigest::fromJson(v.toObject())) {
+            digests.append(std::move(*d));
+        }
+    }
+    return digests;
+}
+
+QSet<QString> SyncSnapshot::tombstoneIdsFromJson(const QJsonArray &array) {
+    QSet<QString> ids;
+    for (const QJsonValue &v : array) {
+        if (auto t = Tombstone::fromJson(v.toObject())) {
+            ids.insert(t->memoId);
+        }
+    }
+    return ids;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/sync/sync_models.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// What a sync worker knows of this device: a copy taken on the user-interface thread
+// when the worker starts, so the worker never touches the storage.
+struct SyncSnapshot {
+    QString basePath;
+    QList<QJsonObject> memos;           // memo sync objects, in store order
+    QMap<QString, QString> tombstones;  // memo id -> local deletion time
+    QString deviceId;
+    QString deviceName;
+    std::optional<QString> pbkdf2Salt;
+    std::optional<QString> passwordHash;
+    std::optional<QString> passwordChangedAt;
+
+    // Reads the storage; user-interface thread only.
+    static SyncSnapshot take();
+
+    // Digests of the memos whose attachment files are all present, in memo order;
+    // a memo with a missing file is not announced, so a peer sends it again.
+    QList<MemoDigest> completeDigests() const;
+    QSet<QString> tombstoneIds() const;
+    QJsonArray tombstonesJson() const;
+    // Adds "pbkdf2Salt", "passwordHash" and "passwordChangedAt", each only when held.
+    void addSecurityKeys(QJsonObject &payload) const;
+    // Position in `memos` by memo id.
+    QHash<QString, qsizetype> memoIndex() const;
+
+    static QJsonArray digestsJson(const QList<MemoDigest> &digests);
+    // Reads an array of digest objects; entries that are not digests are skipped.
+    static QList<MemoDigest> digestsFromJson(const QJsonArray &array);
+    static QSet<QString> tombstoneIdsFromJson(const QJsonArray &array);
+};

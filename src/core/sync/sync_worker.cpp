@@ -1,0 +1,118 @@
+#include "core/sync/sync_worker.h"
+
+#include "core/common/tarno_error.h"
+#include "core/journal/memo.h"
+#include "core/sync/media_transfer.h"
+#include "core/sync/sync_protocol.h"
+#include "core/sync/sync_protocol_error.h"
+#include "core/sync/sync_worker_message.h"
+#include "core/tailnet/tailscale_ffi.h"
+
+#include <algorithm>
+
+namespace M = SyncWorkerMessage;
+
+SyncWorker::SyncWorker(std::shared_ptr<const TailscaleFFI> ffi, int64_t node, SyncSnapshot snapshot,
+                       SyncLimits limits, QObject *parent)
+    : QThread(parent),
+      m_ffi(std::move(ffi)),
+      m_node(node),
+      m_snapshot(std::move(snapshot)),
+      m_limits(limits) {}
+
+int SyncWorker::endOverdueExchanges() {
+    const std::lock_guard lock(m_exchangesMutex);
+    int closed = 0;
+    for (const auto &exchange : m_exchanges) {
+        if (exchange->conn.load() > 0 && exchange->deadlines.isOverdue()) {
+            closeConnection(*exchange);
+            ++closed;
+        }
+    }
+    return closed;
+}
+
+std::shared_ptr<SyncWorker::Exchange> SyncWorker::beginExchange(int64_t conn) {
+    auto exchange = std::make_shared<Exchange>(conn, m_limits);
+    const std::lock_guard lock(m_exchangesMutex);
+    m_exchanges.push_back(exchange);
+    return exchange;
+}
+
+SyncProtocol SyncWorker::protocolFor(Exchange &exchange) const {
+    return SyncProtocol(m_ffi, exchange.conn.load(), m_node, &exchange.deadlines);
+}
+
+void SyncWorker::endExchange(const std::shared_ptr<Exchange> &exchange) {
+    closeConnection(*exchange);
+    const std::lock_guard lock(m_exchangesMutex);
+    std::erase(m_exchanges, exchange);
+}
+
+void SyncWorker::closeConnection(Exchange &exchange) const {
+    if (const int64_t conn = exchange.conn.exchange(0); conn > 0) {
+        m_ffi->calls.closeConn(conn);
+    }
+}
+
+void SyncWorker::postType(const QString &type) {
+    post({{SyncWorkerMessage::kType, type}});
+}
+
+void SyncWorker::postError(const QString &text) {
+    post({{SyncWorkerMessage::kType, SyncWorkerMessage::kError},
+          {SyncWorkerMessage::kMessage, text}});
+}
+
+QString SyncWorker::errorText(const std::exception &e) {
+    const auto *tarno = dynamic_cast<const TarnoError *>(&e);
+    return tarno ? tarno->message() : QString::fromLocal8Bit(e.what());
+}
+
+void SyncWorker::receiveMemo(SyncProtocol &protocol, const SyncMessage &memoData) {
+    const QJsonObject memo = memoData.payload.value(QStringLiteral("memo")).toObject();
+    QString error;
+    if (!Memo::fromSyncJson(memo, &error)) {
+        throw SyncProtocolError(QStringLiteral("unreadable memo: ") + error);
+    }
+    post({{M::kType, M::kStoreMemo}, {M::kMemo, memo}});
+    MediaTransfer::receiveMediaFiles(
+        protocol, m_snapshot.basePath, [this](const QString &path, const QString &tempPath) {
+            post({{SyncWorkerMessage::kType, SyncWorkerMessage::kStoreFile},
+                  {SyncWorkerMessage::kPath, path},
+                  {SyncWorkerMessage::kTempPath, tempPath}});
+        });
+}
+
+void SyncWorker::postSecurityData(const QJsonObject &payload) {
+    const QString saltKey = QStringLiteral("pbkdf2Salt");
+    const QString hashKey = QStringLiteral("passwordHash");
+    const QString changedKey = QStringLiteral("passwordChangedAt");
+    if (!payload.contains(saltKey) || !payload.contains(hashKey)) {
+        return;
+    }
+    QVariantMap m{{M::kType, M::kImportSecurityData},
+                  {M::kSalt, payload.value(saltKey).toString()},
+                  {M::kHash, payload.value(hashKey).toString()}};
+    if (payload.value(changedKey).isString()) {
+        m.insert(M::kChangedAt, payload.value(changedKey).toString());
+    }
+    post(m);
+}
+
+int SyncWorker::sendMemos(SyncProtocol &protocol, const QStringList &ids) {
+    const QHash<QString, qsizetype> index = m_snapshot.memoIndex();
+    int sent = 0;
+    for (const QString &id : ids) {
+        const auto it = index.constFind(id);
+        if (it == index.cend()) {
+            continue;
+        }
+        const QJsonObject &memo = m_snapshot.memos[*it];
+        protocol.writeMessage(
+            SyncMessage{SyncMessageType::memoData, {{QStringLiteral("memo"), memo}}});
+        MediaTransfer::sendMediaFiles(protocol, memo, m_snapshot.basePath);
+        ++sent;
+    }
+    return sent;
+}

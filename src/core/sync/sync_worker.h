@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/sync/sync_limits.h"
+#include "core/sync/sync_snapshot.h"
+
+#include <QJsonObject>
+#include <QThread>
+#include <QVariantMap>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class SyncProtocol;
+struct SyncMessage;
+class TailscaleFFI;
+
+// A background sync thread: it works on its own snapshot, reaches peers through the
+// bridge and reports every change it wants made as a message(). message() is emitted
+// on the thread of the exchange; receivers on the user-interface thread get the messages
+// of one exchange queued, in the order they were sent.
+class SyncWorker : public QThread {
+    Q_OBJECT
+public:
+    SyncWorker(std::shared_ptr<const TailscaleFFI> ffi, int64_t node, SyncSnapshot snapshot,
+               SyncLimits limits = {}, QObject *parent = nullptr);
+
+    // Closes the connection of every exchange past one of its deadlines, so that a read
+    // or write blocked on the peer fails and the exchange ends. Returns how many were
+    // closed. Any thread.
+    int endOverdueExchanges();
+
+Q_SIGNALS:
+    void message(const QVariantMap &message);
+
+protected:
+    // One exchange on one connection.
+    struct Exchange {
+        Exchange(int64_t conn, const SyncLimits &limits) : conn(conn), deadlines(limits) {}
+        std::atomic<int64_t> conn;  // whoever swaps it to 0 closes it
+        SyncDeadlines deadlines;
+        std::atomic<bool> greeted{false};  // the peer's first message arrived
+    };
+
+    void post(const QVariantMap &m) { Q_EMIT message(m); }
+    void postType(const QString &type);
+    void postError(const QString &text);
+    // Hands the peer's password data (salt, verifier and, when sent, change time) found
+    // in a syncRequest or syncResponse payload to the main side.
+    void postSecurityData(const QJsonObject &payload);
+    static QString errorText(const std::exception &e);
+    // Posts the memo of a memoData message, then reads its media sequence and posts a
+    // "storeFile" per verified file. A memo this side cannot read ends the exchange.
+    void receiveMemo(SyncProtocol &protocol, const SyncMessage &memoData);
+    // Sends memoData and the media sequence for each of `ids` the snapshot holds, in
+    // order; ids it no longer holds are skipped. Returns how many memos went out.
+    int sendMemos(SyncProtocol &protocol, const QStringList &ids);
+
+    // Starts an exchange on `conn`: its deadlines run from now and endOverdueExchanges()
+    // watches it until endExchange().
+    std::shared_ptr<Exchange> beginExchange(int64_t conn);
+    SyncProtocol protocolFor(Exchange &exchange) const;
+    // Closes the exchange's connection, unless that happened already, and stops
+    // watching it.
+    void endExchange(const std::shared_ptr<Exchange> &exchange);
+    void closeConnection(Exchange &exchange) const;
+
+    const std::shared_ptr<const TailscaleFFI> m_ffi;
+    const int64_t m_node;
+    const SyncSnapshot m_snapshot;
+    const SyncLimits m_limits;
+
+    std::mutex m_exchangesMutex;                         // guards m_exchanges
+    std::vector<std::shared_ptr<Exchange>> m_exchanges;  // oldest first
+};

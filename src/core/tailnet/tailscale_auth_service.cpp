@@ -1,0 +1,301 @@
+#include "core/tailnet/tailscale_auth_service.h"
+
+#include "core/calendar/google_account.h"
+#include "core/common/optional_text_notifier.h"
+#include "core/common/tarno_error.h"
+#include "core/journal/hive_service.h"
+#include "core/l10n/app_localizations.h"
+#include "core/settings/api_config.h"
+#include "core/sync/sync_service.h"
+#include "core/tailnet/tailscale_service.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPromise>
+#include <QTimer>
+
+#include <exception>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTailscaleAuth, "tarno.tailscale.auth")
+
+constexpr int kRequestTimeoutMs = 15000;
+const QString kRegistryPrefix = QStringLiteral("hs-");
+
+std::shared_ptr<GoogleAccount> &googleAccount() {
+    static std::shared_ptr<GoogleAccount> account;
+    return account;
+}
+
+QObject *mainContext() {
+    return QCoreApplication::instance();
+}
+
+void log(const QString &operation, const QString &error) {
+    qCWarning(lcTailscaleAuth).noquote()
+        << "[TailscaleAuthService]" << operation + QStringLiteral(": ") + error;
+}
+
+QString errorText(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TarnoError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+// Runs `next` on the first future's value and finishes with the future `next` returns;
+// a failure of either step is the result's failure.
+template <typename B, typename A, typename F>
+QFuture<B> andThen(QFuture<A> first, F next) {
+    auto promise = std::make_shared<QPromise<B>>();
+    promise->start();
+    QFuture<B> out = promise->future();
+    first.then(mainContext(), [promise, next](QFuture<A> done) {
+        try {
+            next(done.result()).then(mainContext(), [promise](QFuture<B> second) {
+                try {
+                    promise->addResult(second.result());
+                } catch (...) {
+                    promise->setException(std::current_exception());
+                }
+                promise->finish();
+            });
+        } catch (...) {
+            promise->setException(std::current_exception());
+            promise->finish();
+        }
+    });
+    return out;
+}
+
+// The value of `future`, or `fallback` with the failure logged under `operation`.
+template <typename T>
+QFuture<T> orFallback(QFuture<T> future, T fallback, const QString &operation) {
+    return future.then(mainContext(), [fallback, operation](QFuture<T> done) {
+        try {
+            return done.result();
+        } catch (...) {
+            log(operation, errorText(std::current_exception()));
+            return fallback;
+        }
+    });
+}
+
+struct RegistryReply {
+    int status = 0;
+    QJsonObject body;
+};
+
+QNetworkAccessManager &network() {
+    static auto *manager = new QNetworkAccessManager(mainContext());
+    return *manager;
+}
+
+// POSTs `body` to the registry's `path`. Fails when no answer arrives within 15
+// seconds, the connection fails, or a 200 answer is not a JSON object; other statuses
+// are answers (their body an empty object when it is not JSON).
+QFuture<RegistryReply> post(const QString &path, const QJsonObject &body) {
+    QUrl url = ApiConfig::registryUrl();
+    QString basePath = url.path();
+    while (basePath.endsWith(u'/')) {
+        basePath.chop(1);
+    }
+    url.setPath(basePath + path);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("X-API-Key", ApiConfig::registryApiKey().toUtf8());
+    QNetworkReply *reply =
+        network().post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+
+    auto promise = std::make_shared<QPromise<RegistryReply>>();
+    promise->start();
+    auto timedOut = std::make_shared<bool>(false);
+    QTimer::singleShot(kRequestTimeoutMs, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise, timedOut, path] {
+        reply->deleteLater();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        try {
+            if (*timedOut) {
+                throw TarnoError(path + QStringLiteral(": no answer within 15 seconds"));
+            }
+            if (!status.isValid()) {
+                throw TarnoError(path + QStringLiteral(": ") + reply->errorString());
+            }
+            RegistryReply r;
+            r.status = status.toInt();
+            QJsonParseError parseError{};
+            const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &parseError);
+            if (r.status == 200 &&
+                (parseError.error != QJsonParseError::NoError || !doc.isObject())) {
+                throw TarnoError(path + QStringLiteral(": answer is not a JSON object (") +
+                                 parseError.errorString() + u')');
+            }
+            r.body = doc.object();
+            promise->addResult(r);
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return promise->future();
+}
+
+QFuture<QString> tokenOf(const std::shared_ptr<GoogleAccount> &account) {
+    return account->idToken().then(mainContext(), [](const std::optional<QString> &token) {
+        if (!token || token->isEmpty()) {
+            throw TarnoError(AppLocalizations::current().syncIdTokenFailed());
+        }
+        return *token;
+    });
+}
+
+}  // namespace
+
+void TailscaleAuthService::setGoogleAccount(std::shared_ptr<GoogleAccount> account) {
+    googleAccount() = std::move(account);
+}
+
+QFuture<QString> TailscaleAuthService::getIdToken() {
+    const auto account = googleAccount();
+    if (!account) {
+        return QtFuture::makeExceptionalFuture<QString>(std::make_exception_ptr(
+            TarnoError(AppLocalizations::current().syncGoogleSignInRequired())));
+    }
+    if (account->isSignedIn()) {
+        return tokenOf(account);
+    }
+    return andThen<QString>(account->signInSilently(), [account](bool signedIn) {
+        if (!signedIn) {
+            throw TarnoError(AppLocalizations::current().syncGoogleSignInRequired());
+        }
+        return tokenOf(account);
+    });
+}
+
+QFuture<QString> TailscaleAuthService::obtainAuthKey() {
+    return andThen<QString>(getIdToken(), [](const QString &token) {
+        const std::optional<QString> accountId = googleAccount()->accountId();
+        const std::optional<QString> previous = HiveService::getTailscaleUserId();
+        if (accountId && !accountId->isEmpty() && previous && !previous->isEmpty() &&
+            *accountId != *previous) {
+            // Another Google user: the old node identity, key and peers belong to the
+            // previous user's tailnet.
+            QDir(TailscaleService::stateDirectory()).removeRecursively();
+            HiveService::setTailscaleAuthKey(std::nullopt);
+            HiveService::setPeerDevices({});
+            SyncService::refreshPeerDevices();
+        }
+        if (accountId && !accountId->isEmpty()) {
+            HiveService::setTailscaleUserId(*accountId);
+        }
+        return post(QStringLiteral("/tailscale-auth"), {{QStringLiteral("googleIdToken"), token}})
+            .then(mainContext(), [](const RegistryReply &reply) {
+                if (reply.status == 200) {
+                    const QString key = reply.body.value(QStringLiteral("authKey")).toString();
+                    if (key.isEmpty()) {
+                        throw TarnoError(AppLocalizations::current().syncEmptyAuthKey());
+                    }
+                    return key;
+                }
+                const QJsonValue reason = reply.body.value(QStringLiteral("error"));
+                const AppLocalizations &texts = AppLocalizations::current();
+                throw TarnoError(texts.syncAuthFailed(
+                    reason.isString() ? reason.toString() : texts.syncUnknownError()));
+            });
+    });
+}
+
+QFuture<QList<DiscoveredDevice>> TailscaleAuthService::discoverDevices() {
+    return andThen<QList<DiscoveredDevice>>(getIdToken(), [](const QString &token) {
+        return post(QStringLiteral("/devices"), {{QStringLiteral("googleIdToken"), token}})
+            .then(mainContext(), [](const RegistryReply &reply) {
+                return reply.status == 200 ? DiscoveredDevice::fromDevicesResponse(reply.body)
+                                           : QList<DiscoveredDevice>();
+            });
+    });
+}
+
+QFuture<int> TailscaleAuthService::autoRegisterPeers() {
+    const auto registered =
+        discoverDevices().then(mainContext(), [](const QList<DiscoveredDevice> &found) {
+            if (found.isEmpty()) {
+                return 0;
+            }
+            QStringList own;
+            for (const QString &a :
+                 TailscaleService::ipNotifier().value().value_or(QString()).split(u',')) {
+                own << a.trimmed();
+            }
+            const QList<PeerDevice> stored = HiveService::getPeerDevices();
+            QHash<QString, PeerDevice> registered;
+            QList<PeerDevice> kept;  // added by hand or migrated
+            for (const PeerDevice &p : stored) {
+                if (p.deviceId.startsWith(kRegistryPrefix)) {
+                    registered.insert(p.deviceId, p);
+                } else {
+                    kept.append(p);
+                }
+            }
+            QList<PeerDevice> discovered;
+            for (const DiscoveredDevice &d : found) {
+                if (own.contains(d.address)) {
+                    continue;
+                }
+                PeerDevice peer{kRegistryPrefix + d.nodeId, d.name, d.address, std::nullopt};
+                if (const auto r = registered.constFind(peer.deviceId); r != registered.cend()) {
+                    peer.lastSyncTime = r->lastSyncTime;
+                }
+                const auto same =
+                    std::find_if(discovered.begin(), discovered.end(),
+                                 [&](const PeerDevice &p) { return p.deviceId == peer.deviceId; });
+                if (same == discovered.end()) {
+                    discovered.append(peer);
+                } else {
+                    *same = peer;
+                }
+            }
+            int added = 0;
+            bool changed = false;
+            for (const PeerDevice &p : std::as_const(discovered)) {
+                const auto r = registered.constFind(p.deviceId);
+                if (r == registered.cend()) {
+                    ++added;
+                } else if (r->tailscaleIp != p.tailscaleIp || r->deviceName != p.deviceName) {
+                    changed = true;
+                }
+            }
+            const QList<PeerDevice> updated = kept + discovered;
+            if (updated.size() == stored.size() && added == 0 &&
+                discovered.size() == registered.size() && !changed) {
+                return 0;
+            }
+            HiveService::setPeerDevices(updated);
+            SyncService::refreshPeerDevices();
+            return added;
+        });
+    return orFallback(registered, 0, QStringLiteral("autoRegisterPeers"));
+}
+
+QFuture<bool> TailscaleAuthService::deleteDevice(const QString &deviceId) {
+    const QString nodeId =
+        deviceId.startsWith(kRegistryPrefix) ? deviceId.mid(kRegistryPrefix.size()) : deviceId;
+    const auto deleted = andThen<bool>(getIdToken(), [nodeId](const QString &token) {
+        return post(QStringLiteral("/delete-device"),
+                    {{QStringLiteral("googleIdToken"), token}, {QStringLiteral("nodeId"), nodeId}})
+            .then(mainContext(), [](const RegistryReply &reply) { return reply.status == 200; });
+    });
+    return orFallback(deleted, false, QStringLiteral("deleteDevice"));
+}

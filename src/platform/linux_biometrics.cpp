@@ -1,9 +1,0 @@
-#include "platform/linux_biometrics.h"
-
-QFuture<bool> LinuxBiometrics::isAvailable() {
-    return QtFuture::makeReadyFuture(false);
-}
-
-QFuture<Biometrics::Result> LinuxBiometrics::authenticate(const QString &) {
-    return QtFuture::makeReadyFuture(Result::Unavailable);
-}

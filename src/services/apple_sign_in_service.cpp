@@ -1,8 +1,0 @@
-#include "services/apple_sign_in_service.h"
-
-#include <QFuture>
-
-// TODO: restore the stored Apple session once account sign-in lands.
-QFuture<void> AppleSignInService::restoreSession() {
-    return QtFuture::makeReadyFuture();
-}

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "utils/tarno_error.h"
-
-// Every failure of the box store. The message texts are part of the store's contract.
-class BoxError : public TarnoError {
-public:
-    using TarnoError::TarnoError;
-};

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "utils/tarno_error.h"
-
-// A path that resolves outside the application's base directory.
-class PathError : public TarnoError {
-public:
-    using TarnoError::TarnoError;
-};

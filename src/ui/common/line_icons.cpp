@@ -1,0 +1,208 @@
+#include "ui/common/line_icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QtMath>
+
+namespace {
+
+// Paths are drawn in a 24 × 24 box and scaled to the requested one.
+QPainterPath pathFor(LineIcons::Kind kind) {
+    using K = LineIcons::Kind;
+    QPainterPath p;
+    switch (kind) {
+        case K::list:
+            for (int y : {6, 12, 18}) {
+                p.addEllipse(QPointF(5, y), 1, 1);
+                p.moveTo(9, y);
+                p.lineTo(20, y);
+            }
+            break;
+        case K::clock:
+            p.addEllipse(QPointF(12, 12), 9, 9);
+            p.moveTo(12, 7);
+            p.lineTo(12, 12);
+            p.lineTo(16, 14);
+            break;
+        case K::layers:
+            p.moveTo(12, 4);
+            p.lineTo(21, 9);
+            p.lineTo(12, 14);
+            p.lineTo(3, 9);
+            p.closeSubpath();
+            p.moveTo(3, 13.5);
+            p.lineTo(12, 18.5);
+            p.lineTo(21, 13.5);
+            break;
+        case K::pin:
+            p.moveTo(12, 21);
+            p.cubicTo(7, 15, 5, 12, 5, 9);
+            p.arcTo(QRectF(5, 2, 14, 14), 180, -180);
+            p.cubicTo(19, 12, 17, 15, 12, 21);
+            p.addEllipse(QPointF(12, 9), 2.5, 2.5);
+            break;
+        case K::paperclip:
+            p.moveTo(16, 7);
+            p.lineTo(16, 16);
+            p.arcTo(QRectF(8, 12, 8, 8), 0, -180);
+            p.lineTo(8, 6);
+            p.arcTo(QRectF(8, 2, 6, 6), 180, -180);
+            p.lineTo(14, 15);
+            p.arcTo(QRectF(10, 13, 4, 4), 0, -180);
+            p.lineTo(10, 8);
+            break;
+        case K::image:
+            p.addRoundedRect(QRectF(3, 4, 18, 16), 2, 2);
+            p.addEllipse(QPointF(8.5, 9.5), 1.5, 1.5);
+            p.moveTo(3, 17);
+            p.lineTo(9, 12);
+            p.lineTo(14, 16);
+            p.lineTo(17, 13);
+            p.lineTo(21, 17);
+            break;
+        case K::video:
+            p.addRoundedRect(QRectF(2, 6, 14, 12), 2, 2);
+            p.moveTo(16, 10);
+            p.lineTo(22, 7);
+            p.lineTo(22, 17);
+            p.lineTo(16, 14);
+            break;
+        case K::microphone:
+            p.addRoundedRect(QRectF(9, 3, 6, 11), 3, 3);
+            p.moveTo(5, 11);
+            p.arcTo(QRectF(5, 4, 14, 14), 180, 180);
+            p.moveTo(12, 18);
+            p.lineTo(12, 21);
+            break;
+        case K::file:
+        case K::document:
+            p.moveTo(6, 3);
+            p.lineTo(14, 3);
+            p.lineTo(19, 8);
+            p.lineTo(19, 21);
+            p.lineTo(6, 21);
+            p.closeSubpath();
+            p.moveTo(14, 3);
+            p.lineTo(14, 8);
+            p.lineTo(19, 8);
+            if (kind == K::document) {
+                for (int y : {12, 15, 18}) {
+                    p.moveTo(9, y);
+                    p.lineTo(16, y);
+                }
+            }
+            break;
+        case K::event:
+            p.addRoundedRect(QRectF(3, 5, 18, 16), 2, 2);
+            p.moveTo(3, 10);
+            p.lineTo(21, 10);
+            p.moveTo(8, 3);
+            p.lineTo(8, 7);
+            p.moveTo(16, 3);
+            p.lineTo(16, 7);
+            break;
+        case K::note:
+            p.addRoundedRect(QRectF(4, 3, 16, 18), 2, 2);
+            for (int y : {8, 12, 16}) {
+                p.moveTo(8, y);
+                p.lineTo(16, y);
+            }
+            break;
+        case K::search:
+            p.addEllipse(QPointF(10.5, 10.5), 6.5, 6.5);
+            p.moveTo(15.5, 15.5);
+            p.lineTo(21, 21);
+            break;
+        case K::refresh:
+            p.moveTo(19.5, 12);
+            p.arcTo(QRectF(4.5, 4.5, 15, 15), 0, 300);
+            p.moveTo(19.5, 5);
+            p.lineTo(19.5, 10);
+            p.lineTo(14.5, 10);
+            break;
+        case K::settings:
+            p.addEllipse(QPointF(12, 12), 3, 3);
+            for (int i = 0; i < 8; ++i) {
+                const qreal a = i * M_PI / 4;
+                p.moveTo(12 + 6 * qCos(a), 12 + 6 * qSin(a));
+                p.lineTo(12 + 9 * qCos(a), 12 + 9 * qSin(a));
+            }
+            p.addEllipse(QPointF(12, 12), 6, 6);
+            break;
+        case K::sun:
+            p.addEllipse(QPointF(12, 12), 4, 4);
+            for (int i = 0; i < 8; ++i) {
+                const qreal a = i * M_PI / 4;
+                p.moveTo(12 + 7 * qCos(a), 12 + 7 * qSin(a));
+                p.lineTo(12 + 9.5 * qCos(a), 12 + 9.5 * qSin(a));
+            }
+            break;
+        case K::moon:
+            p.moveTo(20, 14.5);
+            p.arcTo(QRectF(3, 3, 18, 18), -30, -270);
+            p.arcTo(QRectF(8, 1, 14, 14), 150, 120);
+            break;
+        case K::expandDown:
+            p.moveTo(6, 9);
+            p.lineTo(12, 15);
+            p.lineTo(18, 9);
+            break;
+        case K::expandUp:
+            p.moveTo(6, 15);
+            p.lineTo(12, 9);
+            p.lineTo(18, 15);
+            break;
+        case K::more:
+            for (int y : {6, 12, 18}) {
+                p.addEllipse(QPointF(12, y), 1.3, 1.3);
+            }
+            break;
+        case K::close:
+            p.moveTo(6, 6);
+            p.lineTo(18, 18);
+            p.moveTo(18, 6);
+            p.lineTo(6, 18);
+            break;
+        case K::back:
+            p.moveTo(20, 12);
+            p.lineTo(4, 12);
+            p.moveTo(10, 6);
+            p.lineTo(4, 12);
+            p.lineTo(10, 18);
+            break;
+    }
+    return p;
+}
+
+}  // namespace
+
+void LineIcons::paint(QPainter &painter, Kind kind, const QRectF &box, const QColor &color) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(box.topLeft());
+    const qreal scale = std::min(box.width(), box.height()) / 24.0;
+    painter.scale(scale, scale);
+    QPen pen(color, 1.8);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCosmetic(false);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(pathFor(kind));
+    painter.restore();
+}
+
+QIcon LineIcons::icon(Kind kind, int size, const QColor &color) {
+    QIcon result;
+    for (const qreal ratio : {1.0, 2.0}) {
+        QPixmap pixmap(QSize(size, size) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(painter, kind, QRectF(0, 0, size, size), color);
+        painter.end();
+        result.addPixmap(pixmap);
+    }
+    return result;
+}

@@ -1,0 +1,33 @@
+#include "ui/common/transient_notice.h"
+
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+constexpr int kBottomMargin = 24;
+
+}  // namespace
+
+void TransientNotice::show(QWidget *anchor, const QString &text, int durationMs) {
+    if (!anchor) {
+        return;
+    }
+    QWidget *window = anchor->window();
+    auto *label = new QLabel(text, window);
+    label->setObjectName(QStringLiteral("transientNotice"));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const QPalette palette = window->palette();
+    label->setStyleSheet(
+        QStringLiteral(
+            "QLabel { background: %1; color: %2; border-radius: 8px; padding: 8px 16px; }")
+            .arg(palette.color(QPalette::WindowText).name(),
+                 palette.color(QPalette::Window).name()));
+    label->adjustSize();
+    label->move((window->width() - label->width()) / 2,
+                window->height() - label->height() - kBottomMargin);
+    label->show();
+    label->raise();
+    QTimer::singleShot(durationMs, label, &QObject::deleteLater);
+}

@@ -1,0 +1,77 @@
+#include "ui/home/side_panel_widget.h"
+
+#include "core/l10n/app_localizations.h"
+#include "core/media/media_service.h"
+#include "core/platform/platform_plugins.h"
+#include "core/platform/url_launcher.h"
+#include "ui/common/card_icons.h"
+#include "ui/common/elided_label.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+CardIcons::Kind iconFor(SidePanelType type) {
+    switch (type) {
+        case SidePanelType::image:
+            return CardIcons::Kind::brokenImage;
+        case SidePanelType::video:
+            return CardIcons::Kind::video;
+        case SidePanelType::audio:
+            return CardIcons::Kind::audio;
+        case SidePanelType::markdown:
+            return CardIcons::Kind::article;
+        case SidePanelType::pdf:
+        case SidePanelType::text:
+            break;
+    }
+    return CardIcons::Kind::file;
+}
+
+}  // namespace
+
+SidePanelWidget::SidePanelWidget(SidePanelContent content, QWidget *parent)
+    : QWidget(parent), m_content(std::move(content)) {
+    setObjectName(QStringLiteral("sidePanel"));
+    const AppLocalizations &texts = AppLocalizations::current();
+    const QColor ink = palette().color(QPalette::WindowText);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(17, 32, 16, 16);
+    column->setSpacing(12);
+
+    auto *header = new QHBoxLayout;
+    auto *icon = new QToolButton(this);
+    icon->setEnabled(false);
+    icon->setAutoRaise(true);
+    icon->setIcon(QIcon(CardIcons::pixmap(iconFor(m_content.type), 20, ink, devicePixelRatioF())));
+    header->addWidget(icon);
+    header->addWidget(new ElidedLabel(MediaService::displayName(m_content.primaryPath()), 1, this),
+                      1);
+    auto *close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("sidePanelClose"));
+    close->setAutoRaise(true);
+    close->setToolTip(texts.sidePanelClose());
+    close->setIcon(QIcon(CardIcons::pixmap(CardIcons::Kind::close, 20, ink, devicePixelRatioF())));
+    connect(close, &QToolButton::clicked, this, &SidePanelWidget::closeRequested);
+    header->addWidget(close);
+    column->addLayout(header);
+
+    // TODO: the image, video, audio, PDF, text and markdown viewers take this place
+    // when they exist; until then the file opens in the system's application.
+    auto *open = new QPushButton(texts.sidePanelOpen(), this);
+    open->setObjectName(QStringLiteral("sidePanelOpen"));
+    connect(open, &QPushButton::clicked, this,
+            [this] { PlatformPlugins::urlLauncher().openFile(m_content.primaryPath()); });
+    column->addWidget(open, 0, Qt::AlignLeft);
+    column->addStretch(1);
+}
+
+void SidePanelWidget::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.fillRect(QRect(0, 0, 1, height()), palette().color(QPalette::WindowText));
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ui/media/side_panel_content.h"
+
+#include <QWidget>
+
+// The right-hand panel of a wide home screen: one medium or document beside the day,
+// framed by a 1-pixel line on its left edge.
+class SidePanelWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SidePanelWidget(SidePanelContent content, QWidget *parent = nullptr);
+
+    const SidePanelContent &content() const { return m_content; }
+
+Q_SIGNALS:
+    void closeRequested();
+    // The shown document was saved (markdown editor).
+    void saved();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    SidePanelContent m_content;
+};

@@ -1,0 +1,779 @@
+#include "ui/memo_list/memo_card_content.h"
+
+#include "core/security/secured_markers.h"
+
+#include "core/common/when_finished.h"
+#include "core/journal/hive_service.h"
+#include "core/l10n/app_localizations.h"
+#include "core/link_preview/link_preview_service.h"
+#include "core/media/media_service.h"
+#include "core/platform/clipboard.h"
+#include "core/platform/path_error.h"
+#include "core/platform/path_service.h"
+#include "core/platform/platform_plugins.h"
+#include "core/platform/url_launcher.h"
+#include "core/security/security_service.h"
+#include "core/sync/sync_service.h"
+#include "ui/common/card_icons.h"
+#include "ui/common/elided_label.h"
+#include "ui/common/flow_layout.h"
+#include "ui/common/press_gesture.h"
+#include "ui/common/transient_notice.h"
+#include "ui/memo_list/image_tile.h"
+#include "ui/memo_list/link_card_image.h"
+#include "ui/memo_list/link_label.h"
+#include "ui/memo_list/link_spans.h"
+#include "ui/memo_list/secured_chip.h"
+
+#include <QBuffer>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPadding = 12;
+constexpr int kTextGap = 4;
+constexpr int kSectionGap = 8;
+constexpr int kTileSpacing = 4;
+constexpr int kLinkCardSpacing = 6;
+constexpr QSize kPairTile(180, 120);
+constexpr QSize kGridTile(120, 120);
+constexpr int kSmallIcon = 16;
+const QColor kLinkBlue(0x21, 0x96, 0xF3);
+
+QString escaped(const QString &text) {
+    return text.toHtmlEscaped();
+}
+
+QLabel *iconLabel(CardIcons::Kind kind, const QColor &color, int size, QWidget *parent) {
+    auto *label = new QLabel(parent);
+    label->setPixmap(CardIcons::pixmap(kind, size, color, parent->devicePixelRatioF()));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+// Chips look the same for every card with the same placeholder and colours, so their
+// encoded images are made once.
+QString chipDataUrl(const QString &placeholder, const QFont &font, const QColor &background,
+                    const QColor &foreground, qreal dpr) {
+    static QHash<QString, QString> cache;
+    const QString key =
+        QStringLiteral("%1|%2|%3|%4")
+            .arg(placeholder, background.name(QColor::HexArgb), foreground.name(QColor::HexArgb))
+            .arg(dpr);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd()) {
+        return *it;
+    }
+    const QImage image = SecuredChip::render(placeholder, font, background, foreground, dpr);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const QString url =
+        QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    cache.insert(key, url);
+    return url;
+}
+
+// The absolute path of a stored attachment path, or an empty path when it would lie
+// outside the data directory (a memo from a peer cannot point the card at other files).
+QString resolved(const QString &path) {
+    try {
+        return PathService::toAbsolute(path);
+    } catch (const PathError &) {
+        return {};
+    }
+}
+
+QColor surfaceContainerHighest(const QPalette &palette) {
+    const QColor base = palette.color(QPalette::Base);
+    return base.lightness() > 128 ? base.darker(112) : base.lighter(160);
+}
+
+QColor dimmed(const QPalette &palette) {
+    return palette.color(QPalette::PlaceholderText);
+}
+
+}  // namespace
+
+MemoCardContent::MemoCardContent(const Memo &memo, QWidget *parent)
+    : QWidget(parent), m_memo(memo) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+void MemoCardContent::setMemo(const Memo &memo) {
+    if (memo == m_memo) {
+        return;
+    }
+    m_memo = memo;
+    rebuild();
+}
+
+void MemoCardContent::clearRevealed() {
+    if (!hasRevealed()) {
+        return;
+    }
+    m_revealedSegments.clear();
+    m_revealedMedia.clear();
+    rebuild();
+}
+
+bool MemoCardContent::sharesDay(const Memo &memo) {
+    return memo.date.date() == memo.timestamp.date();
+}
+
+QString MemoCardContent::timeLabel(const Memo &memo) {
+    if (sharesDay(memo)) {
+        return memo.timestamp.time().toString(QStringLiteral("HH:mm"));
+    }
+    return memo.createdAt.toQDateTime().toString(QStringLiteral("yyyy.MM.dd HH:mm"));
+}
+
+void MemoCardContent::rebuild() {
+    if (m_body) {
+        m_body->hide();
+        layout()->removeWidget(m_body);
+        m_body->deleteLater();
+    }
+    m_anchorValues.clear();
+    m_selectableLabels.clear();
+    m_body = new QWidget(this);
+    auto *column = new QVBoxLayout(m_body);
+    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setSpacing(0);
+    if (m_memo.isEvent()) {
+        buildCalendarEventContent(column);
+    } else if (m_memo.isMarkdown()) {
+        buildMdMemoContent(column);
+    } else {
+        buildMemoContent(column);
+    }
+    // Copying selected text is withheld while a secret of this card is in the clear.
+    for (LinkLabel *label : std::as_const(m_selectableLabels)) {
+        label->setCopyAllowed(m_revealedSegments.isEmpty());
+    }
+    layout()->addWidget(m_body);
+}
+
+QWidget *MemoCardContent::timeLabelWidget() {
+    auto *label = new QLabel(timeLabel(m_memo), m_body);
+    label->setObjectName(QStringLiteral("timeLabel"));
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, dimmed(p));
+    label->setPalette(p);
+    QFont f = label->font();
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    label->setFont(f);
+    return label;
+}
+
+void MemoCardContent::buildMemoContent(QVBoxLayout *layout) {
+    if (m_memo.quotedMemoId) {
+        buildQuotedMemoCard(layout);
+    }
+    layout->addWidget(timeLabelWidget());
+    layout->addSpacing(kTextGap);
+    const bool hasText = !m_memo.content.isEmpty();
+    if (hasText) {
+        layout->addWidget(buildTextWithLinks(m_memo.content));
+    }
+    bool before = hasText;
+    if (!m_memo.imagePaths.isEmpty()) {
+        if (before) {
+            layout->addSpacing(kSectionGap);
+        }
+        layout->addWidget(buildImageGrid());
+        before = true;
+    }
+    const std::pair<QString, const QStringList *> lists[] = {
+        {QStringLiteral("vid"), &m_memo.videoPaths},
+        {QStringLiteral("aud"), &m_memo.audioPaths},
+        {QStringLiteral("file"), &m_memo.filePaths},
+    };
+    for (const auto &[kind, paths] : lists) {
+        if (paths->isEmpty()) {
+            continue;
+        }
+        if (before) {
+            layout->addSpacing(kSectionGap);
+        }
+        layout->addWidget(buildAttachmentList(kind, *paths));
+        before = true;
+    }
+    if (!m_memo.linkCardUrls.isEmpty()) {
+        if (hasText || m_memo.hasMedia()) {
+            layout->addSpacing(kSectionGap);
+        }
+        for (const QString &url : std::as_const(m_memo.linkCardUrls)) {
+            layout->addWidget(buildLinkCardWidget(url));
+            layout->addSpacing(kLinkCardSpacing);
+        }
+    }
+}
+
+void MemoCardContent::buildQuotedMemoCard(QVBoxLayout *layout) {
+    const QString quotedId = *m_memo.quotedMemoId;
+    std::optional<Memo> quoted = HiveService::getMemoById(quotedId);
+    if (!quoted) {
+        quoted = HiveService::findMemoByOriginId(quotedId);
+    }
+    auto *row = new QWidget(m_body);
+    row->setObjectName(QStringLiteral("quotedMemoLine"));
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 4);
+    rowLayout->setSpacing(6);
+    const QColor ink = palette().color(QPalette::WindowText);
+    if (quoted) {
+        rowLayout->addWidget(iconLabel(CardIcons::Kind::reply, ink, kSmallIcon, row), 0,
+                             Qt::AlignTop);
+        rowLayout->addWidget(new ElidedLabel(m_memo.quotedMemoPreview.value_or(QString()), 2, row),
+                             1);
+        if (m_navigationEnabled) {
+            const DateTime date = quoted->date;
+            const QString id = quoted->id;
+            new PressGesture(row, [this, date, id] { Q_EMIT quoteNavigateRequested(date, id); });
+        }
+    } else {
+        QColor faintIcon = ink;
+        faintIcon.setAlphaF(0.4f);
+        rowLayout->addWidget(iconLabel(CardIcons::Kind::reply, faintIcon, kSmallIcon, row), 0,
+                             Qt::AlignTop);
+        auto *label = new QLabel(AppLocalizations::current().memoDeletedQuote(), row);
+        label->setObjectName(QStringLiteral("deletedQuote"));
+        QFont f = label->font();
+        f.setItalic(true);
+        label->setFont(f);
+        QColor faintText = ink;
+        faintText.setAlphaF(0.5f);
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, faintText);
+        label->setPalette(p);
+        rowLayout->addWidget(label, 1);
+    }
+    layout->addWidget(row);
+    auto *divider = new QFrame(m_body);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(
+        QStringLiteral("background: %1; border: none;").arg(dimmed(palette()).name()));
+    layout->addWidget(divider);
+    layout->addSpacing(6);
+}
+
+QWidget *MemoCardContent::buildTextWithLinks(const QString &text) {
+    if (SecuredMarkers::pattern().match(text).hasMatch()) {
+        return buildSecuredContent(text);
+    }
+    return buildPlainTextWithLinks(text);
+}
+
+QString MemoCardContent::linkSpansHtml(const QString &text) {
+    QString html;
+    for (const LinkSpans::Span &span : LinkSpans::build(text)) {
+        if (span.type == LinkSpans::Type::plain) {
+            html += escaped(span.text);
+            continue;
+        }
+        const bool url = span.type == LinkSpans::Type::url;
+        const QString anchor = (url ? QStringLiteral("url:") : QStringLiteral("tag:")) +
+                               QString::number(m_anchorValues.size());
+        m_anchorValues.append(span.text);
+        html += QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:%3;\">%4</a>")
+                    .arg(anchor, kLinkBlue.name(),
+                         url ? QStringLiteral("underline") : QStringLiteral("none"),
+                         escaped(span.text));
+    }
+    return html;
+}
+
+QWidget *MemoCardContent::buildPlainTextWithLinks(const QString &text, bool bold) {
+    auto *label = new LinkLabel(m_body);
+    label->setObjectName(QStringLiteral("memoText"));
+    label->setSelectable(true);
+    label->setText(
+        QStringLiteral("<div style=\"white-space:pre-wrap;\">%1</div>").arg(linkSpansHtml(text)));
+    if (bold) {
+        QFont f = label->font();
+        f.setBold(true);
+        label->setFont(f);
+    }
+    connect(label, &LinkLabel::anchorTapped, this, &MemoCardContent::onAnchor);
+    m_selectableLabels.append(label);
+    return label;
+}
+
+QWidget *MemoCardContent::buildSecuredContent(const QString &text) {
+    const QColor chipBackground = surfaceContainerHighest(palette());
+    const QColor ink = palette().color(QPalette::WindowText);
+    QString html;
+    qsizetype position = 0;
+    for (auto it = SecuredMarkers::pattern().globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        html += linkSpansHtml(text.mid(position, m.capturedStart() - position));
+        position = m.capturedEnd();
+        bool ok = false;
+        const int index = m.captured(1).toInt(&ok);
+        const int safeIndex = ok ? index : -1;
+        if (m_revealedSegments.contains(safeIndex)) {
+            html += QStringLiteral(
+                        "<a href=\"revealed:%1\" style=\"color:%2; text-decoration:none;\">%3</a>")
+                        .arg(safeIndex)
+                        .arg(ink.name(), escaped(m_revealedSegments.value(safeIndex)));
+        } else {
+            const QString placeholder =
+                SecuredChip::placeholder(m_memo.encryptedSegments, safeIndex);
+            html += QStringLiteral("<a href=\"secured:%1\"><img src=\"%2\" align=\"middle\"></a>")
+                        .arg(safeIndex)
+                        .arg(chipDataUrl(placeholder, font(), chipBackground, ink,
+                                         devicePixelRatioF()));
+        }
+    }
+    html += linkSpansHtml(text.mid(position));
+    auto *label = new LinkLabel(m_body);
+    label->setObjectName(QStringLiteral("securedText"));
+    label->setText(QStringLiteral("<div style=\"white-space:pre-wrap;\">%1</div>").arg(html));
+    connect(label, &LinkLabel::anchorTapped, this, &MemoCardContent::onAnchor);
+    label->setLongPressHandler([this](const QString &anchor) { onAnchorLongPress(anchor); });
+    return label;
+}
+
+void MemoCardContent::onAnchor(const QString &anchor) {
+    const int colon = int(anchor.indexOf(QLatin1Char(':')));
+    const QString kind = anchor.left(colon);
+    const int index = anchor.mid(colon + 1).toInt();
+    if (kind == u"url") {
+        launchUrl(m_anchorValues.value(index));
+    } else if (kind == u"tag") {
+        Q_EMIT hashtagActivated(m_anchorValues.value(index));
+    } else if (kind == u"secured") {
+        onSecuredTap(index);
+    }
+}
+
+void MemoCardContent::onAnchorLongPress(const QString &anchor) {
+    if (anchor.startsWith(u"revealed:")) {
+        copyText(m_revealedSegments.value(anchor.mid(9).toInt()));
+    }
+}
+
+void MemoCardContent::copyText(const QString &text) {
+    PlatformPlugins::clipboard().setText(text);
+    TransientNotice::show(this, AppLocalizations::current().memoCopied());
+}
+
+void MemoCardContent::launchUrl(const QString &text) {
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != u"http" && scheme != u"https")) {
+        return;
+    }
+    PlatformPlugins::urlLauncher().openUrl(url);
+}
+
+void MemoCardContent::onSecuredTap(int index) {
+    QPointer<MemoCardContent> self(this);
+    whenFinished(
+        SecurityService::authenticate(QPointer<QObject>(this)), this,
+        [self, index](QFuture<bool> f) {
+            bool ok = false;
+            try {
+                ok = f.result();
+            } catch (...) {
+                return;
+            }
+            if (!ok || !self || index < 0 || index >= self->m_memo.encryptedSegments.size()) {
+                return;
+            }
+            try {
+                self->m_revealedSegments.insert(
+                    index, SecurityService::decryptText(self->m_memo.encryptedSegments.at(index)));
+            } catch (...) {
+                // A segment that does not open stays masked, without a message.
+                return;
+            }
+            self->rebuild();
+        });
+}
+
+void MemoCardContent::onSecuredMediaTap(const QString &kind, int index) {
+    const QString key = kind + QLatin1Char(':') + QString::number(index);
+    whenFinished(SecurityService::authenticate(QPointer<QObject>(this)), this,
+                 [this, key](QFuture<bool> f) {
+                     try {
+                         if (!f.result()) {
+                             return;
+                         }
+                     } catch (...) {
+                         return;
+                     }
+                     m_revealedMedia.insert(key);
+                     rebuild();
+                 });
+}
+
+void MemoCardContent::toggleMediaSecurity(const QString &kind, int index) {
+    const QString key = kind + QLatin1Char(':') + QString::number(index);
+    const bool secured = m_memo.securedMediaIndices.contains(key);
+    auto apply = [this, key, secured] {
+        Memo updated = m_memo;
+        if (secured) {
+            updated.securedMediaIndices.removeAll(key);
+            m_revealedMedia.remove(key);
+        } else {
+            updated.securedMediaIndices.append(key);
+        }
+        whenFinished(HiveService::updateMemo(updated), this, [this, updated](QFuture<void> f) {
+            try {
+                f.waitForFinished();
+            } catch (const std::exception &e) {
+                qWarning("[MemoCard] storing the secured media of %s failed: %s",
+                         qPrintable(updated.id), e.what());
+                return;
+            }
+            SyncService::triggerIfConnected();
+            m_memo = updated;
+            rebuild();
+            Q_EMIT memoUpdated(updated);
+        });
+    };
+    if (!secured && SecurityService::isUnlocked()) {
+        apply();
+        return;
+    }
+    whenFinished(SecurityService::authenticate(QPointer<QObject>(this)), this,
+                 [apply](QFuture<bool> f) {
+                     try {
+                         if (f.result()) {
+                             apply();
+                         }
+                     } catch (...) {
+                     }
+                 });
+}
+
+QWidget *MemoCardContent::buildImageGrid() {
+    auto *grid = new QWidget(m_body);
+    grid->setObjectName(QStringLiteral("imageGrid"));
+    const qsizetype count = m_memo.imagePaths.size();
+    QLayout *layout = nullptr;
+    if (count == 1) {
+        auto *single = new QVBoxLayout(grid);
+        single->setContentsMargins(0, 0, 0, 0);
+        layout = single;
+    } else {
+        layout = new FlowLayout(grid, kTileSpacing);
+    }
+    for (int i = 0; i < count; ++i) {
+        const bool locked = m_memo.isMediaSecured(QStringLiteral("img"), i) &&
+                            !m_revealedMedia.contains(QStringLiteral("img:%1").arg(i));
+        const QSize size = count == 1 ? QSize() : (count == 2 ? kPairTile : kGridTile);
+        auto *tile = new ImageTile(resolved(m_memo.imagePaths.at(i)), size, locked, grid);
+        auto tap = [this, i, locked] {
+            if (locked) {
+                onSecuredMediaTap(QStringLiteral("img"), i);
+            } else {
+                openImageViewer(i);
+            }
+        };
+        new PressGesture(tile, tap, [this, i] { toggleMediaSecurity(QStringLiteral("img"), i); });
+        layout->addWidget(tile);
+    }
+    return grid;
+}
+
+void MemoCardContent::openImageViewer(int index) {
+    QStringList absolute;
+    for (const QString &path : std::as_const(m_memo.imagePaths)) {
+        absolute.append(resolved(path));
+    }
+    if (m_sidePanelAvailable) {
+        SidePanelContent content;
+        content.type = SidePanelType::image;
+        content.imagePaths = absolute;
+        content.initialIndex = index;
+        Q_EMIT openMediaRequested(content);
+        return;
+    }
+    // TODO: open the full-window image viewer once it exists; the system's viewer
+    // stands in for it.
+    if (!absolute.value(index).isEmpty()) {
+        PlatformPlugins::urlLauncher().openFile(absolute.value(index));
+    }
+}
+
+QWidget *MemoCardContent::buildAttachmentList(const QString &kind, const QStringList &paths) {
+    auto *list = new QWidget(m_body);
+    list->setObjectName(kind + QStringLiteral("List"));
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kTileSpacing);
+    const CardIcons::Kind icon = kind == u"vid"   ? CardIcons::Kind::video
+                                 : kind == u"aud" ? CardIcons::Kind::audio
+                                                  : CardIcons::Kind::file;
+    const QColor ink = palette().color(QPalette::WindowText);
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString key = kind + QLatin1Char(':') + QString::number(i);
+        const bool locked =
+            m_memo.securedMediaIndices.contains(key) && !m_revealedMedia.contains(key);
+        // TODO: inline players and file cards replace these rows when they exist.
+        auto *row = new QFrame(list);
+        row->setObjectName(QStringLiteral("attachmentRow"));
+        row->setFrameShape(QFrame::StyledPanel);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(8, 6, 8, 6);
+        rowLayout->setSpacing(8);
+        rowLayout->addWidget(iconLabel(locked ? CardIcons::Kind::lock : icon, ink, 20, row));
+        auto *name = new ElidedLabel(locked ? SecuredChip::placeholder({}, -1).repeated(2)
+                                            : MediaService::displayName(paths.at(i)),
+                                     1, row);
+        rowLayout->addWidget(name, 1);
+        auto tap = [this, kind, i, locked] {
+            if (locked) {
+                onSecuredMediaTap(kind, i);
+            } else {
+                openAttachment(kind, i);
+            }
+        };
+        new PressGesture(row, tap, [this, kind, i] { toggleMediaSecurity(kind, i); });
+        column->addWidget(row);
+    }
+    return list;
+}
+
+void MemoCardContent::openAttachment(const QString &kind, int index) {
+    const QStringList &paths = kind == u"vid"   ? m_memo.videoPaths
+                               : kind == u"aud" ? m_memo.audioPaths
+                                                : m_memo.filePaths;
+    const QString absolute = resolved(paths.value(index));
+    if (absolute.isEmpty()) {
+        return;
+    }
+    std::optional<SidePanelType> type;
+    if (kind == u"vid") {
+        type = SidePanelType::video;
+    } else if (kind == u"aud") {
+        type = SidePanelType::audio;
+    } else {
+        const QString extension = MediaService::getFileExtension(absolute);
+        if (extension == u".pdf") {
+            type = SidePanelType::pdf;
+        } else if (MediaService::isTextFile(extension)) {
+            type = SidePanelType::text;
+        }
+    }
+    if (type && m_sidePanelAvailable) {
+        SidePanelContent content;
+        content.type = *type;
+        content.path = absolute;
+        Q_EMIT openMediaRequested(content);
+        return;
+    }
+    // TODO: full-window players and viewers take over here when they exist; until then
+    // the system's default application opens the file.
+    PlatformPlugins::urlLauncher().openFile(absolute);
+}
+
+QWidget *MemoCardContent::buildLinkCardWidget(const QString &url) {
+    if (!m_previews.contains(url)) {
+        m_previews.insert(url, std::nullopt);
+        whenFinished(
+            LinkPreviewService::fetchPreview(url), this, [this, url](QFuture<LinkPreviewData> f) {
+                try {
+                    m_previews.insert(url, f.result());
+                } catch (const std::exception &e) {
+                    qWarning("[MemoCard] reading the preview of a link failed: %s", e.what());
+                    m_previews.insert(url, LinkPreviewData::minimal(url, QString()));
+                }
+                rebuild();
+            });
+    }
+    const std::optional<LinkPreviewData> preview = m_previews.value(url);
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString host = parsed.isValid() && !parsed.host().isEmpty() ? parsed.host() : url;
+    const QColor ink = palette().color(QPalette::WindowText);
+
+    auto *card = new QFrame(m_body);
+    card->setObjectName(QStringLiteral("linkCard"));
+    card->setFrameShape(QFrame::StyledPanel);
+    auto *frame = new QVBoxLayout(card);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    if (preview && preview->imageUrl && !preview->imageUrl->isEmpty()) {
+        if (QWidget *image = linkImageWidget(*preview->imageUrl, card)) {
+            frame->addWidget(image);
+        }
+    }
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(8, 6, 8, 6);
+    column->setSpacing(2);
+    frame->addLayout(column);
+    if (preview && preview->title && !preview->title->isEmpty()) {
+        auto *title = new ElidedLabel(*preview->title, 1, card);
+        title->setObjectName(QStringLiteral("linkTitle"));
+        QFont f = title->font();
+        f.setBold(true);
+        title->setFont(f);
+        column->addWidget(title);
+    }
+    if (preview && preview->description && !preview->description->isEmpty()) {
+        auto *description = new ElidedLabel(*preview->description, 1, card);
+        description->setObjectName(QStringLiteral("linkDescription"));
+        column->addWidget(description);
+    }
+    auto *row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addWidget(iconLabel(CardIcons::Kind::link, ink, kSmallIcon, card));
+    const QString domain = preview && !preview->domain.isEmpty() ? preview->domain : host;
+    auto *domainLabel = new ElidedLabel(domain, 1, card);
+    domainLabel->setObjectName(QStringLiteral("linkDomain"));
+    QFont f = domainLabel->font();
+    f.setPointSizeF(12);
+    domainLabel->setFont(f);
+    row->addWidget(domainLabel, 1);
+    if (!preview) {
+        auto *spinner = new QProgressBar(card);
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        spinner->setFixedSize(24, 4);
+        row->addWidget(spinner, 0, Qt::AlignVCenter);
+    }
+    column->addLayout(row);
+    new PressGesture(
+        card, [this, url] { launchUrl(url); },
+        [this, url, card] { showLinkCardMenu(url, card->mapToGlobal(card->rect().center())); });
+    card->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(card, &QWidget::customContextMenuRequested, this, [this, url, card](const QPoint &pos) {
+        showLinkCardMenu(url, card->mapToGlobal(pos));
+    });
+    return card;
+}
+
+QWidget *MemoCardContent::linkImageWidget(const QString &imageUrl, QWidget *card) {
+    if (!m_linkImages.contains(imageUrl)) {
+        m_linkImages.insert(imageUrl, std::nullopt);
+        whenFinished(LinkPreviewService::fetchImage(imageUrl), this,
+                     [this, imageUrl](QFuture<QByteArray> f) {
+                         m_linkImages.insert(imageUrl, f.result());
+                         rebuild();
+                     });
+    }
+    const std::optional<QByteArray> encoded = m_linkImages.value(imageUrl);
+    if (encoded && encoded->isEmpty()) {
+        return nullptr;
+    }
+    return new LinkCardImage(imageUrl, encoded.value_or(QByteArray()), card);
+}
+
+void MemoCardContent::showLinkCardMenu(const QString &url, const QPoint &globalPos) {
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *copy = menu->addAction(AppLocalizations::current().linkCopyUrl());
+    connect(copy, &QAction::triggered, this, [this, url] { copyText(url); });
+    menu->popup(globalPos);
+}
+
+void MemoCardContent::buildCalendarEventContent(QVBoxLayout *layout) {
+    const QColor ink = palette().color(QPalette::WindowText);
+    const QTime start = m_memo.timestamp.time();
+    const bool allDay = start.hour() == 0 && start.minute() == 0 && m_memo.eventEndTime &&
+                        m_memo.eventEndTime->time().hour() == 0 &&
+                        m_memo.eventEndTime->time().minute() == 0;
+    QString timeText;
+    if (allDay) {
+        timeText = AppLocalizations::current().eventAllDay();
+    } else {
+        timeText = start.toString(QStringLiteral("HH:mm"));
+        if (m_memo.eventEndTime) {
+            timeText += QStringLiteral(" - ") +
+                        m_memo.eventEndTime->time().toString(QStringLiteral("HH:mm"));
+        }
+    }
+    auto *timeRow = new QHBoxLayout;
+    timeRow->setSpacing(6);
+    timeRow->addWidget(iconLabel(CardIcons::Kind::event, ink, kSmallIcon, m_body));
+    auto *time = new QLabel(timeText, m_body);
+    time->setObjectName(QStringLiteral("eventTime"));
+    timeRow->addWidget(time, 1);
+    layout->addLayout(timeRow);
+    if (m_memo.eventLocation && !m_memo.eventLocation->isEmpty()) {
+        auto *locationRow = new QHBoxLayout;
+        locationRow->setSpacing(6);
+        locationRow->addWidget(iconLabel(CardIcons::Kind::location, ink, kSmallIcon, m_body));
+        locationRow->addWidget(new ElidedLabel(*m_memo.eventLocation, 1, m_body), 1);
+        layout->addSpacing(kTextGap);
+        layout->addLayout(locationRow);
+    }
+    if (m_memo.content.isEmpty()) {
+        return;
+    }
+    const QStringList lines = m_memo.content.split(QLatin1Char('\n'));
+    layout->addSpacing(kTextGap);
+    QWidget *title = buildPlainTextWithLinks(lines.first(), true);
+    title->setObjectName(QStringLiteral("eventTitle"));
+    layout->addWidget(title);
+    if (lines.size() >= 2) {
+        const QString description = lines.mid(1).join(QLatin1Char('\n'));
+        if (!description.isEmpty()) {
+            layout->addSpacing(kTextGap);
+            layout->addWidget(buildTextWithLinks(description));
+        }
+    }
+}
+
+void MemoCardContent::buildMdMemoContent(QVBoxLayout *layout) {
+    const QStringList lines = m_memo.content.split(QLatin1Char('\n'));
+    QString title = lines.first().trimmed();
+    if (title.isEmpty()) {
+        title = AppLocalizations::current().markdownUntitled();
+    }
+    const QString excerpt =
+        lines.size() >= 2 ? lines.mid(1).join(QLatin1Char(' ')).trimmed() : QString();
+    layout->addWidget(timeLabelWidget());
+    layout->addSpacing(kTextGap);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(6);
+    titleRow->addWidget(iconLabel(CardIcons::Kind::article, palette().color(QPalette::WindowText),
+                                  kSmallIcon, m_body));
+    auto *titleLabel = new ElidedLabel(title, 1, m_body);
+    titleLabel->setObjectName(QStringLiteral("documentTitle"));
+    QFont f = titleLabel->font();
+    f.setBold(true);
+    titleLabel->setFont(f);
+    titleRow->addWidget(titleLabel, 1);
+    layout->addLayout(titleRow);
+    if (!excerpt.isEmpty()) {
+        layout->addSpacing(kTextGap);
+        auto *excerptLabel = new ElidedLabel(excerpt, 2, m_body);
+        excerptLabel->setObjectName(QStringLiteral("documentExcerpt"));
+        layout->addWidget(excerptLabel);
+    }
+    new PressGesture(m_body, [this] { openMdViewer(); });
+}
+
+void MemoCardContent::openMdViewer() {
+    const QString absolute = resolved(*m_memo.mdFilePath);
+    if (absolute.isEmpty()) {
+        return;
+    }
+    if (m_sidePanelAvailable) {
+        SidePanelContent content;
+        content.type = SidePanelType::markdown;
+        content.path = absolute;
+        content.memo = m_memo;
+        Q_EMIT openMediaRequested(content);
+        return;
+    }
+    // TODO: push the markdown editor full-window once it exists.
+    PlatformPlugins::urlLauncher().openFile(absolute);
+}

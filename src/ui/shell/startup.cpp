@@ -1,0 +1,49 @@
+#include "ui/shell/startup.h"
+
+#include "core/account/apple_sign_in_service.h"
+#include "core/calendar/google_calendar_service.h"
+#include "core/common/future_waiter.h"
+#include "core/journal/hive_service.h"
+#include "core/l10n/locale_notifier.h"
+#include "core/link_preview/link_preview_service.h"
+#include "core/platform/path_service.h"
+#include "core/security/security_service.h"
+#include "core/sync/sync_service.h"
+#include "core/tailnet/tailnet_startup.h"
+#include "core/tailnet/tailscale_service.h"
+#include "ui/common/theme_notifier.h"
+#include "ui/password/dialog_password_prompter.h"
+#include "ui/shell/app_theme.h"
+#include "ui/shell/my_app.h"
+
+#include <QMainWindow>
+
+MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
+    themeNotifier().setPlatformDark(platformAppearanceIsDark());
+
+    HiveService::init(dataDirectory);
+    PathService::init(dataDirectory);
+    SecurityService::setPasswordPrompter(std::make_shared<DialogPasswordPrompter>());
+    // The credential store answers asynchronously; nothing is shown before it has.
+    FutureWaiter::result(SecurityService::init());
+    HiveService::migratePeerIp();
+
+    themeNotifier().setValue(ThemeNotifier::fromText(HiveService::getThemeMode()));
+    localeNotifier().setValue(HiveService::getLocale());
+
+    TailscaleService::initBindings();
+    SyncService::init();
+
+    auto *app = new MyApp(window);
+    app->show();
+
+    // Background start-up: none of these is awaited, and their failures stay out of
+    // the user's way.
+    GoogleCalendarService::signInSilently();
+    AppleSignInService::restoreSession();
+    LinkPreviewService::init();
+    if (TailscaleService::isBound() && HiveService::getTailscaleEnabled()) {
+        TailnetStartup::run();
+    }
+    return app;
+}

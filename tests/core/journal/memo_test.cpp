@@ -1,0 +1,153 @@
+#include "core/journal/memo.h"
+#include "core/box/box_codec.h"
+#include "core/box/box_error.h"
+#include "core/journal/memo_adapter.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+DateTime local(int y, int mo, int d, int h = 0, int mi = 0) {
+    return DateTime::fromLocal(QDate(y, mo, d), QTime(h, mi));
+}
+
+Memo sampleMemo() {
+    Memo m(Memo::newId(), local(2024, 3, 5, 9), local(2024, 3, 5, 9, 30),
+           QStringLiteral("회의 notes"), local(2024, 3, 5, 9, 31));
+    m.imagePaths = {QStringLiteral("memo_images/1_a.png")};
+    m.eventEndTime = local(2024, 3, 5, 10);
+    m.quotedMemoDate = DateTime::fromMSecsSinceEpoch(1700000000000, true);
+    m.originId = QStringLiteral("origin");
+    m.securedMediaIndices = {QStringLiteral("img:0")};
+    return m;
+}
+
+QByteArray encode(const Memo &memo, const BoxAdapterRegistry &registry) {
+    BoxWriter writer(&registry);
+    MemoAdapter().write(writer, memo);
+    return writer.takeBytes();
+}
+
+// Writes a record from (index, value) pairs, the way an older or newer layout would.
+QByteArray encodeFields(const QList<std::pair<int, BoxValue>> &fields,
+                        const BoxAdapterRegistry &registry) {
+    BoxWriter writer(&registry);
+    writer.writeByte(static_cast<quint8>(fields.size()));
+    for (const auto &[index, value] : fields) {
+        writer.writeByte(static_cast<quint8>(index));
+        writer.writeValue(value);
+    }
+    return writer.takeBytes();
+}
+
+Memo decode(const QByteArray &bytes, const BoxAdapterRegistry &registry) {
+    BoxReader reader(bytes.constData(), bytes.size(), &registry);
+    return std::any_cast<Memo>(MemoAdapter().read(reader));
+}
+
+QList<std::pair<int, BoxValue>> requiredFields() {
+    return {{0, QStringLiteral("id-1")},
+            {1, local(2024, 3, 5)},
+            {2, local(2024, 3, 5, 8)},
+            {3, QStringLiteral("text")},
+            {4, local(2024, 3, 5, 8)}};
+}
+
+}  // namespace
+
+TEST(Memo, isOnDate_comparesCalendarDayOnly) {
+    Memo lateEvening(QStringLiteral("a"), local(2024, 3, 5, 23, 59), local(2024, 3, 5), {},
+                     local(2024, 3, 5));
+    Memo midnight(QStringLiteral("b"), local(2024, 3, 5, 0, 0), local(2024, 3, 5), {},
+                  local(2024, 3, 5));
+    EXPECT_TRUE(lateEvening.isOnDate(QDate(2024, 3, 5)));
+    EXPECT_FALSE(lateEvening.isOnDate(QDate(2024, 3, 6)));
+    EXPECT_TRUE(midnight.isOnDate(QDate(2024, 3, 5)));
+    EXPECT_FALSE(midnight.isOnDate(QDate(2024, 3, 4)));
+}
+
+TEST(Memo, isOnDate_readsUtcValuesInUtc) {
+    // 2024-03-05T23:30Z is already March 6th in Seoul, but the value's own basis is UTC.
+    const DateTime utc = *DateTime::parseIso(u"2024-03-05T23:30:00Z");
+    Memo m(QStringLiteral("a"), utc, utc, {}, utc);
+    EXPECT_TRUE(m.isOnDate(QDate(2024, 3, 5)));
+}
+
+TEST(Memo, hasMedia_ignoresLinkCards) {
+    Memo m = sampleMemo();
+    m.imagePaths.clear();
+    m.linkCardUrls = {QStringLiteral("https://example.org")};
+    EXPECT_FALSE(m.hasMedia());
+    m.filePaths = {QStringLiteral("files/1_a.pdf")};
+    EXPECT_TRUE(m.hasMedia());
+}
+
+TEST(Memo, isMediaSecured_matchesWholeEntry) {
+    Memo m = sampleMemo();
+    m.securedMediaIndices = {QStringLiteral("vid:20")};
+    EXPECT_FALSE(m.isMediaSecured(QStringLiteral("vid"), 2));
+    m.securedMediaIndices.append(QStringLiteral("vid:2"));
+    EXPECT_TRUE(m.isMediaSecured(QStringLiteral("vid"), 2));
+    EXPECT_FALSE(m.isMediaSecured(QStringLiteral("img"), 2));
+}
+
+TEST(Memo, newId_isCanonicalVersion4Uuid) {
+    static const QRegularExpression form(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    QSet<QString> seen;
+    for (int i = 0; i < 1000; ++i) {
+        const QString id = Memo::newId();
+        ASSERT_TRUE(form.match(id).hasMatch()) << id.toStdString();
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 1000);
+}
+
+TEST(MemoAdapter, roundTrip_keepsEveryFieldAndWrites24) {
+    BoxAdapterRegistry registry;
+    const Memo m = sampleMemo();
+    const QByteArray bytes = encode(m, registry);
+    EXPECT_EQ(static_cast<quint8>(bytes.at(0)), 24);
+    const Memo back = decode(bytes, registry);
+    EXPECT_EQ(back, m);
+    EXPECT_TRUE(back.videoPaths.isEmpty());
+    EXPECT_FALSE(back.calendarEventId.has_value());
+    EXPECT_TRUE(back.quotedMemoDate->isUtc());
+}
+
+TEST(MemoAdapter, read_toleratesOlderAndNewerLayouts) {
+    BoxAdapterRegistry registry;
+    auto fields = requiredFields();
+    fields.append({30, QStringLiteral("from the future")});  // unknown index: dropped
+    fields.append({19, QStringLiteral("first")});
+    fields.append({19, QStringLiteral("second")});                       // repeated: last wins
+    fields.append({6, BoxList{QStringLiteral("memo_images/1_a.png")}});  // general list of texts
+    const Memo m = decode(encodeFields(fields, registry), registry);
+    EXPECT_FALSE(m.quotedMemoId.has_value());
+    EXPECT_EQ(m.originId, QStringLiteral("second"));
+    EXPECT_EQ(m.imagePaths, QStringList{QStringLiteral("memo_images/1_a.png")});
+    EXPECT_TRUE(m.filePaths.isEmpty());
+}
+
+TEST(MemoAdapter, read_failsWithoutRequiredFieldOrBytes) {
+    BoxAdapterRegistry registry;
+    auto withoutContent = requiredFields();
+    withoutContent.removeAt(3);
+    EXPECT_THROW(decode(encodeFields(withoutContent, registry), registry), BoxError);
+
+    auto wrongType = requiredFields();
+    wrongType[1].second = QStringLiteral("2024-03-05");
+    EXPECT_THROW(decode(encodeFields(wrongType, registry), registry), BoxError);
+
+    QByteArray truncated = encode(sampleMemo(), registry);
+    truncated.chop(10);
+    try {
+        decode(truncated, registry);
+        FAIL() << "expected a read failure";
+    } catch (const BoxError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Not enough bytes available."));
+    }
+}

@@ -1,0 +1,211 @@
+#include "core/search/memo_search.h"
+#include "core/search/memo_search_index.h"
+#include "core/search/memo_search_service.h"
+
+#include "core/journal/hive_service.h"
+#include "core/journal/memo_adapter.h"
+#include "core/platform/platform_plugins.h"
+#include "support/await.h"
+#include "support/fake_credential_store.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct MatchCase {
+    const char *name;
+    QString text;
+    QString query;
+    std::vector<std::pair<qsizetype, qsizetype>> ranges;  // empty: no match
+};
+
+class MemoSearchMatchTest : public ::testing::TestWithParam<MatchCase> {};
+
+}  // namespace
+
+TEST_P(MemoSearchMatchTest, findsAndRangesAgree) {
+    const MatchCase &c = GetParam();
+    std::vector<std::pair<qsizetype, qsizetype>> actual;
+    for (const TextRange &r : MemoSearch::matchRanges(c.text, c.query)) {
+        actual.emplace_back(r.start, r.end);
+    }
+    EXPECT_EQ(actual, c.ranges);
+    // The reference: lower-case both sides and look for the substring. The index
+    // finds the memo exactly then, with texts before and after it in its buffer.
+    const bool expected = !c.query.isEmpty() && c.text.toLower().contains(c.query.toLower());
+    EXPECT_EQ(!c.ranges.empty(), expected);
+    const DateTime at = DateTime::fromLocal(QDate(2024, 1, 1), QTime(9, 0));
+    const auto record = [&](const QString &content) {
+        return BoxValue::record(MemoAdapter::kTypeId, Memo(Memo::newId(), at, at, content, at));
+    };
+    MemoSearchIndex index;
+    index.reset(
+        {record(QStringLiteral("before")), record(c.text), record(QStringLiteral("after"))});
+    const MemoSearchHits hits = index.search(c.query);
+    EXPECT_EQ(hits.size(), expected ? 1 : 0);
+    if (expected && !hits.isEmpty()) {
+        EXPECT_EQ(hits[0].content, c.text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MemoSearchMatchTest,
+    ::testing::Values(
+        MatchCase{"keepsTheTextsCase",
+                  QStringLiteral("meeting at Noon"),
+                  QStringLiteral("Meet"),
+                  {{0, 4}}},
+        MatchCase{
+            "nonOverlappingPairs", QStringLiteral("aaaa"), QStringLiteral("aa"), {{0, 2}, {2, 4}}},
+        MatchCase{"oddRunLeavesTheRest", QStringLiteral("aaa"), QStringLiteral("aa"), {{0, 2}}},
+        MatchCase{"emptyQueryMatchesNothing", QStringLiteral("anything"), QString(), {}},
+        MatchCase{"noMatch", QStringLiteral("lunch"), QStringLiteral("dinner"), {}},
+        MatchCase{"hashtagPrefix",
+                  QStringLiteral("#tripod and #trip"),
+                  QStringLiteral("#trip"),
+                  {{0, 5}, {12, 17}}},
+        MatchCase{"korean", QStringLiteral("오늘 회의 메모"), QStringLiteral("회의"), {{3, 5}}},
+        MatchCase{
+            "greekAndCyrillic", QStringLiteral("ΣΟΦΙΑ и МОСКВА"), QStringLiteral("σοφ"), {{0, 3}}},
+        MatchCase{
+            "cyrillicQueryUpper", QStringLiteral("в москве"), QStringLiteral("МОСК"), {{2, 6}}},
+        MatchCase{"accentedLatin", QStringLiteral("CAFÉ crème"), QStringLiteral("café"), {{0, 4}}},
+        // "İ" lowers to "i" + combining dot: the positions after it shift by one in
+        // the folded text and must be mapped back.
+        MatchCase{"expandingLetterShiftsLaterMatches",
+                  QStringLiteral("İstanbul plan"),
+                  QStringLiteral("plan"),
+                  {{9, 13}}},
+        MatchCase{"matchInsideAnExpansionCoversTheLetter",
+                  QStringLiteral("İx"),
+                  QStringLiteral("i"),
+                  {{0, 1}}},
+        MatchCase{"securedMarkerText",
+                  QStringLiteral("pin {{SECURED:0}}"),
+                  QStringLiteral("secured"),
+                  {{6, 13}}},
+        MatchCase{"asciiTextNonAsciiQuery", QStringLiteral("plain text"), QStringLiteral("é"), {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+DateTime local(int y, int mo, int d, int h = 12, int mi = 0) {
+    return DateTime::fromLocal(QDate(y, mo, d), QTime(h, mi));
+}
+
+Memo memo(const QString &content, const DateTime &day, const DateTime &timestamp) {
+    return Memo(Memo::newId(), day, timestamp, content, timestamp);
+}
+
+QStringList contents(const MemoSearchHits &hits) {
+    QStringList out;
+    for (qsizetype i = 0; i < hits.size(); ++i) {
+        out << hits[i].content;
+    }
+    return out;
+}
+
+BoxValue record(const Memo &memo) {
+    return BoxValue::record(MemoAdapter::kTypeId, memo);
+}
+
+}  // namespace
+
+class MemoSearchServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testApplication();
+        PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
+        HiveService::init(dir.path());
+    }
+    void TearDown() override {
+        HiveService::close();
+        PlatformPlugins::reset();
+    }
+    static QStringList find(const QString &query) {
+        return contents(await(MemoSearchService::search(query)));
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(MemoSearchServiceTest, search_ordersNewestDayFirst_thenNewestTime) {
+    await(HiveService::addMemo(
+        memo(QStringLiteral("Dec trip"), local(2023, 12, 1, 0), local(2023, 12, 1, 9))));
+    await(HiveService::addMemo(
+        memo(QStringLiteral("May trip morning"), local(2024, 5, 3, 0), local(2024, 5, 3, 8))));
+    await(HiveService::addMemo(
+        memo(QStringLiteral("unrelated"), local(2024, 6, 1, 0), local(2024, 6, 1, 8))));
+    await(HiveService::addMemo(
+        memo(QStringLiteral("May TRIP evening"), local(2024, 5, 3, 0), local(2024, 5, 3, 20))));
+    EXPECT_EQ(find(QStringLiteral("Trip")),
+              (QStringList{QStringLiteral("May TRIP evening"), QStringLiteral("May trip morning"),
+                           QStringLiteral("Dec trip")}));
+    EXPECT_TRUE(find(QString()).isEmpty());
+}
+
+TEST_F(MemoSearchServiceTest, search_seesMemosAddedChangedAndDeletedSinceTheLastQuery) {
+    const Memo first = memo(QStringLiteral("Seoul notes"), local(2024, 1, 1, 0), local(2024, 1, 1));
+    await(HiveService::addMemo(first));
+    await(HiveService::addMemo(
+        memo(QStringLiteral("other"), local(2024, 3, 1, 0), local(2024, 3, 1))));
+    EXPECT_EQ(find(QStringLiteral("NOTES")), QStringList{QStringLiteral("Seoul notes")});
+
+    Memo changed = first;
+    changed.content = QStringLiteral("Busan");
+    await(HiveService::addMemo(changed));
+    await(HiveService::addMemo(
+        memo(QStringLiteral("new notes"), local(2024, 2, 1, 0), local(2024, 2, 1))));
+    EXPECT_EQ(find(QStringLiteral("notes")), QStringList{QStringLiteral("new notes")});
+    EXPECT_EQ(find(QStringLiteral("busan")), QStringList{QStringLiteral("Busan")});
+
+    await(HiveService::deleteMemo(changed.id));
+    EXPECT_TRUE(find(QStringLiteral("busan")).isEmpty());
+    EXPECT_EQ(find(QStringLiteral("o")).size(), 2);
+}
+
+TEST_F(MemoSearchServiceTest, search_afterTheBoxIsReopened_startsFromItsMemos) {
+    await(HiveService::addMemo(
+        memo(QStringLiteral("kept notes"), local(2024, 1, 1, 0), local(2024, 1, 1))));
+    EXPECT_EQ(find(QStringLiteral("notes")), QStringList{QStringLiteral("kept notes")});
+    HiveService::close();
+    QTemporaryDir other;
+    HiveService::init(other.path());
+    await(HiveService::addMemo(
+        memo(QStringLiteral("other notes"), local(2024, 2, 1, 0), local(2024, 2, 1))));
+    EXPECT_EQ(find(QStringLiteral("notes")), QStringList{QStringLiteral("other notes")});
+    HiveService::close();
+    HiveService::init(dir.path());
+    EXPECT_EQ(find(QStringLiteral("notes")), QStringList{QStringLiteral("kept notes")});
+}
+
+TEST(MemoSearchIndexTest, apply_replacesAndDropsTexts_throughCompaction) {
+    const DateTime at = DateTime::fromLocal(QDate(2024, 1, 1), QTime(9, 0));
+    Memo busy(QStringLiteral("busy"), at, at, QString(), at);
+    Memo quiet(QStringLiteral("quiet"), at, at.addSecs(60), QStringLiteral("Quiet note"), at);
+    MemoSearchIndex index;
+    index.reset({record(quiet)});
+    // Enough rewrites of one long memo that the dead text outweighs the live text
+    // several times over, so the buffer is compacted on the way.
+    for (int round = 0; round < 300; ++round) {
+        busy.content = QStringLiteral("Round %1 ").arg(round) + QString(1000, u'x');
+        index.apply(busy.id, record(busy));
+    }
+    EXPECT_EQ(index.size(), 2);
+    EXPECT_EQ(contents(index.search(QStringLiteral("round 299 "))), QStringList{busy.content});
+    EXPECT_TRUE(index.search(QStringLiteral("round 298 ")).isEmpty());
+    EXPECT_EQ(contents(index.search(QStringLiteral("X"))), (QStringList{busy.content}));
+    index.apply(busy.id, std::nullopt);
+    EXPECT_EQ(index.size(), 1);
+    EXPECT_TRUE(index.search(QStringLiteral("x")).isEmpty());
+    EXPECT_EQ(contents(index.search(QStringLiteral("QUIET"))), QStringList{quiet.content});
+
+    // Texts meet in the buffer, but a match across two memos is no match.
+    index.reset({record(quiet), record(busy)});
+    EXPECT_TRUE(index.search(QStringLiteral("noteround")).isEmpty());
+    EXPECT_EQ(index.search(QStringLiteral("note")).size(), 1);
+}

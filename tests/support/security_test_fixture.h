@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/journal/hive_service.h"
+#include "core/platform/platform_plugins.h"
+#include "core/security/security_service.h"
+#include "support/await.h"
+#include "support/fake_biometrics.h"
+#include "support/fake_credential_store.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A fresh store, credential store and biometrics for each test; SecurityService
+// starts virgin.
+class SecurityFixture {
+public:
+    SecurityFixture() {
+        credentials = std::make_shared<FakeCredentialStore>();
+        biometrics = std::make_shared<FakeBiometrics>();
+        PlatformPlugins::setCredentialStore(credentials);
+        PlatformPlugins::setBiometrics(biometrics);
+        HiveService::init(dir.path());
+        SecurityService::reset();
+    }
+    ~SecurityFixture() {
+        SecurityService::reset();
+        HiveService::close();
+        PlatformPlugins::reset();
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<FakeCredentialStore> credentials;
+    std::shared_ptr<FakeBiometrics> biometrics;
+};

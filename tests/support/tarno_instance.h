@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/journal/memo.h"
+#include "core/sync/peer_device.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+
+class DevServerProcess;
+
+// The tarno program run as a user would start it: a data directory of its own, secrets
+// kept in memory (--test-credentials), the offscreen platform, the stand-in bridge, and
+// the development server as device registry and tailnet control server. Sync is enabled
+// and the account's tailnet key is handed over the way an older installation kept it,
+// in the settings box, so the program brings its node up at start.
+//
+// A running program holds the lock on its data directory: prepare() writes through the
+// app's own services only while it is stopped; the readers below parse the box files
+// without taking the lock and may run at any time.
+class TarnoInstance {
+public:
+    TarnoInstance(const DevServerProcess &server, QString email);
+    ~TarnoInstance();  // kills the program if it still runs
+    TarnoInstance(const TarnoInstance &) = delete;
+    TarnoInstance &operator=(const TarnoInstance &) = delete;
+
+    QString dataDir() const;
+
+    // Opens the storage, paths and security services on the data directory in this
+    // process, runs `steps`, enables sync with the account's key and closes the storage.
+    void prepare(const std::function<void()> &steps = {});
+
+    void start();
+    // Ends the program (SIGTERM, then SIGKILL after 5 s).
+    void stop();
+    bool isRunning() const;
+    // Everything the program wrote to stderr so far.
+    QString errorOutput() const;
+
+    // The node's tailnet address as the device registry lists it; empty until the node
+    // has registered.
+    QString address() const;
+    // Waits until the program's sync listener answers a ping from another node of the
+    // account; false after `timeoutMs` or when the program ended.
+    bool waitUntilServing(int timeoutMs);
+
+    QHash<QString, Memo> memos() const;
+    QMap<QString, QString> tombstones() const;  // memo id → deletion time
+    std::optional<QString> setting(const QString &key) const;
+    QList<PeerDevice> peerDevices() const;
+    // The attachment file at `path` relative to the data directory; none when missing.
+    std::optional<QByteArray> file(const QString &path) const;
+
+    // Polls `done` until it holds; false after `timeoutMs` or as soon as one of
+    // `running` has ended.
+    static bool waitUntil(const std::function<bool()> &done, int timeoutMs,
+                          std::initializer_list<const TarnoInstance *> running);
+
+private:
+    const DevServerProcess &m_server;
+    const QString m_email;
+    QTemporaryDir m_root;  // data/, runtime/ and stderr.log
+    QString m_hostname;    // known once prepared
+    QProcess m_process;
+};

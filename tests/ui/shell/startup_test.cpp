@@ -1,0 +1,165 @@
+#include "ui/shell/startup.h"
+#include "core/journal/hive_service.h"
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/locale_notifier.h"
+#include "core/platform/platform_plugins.h"
+#include "support/await.h"
+#include "support/fake_credential_store.h"
+#include "ui/common/theme_notifier.h"
+#include "ui/shell/app_theme.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private:
+    void start(const QString &dir) {
+        window = std::make_unique<QMainWindow>();
+        Startup::run(window.get(), dir);
+    }
+    void stop() {
+        window.reset();
+        HiveService::close();
+        themeNotifier().setValue(ThemeMode::System);
+        themeNotifier().setPlatformDark(false);
+        localeNotifier().setValue(std::nullopt);
+    }
+    // Stores settings the way an earlier run would have left them.
+    void seed(const QString &dir, const QString &theme, const std::optional<QString> &locale) {
+        HiveService::init(dir);
+        await(HiveService::setThemeMode(theme));
+        await(HiveService::setLocale(locale));
+        HiveService::close();
+    }
+
+    std::unique_ptr<QMainWindow> window;
+
+private Q_SLOTS:
+    void init() { PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>()); }
+    void cleanup() {
+        stop();
+        PlatformPlugins::reset();
+    }
+
+    void storedDarkTheme_winsOverPlatform() {
+        QTemporaryDir dir;
+        seed(dir.path(), QStringLiteral("dark"), std::nullopt);
+        start(dir.path());
+        QVERIFY(isDarkMode());
+        QCOMPARE(QApplication::palette().color(QPalette::Window),
+                 darkTheme().palette.color(QPalette::Window));
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tarno"));
+    }
+
+    void toggleTheme_inDarkSystemStoresLight() {
+        QTemporaryDir dir;
+        start(dir.path());
+        themeNotifier().setPlatformDark(true);
+        QVERIFY(isDarkMode());
+        toggleTheme();
+        QCOMPARE(themeNotifier().value(), ThemeMode::Light);
+        QVERIFY(!isDarkMode());
+        QCOMPARE(HiveService::getThemeMode(), QStringLiteral("light"));
+        QCOMPARE(QApplication::palette().color(QPalette::WindowText),
+                 lightTheme().palette.color(QPalette::WindowText));
+        // The old look lies over the new one and fades away.
+        auto *fade = window->findChild<QWidget *>(QStringLiteral("lookTransition"));
+        QVERIFY(fade && fade->isVisible());
+        QCOMPARE(fade->geometry(), window->rect());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->findChild<QWidget *>(QStringLiteral("lookTransition")),
+                                 2000);
+    }
+
+    void storedLocale_choosesTextTable() {
+        QTemporaryDir dir;
+        seed(dir.path(), QStringLiteral("system"), QStringLiteral("ko"));
+        start(dir.path());
+        QCOMPARE(AppLocalizations::current().languageCode(), QStringLiteral("ko"));
+        QCOMPARE(AppLocalizations::current().mediaImage(), QStringLiteral("이미지"));
+        // Qt's own controls follow the same language.
+        const auto cancelText = [] {
+            return QDialogButtonBox(QDialogButtonBox::Cancel)
+                .button(QDialogButtonBox::Cancel)
+                ->text();
+        };
+        QCOMPARE(cancelText(), QStringLiteral("취소"));
+        localeNotifier().setValue(QStringLiteral("en"));
+        QCOMPARE(AppLocalizations::current().mediaImage(), QStringLiteral("Image"));
+        QCOMPARE(cancelText(), QStringLiteral("Cancel"));
+    }
+
+    void systemLanguage_isKoreanOrEnglish_data() {
+        QTest::addColumn<QStringList>("preferred");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("korean") << QStringList{QStringLiteral("ko-KR"), QStringLiteral("en-US")}
+                                << QStringLiteral("ko");
+        QTest::newRow("french") << QStringList{QStringLiteral("fr-FR"), QStringLiteral("ko-KR")}
+                                << QStringLiteral("en");
+        QTest::newRow("none") << QStringList{} << QStringLiteral("en");
+    }
+    void systemLanguage_isKoreanOrEnglish() {
+        QFETCH(QStringList, preferred);
+        QFETCH(QString, language);
+        QCOMPARE(LocaleNotifier::languageFor(preferred), language);
+    }
+
+    // Offscreen, the platform's palette is light; a desktop switching it sends ThemeChange.
+    void desktopAppearanceChange_followedInSystemMode() {
+        QTemporaryDir dir;
+        start(dir.path());
+        themeNotifier().setPlatformDark(true);
+        QVERIFY(isDarkMode());
+        QEvent change(QEvent::ThemeChange);
+        QApplication::sendEvent(window.get(), &change);
+        QVERIFY(!isDarkMode());
+        QCOMPARE(QApplication::palette().color(QPalette::Window),
+                 lightTheme().palette.color(QPalette::Window));
+    }
+
+    void scrollBars_haveNoArrowButtons_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("light") << QStringLiteral("light");
+        QTest::newRow("dark") << QStringLiteral("dark");
+    }
+    void scrollBars_haveNoArrowButtons() {
+        QFETCH(QString, theme);
+        QTemporaryDir dir;
+        seed(dir.path(), theme, std::nullopt);
+        start(dir.path());
+        QScrollBar bar(Qt::Vertical, window.get());
+        bar.setRange(0, 100);
+        bar.resize(10, 200);
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Vertical;
+        option.maximum = 100;
+        option.pageStep = 10;
+        option.subControls = QStyle::SC_All;
+        for (const QStyle::SubControl arrow :
+             {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine}) {
+            QVERIFY(
+                bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, &bar).isEmpty());
+        }
+    }
+
+    void closingWindow_quitsAfterShutdown() {
+        QTemporaryDir dir;
+        start(dir.path());
+        window->close();
+        QTRY_VERIFY(!window->isVisible());
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"
