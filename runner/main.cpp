@@ -16,6 +16,7 @@
 #include "keychain_credential_store.h"
 #include "main_window.h"
 #include "memory_credential_store.h"
+#include "qt_options.h"
 #include "running_instance.h"
 #include "screenshot.h"
 #include "termination_signals.h"
@@ -89,7 +90,8 @@ int main(int argc, char *argv[]) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Tarno, a memo journal."));
+    parser.setApplicationDescription(QStringLiteral("Tarno, a memo journal.\n") +
+                                     QtOptions::summary());
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption dataDirOption(
@@ -121,7 +123,7 @@ int main(int argc, char *argv[]) {
     parser.addOptions({screenshotOption, sizeOption, themeOption, localeOption, pageOption,
                        monthOption, testCredentialsOption});
     // Answered before the window system is touched, so they work without a display.
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(QtOptions::removedFrom(arguments))) {
         return fail(parser.errorText());
     }
     if (parser.isSet(helpOption)) {

@@ -101,6 +101,15 @@ TEST(Runner, versionAndHelp_answerWithoutWindow) {
     const RunResult help = runTarno({QStringLiteral("--help")}, env);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains(QStringLiteral("--data-dir"))) << help.out.toStdString();
+    // Qt's own options go to QApplication, in any of their forms.
+    for (const QStringList &qtOptions :
+         {QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")},
+          QStringList{QStringLiteral("--style=fusion"), QStringLiteral("-reverse")}}) {
+        const RunResult withQt =
+            runTarno(qtOptions + QStringList{QStringLiteral("--version")}, env);
+        EXPECT_EQ(withQt.exitCode, 0) << withQt.err.toStdString();
+    }
+    EXPECT_EQ(runTarno({QStringLiteral("--no-such-option")}, env).exitCode, 1);
 }
 
 TEST(Runner, dataDirHeldByOtherProgram_failsWithOneLine) {

@@ -1,7 +1,8 @@
 #include "ui/media/image_loader.h"
 
+#include "core/common/when_finished.h"
+
 #include <QBuffer>
-#include <QFutureWatcher>
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -62,12 +63,8 @@ bool ImageLoader::load(const Request &request, QObject *receiver, Callback done)
     const bool started = m_waiting.contains(key);
     m_waiting[key].append({QPointer<QObject>(receiver), std::move(done)});
     if (!started) {
-        auto *watcher = new QFutureWatcher<QImage>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, key] {
-            watcher->deleteLater();
-            finish(key, watcher->result());
-        });
-        watcher->setFuture(QtConcurrent::run(&m_pool, [request] { return decode(request); }));
+        whenFinished(QtConcurrent::run(&m_pool, [request] { return decode(request); }), this,
+                     [this, key](const QFuture<QImage> &image) { finish(key, image.result()); });
     }
     return false;
 }

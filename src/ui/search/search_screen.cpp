@@ -1,5 +1,7 @@
 #include "ui/search/search_screen.h"
 
+#include "core/common/when_finished.h"
+
 #include "core/l10n/app_localizations.h"
 #include "core/search/memo_search_service.h"
 #include "ui/common/line_icons.h"
@@ -165,15 +167,13 @@ void SearchScreen::performSearch(const QString &query) {
         return;
     }
     Q_EMIT searchStarted(query);
-    auto *watcher = new QFutureWatcher<MemoSearchHits>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, query] {
-        watcher->deleteLater();
-        // A newer query has started (or the field was cleared): its answer wins.
-        if (generation == m_generation) {
-            showResults(query, watcher->result());
-        }
-    });
-    watcher->setFuture(MemoSearchService::search(query));
+    whenFinished(MemoSearchService::search(query), this,
+                 [this, generation, query](const QFuture<MemoSearchHits> &hits) {
+                     // A newer query has started (or the field was cleared): its answer wins.
+                     if (generation == m_generation) {
+                         showResults(query, hits.result());
+                     }
+                 });
 }
 
 void SearchScreen::showResults(const QString &query, const MemoSearchHits &memos) {

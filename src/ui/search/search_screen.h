@@ -3,7 +3,6 @@
 #include "core/journal/memo.h"
 #include "core/search/memo_search_hits.h"
 
-#include <QFutureWatcher>
 #include <QString>
 #include <QTimer>
 #include <QWidget>

@@ -1,5 +1,7 @@
 #include "ui/shell/my_app.h"
 
+#include "core/common/when_finished.h"
+
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/tailnet/tailscale_service.h"
@@ -16,7 +18,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFutureWatcher>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
@@ -155,15 +156,13 @@ bool MyApp::eventFilter(QObject *watched, QEvent *event) {
         return true;
     }
     m_exitPending = true;
-    auto *watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        m_exitApproved = true;
-        if (m_window) {
-            m_window->close();
-        }
-    });
-    watcher->setFuture(TailscaleService::isBound() ? TailscaleService::disconnect()
-                                                   : QtFuture::makeReadyFuture());
+    whenFinished(
+        TailscaleService::isBound() ? TailscaleService::disconnect() : QtFuture::makeReadyFuture(),
+        this, [this](const QFuture<void> &) {
+            m_exitApproved = true;
+            if (m_window) {
+                m_window->close();
+            }
+        });
     return true;
 }
