@@ -127,7 +127,10 @@ int main(int argc, char *argv[]) {
         return fail(parser.errorText());
     }
     if (parser.isSet(helpOption)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        // No application object exists yet to name the program.
+        std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                        QStringLiteral("tarno"))),
+                   stdout);
         return 0;
     }
     if (parser.isSet(versionOption)) {

@@ -101,6 +101,7 @@ TEST(Runner, versionAndHelp_answerWithoutWindow) {
     const RunResult help = runTarno({QStringLiteral("--help")}, env);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains(QStringLiteral("--data-dir"))) << help.out.toStdString();
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: tarno "))) << help.out.toStdString();
     // Qt's own options go to QApplication, in any of their forms.
     for (const QStringList &qtOptions :
          {QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")},
