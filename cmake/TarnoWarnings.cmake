@@ -14,3 +14,7 @@ if(TARNO_SANITIZE)
   target_compile_options(tarno_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(tarno_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(TARNO_FUZZ)
+  # Coverage for libFuzzer in every object; only the fuzz programs link its runtime.
+  target_compile_options(tarno_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
