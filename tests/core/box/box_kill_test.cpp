@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -16,9 +18,17 @@
 
 namespace {
 
+// CI-sized by default; TARNO_BOX_KILL_ROUNDS asks for a soak of that many rounds, however
+// long it takes.
 constexpr int kRounds = 40;
 constexpr qint64 kVersionsPerRound = 10'000'000;
 constexpr qint64 kTimeBudgetMs = 60'000;
+
+int roundsWanted() {
+    bool ok = false;
+    const int rounds = qEnvironmentVariableIntValue("TARNO_BOX_KILL_ROUNDS", &ok);
+    return ok && rounds > 0 ? rounds : 0;
+}
 
 // Versions in the box, by key; the content of each memo starts with its version.
 QHash<QString, qint64> storedVersions(const QString &dir) {
@@ -51,8 +61,11 @@ TEST(BoxKill, sigkillAtRandomMoments_losesNoAcknowledgedWrite) {
     qint64 totalAcks = 0;
     QElapsedTimer budget;
     budget.start();
+    const int soakRounds = roundsWanted();
+    const int rounds = soakRounds > 0 ? soakRounds : kRounds;
     int round = 0;
-    for (; round < kRounds && budget.elapsed() < kTimeBudgetMs; ++round) {
+    int killsWhileCompacting = 0;
+    for (; round < rounds && (soakRounds > 0 || budget.elapsed() < kTimeBudgetMs); ++round) {
         QProcess child;
         child.start(QStringLiteral(TARNO_BOX_CHILD), {QStringLiteral("write"), dir.path(),
                                                       QString::number(round * kVersionsPerRound)});
@@ -60,6 +73,10 @@ TEST(BoxKill, sigkillAtRandomMoments_losesNoAcknowledgedWrite) {
         QThread::msleep(random.bounded(30, 400));
         child.kill();
         ASSERT_TRUE(child.waitForFinished(10000));
+        // The compaction copy exists only while a compaction runs.
+        if (QFile::exists(QDir(dir.path()).filePath(QStringLiteral("memos.boxc")))) {
+            ++killsWhileCompacting;
+        }
 
         const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
         // The last piece may be a line cut by the kill; it was never a whole acknowledgement.
@@ -81,8 +98,11 @@ TEST(BoxKill, sigkillAtRandomMoments_losesNoAcknowledgedWrite) {
     }
     EXPECT_GE(round, 10);
     EXPECT_GT(totalAcks, 1000) << "the writer barely ran; the test proves little";
-    std::printf("[ kill test ] %d rounds, %lld acknowledged writes, %lld ms\n", round,
-                static_cast<long long>(totalAcks), static_cast<long long>(budget.elapsed()));
+    std::printf(
+        "[ kill test ] %d rounds (%d killed while compacting), %lld acknowledged writes, "
+        "none lost, %lld ms\n",
+        round, killsWhileCompacting, static_cast<long long>(totalAcks),
+        static_cast<long long>(budget.elapsed()));
 }
 
 }  // namespace
