@@ -45,6 +45,9 @@ public:
     DateTime at;
 };
 
+// The day every test stands on, whatever the real date.
+const QDate kToday(2026, 5, 20);
+
 // Trackpad scrolling as the window system delivers it: spontaneous, so that what the
 // widget under the pointer leaves passes on to its parents.
 void sendWheel(QWidget *target, const QPoint &pos, const QPoint &delta, Qt::ScrollPhase phase) {
@@ -117,7 +120,12 @@ private:
     std::unique_ptr<MemoViewFixture> m_fixture;
 
 private Q_SLOTS:
-    void init() { m_fixture = std::make_unique<MemoViewFixture>(); }
+    void init() {
+        m_fixture = std::make_unique<MemoViewFixture>();
+        auto clock = std::make_shared<FixedClock>();
+        clock->at = DateTime::fromLocal(kToday, QTime(10, 0));
+        PlatformPlugins::setClock(clock);
+    }
     void cleanup() { m_fixture.reset(); }
 
     void layout_widthDecidesColumnAndSidePanel_data() {
@@ -191,7 +199,7 @@ private Q_SLOTS:
         QFETCH(QStringList, images);
         QFETCH(QStringList, files);
         QFETCH(QString, preview);
-        Memo memo = MemoViewFixture::memoAt(QDate::currentDate(), QTime(9, 0), content);
+        Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0), content);
         memo.encryptedSegments = {QStringLiteral("c2VjcmV0")};
         memo.imagePaths = images;
         memo.filePaths = files;
@@ -213,8 +221,7 @@ private Q_SLOTS:
     }
 
     void edit_replacesQuoteWithEditingMemo() {
-        const Memo memo =
-            MemoViewFixture::memoAt(QDate::currentDate(), QTime(9, 0), QStringLiteral("draft"));
+        const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0), QStringLiteral("draft"));
         MemoViewFixture::store(memo);
         HomeScreen screen;
         auto *composer = new RecordingComposer;
@@ -246,7 +253,7 @@ private Q_SLOTS:
         screen.resize(600, 800);
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen) || QTest::qWaitForWindowExposed(&screen));
-        const Memo memo = MemoViewFixture::memoAt(QDate::currentDate(), QTime(9, 0));
+        const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0));
         MemoViewFixture::store(memo);
         QVERIFY(!screen.memoList()->cardFor(memo.id));
         QSignalSpy refreshed(&screen, &HomeScreen::refreshed);
@@ -258,7 +265,7 @@ private Q_SLOTS:
     void syncCompletion_refreshesFromStorage() {
         HomeScreen screen;
         screen.show();
-        const Memo memo = MemoViewFixture::memoAt(QDate::currentDate(), QTime(9, 0));
+        const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0));
         MemoViewFixture::store(memo);
         QSignalSpy refreshed(&screen, &HomeScreen::refreshed);
         SyncCompletionCounter &counter = SyncService::syncCompletionCounter();
@@ -268,10 +275,9 @@ private Q_SLOTS:
     }
 
     void quotedLineTap_movesToQuotedDayAndHighlights() {
-        const QDate earlier = QDate::currentDate().addDays(-3);
+        const QDate earlier = kToday.addDays(-3);
         const Memo quoted = MemoViewFixture::memoAt(earlier, QTime(7, 0), QStringLiteral("first"));
-        Memo reply =
-            MemoViewFixture::memoAt(QDate::currentDate(), QTime(9, 0), QStringLiteral("second"));
+        Memo reply = MemoViewFixture::memoAt(kToday, QTime(9, 0), QStringLiteral("second"));
         reply.quotedMemoId = quoted.id;
         reply.quotedMemoPreview = QStringLiteral("first");
         MemoViewFixture::store(quoted);
@@ -359,7 +365,7 @@ private Q_SLOTS:
         QFETCH(double, offsetDuringGesture);
         QFETCH(int, page);
         QFETCH(double, cardOffset);
-        const Memo memo = MemoViewFixture::memoAt(QDate::currentDate(), QTime(9, 0));
+        const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0));
         MemoViewFixture::store(memo);
         HomeScreen screen;
         TimelinePageIndicator *indicator = showWithPageTabs(screen);
@@ -440,10 +446,10 @@ private Q_SLOTS:
         screen.show();
         auto *today = screen.findChild<QToolButton *>(QStringLiteral("todayButton"));
         QVERIFY(!today->isVisible());
-        screen.selectDate(QDate::currentDate().addDays(-1));
+        screen.selectDate(kToday.addDays(-1));
         QVERIFY(today->isVisible());
         today->click();
-        QCOMPARE(screen.selectedDay().date(), QDate::currentDate());
+        QCOMPARE(screen.selectedDay().date(), kToday);
         QVERIFY(!today->isVisible());
     }
 };
