@@ -16,6 +16,7 @@ namespace {
 
 using Write = std::function<QFuture<void>()>;
 
+// The writes of one command; `finished` counts those already on disk.
 struct Sequence {
     QPromise<void> promise;
     QList<Write> writes;
