@@ -4,7 +4,9 @@
 #include "core/common/optional_text_notifier.h"
 #include "core/common/tarno_error.h"
 #include "core/journal/hive_service.h"
+#include "core/journal/local_change_notifier.h"
 #include "core/journal/memo.h"
+#include "core/journal/memo_commands.h"
 #include "core/platform/path_service.h"
 #include "core/security/security_service.h"
 #include "core/sync/media_transfer.h"
@@ -128,6 +130,9 @@ void SyncService::init() {
     if (TailscaleService::statusNotifier().value() == TailscaleStatus::connected) {
         startListener();
     }
+    // Memos saved, deleted or with attachments secured here reach peers at once.
+    QObject::connect(&MemoCommands::localChanges(), &LocalChangeNotifier::changed, &state().context,
+                     [] { triggerIfConnected(); });
 }
 
 void SyncService::startListener() {
@@ -361,12 +366,6 @@ void SyncService::triggerIfConnected() {
     if (TailscaleService::statusNotifier().value() == TailscaleStatus::connected) {
         triggerSync();
     }
-}
-
-QFuture<void> SyncService::recordDeletion(const QString &memoId) {
-    QFuture<void> written = HiveService::addTombstone(memoId);
-    triggerIfConnected();
-    return written;
 }
 
 void SyncService::refreshPeerDevices() {

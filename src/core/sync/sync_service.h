@@ -47,10 +47,8 @@ public:
     // pass started by this call ends (at once when none started).
     static QFuture<void> triggerSync();
     // Starts a pass without waiting when the tailnet is connected; called after every
-    // local change peers should see.
+    // local change peers should see (MemoCommands tells them).
     static void triggerIfConnected();
-    // Tombstones a deleted or replaced memo so peers delete it too, then syncs.
-    static QFuture<void> recordDeletion(const QString &memoId);
     // Publishes the stored peer list.
     static void refreshPeerDevices();
 

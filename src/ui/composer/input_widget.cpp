@@ -1,6 +1,7 @@
 #include "ui/composer/input_widget.h"
 
 #include "core/journal/hive_service.h"
+#include "core/journal/memo_commands.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/link_preview/link_preview_service.h"
@@ -11,7 +12,6 @@
 #include "core/security/secured_markers.h"
 #include "core/security/security_service.h"
 #include "core/security/sensitive_detector.h"
-#include "core/sync/sync_service.h"
 #include "ui/composer/attachment_tile.h"
 #include "ui/composer/composer_text_edit.h"
 #include "ui/composer/drop_overlay.h"
@@ -72,16 +72,13 @@ void whenFinished(QFuture<T> future, QObject *context, std::function<void()> ok,
     watcher->setFuture(future);
 }
 
-// Starts a write; a write that throws before returning counts as a failed future.
-QFuture<void> startWrite(const std::function<QFuture<void>()> &write) {
+// Whether a memo is stored; false too when the memo box cannot be read, as after the
+// failure that is being handled.
+bool isStored(const QString &id) {
     try {
-        return write();
-    } catch (...) {
-        QPromise<void> promise;
-        promise.start();
-        promise.setException(std::current_exception());
-        promise.finish();
-        return promise.future();
+        return HiveService::getMemoById(id).has_value();
+    } catch (const std::exception &) {
+        return false;
     }
 }
 
@@ -636,37 +633,26 @@ void InputWidget::storeMemo() {
         memo.originId = editing->originId ? editing->originId : std::optional<QString>(editing->id);
     }
 
-    // The new version is stored first: if a later step fails the user has two versions
-    // of the memo, never none.
     const QString id = memo.id;
-    const auto failed = [this](const QString &error) {
-        qCWarning(lcComposer).noquote() << "[InputWidget] save: storing the memo failed:" << error;
-        m_saving = false;
-        Q_EMIT noticeRequested(AppLocalizations::current().composerSaveFailed());
-    };
+    const std::optional<QString> replacedId =
+        editing ? std::optional<QString>(editing->id) : std::nullopt;
     whenFinished(
-        startWrite([memo] { return HiveService::addMemo(memo); }), this,
-        [this, id, editing, failed] {
-            if (!editing) {
-                finishSave(id, false);
+        MemoCommands::saveMemo(memo, replacedId), this,
+        [this, id, replacedId] { finishSave(id, replacedId.has_value()); },
+        [this, id, replacedId](const QString &error) {
+            if (replacedId && isStored(id)) {
+                // The new version is stored; only retiring the old one failed, so the
+                // edit is done and the user has both versions.
+                qCWarning(lcComposer).noquote()
+                    << "[InputWidget] edit: retiring version" << *replacedId << "failed:" << error;
+                finishSave(id, true);
                 return;
             }
-            const QString oldId = editing->id;
-            const auto oldKept = [this, id, oldId](const QString &error) {
-                qCWarning(lcComposer).noquote()
-                    << "[InputWidget] edit: retiring version" << oldId << "failed:" << error;
-                finishSave(id, true);
-            };
-            whenFinished(
-                startWrite([oldId] { return HiveService::addTombstone(oldId); }), this,
-                [this, id, oldId, oldKept] {
-                    whenFinished(
-                        startWrite([oldId] { return HiveService::deleteMemo(oldId); }), this,
-                        [this, id] { finishSave(id, true); }, oldKept);
-                },
-                oldKept);
-        },
-        failed);
+            qCWarning(lcComposer).noquote()
+                << "[InputWidget] save: storing the memo failed:" << error;
+            m_saving = false;
+            Q_EMIT noticeRequested(AppLocalizations::current().composerSaveFailed());
+        });
 }
 
 void InputWidget::finishSave(const QString &id, bool wasEditing) {
@@ -682,8 +668,6 @@ void InputWidget::finishSave(const QString &id, bool wasEditing) {
         Q_EMIT quoteCancelled();
     }
     Q_EMIT memoAdded(id);
-    // Pushes the new memo and, after an edit, the old version's tombstone.
-    SyncService::triggerIfConnected();
 }
 
 // ---- Editing ---------------------------------------------------------------------

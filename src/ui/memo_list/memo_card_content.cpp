@@ -4,6 +4,7 @@
 
 #include "core/common/when_finished.h"
 #include "core/journal/hive_service.h"
+#include "core/journal/memo_commands.h"
 #include "core/l10n/app_localizations.h"
 #include "core/link_preview/link_preview_service.h"
 #include "core/media/media_service.h"
@@ -13,7 +14,6 @@
 #include "core/platform/platform_plugins.h"
 #include "core/platform/url_launcher.h"
 #include "core/security/security_service.h"
-#include "core/sync/sync_service.h"
 #include "ui/common/card_icons.h"
 #include "ui/common/elided_label.h"
 #include "ui/common/flow_layout.h"
@@ -426,26 +426,22 @@ void MemoCardContent::toggleMediaSecurity(const QString &kind, int index) {
     const QString key = kind + QLatin1Char(':') + QString::number(index);
     const bool secured = m_memo.securedMediaIndices.contains(key);
     auto apply = [this, key, secured] {
-        Memo updated = m_memo;
         if (secured) {
-            updated.securedMediaIndices.removeAll(key);
             m_revealedMedia.remove(key);
-        } else {
-            updated.securedMediaIndices.append(key);
         }
-        whenFinished(HiveService::updateMemo(updated), this, [this, updated](QFuture<void> f) {
-            try {
-                f.waitForFinished();
-            } catch (const std::exception &e) {
-                qWarning("[MemoCard] storing the secured media of %s failed: %s",
-                         qPrintable(updated.id), e.what());
-                return;
-            }
-            SyncService::triggerIfConnected();
-            m_memo = updated;
-            rebuild();
-            Q_EMIT memoUpdated(updated);
-        });
+        const QString id = m_memo.id;
+        whenFinished(MemoCommands::setMediaSecured(m_memo, key, !secured), this,
+                     [this, id](QFuture<Memo> f) {
+                         try {
+                             m_memo = f.result();
+                         } catch (const std::exception &e) {
+                             qWarning("[MemoCard] storing the secured media of %s failed: %s",
+                                      qPrintable(id), e.what());
+                             return;
+                         }
+                         rebuild();
+                         Q_EMIT memoUpdated(m_memo);
+                     });
     };
     if (!secured && SecurityService::isUnlocked()) {
         apply();

@@ -2,10 +2,8 @@
 
 #include "core/common/when_finished.h"
 #include "core/journal/hive_service.h"
+#include "core/journal/memo_commands.h"
 #include "core/l10n/app_localizations.h"
-#include "core/sync/sync_service.h"
-#include "core/tailnet/tailscale_service.h"
-#include "core/tailnet/tailscale_status_notifier.h"
 #include "ui/memo_list/memo_card_content.h"
 #include "ui/memo_list/swipeable_memo_card.h"
 
@@ -33,10 +31,6 @@ constexpr int kScrollMs = 300;
 constexpr double kScrollAlignment = 0.3;
 constexpr int kListMargin = 8;
 constexpr int kEmptyTopGap = 32;
-
-QFuture<void> ready() {
-    return QtFuture::makeReadyFuture();
-}
 
 }  // namespace
 
@@ -321,61 +315,22 @@ void MemoListWidget::closeAllSwipes() {
 void MemoListWidget::deleteMemo(const Memo &memo) {
     // TODO: a memo of a recurrence group gets the "this event only / this and future
     // events" dialog once RecurrenceService exists; until then it goes as a single memo.
-    QFuture<void> calendarStep = ready();
-    if (memo.calendarEventId) {
-        // TODO: await GoogleCalendarService::deleteEvent(id) first once the service has
-        // it; its answer does not change what follows.
-        calendarStep = HiveService::addCalendarTombstone(*memo.calendarEventId);
-    }
+    // TODO: an event memo awaits GoogleCalendarService::deleteEvent(id) first once the
+    // service has it; its answer does not change what follows.
     const QString id = memo.id;
-    // The store has undone what failed, so the list shows it as it is.
-    auto fail = [this, id](const std::exception &e) {
-        qWarning("[MemoList] deleting memo %s failed: %s", qPrintable(id), e.what());
-        reload();
-        Q_EMIT noticeRequested(AppLocalizations::current().memoDeleteFailed());
-    };
-    whenFinished(calendarStep, this, [this, id, fail](QFuture<void> f) {
+    whenFinished(MemoCommands::deleteMemo(memo), this, [this, id](QFuture<void> f) {
         try {
             f.waitForFinished();
         } catch (const std::exception &e) {
-            return fail(e);
+            // The store has undone what failed, so the list shows it as it is.
+            qWarning("[MemoList] deleting memo %s failed: %s", qPrintable(id), e.what());
+            reload();
+            Q_EMIT noticeRequested(AppLocalizations::current().memoDeleteFailed());
+            return;
         }
-        whenFinished(HiveService::addTombstone(id), this, [this, id, fail](QFuture<void> f) {
-            try {
-                f.waitForFinished();
-            } catch (const std::exception &e) {
-                return fail(e);
-            }
-            whenFinished(HiveService::deleteMemo(id), this, [this, id, fail](QFuture<void> f) {
-                try {
-                    f.waitForFinished();
-                } catch (const std::exception &e) {
-                    return fail(e);
-                }
-                finishDelete(id);
-            });
-        });
-    });
-}
-
-void MemoListWidget::finishDelete(const QString &memoId) {
-    auto done = [this, memoId] {
         m_openSwipeId.reset();
         reload();
-        Q_EMIT memoDeleted(memoId);
-    };
-    if (TailscaleService::statusNotifier().value() != TailscaleStatus::connected) {
-        done();
-        return;
-    }
-    whenFinished(SyncService::recordDeletion(memoId), this, [memoId, done](QFuture<void> f) {
-        try {
-            f.waitForFinished();
-        } catch (const std::exception &e) {
-            qWarning("[MemoList] recording the deletion of %s for peers failed: %s",
-                     qPrintable(memoId), e.what());
-        }
-        done();
+        Q_EMIT memoDeleted(id);
     });
 }
 

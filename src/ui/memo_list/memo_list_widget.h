@@ -81,7 +81,6 @@ private:
     void applyCardState(SwipeableMemoCard *card);
     void closeAllSwipes();
     void deleteMemo(const Memo &memo);
-    void finishDelete(const QString &memoId);
     void scrollToHighlighted();
     void startBlink();
     void updateBlinkColors();

@@ -8,6 +8,7 @@
 #include "core/common/optional_text_notifier.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/memo.h"
+#include "core/journal/memo_commands.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
 #include "core/security/security_service.h"
@@ -649,15 +650,15 @@ TEST_F(SyncServiceTest, listener_answersPingWithDeviceAndClosesOtherOpenings) {
     EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("x")));
 }
 
-TEST_F(SyncServiceTest, recordDeletion_tombstonesAndSyncsTheDeletionToPeers) {
+TEST_F(SyncServiceTest, deletedMemo_isTombstonedAndSyncedToPeers) {
     await(HiveService::addMemo(memo(QStringLiteral("doomed"), kT1)));
     SyncSnapshot b;
     b.memos = {memo(QStringLiteral("doomed"), kT1).toSyncJson()};
     startListenerB(b);
     addPeers({m_ipB});
 
-    await(HiveService::deleteMemo(QStringLiteral("doomed")));
-    await(SyncService::recordDeletion(QStringLiteral("doomed")));
+    await(MemoCommands::deleteMemo(memo(QStringLiteral("doomed"), kT1)));
+    EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("doomed")));
     EXPECT_TRUE(HiveService::isTombstoned(QStringLiteral("doomed")));
     waitUntil([this] { return hasMessage(M::kSyncCompleted) && !SyncService::isSyncing(); });
     const auto tombstones = messagesOf(M::kApplyTombstone);

@@ -1,6 +1,7 @@
 #include "ui/composer/input_widget.h"
 
 #include "core/box/box.h"
+#include "core/box/box_store.h"
 #include "core/journal/hive_service.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/path_service.h"
@@ -286,6 +287,28 @@ private Q_SLOTS:
         QVERIFY(added.isEmpty());
         QVERIFY(!HiveService::isTombstoned(original.id));
         QCOMPARE(edit()->toPlainText(), QStringLiteral("keep me!"));
+    }
+
+    void editWhoseOldVersionGetsNoTombstone_isStillSaved() {
+        const DateTime stamp = DateTime::fromLocal(QDate(2026, 2, 2), QTime(7, 30));
+        const Memo original(Memo::newId(), stamp, stamp, QStringLiteral("old"), stamp);
+        await(HiveService::addMemo(original));
+        m_widget->setEditingMemo(original);
+        QSignalSpy notices(m_widget.get(), &InputWidget::noticeRequested);
+        QSignalSpy editCancelled(m_widget.get(), &InputWidget::editCancelled);
+
+        // The edit's last write, the old version's tombstone, fails.
+        HiveService::store().box(HiveService::kSyncTombstonesBox)->close();
+        edit()->moveCursor(QTextCursor::End);
+        const Memo saved = typeAndSave(QStringLiteral("!"));
+
+        QCOMPARE(saved.content, QStringLiteral("old!"));
+        QCOMPARE(saved.originId, original.id);
+        QVERIFY(!HiveService::getMemoById(original.id));
+        QCOMPARE(editCancelled.size(), 1);
+        QVERIFY(notices.isEmpty());
+        QVERIFY(!m_widget->isSaving());
+        QCOMPARE(edit()->toPlainText(), QString());
     }
 
     void removingSecondOfThreeSecuredImages_renumbersEntries() {

@@ -240,6 +240,8 @@ private Q_SLOTS:
         QCOMPARE(notices.at(0).at(0).toString(), AppLocalizations::current().memoDeleteFailed());
         QVERIFY(deleted.isEmpty());
         QVERIFY(HiveService::getMemoById(memo.id));
+        // Peers would delete a memo that is still here.
+        QVERIFY(!HiveService::isTombstoned(memo.id));
         QCOMPARE(HiveService::getMemosForDate(kDay).size(), 1);
         QVERIFY(list->cardFor(memo.id));
     }

@@ -1,0 +1,118 @@
+#include "core/journal/memo_commands.h"
+
+#include "core/common/when_finished.h"
+#include "core/journal/hive_service.h"
+#include "core/journal/local_change_notifier.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QPromise>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Write = std::function<QFuture<void>()>;
+
+// The writes of one command; `finished` counts those already on disk.
+struct Sequence {
+    QPromise<void> promise;
+    QList<Write> writes;
+    qsizetype finished = 0;
+};
+
+void end(const std::shared_ptr<Sequence> &sequence, std::exception_ptr error) {
+    if (error) {
+        sequence->promise.setException(error);
+    }
+    sequence->promise.finish();
+    if (sequence->finished > 0) {
+        Q_EMIT MemoCommands::localChanges().changed();
+    }
+}
+
+void startNext(const std::shared_ptr<Sequence> &sequence) {
+    if (sequence->finished == sequence->writes.size()) {
+        end(sequence, nullptr);
+        return;
+    }
+    QFuture<void> write;
+    try {
+        // A write on a closed box throws before it returns a future.
+        write = sequence->writes.at(sequence->finished)();
+    } catch (...) {
+        end(sequence, std::current_exception());
+        return;
+    }
+    whenFinished(write, QCoreApplication::instance(), [sequence](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            end(sequence, std::current_exception());
+            return;
+        }
+        ++sequence->finished;
+        startNext(sequence);
+    });
+}
+
+QFuture<void> inOrder(QList<Write> writes) {
+    auto sequence = std::make_shared<Sequence>();
+    sequence->writes = std::move(writes);
+    sequence->promise.start();
+    QFuture<void> future = sequence->promise.future();
+    startNext(sequence);
+    return future;
+}
+
+}  // namespace
+
+QFuture<void> MemoCommands::saveMemo(const Memo &memo, const std::optional<QString> &replacedId) {
+    // The new version goes first: a failure later leaves two versions, never none.
+    QList<Write> writes{[memo] { return HiveService::addMemo(memo); }};
+    if (replacedId) {
+        const QString oldId = *replacedId;
+        writes.append([oldId] { return HiveService::deleteMemo(oldId); });
+        writes.append([oldId] { return recordDeletion(oldId); });
+    }
+    return inOrder(std::move(writes));
+}
+
+QFuture<void> MemoCommands::deleteMemo(const Memo &memo) {
+    // The tombstones follow the deletion: a tombstone written before a deletion that
+    // fails would make peers and the calendar import drop a memo that is still here.
+    const QString id = memo.id;
+    QList<Write> writes{[id] { return HiveService::deleteMemo(id); }};
+    if (memo.calendarEventId) {
+        const QString eventId = *memo.calendarEventId;
+        writes.append([eventId] { return HiveService::addCalendarTombstone(eventId); });
+    }
+    writes.append([id] { return recordDeletion(id); });
+    return inOrder(std::move(writes));
+}
+
+QFuture<Memo> MemoCommands::setMediaSecured(const Memo &memo, const QString &mediaKey,
+                                            bool secured) {
+    Memo updated = memo;
+    if (!secured) {
+        updated.securedMediaIndices.removeAll(mediaKey);
+    } else if (!updated.securedMediaIndices.contains(mediaKey)) {
+        updated.securedMediaIndices.append(mediaKey);
+    }
+    return inOrder({[updated] { return HiveService::updateMemo(updated); }})
+        .then(QCoreApplication::instance(), [updated] {
+            // updateMemo stamps the stored copy.
+            return HiveService::getMemoById(updated.id).value_or(updated);
+        });
+}
+
+LocalChangeNotifier &MemoCommands::localChanges() {
+    static LocalChangeNotifier notifier;
+    return notifier;
+}
+
+QFuture<void> MemoCommands::recordDeletion(const QString &memoId) {
+    return HiveService::addTombstone(memoId);
+}

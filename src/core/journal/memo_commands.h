@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/journal/memo.h"
+
+#include <QFuture>
+#include <QString>
+
+#include <optional>
+
+class LocalChangeNotifier;
+
+// The user's memo operations that take more than one storage write. A command runs its
+// writes one after the other and returns one future: it finishes once the last write is
+// on disk, or fails with the first failing write's error, and no later write is started.
+// The writes are ordered so that a failure never leaves a deletion record behind for a
+// memo that is still stored (peers would delete it), and never loses both versions of an
+// edited memo. Used on the user-interface thread only.
+class MemoCommands {
+public:
+    // Stores `memo`. When it is the edited version of the memo `replacedId`, then deletes
+    // that memo and records its deletion for peers; `memo` stays stored even when retiring
+    // the old version fails.
+    static QFuture<void> saveMemo(const Memo &memo,
+                                  const std::optional<QString> &replacedId = std::nullopt);
+    // Deletes `memo`, then writes the calendar tombstone of its event when it is an event
+    // memo, then records the deletion for peers.
+    static QFuture<void> deleteMemo(const Memo &memo);
+    // Adds `mediaKey` ("img:0", ...) to the memo's secured media or removes it, and stores
+    // the memo in place. Gives the memo as stored.
+    static QFuture<Memo> setMediaSecured(const Memo &memo, const QString &mediaKey, bool secured);
+
+    // Told once per command that wrote anything, even when a later write of it failed:
+    // what reached the disk is what peers should see.
+    static LocalChangeNotifier &localChanges();
+
+private:
+    // The sync tombstone of a memo deleted or replaced on this device.
+    static QFuture<void> recordDeletion(const QString &memoId);
+};
