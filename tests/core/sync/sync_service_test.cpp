@@ -5,6 +5,7 @@
 
 #include "support/dev_server_process.h"
 
+#include "core/calendar/google_account.h"
 #include "core/common/optional_text_notifier.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/memo.h"
@@ -21,6 +22,7 @@
 #include "core/sync/sync_service.h"
 #include "core/sync/sync_state_notifier.h"
 #include "core/sync/sync_worker_message.h"
+#include "core/sync/tailnet_sync_coordinator.h"
 #include "core/tailnet/peer_devices_notifier.h"
 #include "core/tailnet/tailscale_auth_service.h"
 #include "core/tailnet/tailscale_ffi.h"
@@ -35,6 +37,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -199,7 +202,8 @@ protected:
         s_server->useInThisProcess();
         ASSERT_TRUE(TailscaleService::initBindings());
         // Once per process: the fixture's suites share the service.
-        static const bool syncServiceReady = (SyncService::init(), true);
+        static const bool syncServiceReady =
+            (SyncService::init(), TailnetSyncCoordinator::init(), true);
         ASSERT_TRUE(syncServiceReady);
     }
     static void TearDownTestSuite() { s_server.reset(); }
@@ -623,6 +627,42 @@ TEST_F(SyncServiceTest, listener_storesVerifiedFilesOnly_andCollapsesVersionsOfO
     EXPECT_TRUE(HiveService::isTombstoned(QStringLiteral("v1")));
     // Serving the exchange restarted the listener on the new state.
     waitUntil([] { return SyncService::listenerHandle() > 0; });
+}
+
+// A signed-in account that counts how often the device registry asked for its token:
+// each registration of the user's devices asks once, as it starts.
+class TokenCountingAccount : public GoogleAccount {
+public:
+    bool isSignedIn() const override { return true; }
+    QFuture<bool> signInSilently() override { return QtFuture::makeReadyFuture(true); }
+    std::optional<QString> accountId() const override { return std::nullopt; }
+    QFuture<std::optional<QString>> idToken() override {
+        ++requests;
+        return QtFuture::makeReadyFuture(std::optional<QString>());
+    }
+
+    int requests = 0;
+};
+
+TEST_F(SyncServiceTest, completedExchange_registersTheUsersDevicesAfterIncomingOnly) {
+    const auto account = std::make_shared<TokenCountingAccount>();
+    TailscaleAuthService::setGoogleAccount(account);
+    const auto unregister = qScopeGuard([] { TailscaleAuthService::setGoogleAccount(nullptr); });
+
+    startListenerB(SyncSnapshot{});
+    addPeers({m_ipB});
+    await(SyncService::triggerSync());
+    ASSERT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
+    EXPECT_EQ(account->requests, 0);
+
+    const int completionsBefore = SyncService::syncCompletionCounter().value();
+    SyncSnapshot b;
+    b.basePath = m_dirB.path();
+    SyncClientWorker client(TailscaleService::binding(), m_nodeB, m_ipA, std::move(b));
+    client.start();
+    waitUntil([&] { return SyncService::syncCompletionCounter().value() > completionsBefore; });
+    client.wait();
+    EXPECT_EQ(account->requests, 1);
 }
 
 TEST_F(SyncServiceTest, listener_answersPingWithDeviceAndClosesOtherOpenings) {
