@@ -655,6 +655,7 @@ TEST_F(SyncServiceTest, completedExchange_registersTheUsersDevicesAfterIncomingO
     ASSERT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
     EXPECT_EQ(account->requests, 0);
 
+    waitUntil([] { return SyncService::listenerHandle() > 0; });  // restarted after "ok"
     const int completionsBefore = SyncService::syncCompletionCounter().value();
     SyncSnapshot b;
     b.basePath = m_dirB.path();
