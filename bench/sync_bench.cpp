@@ -74,9 +74,8 @@ int main(int argc, char **argv) {
     SyncListenerWorker listener(ffi, nodeB, std::move(b));
     QObject context;
     bool listening = false;
-    QObject::connect(&listener, &SyncWorker::message, &context, [&](const QVariantMap &m) {
-        listening =
-            listening || m.value(SyncWorkerMessage::kType) == SyncWorkerMessage::kListenerHandle;
+    QObject::connect(&listener, &SyncWorker::message, &context, [&](const SyncWorkerMessage &m) {
+        listening = listening || std::holds_alternative<SyncWorkerMessages::ListenerHandle>(m);
     });
     listener.start();
     while (!listening) {

@@ -8,7 +8,7 @@
 #include "core/sync/sync_worker_message.h"
 #include "core/tailnet/tailscale_ffi.h"
 
-namespace M = SyncWorkerMessage;
+namespace M = SyncWorkerMessages;
 
 SyncClientWorker::SyncClientWorker(std::shared_ptr<const TailscaleFFI> ffi, int64_t node,
                                    QString peerIp, SyncSnapshot snapshot, SyncLimits limits,
@@ -20,7 +20,7 @@ void SyncClientWorker::run() {
     const int64_t conn =
         m_ffi->dialTcp(m_node, m_peerIp + u':' + QString::number(SyncFormat::kPort));
     if (conn <= 0) {
-        postType(M::kPeerOffline);
+        post(M::PeerOffline{});
         return;
     }
     const std::shared_ptr<Exchange> exchange = beginExchange(conn);
@@ -34,12 +34,7 @@ void SyncClientWorker::run() {
 }
 
 void SyncClientWorker::postProgress(int total, int sent, int received) {
-    post({{M::kType, M::kProgress},
-          {QStringLiteral("totalMemos"), total},
-          {QStringLiteral("sentMemos"), sent},
-          {QStringLiteral("receivedMemos"), received},
-          {QStringLiteral("totalFiles"), 0},
-          {QStringLiteral("transferredFiles"), 0}});
+    post(M::Progress{total, sent, received, 0, 0});
 }
 
 void SyncClientWorker::runClientSync(SyncProtocol &protocol) {
@@ -63,7 +58,7 @@ void SyncClientWorker::runClientSync(SyncProtocol &protocol) {
         SyncSnapshot::tombstoneIdsFromJson(r.value(QStringLiteral("tombstones")).toArray());
     for (const QString &id : theirTombstones) {
         if (!ourTombstones.contains(id)) {
-            post({{M::kType, M::kApplyTombstone}, {M::kMemoId, id}});
+            post(M::ApplyTombstone{id});
         }
     }
     const QList<MemoDigest> theirDigests =
@@ -102,5 +97,5 @@ void SyncClientWorker::runClientSync(SyncProtocol &protocol) {
         } catch (const SyncProtocolError &) {
         }
     }
-    postType(M::kSyncCompleted);
+    post(M::SyncCompleted{});
 }

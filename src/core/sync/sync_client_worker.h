@@ -3,7 +3,7 @@
 #include "core/sync/sync_worker.h"
 
 // One exchange as the client with one peer during a sync pass. Ends after posting
-// exactly one result: "syncCompleted", "peer_offline" or "error".
+// exactly one result: SyncCompleted, PeerOffline or Error.
 class SyncClientWorker : public SyncWorker {
     Q_OBJECT
 public:

@@ -7,3 +7,10 @@ void SyncCompletionCounter::setValue(int value) {
     m_value = value;
     Q_EMIT changed();
 }
+
+void SyncCompletionCounter::addCompleted(bool incoming) {
+    setValue(m_value + 1);
+    if (incoming) {
+        Q_EMIT incomingCompleted();
+    }
+}

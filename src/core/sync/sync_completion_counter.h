@@ -12,9 +12,14 @@ public:
     int value() const { return m_value; }
     // Emits changed() only when the value differs.
     void setValue(int value);
+    // Counts one more completed exchange: emits changed(), then incomingCompleted() when
+    // a peer started the exchange.
+    void addCompleted(bool incoming);
 
 Q_SIGNALS:
     void changed();
+    // An exchange a peer started has completed and its changes are applied.
+    void incomingCompleted();
 
 private:
     int m_value = 0;

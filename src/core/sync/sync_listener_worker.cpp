@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace M = SyncWorkerMessage;
+namespace M = SyncWorkerMessages;
 
 void SyncListenerWorker::stop() {
     m_stopping = true;
@@ -31,7 +31,7 @@ void SyncListenerWorker::run() {
     if (m_stopping) {  // stop() came before the handle was published
         stop();
     } else {
-        post({{M::kType, M::kListenerHandle}, {M::kLnHandle, QVariant::fromValue<qint64>(ln)}});
+        post(M::ListenerHandle{ln});
         for (;;) {
             const int64_t conn = m_ffi->calls.accept(ln, m_node);
             if (conn < 1) {
@@ -117,7 +117,7 @@ void SyncListenerWorker::handleIncomingSync(SyncProtocol &protocol, const QJsonO
     const QSet<QString> ourTombstones = m_snapshot.tombstoneIds();
     for (const QString &id : theirTombstones) {
         if (!ourTombstones.contains(id)) {
-            post({{M::kType, M::kApplyTombstone}, {M::kMemoId, id}});
+            post(M::ApplyTombstone{id});
         }
     }
 
@@ -153,5 +153,5 @@ void SyncListenerWorker::handleIncomingSync(SyncProtocol &protocol, const QJsonO
         protocol.readMessage();
     }
     protocol.writeMessage(SyncMessage{SyncMessageType::syncComplete, {}});
-    postType(M::kSyncCompleted);
+    post(M::SyncCompleted{});
 }

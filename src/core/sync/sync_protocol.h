@@ -44,8 +44,6 @@ public:
     // SHA-256 as 64 lowercase hexadecimal digits.
     static QString computeSHA256Bytes(QByteArrayView bytes);
 
-    int64_t connection() const { return m_conn; }
-
 private:
     // Repeats bridge reads of at most SyncFormat::kMaxIoBytes until `out` is full.
     void readExact(char *out, qsizetype n);

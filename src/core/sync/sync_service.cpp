@@ -10,14 +10,12 @@
 #include "core/platform/path_service.h"
 #include "core/security/security_service.h"
 #include "core/sync/media_transfer.h"
-#include "core/sync/peer_devices_notifier.h"
 #include "core/sync/sync_client_worker.h"
 #include "core/sync/sync_completion_counter.h"
 #include "core/sync/sync_listener_worker.h"
 #include "core/sync/sync_merge.h"
 #include "core/sync/sync_progress_notifier.h"
 #include "core/sync/sync_state_notifier.h"
-#include "core/sync/sync_worker_message.h"
 #include "core/tailnet/tailscale_auth_service.h"
 #include "core/tailnet/tailscale_service.h"
 #include "core/tailnet/tailscale_status_notifier.h"
@@ -35,7 +33,7 @@
 
 Q_LOGGING_CATEGORY(lcSync, "tarno.sync")
 
-namespace M = SyncWorkerMessage;
+namespace M = SyncWorkerMessages;
 
 namespace {
 
@@ -65,7 +63,6 @@ struct State {
     SyncProgressNotifier progress;
     OptionalTextNotifier lastResult;
     SyncCompletionCounter completions;
-    PeerDevicesNotifier peers;
 
     QPointer<SyncListenerWorker> listener;
     int64_t listenerHandle = 0;
@@ -162,17 +159,18 @@ void SyncService::startListener() {
     auto *worker =
         new SyncListenerWorker(ffi, TailscaleService::nodeHandle(), SyncSnapshot::take(), s.limits);
     s.listener = worker;
-    QObject::connect(worker, &SyncWorker::message, &s.context, [worker](const QVariantMap &m) {
-        if (m.value(M::kType) == M::kListenerHandle) {
-            if (state().listener == worker) {
-                state().listenerHandle = m.value(M::kLnHandle).toLongLong();
-            }
-            return;
-        }
-        // An exchange that a replaced listener finished is applied all
-        // the same: the peer already holds it as delivered.
-        applyWorkerMessage(m, true);
-    });
+    QObject::connect(worker, &SyncWorker::message, &s.context,
+                     [worker](const SyncWorkerMessage &m) {
+                         if (const auto *handle = std::get_if<M::ListenerHandle>(&m)) {
+                             if (state().listener == worker) {
+                                 state().listenerHandle = handle->lnHandle;
+                             }
+                             return;
+                         }
+                         // An exchange that a replaced listener finished is applied all
+                         // the same: the peer already holds it as delivered.
+                         applyWorkerMessage(m, true);
+                     });
     retireWhenFinished(worker);
     worker->start();
 }
@@ -268,13 +266,13 @@ void SyncService::syncNextPeer() {
             pass.worker = worker;
             pass.peerSettled = false;
             QObject::connect(worker, &SyncWorker::message, &s.context,
-                             [worker](const QVariantMap &m) {
+                             [worker](const SyncWorkerMessage &m) {
                                  Pass *p = state().pass.get();
                                  if (p == nullptr || p->worker != worker || p->peerSettled) {
                                      return;
                                  }
-                                 if (const auto result = applyWorkerMessage(m, false)) {
-                                     settlePeer(*result);
+                                 if (const auto end = applyWorkerMessage(m, false)) {
+                                     settlePeer(*end);
                                  }
                              });
             QObject::connect(worker, &QThread::finished, &s.context, [] { clientWorkerEnded(); });
@@ -298,10 +296,10 @@ void SyncService::syncNextPeer() {
     finishPeers();
 }
 
-void SyncService::settlePeer(const QString &result) {
+void SyncService::settlePeer(ExchangeEnd end) {
     Pass &pass = *state().pass;
     pass.peerSettled = true;
-    if (result != M::kPeerOffline) {
+    if (end != ExchangeEnd::peerOffline) {
         const PeerDevice &peer = pass.peers[pass.next];
         ++pass.successes;
         try {
@@ -317,8 +315,7 @@ void SyncService::clientWorkerEnded() {
     Pass &pass = *state().pass;
     if (!pass.peerSettled) {
         // The worker ended without a result; the pass must not wait for one forever.
-        settlePeer(*handleWorkerMessage(
-            {{M::kType, M::kError}, {M::kMessage, QStringLiteral("client: worker ended")}}, false));
+        settlePeer(*handleWorkerMessage(M::Error{QStringLiteral("client: worker ended")}, false));
     }
     pass.worker = nullptr;
     ++pass.next;
@@ -336,7 +333,7 @@ void SyncService::finishPeers() {
                                                         : QStringLiteral("partial"));
             restartListener();
         }
-        refreshPeerDevices();
+        TailscaleAuthService::refreshPeerDevices();
     } catch (const std::exception &e) {
         const QString text = errorText(e);
         logLine(QStringLiteral("triggerSync error: ") + text);
@@ -368,76 +365,60 @@ void SyncService::triggerIfConnected() {
     }
 }
 
-void SyncService::refreshPeerDevices() {
-    state().peers.setValue(HiveService::getPeerDevices());
-}
-
-std::optional<QString> SyncService::applyWorkerMessage(const QVariantMap &message,
-                                                       bool fromListener) {
+std::optional<SyncService::ExchangeEnd> SyncService::applyWorkerMessage(
+    const SyncWorkerMessage &message, bool fromListener) {
     try {
         return handleWorkerMessage(message, fromListener);
     } catch (const std::exception &e) {
         // A storage failure must not leave this slot: the exchange counts as failed.
-        const QString text = QStringLiteral("applying ") + message.value(M::kType).toString() +
+        const QString text = QStringLiteral("applying ") + kindOf(message) +
                              QStringLiteral(" failed: ") + errorText(e);
-        return handleWorkerMessage({{M::kType, M::kError}, {M::kMessage, text}}, fromListener);
+        return handleWorkerMessage(M::Error{text}, fromListener);
     }
 }
 
-std::optional<QString> SyncService::handleWorkerMessage(const QVariantMap &message,
-                                                        bool fromListener) {
+std::optional<SyncService::ExchangeEnd> SyncService::handleWorkerMessage(
+    const SyncWorkerMessage &message, bool fromListener) {
     State &s = state();
-    const QString type = message.value(M::kType).toString();
-    if (type == M::kStoreMemo) {
+    if (const auto *m = std::get_if<M::StoreMemo>(&message)) {
         QString error;
-        const std::optional<Memo> memo =
-            Memo::fromSyncJson(message.value(M::kMemo).toJsonObject(), &error);
+        const std::optional<Memo> memo = Memo::fromSyncJson(m->memo, &error);
         if (!memo) {
             logLine(QStringLiteral("storeMemo: ") + error);
         } else if (!HiveService::isTombstoned(memo->id)) {
             HiveService::addMemo(*memo);
         }
-    } else if (type == M::kStoreFile) {
-        storeFile(message.value(M::kPath).toString(), message.value(M::kTempPath).toString());
-    } else if (type == M::kApplyTombstone) {
-        const QString id = message.value(M::kMemoId).toString();
-        HiveService::addTombstone(id);
-        HiveService::deleteMemo(id);
-    } else if (type == M::kImportSecurityData) {
-        const QVariant changedAt = message.value(M::kChangedAt);
-        SecurityService::importSecurityData(
-            message.value(M::kSalt).toString(), message.value(M::kHash).toString(),
-            changedAt.isValid() ? std::optional(changedAt.toString()) : std::nullopt);
-    } else if (type == M::kProgress) {
-        s.progress.setValue(
-            SyncProgress{message.value(QStringLiteral("totalMemos")).toInt(),
-                         message.value(QStringLiteral("sentMemos")).toInt(),
-                         message.value(QStringLiteral("receivedMemos")).toInt(),
-                         message.value(QStringLiteral("totalFiles")).toInt(),
-                         message.value(QStringLiteral("transferredFiles")).toInt()});
-    } else if (type == M::kSyncCompleted) {
+    } else if (const auto *m = std::get_if<M::StoreFile>(&message)) {
+        storeFile(m->path, m->tempPath);
+    } else if (const auto *m = std::get_if<M::ApplyTombstone>(&message)) {
+        HiveService::addTombstone(m->memoId);
+        HiveService::deleteMemo(m->memoId);
+    } else if (const auto *m = std::get_if<M::ImportSecurityData>(&message)) {
+        SecurityService::importSecurityData(m->salt, m->hash, m->changedAt);
+    } else if (const auto *m = std::get_if<M::Progress>(&message)) {
+        s.progress.setValue(SyncProgress{m->totalMemos, m->sentMemos, m->receivedMemos,
+                                         m->totalFiles, m->transferredFiles});
+    } else if (std::holds_alternative<M::SyncCompleted>(message)) {
         deduplicateByOriginId();
         HiveService::cleanupOldTombstones();
         s.syncState.setValue(SyncState::idle);
         s.progress.setValue(std::nullopt);
         HiveService::setLastSyncTime(nowText());
         s.lastResult.setValue(QStringLiteral("ok"));
-        s.completions.setValue(s.completions.value() + 1);
+        s.completions.addCompleted(fromListener);
         if (fromListener) {
-            TailscaleAuthService::autoRegisterPeers();
             restartListener();
         }
-        return QStringLiteral("done");
-    } else if (type == M::kPeerOffline) {
-        return M::kPeerOffline;
-    } else if (type == M::kError) {
-        const QString text = message.value(M::kMessage).toString();
-        logLine(QStringLiteral("worker error: ") + text);
+        return ExchangeEnd::done;
+    } else if (std::holds_alternative<M::PeerOffline>(message)) {
+        return ExchangeEnd::peerOffline;
+    } else if (const auto *m = std::get_if<M::Error>(&message)) {
+        logLine(QStringLiteral("worker error: ") + m->message);
         if (!fromListener) {
             s.syncState.setValue(SyncState::error);
-            s.lastResult.setValue(text);
+            s.lastResult.setValue(m->message);
         }
-        return QStringLiteral("error");
+        return ExchangeEnd::error;
     }
     return std::nullopt;
 }
@@ -473,9 +454,6 @@ OptionalTextNotifier &SyncService::lastSyncResultNotifier() {
 }
 SyncCompletionCounter &SyncService::syncCompletionCounter() {
     return state().completions;
-}
-PeerDevicesNotifier &SyncService::peerDevicesNotifier() {
-    return state().peers;
 }
 bool SyncService::isSyncing() {
     return state().running;

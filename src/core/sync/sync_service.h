@@ -2,16 +2,15 @@
 
 #include "core/sync/sync_limits.h"
 #include "core/sync/sync_state.h"
+#include "core/sync/sync_worker_message.h"
 
 #include <QFuture>
 #include <QString>
-#include <QVariantMap>
 
 #include <cstdint>
 #include <optional>
 
 class OptionalTextNotifier;
-class PeerDevicesNotifier;
 class SyncCompletionCounter;
 class SyncProgressNotifier;
 class SyncStateNotifier;
@@ -49,25 +48,26 @@ public:
     // Starts a pass without waiting when the tailnet is connected; called after every
     // local change peers should see (MemoCommands tells them).
     static void triggerIfConnected();
-    // Publishes the stored peer list.
-    static void refreshPeerDevices();
 
     static SyncStateNotifier &syncStateNotifier();
     static SyncProgressNotifier &progressNotifier();
     // "ok", "partial", "failed" or an error text.
     static OptionalTextNotifier &lastSyncResultNotifier();
     static SyncCompletionCounter &syncCompletionCounter();
-    static PeerDevicesNotifier &peerDevicesNotifier();
 
     // True while a pass runs (tests).
     static bool isSyncing();
 
 private:
-    // Applies one worker message; "done", "peer_offline" or "error" when it ends an
-    // exchange. A failure while applying it ends the exchange as an "error".
-    static std::optional<QString> applyWorkerMessage(const QVariantMap &message, bool fromListener);
-    static std::optional<QString> handleWorkerMessage(const QVariantMap &message,
-                                                      bool fromListener);
+    // How a worker message ends its exchange.
+    enum class ExchangeEnd { done, peerOffline, error };
+
+    // Applies one worker message; how it ends the exchange when it does. A failure while
+    // applying it ends the exchange as an error.
+    static std::optional<ExchangeEnd> applyWorkerMessage(const SyncWorkerMessage &message,
+                                                         bool fromListener);
+    static std::optional<ExchangeEnd> handleWorkerMessage(const SyncWorkerMessage &message,
+                                                          bool fromListener);
     static void restartListener();
     static void deduplicateByOriginId();
     static void storeFile(const QString &path, const QString &tempPath);
@@ -75,7 +75,7 @@ private:
 
     // The steps of a pass.
     static void syncNextPeer();
-    static void settlePeer(const QString &result);
+    static void settlePeer(ExchangeEnd end);
     static void clientWorkerEnded();
     static void finishPeers();
     static void endPass();

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace M = SyncWorkerMessage;
+namespace M = SyncWorkerMessages;
 
 SyncWorker::SyncWorker(std::shared_ptr<const TailscaleFFI> ffi, int64_t node, SyncSnapshot snapshot,
                        SyncLimits limits, QObject *parent)
@@ -55,13 +55,8 @@ void SyncWorker::closeConnection(Exchange &exchange) const {
     }
 }
 
-void SyncWorker::postType(const QString &type) {
-    post({{SyncWorkerMessage::kType, type}});
-}
-
 void SyncWorker::postError(const QString &text) {
-    post({{SyncWorkerMessage::kType, SyncWorkerMessage::kError},
-          {SyncWorkerMessage::kMessage, text}});
+    post(M::Error{text});
 }
 
 QString SyncWorker::errorText(const std::exception &e) {
@@ -75,13 +70,11 @@ void SyncWorker::receiveMemo(SyncProtocol &protocol, const SyncMessage &memoData
     if (!Memo::fromSyncJson(memo, &error)) {
         throw SyncProtocolError(QStringLiteral("unreadable memo: ") + error);
     }
-    post({{M::kType, M::kStoreMemo}, {M::kMemo, memo}});
-    MediaTransfer::receiveMediaFiles(
-        protocol, m_snapshot.basePath, [this](const QString &path, const QString &tempPath) {
-            post({{SyncWorkerMessage::kType, SyncWorkerMessage::kStoreFile},
-                  {SyncWorkerMessage::kPath, path},
-                  {SyncWorkerMessage::kTempPath, tempPath}});
-        });
+    post(M::StoreMemo{memo});
+    MediaTransfer::receiveMediaFiles(protocol, m_snapshot.basePath,
+                                     [this](const QString &path, const QString &tempPath) {
+                                         post(M::StoreFile{path, tempPath});
+                                     });
 }
 
 void SyncWorker::postSecurityData(const QJsonObject &payload) {
@@ -91,13 +84,10 @@ void SyncWorker::postSecurityData(const QJsonObject &payload) {
     if (!payload.contains(saltKey) || !payload.contains(hashKey)) {
         return;
     }
-    QVariantMap m{{M::kType, M::kImportSecurityData},
-                  {M::kSalt, payload.value(saltKey).toString()},
-                  {M::kHash, payload.value(hashKey).toString()}};
-    if (payload.value(changedKey).isString()) {
-        m.insert(M::kChangedAt, payload.value(changedKey).toString());
-    }
-    post(m);
+    const QJsonValue changedAt = payload.value(changedKey);
+    post(M::ImportSecurityData{
+        payload.value(saltKey).toString(), payload.value(hashKey).toString(),
+        changedAt.isString() ? std::optional(changedAt.toString()) : std::nullopt});
 }
 
 int SyncWorker::sendMemos(SyncProtocol &protocol, const QStringList &ids) {

@@ -2,10 +2,10 @@
 
 #include "core/sync/sync_limits.h"
 #include "core/sync/sync_snapshot.h"
+#include "core/sync/sync_worker_message.h"
 
 #include <QJsonObject>
 #include <QThread>
-#include <QVariantMap>
 
 #include <atomic>
 #include <cstdint>
@@ -33,7 +33,7 @@ public:
     int endOverdueExchanges();
 
 Q_SIGNALS:
-    void message(const QVariantMap &message);
+    void message(const SyncWorkerMessage &message);
 
 protected:
     // One exchange on one connection.
@@ -44,15 +44,14 @@ protected:
         std::atomic<bool> greeted{false};  // the peer's first message arrived
     };
 
-    void post(const QVariantMap &m) { Q_EMIT message(m); }
-    void postType(const QString &type);
+    void post(const SyncWorkerMessage &m) { Q_EMIT message(m); }
     void postError(const QString &text);
     // Hands the peer's password data (salt, verifier and, when sent, change time) found
     // in a syncRequest or syncResponse payload to the main side.
     void postSecurityData(const QJsonObject &payload);
     static QString errorText(const std::exception &e);
     // Posts the memo of a memoData message, then reads its media sequence and posts a
-    // "storeFile" per verified file. A memo this side cannot read ends the exchange.
+    // StoreFile per verified file. A memo this side cannot read ends the exchange.
     void receiveMemo(SyncProtocol &protocol, const SyncMessage &memoData);
     // Sends memoData and the media sequence for each of `ids` the snapshot holds, in
     // order; ids it no longer holds are skipped. Returns how many memos went out.

@@ -1,43 +1,91 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
-// Messages from the sync workers to the user-interface side: QVariantMaps whose "type"
-// names the kind. The user-interface side applies them in arrival order.
-//
-//   "listenerHandle"      "lnHandle": listener handle (qint64)
-//   "error"               "message": text
-//   "importSecurityData"  "salt", "hash": text; "changedAt": text or absent
-//   "applyTombstone"      "memoId"
-//   "storeMemo"           "memo": memo sync object (QJsonObject)
-//   "storeFile"           "path": relative attachment path; "tempPath": the verified
-//                         file waiting inside the base path, to be moved to "path"
-//   "progress"            "totalMemos", "sentMemos", "receivedMemos", "totalFiles",
-//                         "transferredFiles": integers
-//   "syncCompleted"       -
-//   "peer_offline"        -
-namespace SyncWorkerMessage {
+#include <optional>
+#include <variant>
 
-inline const QString kType = QStringLiteral("type");
+// The messages from the sync workers to the user-interface side, which applies them in
+// arrival order: one struct per kind, `kind` being the name logs give it.
+namespace SyncWorkerMessages {
 
-inline const QString kListenerHandle = QStringLiteral("listenerHandle");
-inline const QString kError = QStringLiteral("error");
-inline const QString kImportSecurityData = QStringLiteral("importSecurityData");
-inline const QString kApplyTombstone = QStringLiteral("applyTombstone");
-inline const QString kStoreMemo = QStringLiteral("storeMemo");
-inline const QString kStoreFile = QStringLiteral("storeFile");
-inline const QString kProgress = QStringLiteral("progress");
-inline const QString kSyncCompleted = QStringLiteral("syncCompleted");
-inline const QString kPeerOffline = QStringLiteral("peer_offline");
+// The listener is open under this handle.
+struct ListenerHandle {
+    static constexpr char kind[] = "listenerHandle";
+    qint64 lnHandle = 0;
+    friend bool operator==(const ListenerHandle &, const ListenerHandle &) = default;
+};
 
-inline const QString kLnHandle = QStringLiteral("lnHandle");
-inline const QString kMessage = QStringLiteral("message");
-inline const QString kSalt = QStringLiteral("salt");
-inline const QString kHash = QStringLiteral("hash");
-inline const QString kChangedAt = QStringLiteral("changedAt");
-inline const QString kMemoId = QStringLiteral("memoId");
-inline const QString kMemo = QStringLiteral("memo");
-inline const QString kPath = QStringLiteral("path");
-inline const QString kTempPath = QStringLiteral("tempPath");
+// Ends the exchange as failed.
+struct Error {
+    static constexpr char kind[] = "error";
+    QString message;
+    friend bool operator==(const Error &, const Error &) = default;
+};
 
-}  // namespace SyncWorkerMessage
+// The peer's password data; `changedAt` absent when the peer sent none.
+struct ImportSecurityData {
+    static constexpr char kind[] = "importSecurityData";
+    QString salt;
+    QString hash;
+    std::optional<QString> changedAt;
+    friend bool operator==(const ImportSecurityData &, const ImportSecurityData &) = default;
+};
+
+struct ApplyTombstone {
+    static constexpr char kind[] = "applyTombstone";
+    QString memoId;
+    friend bool operator==(const ApplyTombstone &, const ApplyTombstone &) = default;
+};
+
+// A memo sync object the peer sent.
+struct StoreMemo {
+    static constexpr char kind[] = "storeMemo";
+    QJsonObject memo;
+    friend bool operator==(const StoreMemo &, const StoreMemo &) = default;
+};
+
+// A verified file waiting inside the base path at `tempPath`, to be moved to the relative
+// attachment path `path`.
+struct StoreFile {
+    static constexpr char kind[] = "storeFile";
+    QString path;
+    QString tempPath;
+    friend bool operator==(const StoreFile &, const StoreFile &) = default;
+};
+
+struct Progress {
+    static constexpr char kind[] = "progress";
+    int totalMemos = 0;
+    int sentMemos = 0;
+    int receivedMemos = 0;
+    int totalFiles = 0;
+    int transferredFiles = 0;
+    friend bool operator==(const Progress &, const Progress &) = default;
+};
+
+// Ends the exchange as done.
+struct SyncCompleted {
+    static constexpr char kind[] = "syncCompleted";
+    friend bool operator==(const SyncCompleted &, const SyncCompleted &) = default;
+};
+
+// Ends the exchange: the peer could not be reached.
+struct PeerOffline {
+    static constexpr char kind[] = "peer_offline";
+    friend bool operator==(const PeerOffline &, const PeerOffline &) = default;
+};
+
+}  // namespace SyncWorkerMessages
+
+using SyncWorkerMessage =
+    std::variant<SyncWorkerMessages::ListenerHandle, SyncWorkerMessages::Error,
+                 SyncWorkerMessages::ImportSecurityData, SyncWorkerMessages::ApplyTombstone,
+                 SyncWorkerMessages::StoreMemo, SyncWorkerMessages::StoreFile,
+                 SyncWorkerMessages::Progress, SyncWorkerMessages::SyncCompleted,
+                 SyncWorkerMessages::PeerOffline>;
+
+inline QString kindOf(const SyncWorkerMessage &message) {
+    return std::visit([](const auto &m) { return QString::fromLatin1(m.kind); }, message);
+}

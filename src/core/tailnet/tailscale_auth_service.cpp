@@ -6,7 +6,7 @@
 #include "core/journal/hive_service.h"
 #include "core/l10n/app_localizations.h"
 #include "core/settings/api_config.h"
-#include "core/sync/sync_service.h"
+#include "core/tailnet/peer_devices_notifier.h"
 #include "core/tailnet/tailscale_service.h"
 
 #include <QCoreApplication>
@@ -26,6 +26,11 @@ Q_LOGGING_CATEGORY(lcTailscaleAuth, "tarno.tailscale.auth")
 
 constexpr int kRequestTimeoutMs = 15000;
 const QString kRegistryPrefix = QStringLiteral("hs-");
+
+PeerDevicesNotifier &peers() {
+    static PeerDevicesNotifier notifier;
+    return notifier;
+}
 
 std::shared_ptr<GoogleAccount> &googleAccount() {
     static std::shared_ptr<GoogleAccount> account;
@@ -196,7 +201,7 @@ QFuture<QString> TailscaleAuthService::obtainAuthKey() {
             QDir(TailscaleService::stateDirectory()).removeRecursively();
             HiveService::setTailscaleAuthKey(std::nullopt);
             HiveService::setPeerDevices({});
-            SyncService::refreshPeerDevices();
+            refreshPeerDevices();
         }
         if (accountId && !accountId->isEmpty()) {
             HiveService::setTailscaleUserId(*accountId);
@@ -283,7 +288,7 @@ QFuture<int> TailscaleAuthService::autoRegisterPeers() {
                 return 0;
             }
             HiveService::setPeerDevices(updated);
-            SyncService::refreshPeerDevices();
+            refreshPeerDevices();
             return added;
         });
     return orFallback(registered, 0, QStringLiteral("autoRegisterPeers"));
@@ -298,4 +303,12 @@ QFuture<bool> TailscaleAuthService::deleteDevice(const QString &deviceId) {
             .then(mainContext(), [](const RegistryReply &reply) { return reply.status == 200; });
     });
     return orFallback(deleted, false, QStringLiteral("deleteDevice"));
+}
+
+void TailscaleAuthService::refreshPeerDevices() {
+    peers().setValue(HiveService::getPeerDevices());
+}
+
+PeerDevicesNotifier &TailscaleAuthService::peerDevicesNotifier() {
+    return peers();
 }

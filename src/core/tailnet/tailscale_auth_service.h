@@ -9,11 +9,12 @@
 #include <memory>
 
 class GoogleAccount;
+class PeerDevicesNotifier;
 
 // The maker's device registry: hands out node auth keys and lists the nodes of the
 // signed-in Google user, which become the peer devices the sync client walks. Every
-// request is a JSON POST with "X-API-Key" that fails after 15 seconds. Used on the
-// user-interface thread.
+// request is a JSON POST with "X-API-Key" that fails after 15 seconds. Every peer list
+// it stores it also publishes. Used on the user-interface thread.
 class TailscaleAuthService {
 public:
     static void setGoogleAccount(std::shared_ptr<GoogleAccount> account);
@@ -30,6 +31,11 @@ public:
     static QFuture<int> autoRegisterPeers();
     // Removes a registry device ("hs-" + node id); false on any failure.
     static QFuture<bool> deleteDevice(const QString &deviceId);
+
+    // Publishes the stored peer list.
+    static void refreshPeerDevices();
+    // The stored peer list as last published.
+    static PeerDevicesNotifier &peerDevicesNotifier();
 
 private:
     static QFuture<QList<DiscoveredDevice>> discoverDevices();

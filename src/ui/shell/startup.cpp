@@ -9,6 +9,7 @@
 #include "core/platform/path_service.h"
 #include "core/security/security_service.h"
 #include "core/sync/sync_service.h"
+#include "core/sync/tailnet_sync_coordinator.h"
 #include "core/tailnet/tailnet_startup.h"
 #include "core/tailnet/tailscale_service.h"
 #include "ui/common/theme_notifier.h"
@@ -33,6 +34,7 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
 
     TailscaleService::initBindings();
     SyncService::init();
+    TailnetSyncCoordinator::init();
 
     auto *app = new MyApp(window);
     app->show();

@@ -5,6 +5,7 @@
 
 #include "support/dev_server_process.h"
 
+#include "core/calendar/google_account.h"
 #include "core/common/optional_text_notifier.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/memo.h"
@@ -13,7 +14,6 @@
 #include "core/platform/platform_plugins.h"
 #include "core/security/security_service.h"
 #include "core/sync/media_transfer.h"
-#include "core/sync/peer_devices_notifier.h"
 #include "core/sync/sync_client_worker.h"
 #include "core/sync/sync_completion_counter.h"
 #include "core/sync/sync_format.h"
@@ -23,6 +23,9 @@
 #include "core/sync/sync_service.h"
 #include "core/sync/sync_state_notifier.h"
 #include "core/sync/sync_worker_message.h"
+#include "core/sync/tailnet_sync_coordinator.h"
+#include "core/tailnet/peer_devices_notifier.h"
+#include "core/tailnet/tailscale_auth_service.h"
 #include "core/tailnet/tailscale_ffi.h"
 #include "core/tailnet/tailscale_service.h"
 #include "core/tailnet/tailscale_status_notifier.h"
@@ -35,6 +38,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -54,7 +58,7 @@
 
 namespace {
 
-namespace M = SyncWorkerMessage;
+namespace M = SyncWorkerMessages;
 using namespace std::chrono_literals;
 
 const QString kT1 = QStringLiteral("2026-03-01T10:00:00.000");
@@ -199,7 +203,8 @@ protected:
         s_server->useInThisProcess();
         ASSERT_TRUE(TailscaleService::initBindings());
         // Once per process: the fixture's suites share the service.
-        static const bool syncServiceReady = (SyncService::init(), true);
+        static const bool syncServiceReady =
+            (SyncService::init(), TailnetSyncCoordinator::init(), true);
         ASSERT_TRUE(syncServiceReady);
     }
     static void TearDownTestSuite() { s_server.reset(); }
@@ -243,20 +248,24 @@ protected:
         m_listenerB = std::make_unique<SyncListenerWorker>(TailscaleService::binding(), m_nodeB,
                                                            std::move(snapshot));
         QObject::connect(m_listenerB.get(), &SyncWorker::message, &m_context,
-                         [this](const QVariantMap &m) { m_messagesB.append(m); });
+                         [this](const SyncWorkerMessage &m) { m_messagesB.append(m); });
         m_listenerB->start();
-        waitUntil([this] { return hasMessage(M::kListenerHandle); });
+        waitUntil([this] { return hasMessage<M::ListenerHandle>(); });
     }
-    bool hasMessage(const QString &type) const { return countOf(type) > 0; }
-    qsizetype countOf(const QString &type) const {
-        return std::count_if(m_messagesB.cbegin(), m_messagesB.cend(),
-                             [&](const QVariantMap &m) { return m.value(M::kType) == type; });
+    template <typename Kind>
+    bool hasMessage() const {
+        return countOf<Kind>() > 0;
     }
-    QList<QVariantMap> messagesOf(const QString &type) const {
-        QList<QVariantMap> out;
-        for (const QVariantMap &m : m_messagesB) {
-            if (m.value(M::kType) == type) {
-                out.append(m);
+    template <typename Kind>
+    qsizetype countOf() const {
+        return messagesOf<Kind>().size();
+    }
+    template <typename Kind>
+    QList<Kind> messagesOf() const {
+        QList<Kind> out;
+        for (const SyncWorkerMessage &m : m_messagesB) {
+            if (const auto *kind = std::get_if<Kind>(&m)) {
+                out.append(*kind);
             }
         }
         return out;
@@ -288,7 +297,7 @@ protected:
     int64_t m_nodeB = 0;
     QObject m_context;
     std::unique_ptr<SyncListenerWorker> m_listenerB;
-    QList<QVariantMap> m_messagesB;
+    QList<SyncWorkerMessage> m_messagesB;
 };
 
 TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
@@ -327,7 +336,7 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
     const int completionsBefore = SyncService::syncCompletionCounter().value();
 
     await(SyncService::triggerSync());
-    waitUntil([this] { return hasMessage(M::kSyncCompleted); });
+    waitUntil([this] { return hasMessage<M::SyncCompleted>(); });
 
     // A took B's new memo with both files, and the newer edit.
     ASSERT_TRUE(HiveService::getMemoById(QStringLiteral("b-own")));
@@ -340,17 +349,16 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
 
     // B was told to store A's memo with its image (not the thumbnail) and to delete
     // "gone"; nothing else moved.
-    const auto stored = messagesOf(M::kStoreMemo);
+    const auto stored = messagesOf<M::StoreMemo>();
     ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored[0].value(M::kMemo).toJsonObject().value(QStringLiteral("id")),
-              QStringLiteral("a-own"));
-    const auto files = messagesOf(M::kStoreFile);
+    EXPECT_EQ(stored[0].memo.value(QStringLiteral("id")), QStringLiteral("a-own"));
+    const auto files = messagesOf<M::StoreFile>();
     ASSERT_EQ(files.size(), 1);
-    EXPECT_EQ(files[0].value(M::kPath), QStringLiteral("memo_images/a.png"));
-    EXPECT_EQ(readFile(files[0].value(M::kTempPath).toString()), image);
-    const auto tombstones = messagesOf(M::kApplyTombstone);
+    EXPECT_EQ(files[0].path, QStringLiteral("memo_images/a.png"));
+    EXPECT_EQ(readFile(files[0].tempPath), image);
+    const auto tombstones = messagesOf<M::ApplyTombstone>();
     ASSERT_EQ(tombstones.size(), 1);
-    EXPECT_EQ(tombstones[0].value(M::kMemoId), QStringLiteral("gone"));
+    EXPECT_EQ(tombstones[0].memoId, QStringLiteral("gone"));
 
     // B's password data put A into recovery.
     waitUntil([] { return SecurityService::state() == SecurityState::recovery; });
@@ -361,7 +369,7 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
     EXPECT_FALSE(SyncService::progressNotifier().value());
     EXPECT_EQ(SyncService::syncCompletionCounter().value(), completionsBefore + 1);
     EXPECT_TRUE(lastSyncOf(m_ipB));
-    EXPECT_EQ(SyncService::peerDevicesNotifier().value(), HiveService::getPeerDevices());
+    EXPECT_EQ(TailscaleAuthService::peerDevicesNotifier().value(), HiveService::getPeerDevices());
 }
 
 TEST_F(SyncServiceTest, pass_memoWithMissingFile_isFetchedAgainWithItsFile) {
@@ -428,8 +436,8 @@ TEST_F(SyncServiceTest, pass_workerEndsWithoutResult_countsAsErrorAndGoesOnToThe
     EXPECT_TRUE(lastSyncOf(endingIp));
     EXPECT_TRUE(lastSyncOf(m_ipB));
     // B reports its completion after its last frame, so A's pass can end before that.
-    waitUntil([this] { return hasMessage(M::kSyncCompleted); });
-    EXPECT_EQ(countOf(M::kSyncCompleted), 1);
+    waitUntil([this] { return hasMessage<M::SyncCompleted>(); });
+    EXPECT_EQ(countOf<M::SyncCompleted>(), 1);
     EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
     EXPECT_FALSE(SyncService::isSyncing());
 }
@@ -447,7 +455,7 @@ TEST_F(SyncServiceTest, pass_workerThreadCannotStart_countsAsFailureAndDoesNotHa
     }
     EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("failed"));
     EXPECT_FALSE(lastSyncOf(m_ipB));
-    EXPECT_FALSE(hasMessage(M::kSyncCompleted));
+    EXPECT_FALSE(hasMessage<M::SyncCompleted>());
     EXPECT_FALSE(SyncService::isSyncing());
 
     // Nothing is left waiting for the worker that never ran.
@@ -470,12 +478,12 @@ TEST_F(SyncServiceTest, triggerSync_threeCallsDuringPass_giveExactlyOneMorePass)
     SyncService::triggerSync();
     SyncService::triggerSync();
     await(first);
-    waitUntil([this] { return !SyncService::isSyncing() && countOf(M::kSyncCompleted) >= 2; });
+    waitUntil([this] { return !SyncService::isSyncing() && countOf<M::SyncCompleted>() >= 2; });
     // Let anything still queued run: a third pass would start now.
     QCoreApplication::processEvents();
     EXPECT_FALSE(SyncService::isSyncing());
     EXPECT_EQ(passes, 2);
-    EXPECT_EQ(countOf(M::kSyncCompleted), 2);
+    EXPECT_EQ(countOf<M::SyncCompleted>(), 2);
 }
 
 TEST_F(SyncServiceTest, triggerSync_withoutPeersOrConnection_changesNothing) {
@@ -622,6 +630,43 @@ TEST_F(SyncServiceTest, listener_storesVerifiedFilesOnly_andCollapsesVersionsOfO
     waitUntil([] { return SyncService::listenerHandle() > 0; });
 }
 
+// A signed-in account that counts how often the device registry asked for its token:
+// each registration of the user's devices asks once, as it starts.
+class TokenCountingAccount : public GoogleAccount {
+public:
+    bool isSignedIn() const override { return true; }
+    QFuture<bool> signInSilently() override { return QtFuture::makeReadyFuture(true); }
+    std::optional<QString> accountId() const override { return std::nullopt; }
+    QFuture<std::optional<QString>> idToken() override {
+        ++requests;
+        return QtFuture::makeReadyFuture(std::optional<QString>());
+    }
+
+    int requests = 0;
+};
+
+TEST_F(SyncServiceTest, completedExchange_registersTheUsersDevicesAfterIncomingOnly) {
+    const auto account = std::make_shared<TokenCountingAccount>();
+    TailscaleAuthService::setGoogleAccount(account);
+    const auto unregister = qScopeGuard([] { TailscaleAuthService::setGoogleAccount(nullptr); });
+
+    startListenerB(SyncSnapshot{});
+    addPeers({m_ipB});
+    await(SyncService::triggerSync());
+    ASSERT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
+    EXPECT_EQ(account->requests, 0);
+
+    waitUntil([] { return SyncService::listenerHandle() > 0; });  // restarted after "ok"
+    const int completionsBefore = SyncService::syncCompletionCounter().value();
+    SyncSnapshot b;
+    b.basePath = m_dirB.path();
+    SyncClientWorker client(TailscaleService::binding(), m_nodeB, m_ipA, std::move(b));
+    client.start();
+    waitUntil([&] { return SyncService::syncCompletionCounter().value() > completionsBefore; });
+    client.wait();
+    EXPECT_EQ(account->requests, 1);
+}
+
 TEST_F(SyncServiceTest, listener_answersPingWithDeviceAndClosesOtherOpenings) {
     const auto ffi = TailscaleService::binding();
     const auto open = [&](const SyncMessage &first) {
@@ -660,11 +705,11 @@ TEST_F(SyncServiceTest, deletedMemo_isTombstonedAndSyncedToPeers) {
     await(MemoCommands::deleteMemo(memo(QStringLiteral("doomed"), kT1)));
     EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("doomed")));
     EXPECT_TRUE(HiveService::isTombstoned(QStringLiteral("doomed")));
-    waitUntil([this] { return hasMessage(M::kSyncCompleted) && !SyncService::isSyncing(); });
-    const auto tombstones = messagesOf(M::kApplyTombstone);
+    waitUntil([this] { return hasMessage<M::SyncCompleted>() && !SyncService::isSyncing(); });
+    const auto tombstones = messagesOf<M::ApplyTombstone>();
     ASSERT_EQ(tombstones.size(), 1);
-    EXPECT_EQ(tombstones[0].value(M::kMemoId), QStringLiteral("doomed"));
-    EXPECT_FALSE(hasMessage(M::kStoreMemo));
+    EXPECT_EQ(tombstones[0].memoId, QStringLiteral("doomed"));
+    EXPECT_FALSE(hasMessage<M::StoreMemo>());
 }
 
 TEST_F(SyncServiceTest, pass_peerGoesSilent_exchangeEndsAfterIdleLimit) {
@@ -1023,9 +1068,9 @@ TEST_F(SyncServiceTest, listener_idleCrowdAndTricklingPeer_goodPeerSyncsAtOnce) 
     b.memos = {memo(QStringLiteral("fresh"), kT1).toSyncJson()};
     SyncClientWorker good(ffi, m_nodeB, m_ipA, b);
     QObject::connect(&good, &SyncWorker::message, &m_context,
-                     [this](const QVariantMap &m) { m_messagesB.append(m); });
+                     [this](const SyncWorkerMessage &m) { m_messagesB.append(m); });
     good.start();
-    waitUntil([this] { return hasMessage(M::kSyncCompleted); });
+    waitUntil([this] { return hasMessage<M::SyncCompleted>(); });
     EXPECT_TRUE(HiveService::getMemoById(QStringLiteral("fresh")));
     good.wait();
     stop = true;

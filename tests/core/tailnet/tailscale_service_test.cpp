@@ -12,9 +12,8 @@
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
 #include "core/sync/peer_device.h"
-#include "core/sync/peer_devices_notifier.h"
-#include "core/sync/sync_service.h"
 #include "core/tailnet/discovered_device.h"
+#include "core/tailnet/peer_devices_notifier.h"
 #include "core/tailnet/tailnet_startup.h"
 #include "core/tailnet/tailscale_auth_service.h"
 #include "core/tailnet/tailscale_ffi.h"
@@ -240,15 +239,15 @@ TEST_F(TailscaleServiceTest, obtainAuthKey_anotherGoogleUser_clearsNodeStateKeyA
     await(HiveService::setPeerDevices({PeerDevice{QStringLiteral("p"), QStringLiteral("P"),
                                                   QStringLiteral("127.100.9.9"), std::nullopt}}));
 
-    SyncService::refreshPeerDevices();
-    ASSERT_EQ(SyncService::peerDevicesNotifier().value().size(), 1);
+    TailscaleAuthService::refreshPeerDevices();
+    ASSERT_EQ(TailscaleAuthService::peerDevicesNotifier().value().size(), 1);
 
     signIn(QStringLiteral("other@example.com"));
     EXPECT_FALSE(await(TailscaleAuthService::obtainAuthKey()).isEmpty());
     EXPECT_FALSE(QDir(m_dir.filePath(QStringLiteral("tailscale_state"))).exists());
     EXPECT_EQ(await(HiveService::getTailscaleAuthKey()), std::nullopt);
     EXPECT_TRUE(HiveService::getPeerDevices().isEmpty());
-    EXPECT_TRUE(SyncService::peerDevicesNotifier().value().isEmpty());
+    EXPECT_TRUE(TailscaleAuthService::peerDevicesNotifier().value().isEmpty());
     EXPECT_EQ(HiveService::getTailscaleUserId(), QStringLiteral("acct-other@example.com"));
 }
 
@@ -276,7 +275,7 @@ TEST_F(TailscaleServiceTest, autoRegisterPeers_addsOtherDevicesKeepsHandAddedDro
         PeerDevice{QStringLiteral("hs-") + nodeIdOf(desktop), QStringLiteral("tarno-linux-desktop"),
                    desktop, std::nullopt}};
     EXPECT_EQ(HiveService::getPeerDevices(), expected);
-    EXPECT_EQ(SyncService::peerDevicesNotifier().value(), expected);
+    EXPECT_EQ(TailscaleAuthService::peerDevicesNotifier().value(), expected);
 
     EXPECT_EQ(await(TailscaleAuthService::autoRegisterPeers()), 0);
     EXPECT_EQ(HiveService::getPeerDevices(), expected);

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "core/sync/peer_device.h"
-
 #include <QList>
-
 #include <QObject>
+
+struct PeerDevice;
 
 // The stored peer list as last published, as a change-notifying value; lives on the
 // user-interface thread.
 class PeerDevicesNotifier : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit PeerDevicesNotifier(QObject *parent = nullptr);
+    ~PeerDevicesNotifier() override;
 
     const QList<PeerDevice> &value() const { return m_value; }
     // Emits changed() only when the value differs.

@@ -1,0 +1,12 @@
+#include "core/sync/tailnet_sync_coordinator.h"
+
+#include "core/sync/sync_completion_counter.h"
+#include "core/sync/sync_service.h"
+#include "core/tailnet/tailscale_auth_service.h"
+
+void TailnetSyncCoordinator::init() {
+    // Called on emission: the registration starts before the listener restarts.
+    QObject::connect(&SyncService::syncCompletionCounter(),
+                     &SyncCompletionCounter::incomingCompleted,
+                     [] { TailscaleAuthService::autoRegisterPeers(); });
+}
