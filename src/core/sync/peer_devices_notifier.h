@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/sync/peer_device.h"
+#include "core/tailnet/peer_device.h"
 
 #include <QList>
 

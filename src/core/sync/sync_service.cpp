@@ -16,6 +16,7 @@
 #include "core/sync/sync_progress_notifier.h"
 #include "core/sync/sync_state_notifier.h"
 #include "core/sync/sync_worker_message.h"
+#include "core/tailnet/peer_directory.h"
 #include "core/tailnet/tailscale_auth_service.h"
 #include "core/tailnet/tailscale_service.h"
 #include "core/tailnet/tailscale_status_notifier.h"
@@ -228,7 +229,7 @@ QFuture<void> SyncService::triggerSync() {
         s.pending = true;
         return readyFuture();
     }
-    QList<PeerDevice> peers = HiveService::getPeerDevices();
+    QList<PeerDevice> peers = PeerDirectory::getPeerDevices();
     if (peers.isEmpty() ||
         TailscaleService::statusNotifier().value() != TailscaleStatus::connected) {
         return readyFuture();
@@ -300,7 +301,7 @@ void SyncService::settlePeer(const QString &result) {
         const PeerDevice &peer = pass.peers[pass.next];
         ++pass.successes;
         try {
-            HiveService::updatePeerDeviceLastSync(peer.deviceId, nowText());
+            PeerDirectory::updatePeerDeviceLastSync(peer.deviceId, nowText());
         } catch (const std::exception &e) {
             logLine(QStringLiteral("recording the sync with ") + peer.deviceName +
                     QStringLiteral(" failed: ") + errorText(e));
@@ -326,7 +327,7 @@ void SyncService::finishPeers() {
         if (s.pass->successes == 0) {
             s.lastResult.setValue(QStringLiteral("failed"));
         } else {
-            HiveService::setLastSyncTime(nowText());
+            PeerDirectory::setLastSyncTime(nowText());
             s.lastResult.setValue(s.pass->failures == 0 ? QStringLiteral("ok")
                                                         : QStringLiteral("partial"));
             restartListener();
@@ -370,7 +371,7 @@ QFuture<void> SyncService::recordDeletion(const QString &memoId) {
 }
 
 void SyncService::refreshPeerDevices() {
-    state().peers.setValue(HiveService::getPeerDevices());
+    state().peers.setValue(PeerDirectory::getPeerDevices());
 }
 
 std::optional<QString> SyncService::applyWorkerMessage(const QVariantMap &message,
@@ -421,7 +422,7 @@ std::optional<QString> SyncService::handleWorkerMessage(const QVariantMap &messa
         HiveService::cleanupOldTombstones();
         s.syncState.setValue(SyncState::idle);
         s.progress.setValue(std::nullopt);
-        HiveService::setLastSyncTime(nowText());
+        PeerDirectory::setLastSyncTime(nowText());
         s.lastResult.setValue(QStringLiteral("ok"));
         s.completions.setValue(s.completions.value() + 1);
         if (fromListener) {

@@ -3,10 +3,11 @@
 #include "core/calendar/google_account.h"
 #include "core/common/optional_text_notifier.h"
 #include "core/common/tarno_error.h"
-#include "core/journal/hive_service.h"
 #include "core/l10n/app_localizations.h"
 #include "core/settings/api_config.h"
+#include "core/settings/app_settings.h"
 #include "core/sync/sync_service.h"
+#include "core/tailnet/peer_directory.h"
 #include "core/tailnet/tailscale_service.h"
 
 #include <QCoreApplication>
@@ -188,18 +189,18 @@ QFuture<QString> TailscaleAuthService::getIdToken() {
 QFuture<QString> TailscaleAuthService::obtainAuthKey() {
     return andThen<QString>(getIdToken(), [](const QString &token) {
         const std::optional<QString> accountId = googleAccount()->accountId();
-        const std::optional<QString> previous = HiveService::getTailscaleUserId();
+        const std::optional<QString> previous = AppSettings::getTailscaleUserId();
         if (accountId && !accountId->isEmpty() && previous && !previous->isEmpty() &&
             *accountId != *previous) {
             // Another Google user: the old node identity, key and peers belong to the
             // previous user's tailnet.
             QDir(TailscaleService::stateDirectory()).removeRecursively();
-            HiveService::setTailscaleAuthKey(std::nullopt);
-            HiveService::setPeerDevices({});
+            AppSettings::setTailscaleAuthKey(std::nullopt);
+            PeerDirectory::setPeerDevices({});
             SyncService::refreshPeerDevices();
         }
         if (accountId && !accountId->isEmpty()) {
-            HiveService::setTailscaleUserId(*accountId);
+            AppSettings::setTailscaleUserId(*accountId);
         }
         return post(QStringLiteral("/tailscale-auth"), {{QStringLiteral("googleIdToken"), token}})
             .then(mainContext(), [](const RegistryReply &reply) {
@@ -239,7 +240,7 @@ QFuture<int> TailscaleAuthService::autoRegisterPeers() {
                  TailscaleService::ipNotifier().value().value_or(QString()).split(u',')) {
                 own << a.trimmed();
             }
-            const QList<PeerDevice> stored = HiveService::getPeerDevices();
+            const QList<PeerDevice> stored = PeerDirectory::getPeerDevices();
             QHash<QString, PeerDevice> registered;
             QList<PeerDevice> kept;  // added by hand or migrated
             for (const PeerDevice &p : stored) {
@@ -282,7 +283,7 @@ QFuture<int> TailscaleAuthService::autoRegisterPeers() {
                 discovered.size() == registered.size() && !changed) {
                 return 0;
             }
-            HiveService::setPeerDevices(updated);
+            PeerDirectory::setPeerDevices(updated);
             SyncService::refreshPeerDevices();
             return added;
         });

@@ -10,6 +10,7 @@
 #include "core/journal/memo.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
+#include "core/security/password_store.h"
 #include "core/security/security_service.h"
 #include "core/sync/media_transfer.h"
 #include "core/sync/peer_devices_notifier.h"
@@ -22,6 +23,7 @@
 #include "core/sync/sync_service.h"
 #include "core/sync/sync_state_notifier.h"
 #include "core/sync/sync_worker_message.h"
+#include "core/tailnet/peer_directory.h"
 #include "core/tailnet/tailscale_ffi.h"
 #include "core/tailnet/tailscale_service.h"
 #include "core/tailnet/tailscale_status_notifier.h"
@@ -267,10 +269,10 @@ protected:
             peers.append(PeerDevice{QStringLiteral("peer-") + ip, QStringLiteral("Peer ") + ip, ip,
                                     std::nullopt});
         }
-        await(HiveService::setPeerDevices(peers));
+        await(PeerDirectory::setPeerDevices(peers));
     }
     std::optional<QString> lastSyncOf(const QString &ip) const {
-        for (const PeerDevice &p : HiveService::getPeerDevices()) {
+        for (const PeerDevice &p : PeerDirectory::getPeerDevices()) {
             if (p.tailscaleIp == ip) {
                 return p.lastSyncTime;
             }
@@ -353,14 +355,14 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
 
     // B's password data put A into recovery.
     waitUntil([] { return SecurityService::state() == SecurityState::recovery; });
-    EXPECT_EQ(HiveService::getPasswordHash(), b.passwordHash);
+    EXPECT_EQ(PasswordStore::getPasswordHash(), b.passwordHash);
 
     EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
     EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::idle);
     EXPECT_FALSE(SyncService::progressNotifier().value());
     EXPECT_EQ(SyncService::syncCompletionCounter().value(), completionsBefore + 1);
     EXPECT_TRUE(lastSyncOf(m_ipB));
-    EXPECT_EQ(SyncService::peerDevicesNotifier().value(), HiveService::getPeerDevices());
+    EXPECT_EQ(SyncService::peerDevicesNotifier().value(), PeerDirectory::getPeerDevices());
 }
 
 TEST_F(SyncServiceTest, pass_memoWithMissingFile_isFetchedAgainWithItsFile) {
@@ -641,8 +643,8 @@ TEST_F(SyncServiceTest, listener_answersPingWithDeviceAndClosesOtherOpenings) {
     const auto pong = open(SyncMessage{SyncMessageType::ping, {}});
     ASSERT_TRUE(pong);
     EXPECT_EQ(pong->type, SyncMessageType::pong);
-    EXPECT_EQ(pong->payload.value(QStringLiteral("deviceId")), HiveService::getDeviceId());
-    EXPECT_EQ(pong->payload.value(QStringLiteral("deviceName")), HiveService::getDeviceName());
+    EXPECT_EQ(pong->payload.value(QStringLiteral("deviceId")), PeerDirectory::getDeviceId());
+    EXPECT_EQ(pong->payload.value(QStringLiteral("deviceName")), PeerDirectory::getDeviceName());
     EXPECT_FALSE(
         open(SyncMessage{SyncMessageType::memoData,
                          {{QStringLiteral("memo"), memo(QStringLiteral("x"), kT1).toSyncJson()}}}));
