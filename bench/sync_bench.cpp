@@ -13,6 +13,7 @@
 #include "core/sync/sync_listener_worker.h"
 #include "core/sync/sync_service.h"
 #include "core/sync/sync_worker_message.h"
+#include "core/tailnet/peer_directory.h"
 #include "core/tailnet/tailscale_ffi.h"
 #include "core/tailnet/tailscale_service.h"
 #include "core/tailnet/tailscale_status_notifier.h"
@@ -81,8 +82,8 @@ int main(int argc, char **argv) {
     while (!listening) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     }
-    await(HiveService::setPeerDevices({PeerDevice{QStringLiteral("peer-b"), QStringLiteral("B"),
-                                                  ffi->ips(nodeB), std::nullopt}}));
+    await(PeerDirectory::setPeerDevices({PeerDevice{QStringLiteral("peer-b"), QStringLiteral("B"),
+                                                    ffi->ips(nodeB), std::nullopt}}));
 
     QElapsedTimer timer;
     timer.start();

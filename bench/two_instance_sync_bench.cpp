@@ -10,6 +10,7 @@
 #include "support/tarno_instance.h"
 
 #include "core/journal/hive_service.h"
+#include "core/tailnet/peer_directory.h"
 #include "support/await.h"
 
 #include <QElapsedTimer>
@@ -26,7 +27,7 @@ double firstSync(const DevServerProcess &server, const QString &email, const Tar
                  int memos) {
     TarnoInstance b(server, email);
     b.prepare([&] {
-        await(HiveService::setPeerDevices(
+        await(PeerDirectory::setPeerDevices(
             {PeerDevice{QStringLiteral("hs-a"), QStringLiteral("A"), a.address(), std::nullopt}}));
     });
     QElapsedTimer timer;

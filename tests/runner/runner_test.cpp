@@ -2,6 +2,7 @@
 #include "core/box/box.h"
 #include "core/box/box_store.h"
 #include "core/journal/hive_service.h"
+#include "core/tailnet/peer_directory.h"
 #include "support/await.h"
 
 #include <QDir>
@@ -160,7 +161,7 @@ TEST_P(RunnerSignal, endsCleanly) {
     EXPECT_EQ(QDir(tarno.dataDir()).entryList({QStringLiteral("*.lock")}), QStringList());
 
     HiveService::init(tarno.dataDir());
-    const QList<PeerDevice> peers = HiveService::getPeerDevices();
+    const QList<PeerDevice> peers = PeerDirectory::getPeerDevices();
     HiveService::close();
     ASSERT_EQ(peers.size(), 1);
     EXPECT_EQ(peers.constFirst().tailscaleIp, QStringLiteral("100.64.0.7"));

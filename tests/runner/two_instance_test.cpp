@@ -10,7 +10,9 @@
 #include "core/journal/hive_service.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
+#include "core/security/password_store.h"
 #include "core/security/security_service.h"
+#include "core/tailnet/peer_directory.h"
 #include "support/await.h"
 #include "support/fake_credential_store.h"
 
@@ -121,7 +123,7 @@ TEST_F(TwoInstanceTest, passOfB_bringsMemosFilesDeletionsEditsAndPasswordTogethe
         await(HiveService::addMemo(editOf(QStringLiteral("m-edit-a"), kT2, QStringLiteral("A"))));
         await(HiveService::addTombstone(QStringLiteral("m-first")));
         await(SecurityService::setupPassword(QStringLiteral("correct horse battery")));
-        passwordHash = HiveService::getPasswordHash().value_or(QString());
+        passwordHash = PasswordStore::getPasswordHash().value_or(QString());
     });
     ASSERT_FALSE(passwordHash.isEmpty());
     a.start();
@@ -137,7 +139,7 @@ TEST_F(TwoInstanceTest, passOfB_bringsMemosFilesDeletionsEditsAndPasswordTogethe
         await(HiveService::addTombstone(QStringLiteral("m-shared")));
         await(HiveService::addMemo(editOf(QStringLiteral("m-edit-b"), kT3, QStringLiteral("B"))));
         await(HiveService::addTombstone(QStringLiteral("m-first")));
-        await(HiveService::setPeerDevices(
+        await(PeerDirectory::setPeerDevices(
             {PeerDevice{QStringLiteral("old-laptop"), QStringLiteral("Old laptop"), offlineIp,
                         std::nullopt},
              PeerDevice{QStringLiteral("hs-a"), QStringLiteral("A"), a.address(), std::nullopt}}));
@@ -210,7 +212,7 @@ TEST_F(TwoInstanceTest, passOfB_bringsMemosFilesDeletionsEditsAndPasswordTogethe
     HiveService::init(b.dataDir());
     SecurityService::reset();
     await(SecurityService::init());
-    EXPECT_EQ(HiveService::getPasswordHash(), passwordHash);
+    EXPECT_EQ(PasswordStore::getPasswordHash(), passwordHash);
     EXPECT_EQ(SecurityService::state(), SecurityState::recovery);
     HiveService::close();
     SecurityService::reset();

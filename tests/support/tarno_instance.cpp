@@ -11,6 +11,7 @@
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
 #include "core/security/security_service.h"
+#include "core/settings/app_settings.h"
 #include "core/sync/sync_format.h"
 #include "core/sync/sync_models.h"
 #include "core/sync/sync_protocol.h"
@@ -120,7 +121,7 @@ void TarnoInstance::prepare(const std::function<void()> &steps) {
         steps();
     }
     m_hostname = TailscaleService::hostname();
-    await(HiveService::setTailscaleEnabled(true));
+    await(AppSettings::setTailscaleEnabled(true));
     await(HiveService::store()
               .box(HiveService::kSettingsBox)
               ->put(QStringLiteral("tailscaleAuthKey"), BoxValue(key)));

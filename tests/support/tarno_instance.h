@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/journal/memo.h"
-#include "core/sync/peer_device.h"
+#include "core/tailnet/peer_device.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -5,46 +5,17 @@
 #include "core/box/box_store.h"
 #include "core/journal/memo_adapter.h"
 #include "core/journal/memo_change_notifier.h"
-#include "core/platform/credential_store.h"
-#include "core/platform/platform_plugins.h"
+#include "core/settings/settings_box.h"
 
 #include <QCoreApplication>
 #include <QFuture>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <memory>
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcHive, "tarno.hive")
-
-const QString kThemeMode = QStringLiteral("themeMode");
-const QString kLocale = QStringLiteral("locale");
-const QString kShowCalendarEvents = QStringLiteral("showCalendarEvents");
-const QString kDownloadNamingRule = QStringLiteral("downloadNamingRule");
-const QString kDownloadCustomPrefix = QStringLiteral("downloadCustomPrefix");
-const QString kSensitivePrefix = QStringLiteral("sensitive_");
-const QString kPbkdf2Salt = QStringLiteral("pbkdf2Salt");
-const QString kPasswordHash = QStringLiteral("passwordHash");
-const QString kPasswordChangedAt = QStringLiteral("passwordChangedAt");
-const QString kRetiredPasswords = QStringLiteral("retiredPasswords");
-const QString kDeviceId = QStringLiteral("deviceId");
-const QString kDeviceName = QStringLiteral("deviceName");
-const QString kSyncPeerDevices = QStringLiteral("syncPeerDevices");
-const QString kLastSyncTime = QStringLiteral("lastSyncTime");
-const QString kSyncPeerIp = QStringLiteral("syncPeerIp");
-const QString kTailscaleEnabled = QStringLiteral("tailscaleEnabled");
-const QString kTailscaleAuthKey = QStringLiteral("tailscaleAuthKey");
-const QString kTailscaleUserId = QStringLiteral("tailscaleUserId");
-const QString kAppleUserId = QStringLiteral("appleUserId");
-const QString kAppleEmail = QStringLiteral("appleEmail");
-const QString kAppleDisplayName = QStringLiteral("appleDisplayName");
-
-const QString kDefaultDeviceName = QStringLiteral("Tarno Device");
 constexpr qint64 kTombstoneLifetimeSecs = 30LL * 24 * 60 * 60;
 
 // Memo ids by calendar day, so a day view does not scan the whole box. Entries are
@@ -84,7 +55,6 @@ private:
 struct State {
     std::unique_ptr<BoxStore> store;
     Box *memos = nullptr;
-    Box *settings = nullptr;
     Box *syncTombstones = nullptr;
     Box *calendarTombstones = nullptr;
     DayIndex dayIndex;
@@ -105,48 +75,11 @@ Box &requireBox(Box *box) {
 Box &memos() {
     return requireBox(state().memos);
 }
-Box &settings() {
-    return requireBox(state().settings);
-}
 Box &syncTombstones() {
     return requireBox(state().syncTombstones);
 }
 Box &calendarTombstones() {
     return requireBox(state().calendarTombstones);
-}
-
-std::optional<QString> settingText(const QString &key) {
-    const auto value = settings().get(key);
-    if (!value || value->isNull()) {
-        return std::nullopt;
-    }
-    return value->toString();
-}
-
-QString settingText(const QString &key, const QString &fallback) {
-    return settingText(key).value_or(fallback);
-}
-
-// A removal only appends a deletion frame; the frames that held the secret stay readable
-// in the file until it is compacted, so it is compacted at once.
-void removeSecretSetting(const QString &key) {
-    Box &box = settings();
-    if (!box.containsKey(key)) {
-        return;
-    }
-    box.remove(key);
-    box.compact().onFailed([key](const BoxError &error) {
-        qCWarning(lcHive).noquote() << "[HiveService] compacting settings after removing" << key
-                                    << "failed:" << error.message();
-    });
-}
-
-bool settingBool(const QString &key, bool fallback) {
-    const auto value = settings().get(key);
-    if (!value || value->isNull()) {
-        return fallback;
-    }
-    return value->toBool();
 }
 
 std::optional<Memo> memoFrom(const std::optional<BoxValue> &value) {
@@ -176,14 +109,6 @@ QFuture<void> watchMemoWrite(QFuture<void> write, const QString &id) {
     });
 }
 
-QJsonArray toJsonArray(const QList<PeerDevice> &devices) {
-    QJsonArray array;
-    for (const PeerDevice &d : devices) {
-        array.append(d.toJson());
-    }
-    return array;
-}
-
 }  // namespace
 
 void HiveService::init(const QString &directory) {
@@ -194,10 +119,11 @@ void HiveService::init(const QString &directory) {
     auto store = std::make_unique<BoxStore>(directory);
     store->registerAdapter(std::make_shared<MemoAdapter>());
     s.memos = store->openBox(kMemosBox);
-    s.settings = store->openBox(kSettingsBox);
+    Box *settings = store->openBox(kSettingsBox);
     s.syncTombstones = store->openBox(kSyncTombstonesBox);
     s.calendarTombstones = store->openBox(kCalendarTombstonesBox);
     s.store = std::move(store);
+    SettingsBox::attach(settings);
     s.dayIndex.rebuild(*s.memos);
     Q_EMIT memoChanges().memosReset();
 }
@@ -207,8 +133,9 @@ void HiveService::close() {
     if (s.store) {
         s.store->closeAll();
     }
+    SettingsBox::detach();
     s.store.reset();
-    s.memos = s.settings = s.syncTombstones = s.calendarTombstones = nullptr;
+    s.memos = s.syncTombstones = s.calendarTombstones = nullptr;
     s.dayIndex.clear();
     s.dayIndex.markStale();
     Q_EMIT memoChanges().memosReset();
@@ -223,6 +150,21 @@ BoxStore &HiveService::store() {
         throw BoxError(QStringLiteral("Box has already been closed."));
     }
     return *state().store;
+}
+
+QString HiveService::directory() {
+    return store().directory();
+}
+
+Box &HiveService::openSideBox(const QString &name) {
+    return *store().openBox(name);
+}
+
+Box *HiveService::sideBox(const QString &name) {
+    if (!isOpen() || !state().store->isOpen(name)) {
+        return nullptr;
+    }
+    return state().store->box(name);
 }
 
 Box &HiveService::getMemoBox() {
@@ -312,6 +254,22 @@ std::optional<Memo> HiveService::findMemoByOriginId(const QString &originId) {
     return std::nullopt;
 }
 
+QStringList HiveService::getAllMemoIds() {
+    QStringList ids;
+    for (const BoxKey &key : memos().keys()) {
+        ids.append(key.toString());
+    }
+    return ids;
+}
+
+std::optional<BoxValue> HiveService::getMemoRecord(const QString &id) {
+    return memos().get(id);
+}
+
+QList<BoxValue> HiveService::getAllMemoRecords() {
+    return memos().values();
+}
+
 QFuture<void> HiveService::addTombstone(const QString &id) {
     return syncTombstones().put(id, localTimeText(DateTime::now()));
 }
@@ -361,238 +319,6 @@ QSet<QString> HiveService::getCalendarTombstones() {
         }
     }
     return result;
-}
-
-QList<PeerDevice> HiveService::getPeerDevices() {
-    const QString text = settingText(kSyncPeerDevices, QString());
-    QList<PeerDevice> devices;
-    if (text.isEmpty()) {
-        return devices;
-    }
-    const QJsonArray array = QJsonDocument::fromJson(text.toUtf8()).array();
-    for (const QJsonValue &v : array) {
-        devices.append(PeerDevice::fromJson(v.toObject()));
-    }
-    return devices;
-}
-
-QFuture<void> HiveService::setPeerDevices(const QList<PeerDevice> &devices) {
-    const QByteArray json = QJsonDocument(toJsonArray(devices)).toJson(QJsonDocument::Compact);
-    return settings().put(kSyncPeerDevices, QString::fromUtf8(json));
-}
-
-QFuture<void> HiveService::addPeerDevice(const PeerDevice &device) {
-    QList<PeerDevice> devices = getPeerDevices();
-    devices.removeIf([&](const PeerDevice &d) { return d.deviceId == device.deviceId; });
-    devices.append(device);
-    return setPeerDevices(devices);
-}
-
-QFuture<void> HiveService::removePeerDevice(const QString &deviceId) {
-    QList<PeerDevice> devices = getPeerDevices();
-    devices.removeIf([&](const PeerDevice &d) { return d.deviceId == deviceId; });
-    return setPeerDevices(devices);
-}
-
-QFuture<void> HiveService::updatePeerDeviceLastSync(const QString &deviceId, const QString &time) {
-    QList<PeerDevice> devices = getPeerDevices();
-    for (PeerDevice &d : devices) {
-        if (d.deviceId == deviceId) {
-            d.lastSyncTime = time;
-            break;
-        }
-    }
-    return setPeerDevices(devices);
-}
-
-QFuture<void> HiveService::migratePeerIp() {
-    const QString address = settingText(kSyncPeerIp, QString());
-    if (address.isEmpty()) {
-        return QtFuture::makeReadyFuture();
-    }
-    if (getPeerDevices().isEmpty()) {
-        PeerDevice legacy;
-        legacy.deviceId = QStringLiteral("legacy_") + QString(address).replace(u'.', u'_');
-        legacy.deviceName = QStringLiteral("Device (") + address + u')';
-        legacy.tailscaleIp = address;
-        addPeerDevice(legacy);
-    }
-    return settings().remove(kSyncPeerIp);
-}
-
-QString HiveService::getDeviceId() {
-    if (auto id = settingText(kDeviceId)) {
-        return *id;
-    }
-    const QString id = Memo::newId();
-    settings().put(kDeviceId, id);
-    return id;
-}
-
-QString HiveService::getDeviceName() {
-    if (auto name = settingText(kDeviceName)) {
-        return *name;
-    }
-    settings().put(kDeviceName, kDefaultDeviceName);
-    return kDefaultDeviceName;
-}
-
-std::optional<QString> HiveService::getLastSyncTime() {
-    return settingText(kLastSyncTime);
-}
-QFuture<void> HiveService::setLastSyncTime(const QString &time) {
-    return settings().put(kLastSyncTime, time);
-}
-
-std::optional<QString> HiveService::getPbkdf2Salt() {
-    return settingText(kPbkdf2Salt);
-}
-std::optional<QString> HiveService::getPasswordHash() {
-    return settingText(kPasswordHash);
-}
-std::optional<QString> HiveService::getPasswordChangedAt() {
-    return settingText(kPasswordChangedAt);
-}
-QFuture<void> HiveService::setPbkdf2Salt(const QString &salt) {
-    return settings().put(kPbkdf2Salt, salt);
-}
-QFuture<void> HiveService::setPasswordHash(const QString &hash) {
-    return settings().put(kPasswordHash, hash);
-}
-QFuture<void> HiveService::setPasswordChangedAt(const QString &time) {
-    return settings().put(kPasswordChangedAt, time);
-}
-std::optional<QString> HiveService::getRetiredPasswords() {
-    return settingText(kRetiredPasswords);
-}
-QFuture<void> HiveService::setSecurityData(const SecurityData &data) {
-    QList<std::pair<BoxKey, BoxValue>> entries;
-    const std::pair<const QString &, const std::optional<QString> &> fields[] = {
-        {kPbkdf2Salt, data.salt},
-        {kPasswordHash, data.hash},
-        {kPasswordChangedAt, data.changedAt},
-        {kRetiredPasswords, data.retiredPasswords},
-    };
-    for (const auto &[key, value] : fields) {
-        if (value) {
-            entries.append({key, *value});
-        }
-    }
-    return settings().putAll(entries);
-}
-
-bool HiveService::getTailscaleEnabled() {
-    return settingBool(kTailscaleEnabled, false);
-}
-QFuture<void> HiveService::setTailscaleEnabled(bool enabled) {
-    return settings().put(kTailscaleEnabled, enabled);
-}
-
-QFuture<std::optional<QString>> HiveService::getTailscaleAuthKey() {
-    // Older installations kept the key in the settings box; it moves to the credential
-    // store on first read, and leaves the box only once the store has it.
-    return PlatformPlugins::credentialStore()
-        .read(kTailscaleAuthKey)
-        .then(QCoreApplication::instance(),
-              [](std::optional<QString> stored) -> QFuture<std::optional<QString>> {
-                  if (stored) {
-                      return QtFuture::makeReadyFuture(stored);
-                  }
-                  const auto legacy = settingText(kTailscaleAuthKey);
-                  if (!legacy) {
-                      return QtFuture::makeReadyFuture(std::optional<QString>());
-                  }
-                  return PlatformPlugins::credentialStore()
-                      .write(kTailscaleAuthKey, *legacy)
-                      .then(QCoreApplication::instance(),
-                            [legacy] {
-                                removeSecretSetting(kTailscaleAuthKey);
-                                return legacy;
-                            })
-                      .onFailed([legacy] { return legacy; });
-              })
-        .unwrap();
-}
-
-QFuture<void> HiveService::setTailscaleAuthKey(const std::optional<QString> &key) {
-    CredentialStore &credentials = PlatformPlugins::credentialStore();
-    if (!key) {
-        removeSecretSetting(kTailscaleAuthKey);
-        return credentials.remove(kTailscaleAuthKey);
-    }
-    return credentials.write(kTailscaleAuthKey, *key);
-}
-
-std::optional<QString> HiveService::getTailscaleUserId() {
-    return settingText(kTailscaleUserId);
-}
-QFuture<void> HiveService::setTailscaleUserId(const QString &userId) {
-    return settings().put(kTailscaleUserId, userId);
-}
-
-std::optional<QString> HiveService::getAppleUserId() {
-    return settingText(kAppleUserId);
-}
-std::optional<QString> HiveService::getAppleEmail() {
-    return settingText(kAppleEmail);
-}
-std::optional<QString> HiveService::getAppleDisplayName() {
-    return settingText(kAppleDisplayName);
-}
-QFuture<void> HiveService::setAppleUserId(const QString &v) {
-    return settings().put(kAppleUserId, v);
-}
-QFuture<void> HiveService::setAppleEmail(const QString &v) {
-    return settings().put(kAppleEmail, v);
-}
-QFuture<void> HiveService::setAppleDisplayName(const QString &v) {
-    return settings().put(kAppleDisplayName, v);
-}
-QFuture<void> HiveService::clearAppleSession() {
-    return settings().removeAll({kAppleUserId, kAppleEmail, kAppleDisplayName});
-}
-
-QString HiveService::getThemeMode() {
-    return settingText(kThemeMode, QStringLiteral("system"));
-}
-QFuture<void> HiveService::setThemeMode(const QString &mode) {
-    return settings().put(kThemeMode, mode);
-}
-
-std::optional<QString> HiveService::getLocale() {
-    return settingText(kLocale);
-}
-QFuture<void> HiveService::setLocale(const std::optional<QString> &locale) {
-    return locale ? settings().put(kLocale, *locale) : settings().remove(kLocale);
-}
-
-bool HiveService::getShowCalendarEvents() {
-    return settingBool(kShowCalendarEvents, true);
-}
-QFuture<void> HiveService::setShowCalendarEvents(bool show) {
-    return settings().put(kShowCalendarEvents, show);
-}
-
-bool HiveService::getSensitiveDetection(const QString &type) {
-    const bool fallback = type == u"nationalId" || type == u"cardNumber" || type == u"bankAccount";
-    return settingBool(kSensitivePrefix + type, fallback);
-}
-QFuture<void> HiveService::setSensitiveDetection(const QString &type, bool enabled) {
-    return settings().put(QString(kSensitivePrefix + type), enabled);
-}
-
-QString HiveService::getDownloadNamingRule() {
-    return settingText(kDownloadNamingRule, QStringLiteral("date"));
-}
-QFuture<void> HiveService::setDownloadNamingRule(const QString &rule) {
-    return settings().put(kDownloadNamingRule, rule);
-}
-
-QString HiveService::getDownloadCustomPrefix() {
-    return settingText(kDownloadCustomPrefix, QStringLiteral("Tarno"));
-}
-QFuture<void> HiveService::setDownloadCustomPrefix(const QString &prefix) {
-    return settings().put(kDownloadCustomPrefix, prefix);
 }
 
 QString HiveService::localTimeText(const DateTime &time) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/box/box_value.h"
 #include "core/journal/memo.h"
-#include "core/sync/peer_device.h"
 
 #include <QDate>
 #include <QFuture>
@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -16,10 +17,12 @@ class Box;
 class BoxStore;
 class MemoChangeNotifier;
 
-// The single facade over the local boxes: memos, sync and calendar tombstones, and
-// every persistent setting. Reads are served from memory; writes show in the next read
-// at once and their futures finish once the change is on disk. Used only from the
-// user-interface thread. Storage errors are not caught here: they reach the caller.
+// The memo journal: opens the local boxes and keeps the memos with their day index and
+// the sync and calendar tombstones. The settings box it opens is handed to SettingsBox,
+// whose owners (AppSettings, PeerDirectory, PasswordStore) keep their keys. Reads are
+// served from memory; writes show in the next read at once and their futures finish
+// once the change is on disk. Used only from the user-interface thread. Storage errors
+// are not caught here: they reach the caller.
 class HiveService {
 public:
     // Box names.
@@ -34,10 +37,19 @@ public:
     // Closes every box (tests and shutdown).
     static void close();
     static bool isOpen();
+    // The directory of the boxes, beside which other files of the journal are kept.
+    static QString directory();
+    // A box of another subsystem kept in the same store (the link-preview cache), owned
+    // by its caller: opens it, or returns it when already open. Throws BoxError when
+    // the journal is closed or the box cannot be opened.
+    static Box &openSideBox(const QString &name);
+    // That box, or none when the journal or the box is not open.
+    static Box *sideBox(const QString &name);
+    // The store and the memo box themselves, for tools, tests and benchmarks only.
     static BoxStore &store();
+    static Box &getMemoBox();
 
     // Memos.
-    static Box &getMemoBox();
     // Tells every change of the memo box, for indexes kept beside it.
     static MemoChangeNotifier &memoChanges();
     static QFuture<void> addMemo(const Memo &memo);
@@ -47,6 +59,11 @@ public:
     static QList<Memo> getAllMemos();
     static QList<Memo> getMemosForDate(const QDate &day);
     static std::optional<Memo> findMemoByOriginId(const QString &originId);
+    static QStringList getAllMemoIds();
+    // The stored records themselves, shared and never changed, so that another thread
+    // may read them (the search index); a record is none when its memo is gone.
+    static std::optional<BoxValue> getMemoRecord(const QString &id);
+    static QList<BoxValue> getAllMemoRecords();
 
     // Sync tombstones.
     static QFuture<void> addTombstone(const QString &id);
@@ -57,72 +74,6 @@ public:
     // Calendar tombstones.
     static QFuture<void> addCalendarTombstone(const QString &id);
     static QSet<QString> getCalendarTombstones();
-
-    // Peer devices.
-    static QList<PeerDevice> getPeerDevices();
-    static QFuture<void> setPeerDevices(const QList<PeerDevice> &devices);
-    static QFuture<void> addPeerDevice(const PeerDevice &device);
-    static QFuture<void> removePeerDevice(const QString &deviceId);
-    static QFuture<void> updatePeerDeviceLastSync(const QString &deviceId, const QString &time);
-    static QFuture<void> migratePeerIp();
-
-    // Device identity.
-    static QString getDeviceId();
-    static QString getDeviceName();
-
-    static std::optional<QString> getLastSyncTime();
-    static QFuture<void> setLastSyncTime(const QString &time);
-
-    // Security data.
-    static std::optional<QString> getPbkdf2Salt();
-    static std::optional<QString> getPasswordHash();
-    static std::optional<QString> getPasswordChangedAt();
-    static QFuture<void> setPbkdf2Salt(const QString &salt);
-    static QFuture<void> setPasswordHash(const QString &hash);
-    static QFuture<void> setPasswordChangedAt(const QString &time);
-    // Salts and verifiers of keys that are no longer in force but may still open
-    // segments: a JSON array of {"salt", "hash"} objects.
-    static std::optional<QString> getRetiredPasswords();
-    // Security data written together, so that no crash leaves half of it; absent
-    // members are left as they are.
-    struct SecurityData {
-        std::optional<QString> salt;
-        std::optional<QString> hash;
-        std::optional<QString> changedAt;
-        std::optional<QString> retiredPasswords;
-    };
-    static QFuture<void> setSecurityData(const SecurityData &data);
-
-    // Tailnet. The key lives in the credential store under "tailscaleAuthKey".
-    static bool getTailscaleEnabled();
-    static QFuture<void> setTailscaleEnabled(bool enabled);
-    static QFuture<std::optional<QString>> getTailscaleAuthKey();
-    static QFuture<void> setTailscaleAuthKey(const std::optional<QString> &key);
-    static std::optional<QString> getTailscaleUserId();
-    static QFuture<void> setTailscaleUserId(const QString &userId);
-
-    // Apple account.
-    static std::optional<QString> getAppleUserId();
-    static std::optional<QString> getAppleEmail();
-    static std::optional<QString> getAppleDisplayName();
-    static QFuture<void> setAppleUserId(const QString &v);
-    static QFuture<void> setAppleEmail(const QString &v);
-    static QFuture<void> setAppleDisplayName(const QString &v);
-    static QFuture<void> clearAppleSession();
-
-    // Appearance and behaviour.
-    static QString getThemeMode();
-    static QFuture<void> setThemeMode(const QString &mode);
-    static std::optional<QString> getLocale();
-    static QFuture<void> setLocale(const std::optional<QString> &locale);
-    static bool getShowCalendarEvents();
-    static QFuture<void> setShowCalendarEvents(bool show);
-    static bool getSensitiveDetection(const QString &type);
-    static QFuture<void> setSensitiveDetection(const QString &type, bool enabled);
-    static QString getDownloadNamingRule();
-    static QFuture<void> setDownloadNamingRule(const QString &rule);
-    static QString getDownloadCustomPrefix();
-    static QFuture<void> setDownloadCustomPrefix(const QString &prefix);
 
     // The local-time text of deletion times and sync times.
     static QString localTimeText(const DateTime &time);

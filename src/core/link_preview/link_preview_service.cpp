@@ -2,7 +2,6 @@
 
 #include "core/box/box.h"
 #include "core/box/box_error.h"
-#include "core/box/box_store.h"
 #include "core/journal/hive_service.h"
 #include "core/link_preview/link_address_check.h"
 #include "core/link_preview/link_preview_parser.h"
@@ -52,10 +51,7 @@ QNetworkAccessManager *network() {
 }
 
 Box *cacheBox() {
-    if (!HiveService::isOpen() || !HiveService::store().isOpen(LinkPreviewService::kCacheBox)) {
-        return nullptr;
-    }
-    return HiveService::store().box(LinkPreviewService::kCacheBox);
+    return HiveService::sideBox(LinkPreviewService::kCacheBox);
 }
 
 bool fitsKey(const QString &url) {
@@ -144,14 +140,14 @@ void fetch(const std::shared_ptr<Request> &request) {
 
 QFuture<void> LinkPreviewService::init() {
     try {
-        Box *box = HiveService::store().openBox(kCacheBox);
-        const std::optional<BoxValue> version = box->get(kCacheVersionKey);
+        Box &box = HiveService::openSideBox(kCacheBox);
+        const std::optional<BoxValue> version = box.get(kCacheVersionKey);
         if (version && version->kind() == BoxValue::Kind::Int &&
             version->toInt() == kCacheVersion) {
             return QtFuture::makeReadyFuture();
         }
-        box->clear();
-        return box->put(kCacheVersionKey, kCacheVersion).onFailed([](const BoxError &error) {
+        box.clear();
+        return box.put(kCacheVersionKey, kCacheVersion).onFailed([](const BoxError &error) {
             qCWarning(lcLinkPreview).noquote()
                 << "[LinkPreviewService] init: writing the cache version failed:"
                 << error.message();

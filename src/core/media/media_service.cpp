@@ -1,9 +1,9 @@
 #include "core/media/media_service.h"
 
-#include "core/journal/hive_service.h"
 #include "core/platform/file_dialogs.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
+#include "core/settings/app_settings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -299,7 +299,7 @@ QString MediaService::displayName(const QString &path) {
 
 QString MediaService::generateDownloadName(const QString &kind, const QString &path,
                                            const QDateTime &now) {
-    const QString rule = HiveService::getDownloadNamingRule();
+    const QString rule = AppSettings::getDownloadNamingRule();
     if (rule == u"original") {
         const QString name = displayName(path);
         const qsizetype dot = name.lastIndexOf(u'.');
@@ -307,7 +307,7 @@ QString MediaService::generateDownloadName(const QString &kind, const QString &p
     }
     QString prefix;
     if (rule == u"custom") {
-        prefix = HiveService::getDownloadCustomPrefix();
+        prefix = AppSettings::getDownloadCustomPrefix();
     } else if (kind == u"img") {
         prefix = QStringLiteral("IMG");
     } else if (kind == u"vid") {

@@ -1,6 +1,6 @@
 #include "core/search/memo_search_service.h"
 
-#include "core/box/box.h"
+#include "core/box/box_value.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/memo_change_notifier.h"
 #include "core/search/memo_search_index.h"
@@ -46,7 +46,7 @@ void watchMemoBox(State &s) {
         if (!s.built) {
             return;
         }
-        std::optional<BoxValue> record = HiveService::getMemoBox().get(id);
+        std::optional<BoxValue> record = HiveService::getMemoRecord(id);
         const QMutexLocker locker(&s.shared->pendingMutex);
         s.shared->changes.insert(id, std::move(record));
     });
@@ -68,7 +68,7 @@ std::shared_ptr<Shared> handOver() {
         watchMemoBox(s);
     }
     if (!s.built) {
-        QList<BoxValue> records = HiveService::getMemoBox().values();
+        QList<BoxValue> records = HiveService::getAllMemoRecords();
         const QMutexLocker locker(&s.shared->pendingMutex);
         s.shared->snapshot = std::move(records);
         s.shared->changes.clear();

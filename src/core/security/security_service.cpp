@@ -1,7 +1,5 @@
 #include "core/security/security_service.h"
 
-#include "core/box/box.h"
-#include "core/box/box_store.h"
 #include "core/journal/hive_service.h"
 #include "core/l10n/app_localizations.h"
 #include "core/platform/biometrics.h"
@@ -10,6 +8,7 @@
 #include "core/security/crypto.h"
 #include "core/security/crypto_error.h"
 #include "core/security/password_prompter.h"
+#include "core/security/password_store.h"
 #include "core/security/secret_text.h"
 #include "core/security/security_format.h"
 #include "core/security/security_notifier.h"
@@ -49,6 +48,7 @@ struct State {
     // change the one being moved to. Kept in every state; segments fall back to them.
     QList<SecretKey> retiredKeys;
     std::shared_ptr<PasswordPrompter> prompter;
+    std::function<bool()> unsyncedPeers;
     bool changing = false;     // a password change is moving memos; re-sealing waits
     bool resealing = false;    // a pass over old segments runs
     bool resealAgain = false;  // ... and another was asked for meanwhile
@@ -106,7 +106,7 @@ struct PasswordRecord {
 QList<PasswordRecord> retiredRecords() {
     QList<PasswordRecord> records;
     const QJsonArray array =
-        QJsonDocument::fromJson(HiveService::getRetiredPasswords().value_or(QString()).toUtf8())
+        QJsonDocument::fromJson(PasswordStore::getRetiredPasswords().value_or(QString()).toUtf8())
             .array();
     for (const QJsonValue &value : array) {
         const QJsonObject object = value.toObject();
@@ -166,7 +166,7 @@ QFuture<void> ignoringFailure(const QString &operation, Call call) {
 }
 
 QString boxDirectory() {
-    return HiveService::store().directory();
+    return HiveService::directory();
 }
 
 QFuture<std::optional<QString>> readEntry(const QString &entry) {
@@ -275,8 +275,8 @@ bool isFarAhead(const DateTime &time) {
 // derived on a worker thread. None when no password is set, the password is wrong,
 // or the password data changed while the key was being derived.
 QFuture<std::optional<SecretKey>> deriveStoredKey(const QString &password) {
-    const std::optional<QString> salt = HiveService::getPbkdf2Salt();
-    const std::optional<QString> hash = HiveService::getPasswordHash();
+    const std::optional<QString> salt = PasswordStore::getPbkdf2Salt();
+    const std::optional<QString> hash = PasswordStore::getPasswordHash();
     if (!salt || !hash) {
         return QtFuture::makeReadyFuture(std::optional<SecretKey>());
     }
@@ -289,7 +289,7 @@ QFuture<std::optional<SecretKey>> deriveStoredKey(const QString &password) {
                                                         : std::optional<SecretKey>();
            })
         .then(ui(), [expected](std::optional<SecretKey> key) {
-            return HiveService::getPasswordHash() == expected ? key : std::optional<SecretKey>();
+            return PasswordStore::getPasswordHash() == expected ? key : std::optional<SecretKey>();
         });
 }
 
@@ -317,13 +317,14 @@ QFuture<void> replacePasswordData(const QString &salt, const QString &hash,
     records.removeIf([&hash](const PasswordRecord &record) { return record.hash == hash; });
     const bool retiring = held && Crypto::verifier(*held) != hash;
     if (retiring && !hasRecord(records, Crypto::verifier(*held))) {
-        records.append({HiveService::getPbkdf2Salt().value_or(QString()), Crypto::verifier(*held)});
+        records.append(
+            {PasswordStore::getPbkdf2Salt().value_or(QString()), Crypto::verifier(*held)});
     }
-    HiveService::SecurityData data{salt, hash, changedAt, std::nullopt};
+    PasswordStore::SecurityData data{salt, hash, changedAt, std::nullopt};
     if (retiring || records.size() != before) {
         data.retiredPasswords = encodeRecords(records);
     }
-    return HiveService::setSecurityData(data)
+    return PasswordStore::setSecurityData(data)
         .then(ui(),
               [held, retiring, hash, key]() mutable {
                   if (retiring) {
@@ -424,14 +425,6 @@ QFuture<void> resealMemos(std::shared_ptr<const ResealJob> job, qsizetype from) 
     return saved.then(ui(), [job, next] { return resealMemos(job, next); }).unwrap();
 }
 
-QStringList allMemoIds() {
-    QStringList ids;
-    for (const BoxKey &key : HiveService::getMemoBox().keys()) {
-        ids.append(key.toString());
-    }
-    return ids;
-}
-
 void finishResealing() {
     State &s = self();
     s.resealing = false;
@@ -450,7 +443,7 @@ void runResealPass() {
     auto job = std::make_shared<ResealJob>();
     job->target = *s.key;
     job->others = s.retiredKeys;
-    job->ids = allMemoIds();
+    job->ids = HiveService::getAllMemoIds();
     job->background = true;
     resealMemos(std::move(job), 0)
         .onFailed(ui(),
@@ -485,11 +478,11 @@ QFuture<void> moveToNewKey(const KeyPair &pair) {
     if (!hasRecord(records, newHash)) {
         records.append({newSalt, newHash});
     }
-    HiveService::SecurityData pending;
+    PasswordStore::SecurityData pending;
     pending.retiredPasswords = encodeRecords(records);
     QFuture<void> moved;
     try {
-        moved = HiveService::setSecurityData(pending);
+        moved = PasswordStore::setSecurityData(pending);
     } catch (...) {
         self().changing = false;
         throw;
@@ -507,7 +500,7 @@ QFuture<void> moveToNewKey(const KeyPair &pair) {
                   job->target = pair.next.key;
                   job->others = self().retiredKeys;
                   job->others.prepend(pair.oldKey);
-                  job->ids = allMemoIds();
+                  job->ids = HiveService::getAllMemoIds();
                   return resealMemos(std::move(job), 0);
               })
         .unwrap()
@@ -584,8 +577,8 @@ const SecretKey &workingKey(const char *operation) {
 }  // namespace
 
 QFuture<void> SecurityService::init() {
-    const std::optional<QString> salt = HiveService::getPbkdf2Salt();
-    const std::optional<QString> hash = HiveService::getPasswordHash();
+    const std::optional<QString> salt = PasswordStore::getPbkdf2Salt();
+    const std::optional<QString> hash = PasswordStore::getPasswordHash();
     if (!salt || !hash) {
         enter(SecurityState::virgin, std::nullopt);
         return QtFuture::makeReadyFuture();
@@ -642,18 +635,17 @@ QFuture<void> SecurityService::setupPassword(const QString &password) {
 }
 
 bool SecurityService::needsSyncBeforeSetup() {
-    if (self().state != SecurityState::virgin || HiveService::getLastSyncTime()) {
-        return false;
-    }
-    const QList<PeerDevice> peers = HiveService::getPeerDevices();
-    return !peers.isEmpty() && std::none_of(peers.begin(), peers.end(), [](const PeerDevice &p) {
-        return p.lastSyncTime.has_value();
-    });
+    const State &s = self();
+    return s.state == SecurityState::virgin && s.unsyncedPeers && s.unsyncedPeers();
+}
+
+void SecurityService::setUnsyncedPeersCheck(std::function<bool()> check) {
+    self().unsyncedPeers = std::move(check);
 }
 
 bool SecurityService::verifyPassword(const QString &password) {
-    const std::optional<QString> salt = HiveService::getPbkdf2Salt();
-    const std::optional<QString> hash = HiveService::getPasswordHash();
+    const std::optional<QString> salt = PasswordStore::getPbkdf2Salt();
+    const std::optional<QString> hash = PasswordStore::getPasswordHash();
     if (!salt || !hash) {
         return false;
     }
@@ -785,8 +777,8 @@ QFuture<void> SecurityService::importSecurityData(const QString &salt, const QSt
         return QtFuture::makeReadyFuture();
     }
     if (self().state != SecurityState::virgin) {
-        const std::optional<QString> storedText = HiveService::getPasswordChangedAt();
-        if (!changedAt || !storedText || HiveService::getPasswordHash() == passwordHash) {
+        const std::optional<QString> storedText = PasswordStore::getPasswordChangedAt();
+        if (!changedAt || !storedText || PasswordStore::getPasswordHash() == passwordHash) {
             return QtFuture::makeReadyFuture();
         }
         // A stored time that is malformed or far ahead came from a peer before such
@@ -825,6 +817,7 @@ void SecurityService::setPasswordPrompter(std::shared_ptr<PasswordPrompter> prom
 void SecurityService::reset() {
     State &s = self();
     s.prompter.reset();
+    s.unsyncedPeers = nullptr;
     s.retiredKeys.clear();
     s.changing = false;
     enter(SecurityState::virgin, std::nullopt);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,10 @@ public:
     // one: they may hold a password already, which one set here would replace on every
     // device. Such a device offers to sync first instead of setting up a password.
     static bool needsSyncBeforeSetup();
+    // Answers whether peers are known but none has ever synced with this installation.
+    // The peer directory lives above this layer, so start-up hands the question in;
+    // without it no peer counts as known.
+    static void setUnsyncedPeersCheck(std::function<bool()> check);
 
     // True when `password` matches the stored verifier. Changes nothing. Blocks the
     // calling thread for a key derivation; verifyPasswordAsync does not.
@@ -80,6 +85,6 @@ public:
     // would show a dialog.
     static void setPasswordPrompter(std::shared_ptr<PasswordPrompter> prompter);
 
-    // Back to a fresh process: virgin, no key, no prompter (tests).
+    // Back to a fresh process: virgin, no key, no prompter, no peers check (tests).
     static void reset();
 };

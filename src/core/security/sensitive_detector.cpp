@@ -1,6 +1,6 @@
 #include "core/security/sensitive_detector.h"
 
-#include "core/journal/hive_service.h"
+#include "core/settings/app_settings.h"
 
 #include <QRegularExpression>
 
@@ -89,7 +89,7 @@ QList<SensitiveMatch> SensitiveDetector::detect(const QString &text,
 QSet<SensitiveCategory> SensitiveDetector::enabledCategories() {
     QSet<SensitiveCategory> enabled;
     for (const Pattern &pattern : patterns()) {
-        if (HiveService::getSensitiveDetection(sensitiveCategoryName(pattern.category))) {
+        if (AppSettings::getSensitiveDetection(sensitiveCategoryName(pattern.category))) {
             enabled.insert(pattern.category);
         }
     }

@@ -16,6 +16,7 @@
 #include "core/sync/sync_merge.h"
 #include "core/sync/sync_progress_notifier.h"
 #include "core/sync/sync_state_notifier.h"
+#include "core/tailnet/peer_directory.h"
 #include "core/tailnet/tailscale_auth_service.h"
 #include "core/tailnet/tailscale_service.h"
 #include "core/tailnet/tailscale_status_notifier.h"
@@ -231,7 +232,7 @@ QFuture<void> SyncService::triggerSync() {
         s.pending = true;
         return readyFuture();
     }
-    QList<PeerDevice> peers = HiveService::getPeerDevices();
+    QList<PeerDevice> peers = PeerDirectory::getPeerDevices();
     if (peers.isEmpty() ||
         TailscaleService::statusNotifier().value() != TailscaleStatus::connected) {
         return readyFuture();
@@ -303,7 +304,7 @@ void SyncService::settlePeer(ExchangeEnd end) {
         const PeerDevice &peer = pass.peers[pass.next];
         ++pass.successes;
         try {
-            HiveService::updatePeerDeviceLastSync(peer.deviceId, nowText());
+            PeerDirectory::updatePeerDeviceLastSync(peer.deviceId, nowText());
         } catch (const std::exception &e) {
             logLine(QStringLiteral("recording the sync with ") + peer.deviceName +
                     QStringLiteral(" failed: ") + errorText(e));
@@ -328,7 +329,7 @@ void SyncService::finishPeers() {
         if (s.pass->successes == 0) {
             s.lastResult.setValue(QStringLiteral("failed"));
         } else {
-            HiveService::setLastSyncTime(nowText());
+            PeerDirectory::setLastSyncTime(nowText());
             s.lastResult.setValue(s.pass->failures == 0 ? QStringLiteral("ok")
                                                         : QStringLiteral("partial"));
             restartListener();
@@ -403,7 +404,7 @@ std::optional<SyncService::ExchangeEnd> SyncService::handleWorkerMessage(
         HiveService::cleanupOldTombstones();
         s.syncState.setValue(SyncState::idle);
         s.progress.setValue(std::nullopt);
-        HiveService::setLastSyncTime(nowText());
+        PeerDirectory::setLastSyncTime(nowText());
         s.lastResult.setValue(QStringLiteral("ok"));
         s.completions.addCompleted(fromListener);
         if (fromListener) {

@@ -2,7 +2,9 @@
 
 #include "core/journal/hive_service.h"
 #include "core/platform/path_service.h"
+#include "core/security/password_store.h"
 #include "core/sync/media_transfer.h"
+#include "core/tailnet/peer_directory.h"
 
 SyncSnapshot SyncSnapshot::take() {
     SyncSnapshot s;
@@ -13,11 +15,11 @@ SyncSnapshot SyncSnapshot::take() {
         s.memos.append(m.toSyncJson());
     }
     s.tombstones = HiveService::getAllTombstones();
-    s.deviceId = HiveService::getDeviceId();
-    s.deviceName = HiveService::getDeviceName();
-    s.pbkdf2Salt = HiveService::getPbkdf2Salt();
-    s.passwordHash = HiveService::getPasswordHash();
-    s.passwordChangedAt = HiveService::getPasswordChangedAt();
+    s.deviceId = PeerDirectory::getDeviceId();
+    s.deviceName = PeerDirectory::getDeviceName();
+    s.pbkdf2Salt = PasswordStore::getPbkdf2Salt();
+    s.passwordHash = PasswordStore::getPasswordHash();
+    s.passwordChangedAt = PasswordStore::getPasswordChangedAt();
     return s;
 }
 

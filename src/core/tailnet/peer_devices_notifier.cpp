@@ -1,6 +1,6 @@
 #include "core/tailnet/peer_devices_notifier.h"
 
-#include "core/journal/hive_service.h"
+#include "core/tailnet/peer_device.h"
 
 PeerDevicesNotifier::PeerDevicesNotifier(QObject *parent) : QObject(parent) {}
 

@@ -1,6 +1,6 @@
 #include "core/tailnet/tailnet_startup.h"
 
-#include "core/journal/hive_service.h"
+#include "core/settings/app_settings.h"
 #include "core/tailnet/tailscale_auth_service.h"
 #include "core/tailnet/tailscale_service.h"
 #include "core/tailnet/tailscale_status_notifier.h"
@@ -33,12 +33,12 @@ void connectAndRegister(const QString &key, const std::shared_ptr<QPromise<void>
 }  // namespace
 
 QFuture<void> TailnetStartup::run() {
-    if (!TailscaleService::isBound() || !HiveService::getTailscaleEnabled()) {
+    if (!TailscaleService::isBound() || !AppSettings::getTailscaleEnabled()) {
         return QtFuture::makeReadyFuture();
     }
     auto done = std::make_shared<QPromise<void>>();
     done->start();
-    HiveService::getTailscaleAuthKey().then(
+    AppSettings::getTailscaleAuthKey().then(
         mainContext(), [done](QFuture<std::optional<QString>> stored) {
             std::optional<QString> key;
             try {
@@ -60,7 +60,7 @@ QFuture<void> TailnetStartup::run() {
                         done->finish();  // no key: the node stays down until sync is enabled again
                         return;
                     }
-                    HiveService::setTailscaleAuthKey(fresh).then(
+                    AppSettings::setTailscaleAuthKey(fresh).then(
                         mainContext(), [done, fresh](QFuture<void> written) {
                             try {
                                 written.waitForFinished();

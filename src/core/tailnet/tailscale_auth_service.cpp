@@ -3,10 +3,11 @@
 #include "core/calendar/google_account.h"
 #include "core/common/optional_text_notifier.h"
 #include "core/common/tarno_error.h"
-#include "core/journal/hive_service.h"
 #include "core/l10n/app_localizations.h"
 #include "core/settings/api_config.h"
+#include "core/settings/app_settings.h"
 #include "core/tailnet/peer_devices_notifier.h"
+#include "core/tailnet/peer_directory.h"
 #include "core/tailnet/tailscale_service.h"
 
 #include <QCoreApplication>
@@ -193,18 +194,18 @@ QFuture<QString> TailscaleAuthService::getIdToken() {
 QFuture<QString> TailscaleAuthService::obtainAuthKey() {
     return andThen<QString>(getIdToken(), [](const QString &token) {
         const std::optional<QString> accountId = googleAccount()->accountId();
-        const std::optional<QString> previous = HiveService::getTailscaleUserId();
+        const std::optional<QString> previous = AppSettings::getTailscaleUserId();
         if (accountId && !accountId->isEmpty() && previous && !previous->isEmpty() &&
             *accountId != *previous) {
             // Another Google user: the old node identity, key and peers belong to the
             // previous user's tailnet.
             QDir(TailscaleService::stateDirectory()).removeRecursively();
-            HiveService::setTailscaleAuthKey(std::nullopt);
-            HiveService::setPeerDevices({});
+            AppSettings::setTailscaleAuthKey(std::nullopt);
+            PeerDirectory::setPeerDevices({});
             refreshPeerDevices();
         }
         if (accountId && !accountId->isEmpty()) {
-            HiveService::setTailscaleUserId(*accountId);
+            AppSettings::setTailscaleUserId(*accountId);
         }
         return post(QStringLiteral("/tailscale-auth"), {{QStringLiteral("googleIdToken"), token}})
             .then(mainContext(), [](const RegistryReply &reply) {
@@ -244,7 +245,7 @@ QFuture<int> TailscaleAuthService::autoRegisterPeers() {
                  TailscaleService::ipNotifier().value().value_or(QString()).split(u',')) {
                 own << a.trimmed();
             }
-            const QList<PeerDevice> stored = HiveService::getPeerDevices();
+            const QList<PeerDevice> stored = PeerDirectory::getPeerDevices();
             QHash<QString, PeerDevice> registered;
             QList<PeerDevice> kept;  // added by hand or migrated
             for (const PeerDevice &p : stored) {
@@ -287,7 +288,7 @@ QFuture<int> TailscaleAuthService::autoRegisterPeers() {
                 discovered.size() == registered.size() && !changed) {
                 return 0;
             }
-            HiveService::setPeerDevices(updated);
+            PeerDirectory::setPeerDevices(updated);
             refreshPeerDevices();
             return added;
         });
@@ -306,7 +307,7 @@ QFuture<bool> TailscaleAuthService::deleteDevice(const QString &deviceId) {
 }
 
 void TailscaleAuthService::refreshPeerDevices() {
-    peers().setValue(HiveService::getPeerDevices());
+    peers().setValue(PeerDirectory::getPeerDevices());
 }
 
 PeerDevicesNotifier &TailscaleAuthService::peerDevicesNotifier() {

@@ -1,9 +1,9 @@
 #include "core/tailnet/tailscale_service.h"
 
 #include "core/common/optional_text_notifier.h"
-#include "core/journal/hive_service.h"
 #include "core/platform/path_service.h"
 #include "core/settings/api_config.h"
+#include "core/tailnet/peer_directory.h"
 #include "core/tailnet/tailscale_ffi.h"
 #include "core/tailnet/tailscale_status_notifier.h"
 
@@ -90,7 +90,7 @@ OptionalTextNotifier &TailscaleService::errorNotifier() {
 }
 
 QString TailscaleService::hostname() {
-    QString id = HiveService::getDeviceId();
+    QString id = PeerDirectory::getDeviceId();
     id.remove(u'-');
     return QStringLiteral("tarno-") + kPlatformWord + u'-' + id.left(8);
 }

@@ -1,6 +1,6 @@
 #include "ui/common/theme_notifier.h"
 
-#include "core/journal/hive_service.h"
+#include "core/settings/app_settings.h"
 
 void ThemeNotifier::setValue(ThemeMode mode) {
     if (mode == m_value) {
@@ -55,5 +55,5 @@ bool isDarkMode() {
 void toggleTheme() {
     const ThemeMode next = isDarkMode() ? ThemeMode::Light : ThemeMode::Dark;
     themeNotifier().setValue(next);
-    HiveService::setThemeMode(ThemeNotifier::toText(next));
+    AppSettings::setThemeMode(ThemeNotifier::toText(next));
 }

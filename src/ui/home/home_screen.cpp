@@ -9,6 +9,7 @@
 #include "core/platform/platform_plugins.h"
 #include "core/platform/url_launcher.h"
 #include "core/security/secured_markers.h"
+#include "core/settings/app_settings.h"
 #include "core/sync/sync_completion_counter.h"
 #include "core/sync/sync_service.h"
 #include "core/tailnet/tailscale_auth_service.h"
@@ -83,7 +84,7 @@ HomeScreen::HomeScreen(QWidget *parent)
     : QWidget(parent),
       m_selectedDay(now()),
       m_lastSeenDay(now()),
-      m_showCalendarEvents(HiveService::isOpen() ? HiveService::getShowCalendarEvents() : true) {
+      m_showCalendarEvents(HiveService::isOpen() ? AppSettings::getShowCalendarEvents() : true) {
     setObjectName(QStringLiteral("homeScreen"));
     setFocusPolicy(Qt::StrongFocus);
 
@@ -358,7 +359,7 @@ void HomeScreen::setShowCalendarEvents(bool show) {
         return;
     }
     m_showCalendarEvents = show;
-    HiveService::setShowCalendarEvents(show);
+    AppSettings::setShowCalendarEvents(show);
     Q_EMIT showCalendarEventsChanged(show);
     refresh();
 }

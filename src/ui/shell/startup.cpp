@@ -8,8 +8,10 @@
 #include "core/link_preview/link_preview_service.h"
 #include "core/platform/path_service.h"
 #include "core/security/security_service.h"
+#include "core/settings/app_settings.h"
 #include "core/sync/sync_service.h"
 #include "core/sync/tailnet_sync_coordinator.h"
+#include "core/tailnet/peer_directory.h"
 #include "core/tailnet/tailnet_startup.h"
 #include "core/tailnet/tailscale_service.h"
 #include "ui/common/theme_notifier.h"
@@ -25,12 +27,13 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
     HiveService::init(dataDirectory);
     PathService::init(dataDirectory);
     SecurityService::setPasswordPrompter(std::make_shared<DialogPasswordPrompter>());
+    SecurityService::setUnsyncedPeersCheck(&PeerDirectory::hasOnlyUnsyncedPeers);
     // The credential store answers asynchronously; nothing is shown before it has.
     FutureWaiter::result(SecurityService::init());
-    HiveService::migratePeerIp();
+    PeerDirectory::migratePeerIp();
 
-    themeNotifier().setValue(ThemeNotifier::fromText(HiveService::getThemeMode()));
-    localeNotifier().setValue(HiveService::getLocale());
+    themeNotifier().setValue(ThemeNotifier::fromText(AppSettings::getThemeMode()));
+    localeNotifier().setValue(AppSettings::getLocale());
 
     TailscaleService::initBindings();
     SyncService::init();
@@ -44,7 +47,7 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
     GoogleCalendarService::signInSilently();
     AppleSignInService::restoreSession();
     LinkPreviewService::init();
-    if (TailscaleService::isBound() && HiveService::getTailscaleEnabled()) {
+    if (TailscaleService::isBound() && AppSettings::getTailscaleEnabled()) {
         TailnetStartup::run();
     }
     return app;

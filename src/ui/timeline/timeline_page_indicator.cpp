@@ -1,7 +1,7 @@
 #include "ui/timeline/timeline_page_indicator.h"
 
-#include "core/journal/hive_service.h"
 #include "core/l10n/app_localizations.h"
+#include "core/settings/app_settings.h"
 #include "ui/common/line_icons.h"
 
 #include <QCheckBox>
@@ -47,7 +47,7 @@ TimelinePageIndicator::TimelinePageIndicator(int page, QWidget *parent)
     row->addWidget(m_timelineTab);
     row->addStretch();
     m_eventsBox->setObjectName(QStringLiteral("eventsBox"));
-    m_eventsBox->setChecked(HiveService::getShowCalendarEvents());
+    m_eventsBox->setChecked(AppSettings::getShowCalendarEvents());
     m_eventsLabel->setObjectName(QStringLiteral("eventsLabel"));
     m_eventsLabel->setCursor(Qt::PointingHandCursor);
     m_eventsLabel->installEventFilter(this);
@@ -94,7 +94,7 @@ void TimelinePageIndicator::setShowCalendarEvents(bool show) {
 }
 
 void TimelinePageIndicator::report(bool show) {
-    HiveService::setShowCalendarEvents(show);
+    AppSettings::setShowCalendarEvents(show);
     Q_EMIT showCalendarEventsChanged(show);
 }
 

@@ -4,6 +4,7 @@
 #include "core/platform/file_dialogs.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
+#include "core/settings/app_settings.h"
 #include "support/await.h"
 
 #include <QDir>
@@ -200,7 +201,7 @@ TEST_F(MediaServiceTest, generateDownloadName_followsRule) {
         MediaService::generateDownloadName(QStringLiteral("doc"), QStringLiteral("/x/1_a.pdf"), at),
         QStringLiteral("DOC_20240305_140709"));
 
-    await(HiveService::setDownloadNamingRule(QStringLiteral("original")));
+    await(AppSettings::setDownloadNamingRule(QStringLiteral("original")));
     EXPECT_EQ(MediaService::generateDownloadName(
                   QStringLiteral("img"), QStringLiteral("/x/1712345678901_vacation.photo.jpg"), at),
               QStringLiteral("vacation.photo"));
@@ -208,13 +209,13 @@ TEST_F(MediaServiceTest, generateDownloadName_followsRule) {
                                                  QStringLiteral("/x/1712345678901_.env"), at),
               QStringLiteral(".env"));
 
-    await(HiveService::setDownloadNamingRule(QStringLiteral("custom")));
-    await(HiveService::setDownloadCustomPrefix(QStringLiteral("Trip")));
+    await(AppSettings::setDownloadNamingRule(QStringLiteral("custom")));
+    await(AppSettings::setDownloadCustomPrefix(QStringLiteral("Trip")));
     EXPECT_EQ(
         MediaService::generateDownloadName(QStringLiteral("aud"), QStringLiteral("/x/1_a.mp3"), at),
         QStringLiteral("Trip_20240305_140709"));
 
-    await(HiveService::setDownloadNamingRule(QStringLiteral("bogus")));
+    await(AppSettings::setDownloadNamingRule(QStringLiteral("bogus")));
     EXPECT_EQ(
         MediaService::generateDownloadName(QStringLiteral("vid"), QStringLiteral("/x/1_a.mp4"), at),
         QStringLiteral("VID_20240305_140709"));

@@ -1,5 +1,6 @@
 // Shows that what SecurityService stores is the documented format, byte for byte,
 // by handing it to an independent Python implementation and back.
+#include "core/security/password_store.h"
 #include "core/security/security_format.h"
 #include "support/security_test_fixture.h"
 
@@ -41,11 +42,11 @@ protected:
 
 TEST_F(CrossCheckTest, setupPassword_saltVerifierAndKeyMatchIndependentDerivation) {
     const QStringList lines =
-        runPython(QStringLiteral("derive"), kPassword, *HiveService::getPbkdf2Salt())
+        runPython(QStringLiteral("derive"), kPassword, *PasswordStore::getPbkdf2Salt())
             .split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], keyEntry);
-    EXPECT_EQ(lines[1], *HiveService::getPasswordHash());
+    EXPECT_EQ(lines[1], *PasswordStore::getPasswordHash());
 }
 
 TEST_F(CrossCheckTest, encryptText_opensWithIndependentDecoder) {

@@ -4,8 +4,11 @@
 #include "core/security/crypto.h"
 #include "core/security/crypto_error.h"
 #include "core/security/password_prompter.h"
+#include "core/security/password_store.h"
 #include "core/security/security_format.h"
 #include "core/security/security_notifier.h"
+#include "core/settings/app_settings.h"
+#include "core/tailnet/peer_directory.h"
 #include "support/file_size_limit.h"
 #include "support/security_test_fixture.h"
 
@@ -75,7 +78,7 @@ protected:
     // the credential store: after init the device is ready with it.
     SecretKey installKey(const QString &changedAt) {
         const SecretKey key = randomKey();
-        await(HiveService::setSecurityData(
+        await(PasswordStore::setSecurityData(
             {base64(Crypto::randomBytes(32)), Crypto::verifier(key), changedAt, std::nullopt}));
         fixture.credentials->entries.insert(keyEntry(), base64(key));
         restart();
@@ -116,15 +119,15 @@ TEST_F(SecurityServiceTest, setupPassword_storesPasswordDataAndKeyAndUnlocks) {
     EXPECT_TRUE(SecurityService::isUnlocked());
     EXPECT_EQ(changed.count(), 1);
 
-    const QString salt = HiveService::getPbkdf2Salt().value_or(QString());
-    const QString hash = HiveService::getPasswordHash().value_or(QString());
+    const QString salt = PasswordStore::getPbkdf2Salt().value_or(QString());
+    const QString hash = PasswordStore::getPasswordHash().value_or(QString());
     EXPECT_EQ(salt.size(), 44);
     EXPECT_EQ(QByteArray::fromBase64(salt.toLatin1()).size(), SecurityFormat::kSaltBytes);
     EXPECT_EQ(hash.size(), 44);
     const QRegularExpression utcMillis(
         QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})?Z$)"));
     EXPECT_TRUE(
-        utcMillis.match(HiveService::getPasswordChangedAt().value_or(QString())).hasMatch());
+        utcMillis.match(PasswordStore::getPasswordChangedAt().value_or(QString())).hasMatch());
 
     const QByteArray key =
         QByteArray::fromBase64(fixture.credentials->entries.value(keyEntry()).toLatin1());
@@ -217,11 +220,11 @@ TEST_F(SecurityServiceTest, recoverWithPassword_wrongThenRight) {
 
 TEST_F(SecurityServiceTest, setupPassword_inRecovery_replacesPasswordData) {
     setUpPassword();
-    const QString oldSalt = *HiveService::getPbkdf2Salt();
+    const QString oldSalt = *PasswordStore::getPbkdf2Salt();
     fixture.credentials->entries.clear();
     restart();
     setUpPassword(QStringLiteral("brand new"));
-    EXPECT_NE(*HiveService::getPbkdf2Salt(), oldSalt);
+    EXPECT_NE(*PasswordStore::getPbkdf2Salt(), oldSalt);
     EXPECT_TRUE(SecurityService::verifyPassword(QStringLiteral("brand new")));
     EXPECT_FALSE(SecurityService::verifyPassword(kPassword));
 }
@@ -230,16 +233,16 @@ TEST_F(SecurityServiceTest, changePassword_wrongOld_changesNothing) {
     setUpPassword();
     const QString segment = SecurityService::encryptText(QStringLiteral("secret"));
     storedMemo(QStringLiteral("m1"), {segment});
-    const auto salt = HiveService::getPbkdf2Salt();
-    const auto hash = HiveService::getPasswordHash();
-    const auto changedAt = HiveService::getPasswordChangedAt();
+    const auto salt = PasswordStore::getPbkdf2Salt();
+    const auto hash = PasswordStore::getPasswordHash();
+    const auto changedAt = PasswordStore::getPasswordChangedAt();
     const auto entry = fixture.credentials->entries;
 
     EXPECT_FALSE(
         await(SecurityService::changePassword(QStringLiteral("wrong"), QStringLiteral("new one"))));
-    EXPECT_EQ(HiveService::getPbkdf2Salt(), salt);
-    EXPECT_EQ(HiveService::getPasswordHash(), hash);
-    EXPECT_EQ(HiveService::getPasswordChangedAt(), changedAt);
+    EXPECT_EQ(PasswordStore::getPbkdf2Salt(), salt);
+    EXPECT_EQ(PasswordStore::getPasswordHash(), hash);
+    EXPECT_EQ(PasswordStore::getPasswordChangedAt(), changedAt);
     EXPECT_EQ(fixture.credentials->entries, entry);
     const Memo memo = *HiveService::getMemoById(QStringLiteral("m1"));
     EXPECT_EQ(memo.encryptedSegments, QStringList{segment});
@@ -256,13 +259,13 @@ TEST_F(SecurityServiceTest, changePassword_reencryptsReadableSegmentsAndCarriesO
     storedMemo(QStringLiteral("a"), {first, noSeparator});
     storedMemo(QStringLiteral("b"), {foreign, second});
     storedMemo(QStringLiteral("plain"), {});
-    const QString oldSalt = *HiveService::getPbkdf2Salt();
+    const QString oldSalt = *PasswordStore::getPbkdf2Salt();
     const DateTime before = DateTime::now();
 
     ASSERT_TRUE(await(SecurityService::changePassword(kPassword, QStringLiteral("new password"))));
 
     EXPECT_EQ(SecurityService::state(), SecurityState::ready);
-    EXPECT_NE(*HiveService::getPbkdf2Salt(), oldSalt);
+    EXPECT_NE(*PasswordStore::getPbkdf2Salt(), oldSalt);
     EXPECT_TRUE(SecurityService::verifyPassword(QStringLiteral("new password")));
     EXPECT_FALSE(SecurityService::verifyPassword(kPassword));
 
@@ -360,7 +363,7 @@ TEST_P(InterruptedChangeTest, everySegmentOpensWithTheOldOrTheNewPassword) {
     const QStringList secrets{QStringLiteral("first secret"), QStringLiteral("second secret")};
     setUpPassword();
     const SecretKey oldKey = keyFromBase64(fixture.credentials->entries.value(keyEntry()));
-    const QString oldSalt = *HiveService::getPbkdf2Salt();
+    const QString oldSalt = *PasswordStore::getPbkdf2Salt();
     const QStringList ids{QStringLiteral("m1"), QStringLiteral("m2")};
     for (const QString &id : ids) {
         storedMemo(id, {SecurityService::encryptText(secrets[0]),
@@ -375,7 +378,7 @@ TEST_P(InterruptedChangeTest, everySegmentOpensWithTheOldOrTheNewPassword) {
     const qint64 memoFrame = (memos - stored) / ids.size();
     if (failing == FailingWrite::switchToNewKey) {
         // Settings larger than the memos, so that a limit lets the memos through.
-        await(HiveService::setDownloadCustomPrefix(QString(int(memos + 3 * memoFrame), u'x')));
+        await(AppSettings::setDownloadCustomPrefix(QString(int(memos + 3 * memoFrame), u'x')));
     }
     const qint64 settings = boxSize(QStringLiteral("settings"));
     {
@@ -411,9 +414,9 @@ TEST_P(InterruptedChangeTest, everySegmentOpensWithTheOldOrTheNewPassword) {
     HiveService::close();
     HiveService::init(fixture.dir.path());
     QList<std::pair<QString, QString>> records{
-        {*HiveService::getPbkdf2Salt(), *HiveService::getPasswordHash()}};
+        {*PasswordStore::getPbkdf2Salt(), *PasswordStore::getPasswordHash()}};
     const QJsonArray retired =
-        QJsonDocument::fromJson(HiveService::getRetiredPasswords().value_or(QString()).toUtf8())
+        QJsonDocument::fromJson(PasswordStore::getRetiredPasswords().value_or(QString()).toUtf8())
             .array();
     for (const QJsonValue &record : retired) {
         records.append({record.toObject().value(QStringLiteral("salt")).toString(),
@@ -453,7 +456,7 @@ TEST_P(InterruptedChangeTest, everySegmentOpensWithTheOldOrTheNewPassword) {
     } else {
         EXPECT_EQ(underNewKey, moved);
     }
-    EXPECT_EQ(HiveService::getPasswordHash() == Crypto::verifier(oldKey),
+    EXPECT_EQ(PasswordStore::getPasswordHash() == Crypto::verifier(oldKey),
               failing != FailingWrite::none);
     EXPECT_EQ(newKey.has_value(), failing != FailingWrite::newKeyData);
 
@@ -482,14 +485,14 @@ TEST_F(SecurityServiceTest, importSecurityData_onVirgin_adoptsWellFormedDataEven
     const QString hash = base64(QByteArray(32, 'h'));
     await(SecurityService::importSecurityData(QStringLiteral("c2FsdA=="), hash, std::nullopt));
     EXPECT_EQ(SecurityService::state(), SecurityState::virgin);
-    EXPECT_FALSE(HiveService::getPbkdf2Salt().has_value());
+    EXPECT_FALSE(PasswordStore::getPbkdf2Salt().has_value());
 
     await(SecurityService::importSecurityData(salt, hash, std::nullopt));
     EXPECT_EQ(SecurityService::state(), SecurityState::recovery);
     EXPECT_FALSE(SecurityService::isUnlocked());
-    EXPECT_EQ(HiveService::getPbkdf2Salt(), salt);
-    EXPECT_EQ(HiveService::getPasswordHash(), hash);
-    EXPECT_FALSE(HiveService::getPasswordChangedAt().has_value());
+    EXPECT_EQ(PasswordStore::getPbkdf2Salt(), salt);
+    EXPECT_EQ(PasswordStore::getPasswordHash(), hash);
+    EXPECT_FALSE(PasswordStore::getPasswordChangedAt().has_value());
 }
 
 namespace {
@@ -531,7 +534,7 @@ TEST_P(ImportTest, importSecurityData) {
     ASSERT_EQ(SecurityService::state(), SecurityState::ready);
     const QString secret = QStringLiteral("1234-5678-9012-3456");
     storedMemo(QStringLiteral("m"), {SecurityService::encryptText(secret)});
-    const auto before = HiveService::getPasswordHash();
+    const auto before = PasswordStore::getPasswordHash();
 
     const SecretKey newKey = randomKey();
     const QString hash = [&] {
@@ -576,16 +579,16 @@ TEST_P(ImportTest, importSecurityData) {
 
     if (!c.adopted) {
         EXPECT_EQ(SecurityService::state(), SecurityState::ready);
-        EXPECT_EQ(HiveService::getPasswordHash(), before);
-        EXPECT_EQ(HiveService::getPasswordChangedAt(), stored.toIsoString());
+        EXPECT_EQ(PasswordStore::getPasswordHash(), before);
+        EXPECT_EQ(PasswordStore::getPasswordChangedAt(), stored.toIsoString());
         EXPECT_EQ(SecurityService::decryptText(
                       HiveService::getMemoById(QStringLiteral("m"))->encryptedSegments[0]),
                   secret);
         return;
     }
     EXPECT_EQ(SecurityService::state(), SecurityState::recovery);
-    EXPECT_EQ(HiveService::getPasswordHash(), hash);
-    EXPECT_EQ(HiveService::getPasswordChangedAt(), changedAt);
+    EXPECT_EQ(PasswordStore::getPasswordHash(), hash);
+    EXPECT_EQ(PasswordStore::getPasswordChangedAt(), changedAt);
 
     // The user types the new password on a later start: the new key is in the store.
     fixture.credentials->entries.insert(keyEntry(), base64(newKey));
@@ -737,6 +740,7 @@ TEST_F(SecurityServiceTest, authenticate_virginWithUnsyncedPeers_offersSyncFirst
     auto prompter = std::make_shared<FakePrompter>();
     prompter->answer = false;
     SecurityService::setPasswordPrompter(prompter);
+    SecurityService::setUnsyncedPeersCheck(&PeerDirectory::hasOnlyUnsyncedPeers);
     QObject screen;
     const PeerDevice never{QStringLiteral("p1"), QStringLiteral("Laptop"),
                            QStringLiteral("100.64.0.2"), std::nullopt};
@@ -755,9 +759,9 @@ TEST_F(SecurityServiceTest, authenticate_virginWithUnsyncedPeers_offersSyncFirst
         {"syncedAsListener", {never}, true, QStringLiteral("setup")},
     };
     for (const Case &c : cases) {
-        await(HiveService::setPeerDevices(c.peers));
+        await(PeerDirectory::setPeerDevices(c.peers));
         if (c.syncedAsListener) {
-            await(HiveService::setLastSyncTime(QStringLiteral("2024-03-05T09:00:00.000")));
+            await(PeerDirectory::setLastSyncTime(QStringLiteral("2024-03-05T09:00:00.000")));
         }
         prompter->calls.clear();
         EXPECT_FALSE(await(SecurityService::authenticate(QPointer<QObject>(&screen)))) << c.name;

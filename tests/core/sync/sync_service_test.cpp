@@ -12,6 +12,7 @@
 #include "core/journal/memo_commands.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
+#include "core/security/password_store.h"
 #include "core/security/security_service.h"
 #include "core/sync/media_transfer.h"
 #include "core/sync/sync_client_worker.h"
@@ -25,6 +26,7 @@
 #include "core/sync/sync_worker_message.h"
 #include "core/sync/tailnet_sync_coordinator.h"
 #include "core/tailnet/peer_devices_notifier.h"
+#include "core/tailnet/peer_directory.h"
 #include "core/tailnet/tailscale_auth_service.h"
 #include "core/tailnet/tailscale_ffi.h"
 #include "core/tailnet/tailscale_service.h"
@@ -277,10 +279,10 @@ protected:
             peers.append(PeerDevice{QStringLiteral("peer-") + ip, QStringLiteral("Peer ") + ip, ip,
                                     std::nullopt});
         }
-        await(HiveService::setPeerDevices(peers));
+        await(PeerDirectory::setPeerDevices(peers));
     }
     std::optional<QString> lastSyncOf(const QString &ip) const {
-        for (const PeerDevice &p : HiveService::getPeerDevices()) {
+        for (const PeerDevice &p : PeerDirectory::getPeerDevices()) {
             if (p.tailscaleIp == ip) {
                 return p.lastSyncTime;
             }
@@ -362,14 +364,14 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
 
     // B's password data put A into recovery.
     waitUntil([] { return SecurityService::state() == SecurityState::recovery; });
-    EXPECT_EQ(HiveService::getPasswordHash(), b.passwordHash);
+    EXPECT_EQ(PasswordStore::getPasswordHash(), b.passwordHash);
 
     EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
     EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::idle);
     EXPECT_FALSE(SyncService::progressNotifier().value());
     EXPECT_EQ(SyncService::syncCompletionCounter().value(), completionsBefore + 1);
     EXPECT_TRUE(lastSyncOf(m_ipB));
-    EXPECT_EQ(TailscaleAuthService::peerDevicesNotifier().value(), HiveService::getPeerDevices());
+    EXPECT_EQ(TailscaleAuthService::peerDevicesNotifier().value(), PeerDirectory::getPeerDevices());
 }
 
 TEST_F(SyncServiceTest, pass_memoWithMissingFile_isFetchedAgainWithItsFile) {
@@ -687,8 +689,8 @@ TEST_F(SyncServiceTest, listener_answersPingWithDeviceAndClosesOtherOpenings) {
     const auto pong = open(SyncMessage{SyncMessageType::ping, {}});
     ASSERT_TRUE(pong);
     EXPECT_EQ(pong->type, SyncMessageType::pong);
-    EXPECT_EQ(pong->payload.value(QStringLiteral("deviceId")), HiveService::getDeviceId());
-    EXPECT_EQ(pong->payload.value(QStringLiteral("deviceName")), HiveService::getDeviceName());
+    EXPECT_EQ(pong->payload.value(QStringLiteral("deviceId")), PeerDirectory::getDeviceId());
+    EXPECT_EQ(pong->payload.value(QStringLiteral("deviceName")), PeerDirectory::getDeviceName());
     EXPECT_FALSE(
         open(SyncMessage{SyncMessageType::memoData,
                          {{QStringLiteral("memo"), memo(QStringLiteral("x"), kT1).toSyncJson()}}}));

@@ -11,9 +11,11 @@
 #include "core/journal/hive_service.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
-#include "core/sync/peer_device.h"
+#include "core/settings/app_settings.h"
 #include "core/tailnet/discovered_device.h"
+#include "core/tailnet/peer_device.h"
 #include "core/tailnet/peer_devices_notifier.h"
+#include "core/tailnet/peer_directory.h"
 #include "core/tailnet/tailnet_startup.h"
 #include "core/tailnet/tailscale_auth_service.h"
 #include "core/tailnet/tailscale_ffi.h"
@@ -233,11 +235,11 @@ TEST_F(TailscaleServiceTest, obtainAuthKey_wrongApiKeyOrNoAccount_fails) {
 
 TEST_F(TailscaleServiceTest, obtainAuthKey_anotherGoogleUser_clearsNodeStateKeyAndPeers) {
     EXPECT_FALSE(await(TailscaleAuthService::obtainAuthKey()).isEmpty());
-    EXPECT_EQ(HiveService::getTailscaleUserId(), QStringLiteral("acct-") + m_email);
+    EXPECT_EQ(AppSettings::getTailscaleUserId(), QStringLiteral("acct-") + m_email);
     QDir().mkpath(m_dir.filePath(QStringLiteral("tailscale_state/sub")));
-    await(HiveService::setTailscaleAuthKey(QStringLiteral("tskey-old")));
-    await(HiveService::setPeerDevices({PeerDevice{QStringLiteral("p"), QStringLiteral("P"),
-                                                  QStringLiteral("127.100.9.9"), std::nullopt}}));
+    await(AppSettings::setTailscaleAuthKey(QStringLiteral("tskey-old")));
+    await(PeerDirectory::setPeerDevices({PeerDevice{QStringLiteral("p"), QStringLiteral("P"),
+                                                    QStringLiteral("127.100.9.9"), std::nullopt}}));
 
     TailscaleAuthService::refreshPeerDevices();
     ASSERT_EQ(TailscaleAuthService::peerDevicesNotifier().value().size(), 1);
@@ -245,10 +247,10 @@ TEST_F(TailscaleServiceTest, obtainAuthKey_anotherGoogleUser_clearsNodeStateKeyA
     signIn(QStringLiteral("other@example.com"));
     EXPECT_FALSE(await(TailscaleAuthService::obtainAuthKey()).isEmpty());
     EXPECT_FALSE(QDir(m_dir.filePath(QStringLiteral("tailscale_state"))).exists());
-    EXPECT_EQ(await(HiveService::getTailscaleAuthKey()), std::nullopt);
-    EXPECT_TRUE(HiveService::getPeerDevices().isEmpty());
+    EXPECT_EQ(await(AppSettings::getTailscaleAuthKey()), std::nullopt);
+    EXPECT_TRUE(PeerDirectory::getPeerDevices().isEmpty());
     EXPECT_TRUE(TailscaleAuthService::peerDevicesNotifier().value().isEmpty());
-    EXPECT_EQ(HiveService::getTailscaleUserId(), QStringLiteral("acct-other@example.com"));
+    EXPECT_EQ(AppSettings::getTailscaleUserId(), QStringLiteral("acct-other@example.com"));
 }
 
 TEST_F(TailscaleServiceTest, autoRegisterPeers_addsOtherDevicesKeepsHandAddedDropsUnlisted) {
@@ -265,7 +267,7 @@ TEST_F(TailscaleServiceTest, autoRegisterPeers_addsOtherDevicesKeepsHandAddedDro
                                   QStringLiteral("2024-03-04T09:00:00.000")};
     const PeerDevice gone{QStringLiteral("hs-gone"), QStringLiteral("Gone"),
                           QStringLiteral("127.100.200.2"), std::nullopt};
-    await(HiveService::setPeerDevices({gone, manual, laptopBefore}));
+    await(PeerDirectory::setPeerDevices({gone, manual, laptopBefore}));
 
     EXPECT_EQ(await(TailscaleAuthService::autoRegisterPeers()), 1);  // the desktop
     const QList<PeerDevice> expected{
@@ -274,20 +276,20 @@ TEST_F(TailscaleServiceTest, autoRegisterPeers_addsOtherDevicesKeepsHandAddedDro
                    laptopBefore.lastSyncTime},
         PeerDevice{QStringLiteral("hs-") + nodeIdOf(desktop), QStringLiteral("tarno-linux-desktop"),
                    desktop, std::nullopt}};
-    EXPECT_EQ(HiveService::getPeerDevices(), expected);
+    EXPECT_EQ(PeerDirectory::getPeerDevices(), expected);
     EXPECT_EQ(TailscaleAuthService::peerDevicesNotifier().value(), expected);
 
     EXPECT_EQ(await(TailscaleAuthService::autoRegisterPeers()), 0);
-    EXPECT_EQ(HiveService::getPeerDevices(), expected);
+    EXPECT_EQ(PeerDirectory::getPeerDevices(), expected);
 }
 
 TEST_F(TailscaleServiceTest, autoRegisterPeers_registryFailure_givesZeroAndKeepsPeers) {
     const PeerDevice manual{QStringLiteral("manual-1"), QStringLiteral("By hand"),
                             QStringLiteral("127.100.200.1"), std::nullopt};
-    await(HiveService::setPeerDevices({manual}));
+    await(PeerDirectory::setPeerDevices({manual}));
     m_account->token = QStringLiteral("e30.c2ln");
     EXPECT_EQ(await(TailscaleAuthService::autoRegisterPeers()), 0);
-    EXPECT_EQ(HiveService::getPeerDevices(), QList<PeerDevice>{manual});
+    EXPECT_EQ(PeerDirectory::getPeerDevices(), QList<PeerDevice>{manual});
 }
 
 TEST_F(TailscaleServiceTest, deleteDevice_removesRegistryNodeOnce) {
@@ -299,30 +301,30 @@ TEST_F(TailscaleServiceTest, deleteDevice_removesRegistryNodeOnce) {
 }
 
 TEST_F(TailscaleServiceTest, startupTask_storedKey_connectsAndRegistersOtherDevices) {
-    await(HiveService::setTailscaleEnabled(true));
-    await(HiveService::setTailscaleAuthKey(s_server->authKey(m_email)));
+    await(AppSettings::setTailscaleEnabled(true));
+    await(AppSettings::setTailscaleAuthKey(s_server->authKey(m_email)));
     const QString laptop = registerOtherDevice(m_email, QStringLiteral("tarno-linux-laptop"));
 
     await(TailnetStartup::run());
     EXPECT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::connected);
-    ASSERT_EQ(HiveService::getPeerDevices().size(), 1);
-    EXPECT_EQ(HiveService::getPeerDevices()[0].tailscaleIp, laptop);
+    ASSERT_EQ(PeerDirectory::getPeerDevices().size(), 1);
+    EXPECT_EQ(PeerDirectory::getPeerDevices()[0].tailscaleIp, laptop);
 }
 
 TEST_F(TailscaleServiceTest, startupTask_noKey_obtainsAndStoresOneOrStaysDown) {
     await(TailnetStartup::run());  // sync not enabled: nothing happens
     EXPECT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::disconnected);
 
-    await(HiveService::setTailscaleEnabled(true));
+    await(AppSettings::setTailscaleEnabled(true));
     m_account->token = QStringLiteral("e30.c2ln");  // the registry refuses
     await(TailnetStartup::run());
     EXPECT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::disconnected);
-    EXPECT_EQ(await(HiveService::getTailscaleAuthKey()), std::nullopt);
+    EXPECT_EQ(await(AppSettings::getTailscaleAuthKey()), std::nullopt);
 
     signIn(m_email);
     await(TailnetStartup::run());
     EXPECT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::connected);
-    EXPECT_TRUE(await(HiveService::getTailscaleAuthKey())
+    EXPECT_TRUE(await(AppSettings::getTailscaleAuthKey())
                     .value_or(QString())
                     .startsWith(QStringLiteral("tskey-auth-")));
 }

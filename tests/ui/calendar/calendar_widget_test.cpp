@@ -1,3 +1,4 @@
+#include "core/settings/app_settings.h"
 #include "support/timeline_fixture.h"
 
 #include "ui/calendar/calendar_grid.h"
@@ -201,7 +202,7 @@ private Q_SLOTS:
         const QString before = button->toolTip();
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(isDarkMode());
-        QCOMPARE(HiveService::getThemeMode(), QStringLiteral("dark"));
+        QCOMPARE(AppSettings::getThemeMode(), QStringLiteral("dark"));
         QVERIFY(button->toolTip() != before);
         themeNotifier().setValue(ThemeMode::Light);
     }

@@ -3,6 +3,9 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/platform/platform_plugins.h"
+#include "core/security/security_service.h"
+#include "core/settings/app_settings.h"
+#include "core/tailnet/peer_directory.h"
 #include "support/await.h"
 #include "support/fake_credential_store.h"
 #include "ui/common/theme_notifier.h"
@@ -30,6 +33,7 @@ private:
     void stop() {
         window.reset();
         HiveService::close();
+        SecurityService::reset();
         themeNotifier().setValue(ThemeMode::System);
         themeNotifier().setPlatformDark(false);
         localeNotifier().setValue(std::nullopt);
@@ -37,8 +41,8 @@ private:
     // Stores settings the way an earlier run would have left them.
     void seed(const QString &dir, const QString &theme, const std::optional<QString> &locale) {
         HiveService::init(dir);
-        await(HiveService::setThemeMode(theme));
-        await(HiveService::setLocale(locale));
+        await(AppSettings::setThemeMode(theme));
+        await(AppSettings::setLocale(locale));
         HiveService::close();
     }
 
@@ -70,7 +74,7 @@ private Q_SLOTS:
         toggleTheme();
         QCOMPARE(themeNotifier().value(), ThemeMode::Light);
         QVERIFY(!isDarkMode());
-        QCOMPARE(HiveService::getThemeMode(), QStringLiteral("light"));
+        QCOMPARE(AppSettings::getThemeMode(), QStringLiteral("light"));
         QCOMPARE(QApplication::palette().color(QPalette::WindowText),
                  lightTheme().palette.color(QPalette::WindowText));
         // The old look lies over the new one and fades away.
@@ -79,6 +83,17 @@ private Q_SLOTS:
         QCOMPARE(fade->geometry(), window->rect());
         QTRY_VERIFY_WITH_TIMEOUT(!window->findChild<QWidget *>(QStringLiteral("lookTransition")),
                                  2000);
+    }
+
+    // A device without a password whose peers never synced with it offers to sync first.
+    void unsyncedPeers_offerSyncFirst() {
+        QTemporaryDir dir;
+        HiveService::init(dir.path());
+        await(PeerDirectory::addPeerDevice({QStringLiteral("p1"), QStringLiteral("Laptop"),
+                                            QStringLiteral("100.64.0.2"), std::nullopt}));
+        HiveService::close();
+        start(dir.path());
+        QVERIFY(SecurityService::needsSyncBeforeSetup());
     }
 
     void storedLocale_choosesTextTable() {

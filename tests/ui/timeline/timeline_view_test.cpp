@@ -1,3 +1,4 @@
+#include "core/settings/app_settings.h"
 #include "support/timeline_fixture.h"
 
 #include "ui/home/sticky_page_physics.h"
@@ -244,14 +245,14 @@ private Q_SLOTS:
         QCOMPARE(view->allDayStrip()->chipRects().size(), 1);
 
         QTest::mouseClick(indicator.eventsBox(), Qt::LeftButton);
-        QVERIFY(!HiveService::getShowCalendarEvents());
+        QVERIFY(!AppSettings::getShowCalendarEvents());
         QVERIFY(itemsOfKind(*view->canvas(), Item::Kind::block).isEmpty());
         QVERIFY(!view->allDayStrip()->isVisible());
         QCOMPARE(itemsOfKind(*view->canvas(), Item::Kind::marker).size(), 1);
 
         // The label toggles the box too.
         QTest::mouseClick(indicator.eventsLabel(), Qt::LeftButton);
-        QVERIFY(HiveService::getShowCalendarEvents());
+        QVERIFY(AppSettings::getShowCalendarEvents());
         QCOMPARE(itemsOfKind(*view->canvas(), Item::Kind::block).size(), 1);
     }
 

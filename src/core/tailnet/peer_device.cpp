@@ -1,4 +1,4 @@
-#include "core/sync/peer_device.h"
+#include "core/tailnet/peer_device.h"
 
 QJsonObject PeerDevice::toJson() const {
     QJsonObject o{

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+
+#include <optional>
+
+// The password data in the settings box: the salt, the key verifier, the time of the
+// last change and the keys no longer in force. Reads come from memory; writes show in
+// the next read at once and their futures finish once they are on disk.
+class PasswordStore {
+public:
+    // Settings keys.
+    static inline const QString kPbkdf2Salt = QStringLiteral("pbkdf2Salt");
+    static inline const QString kPasswordHash = QStringLiteral("passwordHash");
+    static inline const QString kPasswordChangedAt = QStringLiteral("passwordChangedAt");
+    static inline const QString kRetiredPasswords = QStringLiteral("retiredPasswords");
+
+    static std::optional<QString> getPbkdf2Salt();
+    static std::optional<QString> getPasswordHash();
+    static std::optional<QString> getPasswordChangedAt();
+    static QFuture<void> setPbkdf2Salt(const QString &salt);
+    static QFuture<void> setPasswordHash(const QString &hash);
+    static QFuture<void> setPasswordChangedAt(const QString &time);
+    // Salts and verifiers of keys that are no longer in force but may still open
+    // segments: a JSON array of {"salt", "hash"} objects.
+    static std::optional<QString> getRetiredPasswords();
+    // Security data written together, so that no crash leaves half of it; absent
+    // members are left as they are.
+    struct SecurityData {
+        std::optional<QString> salt;
+        std::optional<QString> hash;
+        std::optional<QString> changedAt;
+        std::optional<QString> retiredPasswords;
+    };
+    static QFuture<void> setSecurityData(const SecurityData &data);
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/box/box.h"
+#include "core/box/box_store.h"
+#include "core/journal/hive_service.h"
+#include "core/platform/platform_plugins.h"
+#include "support/await.h"
+#include "support/fake_credential_store.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The journal's boxes, opened in a fresh directory with a fake credential store, for the
+// tests of what is kept in them.
+class JournalFixture {
+public:
+    JournalFixture() {
+        testApplication();
+        credentials = std::make_shared<FakeCredentialStore>();
+        PlatformPlugins::setCredentialStore(credentials);
+        HiveService::init(dir.path());
+    }
+    ~JournalFixture() {
+        HiveService::close();
+        PlatformPlugins::reset();
+    }
+    void reopen() {
+        HiveService::close();
+        HiveService::init(dir.path());
+    }
+    // The settings box itself, to plant values no setter writes.
+    Box &settingsBox() { return *HiveService::store().box(HiveService::kSettingsBox); }
+
+    QTemporaryDir dir;
+    std::shared_ptr<FakeCredentialStore> credentials;
+};
