@@ -82,39 +82,39 @@ QJsonArray arrayOf(const QList<T> &list) {
 
 QJsonValue toJson(const BoxValue &v) {
     switch (v.kind()) {
-        case BoxValue::Kind::Null:
+        case BoxValue::Kind::null:
             return QJsonValue();
-        case BoxValue::Kind::Int:
+        case BoxValue::Kind::integer:
             return QJsonValue(v.toInt());
-        case BoxValue::Kind::Double:
+        case BoxValue::Kind::real:
             return v.toDouble();
-        case BoxValue::Kind::Bool:
+        case BoxValue::Kind::boolean:
             return v.toBool();
-        case BoxValue::Kind::String:
+        case BoxValue::Kind::string:
             return v.toString();
-        case BoxValue::Kind::Bytes: {
+        case BoxValue::Kind::bytes: {
             QJsonArray out;
             for (const char c : v.toBytes()) {
                 out.append(static_cast<quint8>(c));
             }
             return out;
         }
-        case BoxValue::Kind::IntList:
+        case BoxValue::Kind::integerList:
             return arrayOf(v.toIntList());
-        case BoxValue::Kind::DoubleList:
+        case BoxValue::Kind::realList:
             return arrayOf(v.toDoubleList());
-        case BoxValue::Kind::BoolList:
+        case BoxValue::Kind::booleanList:
             return arrayOf(v.toBoolList());
-        case BoxValue::Kind::StringList:
+        case BoxValue::Kind::stringList:
             return QJsonArray::fromStringList(v.toStringList());
-        case BoxValue::Kind::List: {
+        case BoxValue::Kind::list: {
             QJsonArray out;
             for (const BoxValue &e : v.toList()) {
                 out.append(toJson(e));
             }
             return out;
         }
-        case BoxValue::Kind::Map: {
+        case BoxValue::Kind::map: {
             // Map keys may be any value, so entries stay pairs.
             QJsonArray out;
             for (const auto &[key, value] : v.toMap()) {
@@ -122,11 +122,11 @@ QJsonValue toJson(const BoxValue &v) {
             }
             return out;
         }
-        case BoxValue::Kind::DateTime:
+        case BoxValue::Kind::dateTime:
             return v.toDateTime().toIsoString();
-        case BoxValue::Kind::BigInt:
+        case BoxValue::Kind::bigInt:
             return v.toBigInt().decimal;
-        case BoxValue::Kind::Record:
+        case BoxValue::Kind::record:
             if (const Memo *memo = v.recordAs<Memo>()) {
                 return memoToJson(*memo);
             }

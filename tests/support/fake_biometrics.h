@@ -14,6 +14,6 @@ public:
     }
 
     bool available = true;
-    Result result = Result::Success;
+    Result result = Result::success;
     QStringList reasons;
 };

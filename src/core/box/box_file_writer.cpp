@@ -47,26 +47,26 @@ void BoxFileWriter::append(quint64 ticket, std::vector<BoxChange> &changes) {
         std::lock_guard lock(m_mutex);
         // An append the thread has not taken yet absorbs this one, so a burst of small
         // writes costs one job and one wake-up; the batch goes out in order all the same.
-        if (!m_queue.empty() && m_queue.back().op == Op::Append) {
+        if (!m_queue.empty() && m_queue.back().op == Op::append) {
             takeChanges(m_queue.back());
             return;
         }
     }
-    Job job{Op::Append, 0, {}, {}};
+    Job job{Op::append, 0, {}, {}};
     takeChanges(job);
     enqueue(std::move(job));
 }
 
 void BoxFileWriter::compact(quint64 ticket) {
-    enqueue({Op::Compact, ticket, {}, {}});
+    enqueue({Op::compact, ticket, {}, {}});
 }
 
 void BoxFileWriter::clear(quint64 ticket) {
-    enqueue({Op::Clear, ticket, {}, {}});
+    enqueue({Op::clear, ticket, {}, {}});
 }
 
 void BoxFileWriter::flush(quint64 ticket) {
-    enqueue({Op::Flush, ticket, {}, {}});
+    enqueue({Op::flush, ticket, {}, {}});
 }
 
 void BoxFileWriter::enqueue(Job job) {
@@ -120,20 +120,20 @@ void BoxFileWriter::run() {
             }
         };
         for (Job &job : jobs) {
-            if (job.op == Op::Append) {
+            if (job.op == Op::append) {
                 appends.push_back(&job);
                 continue;
             }
             runPendingAppends();
             QString error;
             try {
-                if (job.op == Op::Compact) {
+                if (job.op == Op::compact) {
                     compactNow();
-                } else if (job.op == Op::Clear) {
+                } else if (job.op == Op::clear) {
                     runClear();
                 }
             } catch (const BoxError &e) {
-                const bool compacting = job.op == Op::Compact;
+                const bool compacting = job.op == Op::compact;
                 const QString logged = failure(
                     compacting ? QStringLiteral("compact") : QStringLiteral("clear"), e.message());
                 error = compacting ? e.message() : logged;

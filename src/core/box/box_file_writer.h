@@ -72,9 +72,9 @@ public:
     void compactNow();
 
 private:
-    enum class Op { Append, Compact, Clear, Flush };
+    enum class Op { append, compact, clear, flush };
     struct Job {
-        Op op = Op::Flush;
+        Op op = Op::flush;
         quint64 ticket = 0;  // compact, clear and flush
         // Appends: the changes of every write merged into this job while it waited, and
         // each write's ticket with the end of its changes.

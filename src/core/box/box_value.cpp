@@ -29,14 +29,14 @@ QString demangled(const char *mangled) {
 }  // namespace
 
 QString BoxValue::kindName() const {
-    if (kind() == Kind::Record) {
+    if (kind() == Kind::record) {
         return recordTypeName() + QStringLiteral(" record");
     }
     return QLatin1String(kKindNames[m_data.index()]);
 }
 
 QString BoxValue::recordTypeName() const {
-    if (kind() != Kind::Record) {
+    if (kind() != Kind::record) {
         return {};
     }
     return demangled(std::get<std::shared_ptr<const BoxRecord>>(m_data)->value.type().name());
@@ -106,7 +106,7 @@ QStringList BoxValue::toStringList() const {
         QStringList out;
         out.reserve((*list)->size());
         for (const BoxValue &element : **list) {
-            if (element.kind() != Kind::String) {
+            if (element.kind() != Kind::string) {
                 wrongKind(*this, "StringList");
             }
             out.append(element.toString());

@@ -33,21 +33,21 @@ struct BoxRecord {
 class BoxValue {
 public:
     enum class Kind {
-        Null,
-        Int,
-        Double,
-        Bool,
-        String,
-        Bytes,
-        IntList,
-        DoubleList,
-        BoolList,
-        StringList,
-        List,
-        Map,
-        DateTime,
-        BigInt,
-        Record,
+        null,
+        integer,
+        real,
+        boolean,
+        string,
+        bytes,
+        integerList,
+        realList,
+        booleanList,
+        stringList,
+        list,
+        map,
+        dateTime,
+        bigInt,
+        record,
     };
 
     BoxValue() = default;
@@ -75,7 +75,7 @@ public:
     }
 
     Kind kind() const { return static_cast<Kind>(m_data.index()); }
-    bool isNull() const { return kind() == Kind::Null; }
+    bool isNull() const { return kind() == Kind::null; }
     // A name for messages ("String", "Memo record", ...).
     QString kindName() const;
     // The C++ type name of a record's value ("Memo"); empty for other kinds.
@@ -101,7 +101,7 @@ public:
     // The record's value when this is a record of `T`; nullptr otherwise.
     template <typename T>
     const T *recordAs() const {
-        if (kind() != Kind::Record) {
+        if (kind() != Kind::record) {
             return nullptr;
         }
         return std::any_cast<T>(&std::get<std::shared_ptr<const BoxRecord>>(m_data)->value);

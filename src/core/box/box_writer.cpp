@@ -20,10 +20,10 @@ std::optional<BoxValue::Kind> uniformElementKind(const BoxList &list) {
     }
     const BoxValue::Kind kind = list.first().kind();
     switch (kind) {
-        case BoxValue::Kind::Int:
-        case BoxValue::Kind::Double:
-        case BoxValue::Kind::Bool:
-        case BoxValue::Kind::String:
+        case BoxValue::Kind::integer:
+        case BoxValue::Kind::real:
+        case BoxValue::Kind::boolean:
+        case BoxValue::Kind::string:
             break;
         default:
             return std::nullopt;
@@ -81,22 +81,22 @@ qsizetype utf8Length(QStringView v) {
 
 void checkValue(const BoxAdapterRegistry *registry, const BoxValue &value) {
     switch (value.kind()) {
-        case BoxValue::Kind::Record:
+        case BoxValue::Kind::record:
             if (!registry || !registry->find(value.toRecord().typeId)) {
                 throw unknownType(value);
             }
             return;
-        case BoxValue::Kind::BigInt:
+        case BoxValue::Kind::bigInt:
             if (value.toBigInt().decimal.size() > 255) {
                 throw bigIntTooLong();
             }
             return;
-        case BoxValue::Kind::List:
+        case BoxValue::Kind::list:
             for (const BoxValue &v : value.toList()) {
                 checkValue(registry, v);
             }
             return;
-        case BoxValue::Kind::Map:
+        case BoxValue::Kind::map:
             for (const auto &[k, v] : value.toMap()) {
                 checkValue(registry, k);
                 checkValue(registry, v);
@@ -199,32 +199,32 @@ void BoxWriter::writeKey(const BoxKey &key) {
 
 void BoxWriter::writeValue(const BoxValue &value) {
     switch (value.kind()) {
-        case BoxValue::Kind::Null:
+        case BoxValue::Kind::null:
             writeNull();
             return;
-        case BoxValue::Kind::Int:
+        case BoxValue::Kind::integer:
             writeByte(kInt);
             writeDouble(static_cast<double>(value.toInt()));
             return;
-        case BoxValue::Kind::Double:
+        case BoxValue::Kind::real:
             writeByte(kDouble);
             writeDouble(value.toDouble());
             return;
-        case BoxValue::Kind::Bool:
+        case BoxValue::Kind::boolean:
             writeByte(kBool);
             writeByte(value.toBool() ? 1 : 0);
             return;
-        case BoxValue::Kind::String:
+        case BoxValue::Kind::string:
             writeText(value.toString());
             return;
-        case BoxValue::Kind::Bytes: {
+        case BoxValue::Kind::bytes: {
             const QByteArray bytes = value.toBytes();
             writeByte(kBytes);
             writeUint32(checkedCount(bytes.size()));
             std::memcpy(grow(bytes.size()), bytes.constData(), static_cast<size_t>(bytes.size()));
             return;
         }
-        case BoxValue::Kind::IntList: {
+        case BoxValue::Kind::integerList: {
             const QList<qint64> list = value.toIntList();
             writeByte(kIntList);
             writeUint32(checkedCount(list.size()));
@@ -233,7 +233,7 @@ void BoxWriter::writeValue(const BoxValue &value) {
             }
             return;
         }
-        case BoxValue::Kind::DoubleList: {
+        case BoxValue::Kind::realList: {
             const QList<double> list = value.toDoubleList();
             writeByte(kDoubleList);
             writeUint32(checkedCount(list.size()));
@@ -242,7 +242,7 @@ void BoxWriter::writeValue(const BoxValue &value) {
             }
             return;
         }
-        case BoxValue::Kind::BoolList: {
+        case BoxValue::Kind::booleanList: {
             const QList<bool> list = value.toBoolList();
             writeByte(kBoolList);
             writeUint32(checkedCount(list.size()));
@@ -251,17 +251,17 @@ void BoxWriter::writeValue(const BoxValue &value) {
             }
             return;
         }
-        case BoxValue::Kind::StringList:
+        case BoxValue::Kind::stringList:
             writeTexts(value.toStringList());
             return;
-        case BoxValue::Kind::List: {
+        case BoxValue::Kind::list: {
             const BoxList list = value.toList();
             const std::optional<BoxValue::Kind> uniform = uniformElementKind(list);
-            const quint8 type = !uniform                             ? kList
-                                : *uniform == BoxValue::Kind::String ? kStringList
-                                : *uniform == BoxValue::Kind::Int    ? kIntList
-                                : *uniform == BoxValue::Kind::Double ? kDoubleList
-                                                                     : kBoolList;
+            const quint8 type = !uniform                              ? kList
+                                : *uniform == BoxValue::Kind::string  ? kStringList
+                                : *uniform == BoxValue::Kind::integer ? kIntList
+                                : *uniform == BoxValue::Kind::real    ? kDoubleList
+                                                                      : kBoolList;
             writeByte(type);
             writeUint32(checkedCount(list.size()));
             for (const BoxValue &v : list) {
@@ -285,7 +285,7 @@ void BoxWriter::writeValue(const BoxValue &value) {
             }
             return;
         }
-        case BoxValue::Kind::Map: {
+        case BoxValue::Kind::map: {
             const BoxMap map = value.toMap();
             writeByte(kMap);
             writeUint32(checkedCount(map.size()));
@@ -295,10 +295,10 @@ void BoxWriter::writeValue(const BoxValue &value) {
             }
             return;
         }
-        case BoxValue::Kind::DateTime:
+        case BoxValue::Kind::dateTime:
             writeTime(value.toDateTime());
             return;
-        case BoxValue::Kind::BigInt: {
+        case BoxValue::Kind::bigInt: {
             const QByteArray digits = value.toBigInt().decimal.toUtf8();
             if (digits.size() > 255) {
                 throw bigIntTooLong();
@@ -309,7 +309,7 @@ void BoxWriter::writeValue(const BoxValue &value) {
                         static_cast<size_t>(digits.size()));
             return;
         }
-        case BoxValue::Kind::Record: {
+        case BoxValue::Kind::record: {
             const BoxRecord &record = value.toRecord();
             const BoxTypeAdapter *adapter = m_registry ? m_registry->find(record.typeId) : nullptr;
             if (!adapter) {

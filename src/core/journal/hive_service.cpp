@@ -295,7 +295,7 @@ void HiveService::cleanupOldTombstones() {
         if (value.isNull()) {
             continue;
         }
-        const auto deletedAt = value.kind() == BoxValue::Kind::String
+        const auto deletedAt = value.kind() == BoxValue::Kind::string
                                    ? DateTime::parseIso(value.toString())
                                    : std::nullopt;
         if (!deletedAt || deletedAt->isBefore(limit)) {

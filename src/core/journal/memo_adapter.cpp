@@ -97,11 +97,11 @@ std::any MemoAdapter::read(BoxReader &reader) const {
             f[static_cast<size_t>(index)] = std::move(v);
         }
     }
-    requireKind(f[0], BoxValue::Kind::String, 0);
-    requireKind(f[1], BoxValue::Kind::DateTime, 1);
-    requireKind(f[2], BoxValue::Kind::DateTime, 2);
-    requireKind(f[3], BoxValue::Kind::String, 3);
-    requireKind(f[4], BoxValue::Kind::DateTime, 4);
+    requireKind(f[0], BoxValue::Kind::string, 0);
+    requireKind(f[1], BoxValue::Kind::dateTime, 1);
+    requireKind(f[2], BoxValue::Kind::dateTime, 2);
+    requireKind(f[3], BoxValue::Kind::string, 3);
+    requireKind(f[4], BoxValue::Kind::dateTime, 4);
 
     Memo m(f[0].toString(), f[1].toDateTime(), f[2].toDateTime(), f[3].toString(),
            f[4].toDateTime());

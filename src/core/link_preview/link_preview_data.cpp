@@ -14,8 +14,8 @@ BoxValue optionalText(const std::optional<QString> &text) {
 
 std::optional<QString> readText(const BoxMap &map, const QString &key) {
     for (const auto &[k, v] : map) {
-        if (k.kind() == BoxValue::Kind::String && k.toString() == key) {
-            if (v.kind() == BoxValue::Kind::String) {
+        if (k.kind() == BoxValue::Kind::string && k.toString() == key) {
+            if (v.kind() == BoxValue::Kind::string) {
                 return v.toString();
             }
             return std::nullopt;
@@ -42,7 +42,7 @@ BoxValue LinkPreviewData::toMap() const {
 }
 
 std::optional<LinkPreviewData> LinkPreviewData::fromMap(const BoxValue &value) {
-    if (value.kind() != BoxValue::Kind::Map) {
+    if (value.kind() != BoxValue::Kind::map) {
         return std::nullopt;
     }
     const BoxMap map = value.toMap();

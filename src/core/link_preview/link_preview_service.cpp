@@ -142,7 +142,7 @@ QFuture<void> LinkPreviewService::init() {
     try {
         Box &box = HiveService::openSideBox(kCacheBox);
         const std::optional<BoxValue> version = box.get(kCacheVersionKey);
-        if (version && version->kind() == BoxValue::Kind::Int &&
+        if (version && version->kind() == BoxValue::Kind::integer &&
             version->toInt() == kCacheVersion) {
             return QtFuture::makeReadyFuture();
         }

@@ -115,16 +115,16 @@ QString copyIn(const QString &source, const QString &baseName) {
 
 void append(ImportResult &result, MediaService::AttachmentKind kind, const QString &path) {
     switch (kind) {
-        case MediaService::AttachmentKind::Image:
+        case MediaService::AttachmentKind::image:
             result.images.append(path);
             break;
-        case MediaService::AttachmentKind::Video:
+        case MediaService::AttachmentKind::video:
             result.videos.append(path);
             break;
-        case MediaService::AttachmentKind::Audio:
+        case MediaService::AttachmentKind::audio:
             result.audios.append(path);
             break;
-        case MediaService::AttachmentKind::File:
+        case MediaService::AttachmentKind::file:
             result.files.append(path);
             break;
     }
@@ -218,26 +218,26 @@ QFuture<std::optional<QString>> MediaService::saveImageBytes(
 MediaService::AttachmentKind MediaService::kindOf(const QString &fileName) {
     const QString ext = bareExtension(QFileInfo(fileName).fileName());
     if (kImageExtensions.contains(ext)) {
-        return AttachmentKind::Image;
+        return AttachmentKind::image;
     }
     if (kVideoExtensions.contains(ext)) {
-        return AttachmentKind::Video;
+        return AttachmentKind::video;
     }
     if (kAudioExtensions.contains(ext)) {
-        return AttachmentKind::Audio;
+        return AttachmentKind::audio;
     }
-    return AttachmentKind::File;
+    return AttachmentKind::file;
 }
 
 QString MediaService::directoryOf(AttachmentKind kind) {
     switch (kind) {
-        case AttachmentKind::Image:
+        case AttachmentKind::image:
             return PathService::kImagesDir;
-        case AttachmentKind::Video:
+        case AttachmentKind::video:
             return PathService::kVideosDir;
-        case AttachmentKind::Audio:
+        case AttachmentKind::audio:
             return PathService::kAudiosDir;
-        case AttachmentKind::File:
+        case AttachmentKind::file:
             return PathService::kFilesDir;
     }
     return PathService::kFilesDir;
@@ -252,24 +252,24 @@ QString MediaService::getFileExtension(const QString &path) {
 MediaService::FileIcon MediaService::getFileIcon(const QString &extension) {
     const QString ext = normaliseExtension(extension);
     if (ext == u"pdf") {
-        return FileIcon::Pdf;
+        return FileIcon::pdf;
     }
     if (ext == u"doc" || ext == u"docx" || ext == u"rtf" || ext == u"hwp") {
-        return FileIcon::TextDocument;
+        return FileIcon::textDocument;
     }
     if (ext == u"xls" || ext == u"xlsx" || ext == u"csv") {
-        return FileIcon::Table;
+        return FileIcon::table;
     }
     if (ext == u"ppt" || ext == u"pptx") {
-        return FileIcon::SlideShow;
+        return FileIcon::slideShow;
     }
     if (ext == u"txt" || ext == u"json" || ext == u"xml" || ext == u"md") {
-        return FileIcon::Article;
+        return FileIcon::article;
     }
     if (ext == u"zip" || ext == u"gz" || ext == u"tar") {
-        return FileIcon::Archive;
+        return FileIcon::archive;
     }
-    return FileIcon::Generic;
+    return FileIcon::generic;
 }
 
 bool MediaService::isTextFile(const QString &extension) {
@@ -324,10 +324,10 @@ QFuture<QList<StorageUsage>> MediaService::measureStorage() {
     const QString base = PathService::basePath();
     return QtConcurrent::run([base] {
         const QList<std::pair<StorageUsage::Kind, QString>> dirs = {
-            {StorageUsage::Kind::Image, PathService::kImagesDir},
-            {StorageUsage::Kind::Video, PathService::kVideosDir},
-            {StorageUsage::Kind::Audio, PathService::kAudiosDir},
-            {StorageUsage::Kind::Thumbnail, PathService::kThumbnailsDir},
+            {StorageUsage::Kind::image, PathService::kImagesDir},
+            {StorageUsage::Kind::video, PathService::kVideosDir},
+            {StorageUsage::Kind::audio, PathService::kAudiosDir},
+            {StorageUsage::Kind::thumbnail, PathService::kThumbnailsDir},
         };
         QList<StorageUsage> usage;
         for (const auto &[kind, dir] : dirs) {

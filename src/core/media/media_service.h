@@ -23,7 +23,7 @@ struct ImportResult {
 
 // Space used by one attachment directory.
 struct StorageUsage {
-    enum class Kind { Image, Video, Audio, Thumbnail };
+    enum class Kind { image, video, audio, thumbnail };
     Kind kind;
     qint64 bytes = 0;
 };
@@ -32,8 +32,8 @@ struct StorageUsage {
 // Imports never report errors: a failure gives an empty result.
 class MediaService {
 public:
-    enum class AttachmentKind { Image, Video, Audio, File };
-    enum class FileIcon { Pdf, TextDocument, Table, SlideShow, Article, Archive, Generic };
+    enum class AttachmentKind { image, video, audio, file };
+    enum class FileIcon { pdf, textDocument, table, slideShow, article, archive, generic };
 
     // Copies each existing regular file (directories and missing paths are skipped) into
     // its kind's directory under a new stored name.

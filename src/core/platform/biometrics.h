@@ -6,7 +6,7 @@
 // Local biometric or device-owner authentication.
 class Biometrics {
 public:
-    enum class Result { Success, Failed, Cancelled, Unavailable };
+    enum class Result { success, failed, cancelled, unavailable };
 
     virtual ~Biometrics() = default;
     virtual QFuture<bool> isAvailable() = 0;

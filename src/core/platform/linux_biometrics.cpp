@@ -5,5 +5,5 @@ QFuture<bool> LinuxBiometrics::isAvailable() {
 }
 
 QFuture<Biometrics::Result> LinuxBiometrics::authenticate(const QString &) {
-    return QtFuture::makeReadyFuture(Result::Unavailable);
+    return QtFuture::makeReadyFuture(Result::unavailable);
 }

@@ -35,7 +35,7 @@ class MissingBiometrics final : public Biometrics {
 public:
     QFuture<bool> isAvailable() override { return QtFuture::makeReadyFuture(false); }
     QFuture<Result> authenticate(const QString &) override {
-        return QtFuture::makeReadyFuture(Result::Unavailable);
+        return QtFuture::makeReadyFuture(Result::unavailable);
     }
 };
 

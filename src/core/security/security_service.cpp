@@ -554,13 +554,13 @@ QFuture<bool> biometricUnlock() {
         .then(ui(),
               [](bool isAvailable) {
                   if (!isAvailable) {
-                      return QtFuture::makeReadyFuture(Biometrics::Result::Unavailable);
+                      return QtFuture::makeReadyFuture(Biometrics::Result::unavailable);
                   }
                   return PlatformPlugins::biometrics().authenticate(
                       AppLocalizations::current().securityAuthReason());
               })
         .unwrap()
-        .then(ui(), [](Biometrics::Result result) { return result == Biometrics::Result::Success; })
+        .then(ui(), [](Biometrics::Result result) { return result == Biometrics::Result::success; })
         .onFailed(ui(), [](const std::exception &error) {
             diagnose(QStringLiteral("biometrics"), errorText(error));
             return false;

@@ -15,28 +15,28 @@ void ThemeNotifier::setPlatformDark(bool dark) {
         return;
     }
     m_platformDark = dark;
-    if (m_value == ThemeMode::System) {
+    if (m_value == ThemeMode::system) {
         Q_EMIT changed();
     }
 }
 
 ThemeMode ThemeNotifier::fromText(const QString &text) {
     if (text == u"light") {
-        return ThemeMode::Light;
+        return ThemeMode::light;
     }
     if (text == u"dark") {
-        return ThemeMode::Dark;
+        return ThemeMode::dark;
     }
-    return ThemeMode::System;
+    return ThemeMode::system;
 }
 
 QString ThemeNotifier::toText(ThemeMode mode) {
     switch (mode) {
-        case ThemeMode::Light:
+        case ThemeMode::light:
             return QStringLiteral("light");
-        case ThemeMode::Dark:
+        case ThemeMode::dark:
             return QStringLiteral("dark");
-        case ThemeMode::System:
+        case ThemeMode::system:
             break;
     }
     return QStringLiteral("system");
@@ -49,11 +49,11 @@ ThemeNotifier &themeNotifier() {
 
 bool isDarkMode() {
     const ThemeNotifier &n = themeNotifier();
-    return n.value() == ThemeMode::Dark || (n.value() == ThemeMode::System && n.platformDark());
+    return n.value() == ThemeMode::dark || (n.value() == ThemeMode::system && n.platformDark());
 }
 
 void toggleTheme() {
-    const ThemeMode next = isDarkMode() ? ThemeMode::Light : ThemeMode::Dark;
+    const ThemeMode next = isDarkMode() ? ThemeMode::light : ThemeMode::dark;
     themeNotifier().setValue(next);
     AppSettings::setThemeMode(ThemeNotifier::toText(next));
 }

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-enum class ThemeMode { Light, Dark, System };
+enum class ThemeMode { light, dark, system };
 
 // The theme mode in force; the application rebuilds its look when it changes.
 class ThemeNotifier : public QObject {
@@ -24,7 +24,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    ThemeMode m_value = ThemeMode::System;
+    ThemeMode m_value = ThemeMode::system;
     bool m_platformDark = false;
 };
 

@@ -39,15 +39,15 @@ void paintLock(QPainter &painter, const QRect &rect) {
 
 QStyle::StandardPixmap iconFor(AttachmentTile::Kind kind) {
     switch (kind) {
-        case AttachmentTile::Kind::Video:
+        case AttachmentTile::Kind::video:
             return QStyle::SP_MediaPlay;
-        case AttachmentTile::Kind::Audio:
+        case AttachmentTile::Kind::audio:
             return QStyle::SP_MediaVolume;
-        case AttachmentTile::Kind::LinkCard:
+        case AttachmentTile::Kind::linkCard:
             return QStyle::SP_DirLinkIcon;
-        case AttachmentTile::Kind::Image:
+        case AttachmentTile::Kind::image:
             return QStyle::SP_MessageBoxWarning;  // broken image
-        case AttachmentTile::Kind::File:
+        case AttachmentTile::Kind::file:
             break;
     }
     return QStyle::SP_FileIcon;
@@ -74,11 +74,11 @@ AttachmentTile::AttachmentTile(Kind kind, const QString &path, const QString &la
     m_longPress.setSingleShot(true);
     m_longPress.setInterval(kLongPressMs);
     connect(&m_longPress, &QTimer::timeout, this, [this] {
-        if (m_kind != Kind::LinkCard) {
+        if (m_kind != Kind::linkCard) {
             Q_EMIT securityToggleRequested();
         }
     });
-    if (m_kind == Kind::Image) {
+    if (m_kind == Kind::image) {
         requestImage();
     }
 }
@@ -94,16 +94,16 @@ void AttachmentTile::requestImage() {
 }
 
 void AttachmentTile::paintContent(QPainter &painter, const QRect &rect) const {
-    if (m_kind == Kind::Image && !m_image.isNull()) {
+    if (m_kind == Kind::image && !m_image.isNull()) {
         painter.drawImage(rect, m_image);
         return;
     }
     painter.fillRect(rect, palette().color(QPalette::AlternateBase));
-    if (m_kind == Kind::Image && !m_imageFailed) {
+    if (m_kind == Kind::image && !m_imageFailed) {
         return;  // still decoding
     }
     const QIcon icon = style()->standardIcon(iconFor(m_kind));
-    const bool labelled = m_kind == Kind::File || m_kind == Kind::LinkCard;
+    const bool labelled = m_kind == Kind::file || m_kind == Kind::linkCard;
     const QRect iconRect(rect.center().x() - 14,
                          labelled ? rect.top() + 10 : rect.center().y() - 14, 28, 28);
     icon.paint(&painter, iconRect);
@@ -126,7 +126,7 @@ void AttachmentTile::paintEvent(QPaintEvent *) {
     clip.addRoundedRect(rect(), kRadius, kRadius);
     painter.setClipPath(clip);
     // Images come blurred from the loader; the other kinds are blurred here.
-    if (m_secured && m_kind != Kind::Image) {
+    if (m_secured && m_kind != Kind::image) {
         const qreal dpr = devicePixelRatioF();
         QImage content(size() * dpr, QImage::Format_ARGB32_Premultiplied);
         content.setDevicePixelRatio(dpr);
@@ -167,7 +167,7 @@ void AttachmentTile::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void AttachmentTile::contextMenuEvent(QContextMenuEvent *event) {
-    if (m_kind != Kind::LinkCard) {
+    if (m_kind != Kind::linkCard) {
         Q_EMIT securityToggleRequested();
     }
     event->accept();

@@ -13,7 +13,7 @@ class QToolButton;
 class AttachmentTile : public QWidget {
     Q_OBJECT
 public:
-    enum class Kind { Image, Video, Audio, File, LinkCard };
+    enum class Kind { image, video, audio, file, linkCard };
     static constexpr int kSize = 80;
     static constexpr int kLongPressMs = 500;
 

@@ -808,12 +808,12 @@ void InputWidget::rebuildStrip() {
     QWidget *strip = m_stripArea->widget();
     const auto kindOf = [](const QString &kind) {
         if (kind == ComposerAttachments::kImage)
-            return AttachmentTile::Kind::Image;
+            return AttachmentTile::Kind::image;
         if (kind == ComposerAttachments::kVideo)
-            return AttachmentTile::Kind::Video;
+            return AttachmentTile::Kind::video;
         if (kind == ComposerAttachments::kAudio)
-            return AttachmentTile::Kind::Audio;
-        return AttachmentTile::Kind::File;
+            return AttachmentTile::Kind::audio;
+        return AttachmentTile::Kind::file;
     };
     for (const ComposerAttachments::MediaItem &item : m_attachments.mediaItems()) {
         QString absolute;
@@ -837,7 +837,7 @@ void InputWidget::rebuildStrip() {
         m_stripLayout->insertWidget(m_stripLayout->count() - 1, tile);
     }
     for (const QString &url : m_attachments.linkCards()) {
-        auto *tile = new AttachmentTile(AttachmentTile::Kind::LinkCard, url, UrlChip::hostOf(url),
+        auto *tile = new AttachmentTile(AttachmentTile::Kind::linkCard, url, UrlChip::hostOf(url),
                                         false, strip);
         connect(
             tile, &AttachmentTile::removeRequested, this,

@@ -54,27 +54,27 @@ bool sameValue(const BoxValue &a, const BoxValue &b) {
         return false;
     }
     switch (a.kind()) {
-        case BoxValue::Kind::Null:
+        case BoxValue::Kind::null:
             return true;
-        case BoxValue::Kind::Int:
+        case BoxValue::Kind::integer:
             return a.toInt() == b.toInt();
-        case BoxValue::Kind::Double:
+        case BoxValue::Kind::real:
             return a.toDouble() == b.toDouble();
-        case BoxValue::Kind::Bool:
+        case BoxValue::Kind::boolean:
             return a.toBool() == b.toBool();
-        case BoxValue::Kind::String:
+        case BoxValue::Kind::string:
             return a.toString() == b.toString();
-        case BoxValue::Kind::Bytes:
+        case BoxValue::Kind::bytes:
             return a.toBytes() == b.toBytes();
-        case BoxValue::Kind::IntList:
+        case BoxValue::Kind::integerList:
             return a.toIntList() == b.toIntList();
-        case BoxValue::Kind::DoubleList:
+        case BoxValue::Kind::realList:
             return a.toDoubleList() == b.toDoubleList();
-        case BoxValue::Kind::BoolList:
+        case BoxValue::Kind::booleanList:
             return a.toBoolList() == b.toBoolList();
-        case BoxValue::Kind::StringList:
+        case BoxValue::Kind::stringList:
             return a.toStringList() == b.toStringList();
-        case BoxValue::Kind::List: {
+        case BoxValue::Kind::list: {
             const BoxList x = a.toList();
             const BoxList y = b.toList();
             if (x.size() != y.size()) {
@@ -87,7 +87,7 @@ bool sameValue(const BoxValue &a, const BoxValue &b) {
             }
             return true;
         }
-        case BoxValue::Kind::Map: {
+        case BoxValue::Kind::map: {
             const BoxMap x = a.toMap();
             const BoxMap y = b.toMap();
             if (x.size() != y.size()) {
@@ -100,11 +100,11 @@ bool sameValue(const BoxValue &a, const BoxValue &b) {
             }
             return true;
         }
-        case BoxValue::Kind::DateTime:
+        case BoxValue::Kind::dateTime:
             return a.toDateTime() == b.toDateTime();
-        case BoxValue::Kind::BigInt:
+        case BoxValue::Kind::bigInt:
             return a.toBigInt() == b.toBigInt();
-        case BoxValue::Kind::Record: {
+        case BoxValue::Kind::record: {
             const Memo *x = a.recordAs<Memo>();
             const Memo *y = b.recordAs<Memo>();
             return x && y && *x == *y;

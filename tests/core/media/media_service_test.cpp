@@ -85,7 +85,7 @@ TEST_F(MediaServiceTest, import_sortsByKindAndSkipsFolders) {
     EXPECT_TRUE(kStoredName.match(r.files[0].section(u'/', 1)).hasMatch());
     EXPECT_EQ(MediaService::displayName(r.files[0]), QStringLiteral("Report.PDF"));
     EXPECT_EQ(MediaService::getFileIcon(MediaService::getFileExtension(r.files[0])),
-              MediaService::FileIcon::Pdf);
+              MediaService::FileIcon::pdf);
     EXPECT_EQ(MediaService::getFileExtension(r.files[1]), QStringLiteral(".gz"));
     EXPECT_EQ(MediaService::getFileExtension(r.files[2]), QString());
     EXPECT_EQ(stored(r.images[0]), QByteArray("content"));
@@ -182,9 +182,9 @@ TEST(MediaServiceFormat, formatFileSize) {
 TEST(MediaServiceFormat, iconsAndTextFiles) {
     using Icon = MediaService::FileIcon;
     const QList<std::pair<const char *, Icon>> icons = {
-        {".PDF", Icon::Pdf},        {"hwp", Icon::TextDocument}, {".csv", Icon::Table},
-        {".pptx", Icon::SlideShow}, {".md", Icon::Article},      {".gz", Icon::Archive},
-        {".exe", Icon::Generic},    {"", Icon::Generic}};
+        {".PDF", Icon::pdf},        {"hwp", Icon::textDocument}, {".csv", Icon::table},
+        {".pptx", Icon::slideShow}, {".md", Icon::article},      {".gz", Icon::archive},
+        {".exe", Icon::generic},    {"", Icon::generic}};
     for (const auto &[ext, icon] : icons) {
         EXPECT_EQ(MediaService::getFileIcon(QString::fromUtf8(ext)), icon) << ext;
     }
@@ -240,8 +240,8 @@ TEST_F(MediaServiceTest, measureStorage_sumsFilesRecursivelyPerKind) {
 
     const QList<StorageUsage> usage = await(MediaService::measureStorage());
     ASSERT_EQ(usage.size(), 4);
-    EXPECT_EQ(usage[0].kind, StorageUsage::Kind::Image);
+    EXPECT_EQ(usage[0].kind, StorageUsage::Kind::image);
     EXPECT_EQ(usage[0].bytes, 123);
     EXPECT_EQ(usage[1].bytes, 0);
-    EXPECT_EQ(usage[3].kind, StorageUsage::Kind::Thumbnail);
+    EXPECT_EQ(usage[3].kind, StorageUsage::Kind::thumbnail);
 }

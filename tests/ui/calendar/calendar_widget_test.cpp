@@ -197,14 +197,14 @@ private Q_SLOTS:
     void themeButton_togglesTheThemeAndItsIcon() {
         auto calendar = shown(QDate(2025, 3, 7), SpaceTier::spacious, 800);
         QVERIFY(calendar);
-        themeNotifier().setValue(ThemeMode::Light);
+        themeNotifier().setValue(ThemeMode::light);
         auto *button = calendar->findChild<QToolButton *>(QStringLiteral("themeButton"));
         const QString before = button->toolTip();
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(isDarkMode());
         QCOMPARE(AppSettings::getThemeMode(), QStringLiteral("dark"));
         QVERIFY(button->toolTip() != before);
-        themeNotifier().setValue(ThemeMode::Light);
+        themeNotifier().setValue(ThemeMode::light);
     }
 };
 

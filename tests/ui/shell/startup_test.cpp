@@ -34,7 +34,7 @@ private:
         window.reset();
         HiveService::close();
         SecurityService::reset();
-        themeNotifier().setValue(ThemeMode::System);
+        themeNotifier().setValue(ThemeMode::system);
         themeNotifier().setPlatformDark(false);
         localeNotifier().setValue(std::nullopt);
     }
@@ -72,7 +72,7 @@ private Q_SLOTS:
         themeNotifier().setPlatformDark(true);
         QVERIFY(isDarkMode());
         toggleTheme();
-        QCOMPARE(themeNotifier().value(), ThemeMode::Light);
+        QCOMPARE(themeNotifier().value(), ThemeMode::light);
         QVERIFY(!isDarkMode());
         QCOMPARE(AppSettings::getThemeMode(), QStringLiteral("light"));
         QCOMPARE(QApplication::palette().color(QPalette::WindowText),
