@@ -5,7 +5,6 @@
 #include "core/journal/hive_service.h"
 
 #include "bench_journal.h"
-#include "core/common/future_waiter.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

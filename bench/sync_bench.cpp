@@ -5,7 +5,7 @@
 
 #include "support/dev_server_process.h"
 
-#include "core/common/optional_text_notifier.h"
+#include "core/common/value_notifier.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/memo.h"
 #include "core/platform/path_service.h"
@@ -16,7 +16,7 @@
 #include "core/tailnet/peer_directory.h"
 #include "core/tailnet/tailscale_ffi.h"
 #include "core/tailnet/tailscale_service.h"
-#include "core/tailnet/tailscale_status_notifier.h"
+#include "core/tailnet/tailscale_status.h"
 #include "support/await.h"
 #include "support/fake_credential_store.h"
 

@@ -1,8 +1,8 @@
 #include "core/sync/sync_service.h"
 
 #include "core/common/date_time.h"
-#include "core/common/optional_text_notifier.h"
 #include "core/common/tarno_error.h"
+#include "core/common/value_notifier.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/local_change_notifier.h"
 #include "core/journal/memo.h"
@@ -14,12 +14,11 @@
 #include "core/sync/sync_completion_counter.h"
 #include "core/sync/sync_listener_worker.h"
 #include "core/sync/sync_merge.h"
-#include "core/sync/sync_progress_notifier.h"
-#include "core/sync/sync_state_notifier.h"
+#include "core/sync/sync_state.h"
 #include "core/tailnet/peer_directory.h"
 #include "core/tailnet/tailscale_auth_service.h"
 #include "core/tailnet/tailscale_service.h"
-#include "core/tailnet/tailscale_status_notifier.h"
+#include "core/tailnet/tailscale_status.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -117,14 +116,15 @@ void SyncService::init() {
     if (const QString base = PathService::basePath(); !base.isEmpty()) {
         QDir(MediaTransfer::incomingDirectory(base)).removeRecursively();
     }
-    QObject::connect(&TailscaleService::statusNotifier(), &TailscaleStatusNotifier::changed,
-                     &state().context, [](TailscaleStatus status) {
-                         if (status == TailscaleStatus::connected) {
-                             startListener();
-                         } else {
-                             stopListener();
-                         }
-                     });
+    QObject::connect(
+        &TailscaleService::statusNotifier(), &TailscaleStatusNotifier::changed, &state().context,
+        [] {
+            if (TailscaleService::statusNotifier().value() == TailscaleStatus::connected) {
+                startListener();
+            } else {
+                stopListener();
+            }
+        });
     if (TailscaleService::statusNotifier().value() == TailscaleStatus::connected) {
         startListener();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/value_notifier.h"
+
 #include "core/sync/sync_limits.h"
 #include "core/sync/sync_state.h"
 #include "core/sync/sync_worker_message.h"
@@ -10,10 +12,7 @@
 #include <cstdint>
 #include <optional>
 
-class OptionalTextNotifier;
 class SyncCompletionCounter;
-class SyncProgressNotifier;
-class SyncStateNotifier;
 
 // Peer sync: the listener that serves peers while the tailnet is connected, and the
 // passes that sync with every stored peer. The sync workers never touch the storage;

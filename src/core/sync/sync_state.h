@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/common/value_notifier.h"
+
+#include <optional>
+
 // State of the last or running sync pass.
 enum class SyncState { idle, syncing, error };
 
@@ -14,3 +18,6 @@ struct SyncProgress {
 
     bool operator==(const SyncProgress &) const = default;
 };
+
+using SyncStateNotifier = ValueNotifier<SyncState>;
+using SyncProgressNotifier = ValueNotifier<std::optional<SyncProgress>>;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/common/value_notifier.h"
+
+#include <QList>
+
 #include <QJsonObject>
 #include <QString>
 
@@ -17,3 +21,6 @@ struct PeerDevice {
 
     bool operator==(const PeerDevice &) const = default;
 };
+
+// The stored peer list as last published.
+using PeerDevicesNotifier = ValueNotifier<QList<PeerDevice>>;

@@ -3,7 +3,7 @@
 #include "core/settings/app_settings.h"
 #include "core/tailnet/tailscale_auth_service.h"
 #include "core/tailnet/tailscale_service.h"
-#include "core/tailnet/tailscale_status_notifier.h"
+#include "core/tailnet/tailscale_status.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -1,12 +1,12 @@
 #include "core/tailnet/tailscale_auth_service.h"
 
 #include "core/calendar/google_account.h"
-#include "core/common/optional_text_notifier.h"
 #include "core/common/tarno_error.h"
+#include "core/common/value_notifier.h"
 #include "core/l10n/app_localizations.h"
 #include "core/settings/api_config.h"
 #include "core/settings/app_settings.h"
-#include "core/tailnet/peer_devices_notifier.h"
+#include "core/tailnet/peer_device.h"
 #include "core/tailnet/peer_directory.h"
 #include "core/tailnet/tailscale_service.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/tailnet/peer_device.h"
+
 #include "core/tailnet/discovered_device.h"
 
 #include <QFuture>
@@ -9,7 +11,6 @@
 #include <memory>
 
 class GoogleAccount;
-class PeerDevicesNotifier;
 
 // The maker's device registry: hands out node auth keys and lists the nodes of the
 // signed-in Google user, which become the peer devices the sync client walks. Every

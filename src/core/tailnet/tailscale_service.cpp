@@ -1,11 +1,11 @@
 #include "core/tailnet/tailscale_service.h"
 
-#include "core/common/optional_text_notifier.h"
+#include "core/common/value_notifier.h"
 #include "core/platform/path_service.h"
 #include "core/settings/api_config.h"
 #include "core/tailnet/peer_directory.h"
 #include "core/tailnet/tailscale_ffi.h"
-#include "core/tailnet/tailscale_status_notifier.h"
+#include "core/tailnet/tailscale_status.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/value_notifier.h"
+
 #include "core/tailnet/tailscale_status.h"
 
 #include <QFuture>
@@ -8,9 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-class OptionalTextNotifier;
 class TailscaleFFI;
-class TailscaleStatusNotifier;
 
 // The embedded tailnet node of this device, run through the bridge library. Its state
 // changes only on the user-interface thread; starting and closing the node block inside

@@ -14,7 +14,7 @@
 #include "core/sync/sync_service.h"
 #include "core/tailnet/tailscale_auth_service.h"
 #include "core/tailnet/tailscale_service.h"
-#include "core/tailnet/tailscale_status_notifier.h"
+#include "core/tailnet/tailscale_status.h"
 #include "ui/common/card_icons.h"
 #include "ui/common/transient_notice.h"
 #include "ui/composer/memo_composer.h"
@@ -149,12 +149,11 @@ HomeScreen::HomeScreen(QWidget *parent)
 
     connect(&SyncService::syncCompletionCounter(), &SyncCompletionCounter::changed, this,
             &HomeScreen::refresh);
-    connect(&TailscaleService::statusNotifier(), &TailscaleStatusNotifier::changed, this,
-            [this](TailscaleStatus status) {
-                if (status == TailscaleStatus::connected) {
-                    onRefreshSync();
-                }
-            });
+    connect(&TailscaleService::statusNotifier(), &TailscaleStatusNotifier::changed, this, [this] {
+        if (TailscaleService::statusNotifier().value() == TailscaleStatus::connected) {
+            onRefreshSync();
+        }
+    });
     if (HiveService::isOpen()) {
         refresh();
     }

@@ -6,21 +6,20 @@
 #include "core/box/box.h"
 #include "core/box/box_store.h"
 #include "core/calendar/google_account.h"
-#include "core/common/optional_text_notifier.h"
 #include "core/common/tarno_error.h"
+#include "core/common/value_notifier.h"
 #include "core/journal/hive_service.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
 #include "core/settings/app_settings.h"
 #include "core/tailnet/discovered_device.h"
 #include "core/tailnet/peer_device.h"
-#include "core/tailnet/peer_devices_notifier.h"
 #include "core/tailnet/peer_directory.h"
 #include "core/tailnet/tailnet_startup.h"
 #include "core/tailnet/tailscale_auth_service.h"
 #include "core/tailnet/tailscale_ffi.h"
 #include "core/tailnet/tailscale_service.h"
-#include "core/tailnet/tailscale_status_notifier.h"
+#include "core/tailnet/tailscale_status.h"
 #include "support/await.h"
 #include "support/fake_credential_store.h"
 
@@ -144,7 +143,7 @@ TEST_F(TailscaleServiceTest, hostname_usesPlatformWordAndFirstEightOfDeviceId) {
 TEST_F(TailscaleServiceTest, connect_thenDisconnect_publishesStatusAndAddresses) {
     QList<TailscaleStatus> seen;
     QObject::connect(&TailscaleService::statusNotifier(), &TailscaleStatusNotifier::changed,
-                     [&](TailscaleStatus s) { seen << s; });
+                     [&] { seen << TailscaleService::statusNotifier().value(); });
     connectNode();
     const QString ips = TailscaleService::ipNotifier().value().value_or(QString());
     EXPECT_TRUE(QHostAddress(ips).isInSubnet(QHostAddress(QStringLiteral("127.100.0.0")), 16))
