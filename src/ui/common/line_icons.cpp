@@ -171,8 +171,121 @@ QPainterPath pathFor(LineIcons::Kind kind) {
             p.lineTo(4, 12);
             p.lineTo(10, 18);
             break;
+        case K::lock:
+        case K::brokenImage:
+        case K::link:
+        case K::location:
+        case K::article:
+        case K::reply:
+        case K::audio:
+        case K::today:
+        case K::remove:
+        case K::edit:
+        case K::quote:
+            break;  // solid glyphs, drawn by paintSolidGlyph
     }
     return p;
+}
+
+// The glyphs drawn with filled parts and a heavier stroke (on memo cards); false for the
+// kinds drawn as plain paths.
+bool paintSolidGlyph(QPainter &painter, LineIcons::Kind kind, const QColor &color) {
+    using Kind = LineIcons::Kind;
+    QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    switch (kind) {
+        case Kind::lock:
+            painter.setBrush(color);
+            painter.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawArc(QRectF(8, 4, 8, 12), 0, 180 * 16);
+            painter.drawLine(QPointF(8, 10), QPointF(8, 11));
+            painter.drawLine(QPointF(16, 10), QPointF(16, 11));
+            break;
+        case Kind::brokenImage: {
+            QPainterPath path;
+            path.moveTo(4, 13);
+            path.lineTo(4, 4);
+            path.lineTo(20, 4);
+            path.lineTo(20, 11);
+            path.lineTo(16, 14);
+            path.lineTo(12, 11);
+            path.lineTo(8, 14);
+            path.closeSubpath();
+            painter.drawPath(path);
+            painter.drawPolyline(
+                QPolygonF({QPointF(4, 18), QPointF(8, 15), QPointF(12, 18), QPointF(16, 15),
+                           QPointF(20, 18), QPointF(20, 20), QPointF(4, 20), QPointF(4, 18)}));
+            break;
+        }
+        case Kind::link:
+            painter.rotate(-45);
+            painter.translate(-12, 5);
+            painter.drawRoundedRect(QRectF(3, 8, 10, 7), 3.5, 3.5);
+            painter.drawRoundedRect(QRectF(11, 8, 10, 7), 3.5, 3.5);
+            break;
+        case Kind::today:
+            painter.drawRoundedRect(QRectF(4, 5, 16, 15), 2, 2);
+            painter.drawLine(QPointF(4, 10), QPointF(20, 10));
+            painter.drawLine(QPointF(8, 3), QPointF(8, 6));
+            painter.drawLine(QPointF(16, 3), QPointF(16, 6));
+            painter.setBrush(color);
+            painter.drawRect(QRectF(13, 13, 4, 4));
+            break;
+        case Kind::location: {
+            QPainterPath path;
+            path.moveTo(12, 21);
+            path.cubicTo(6, 14, 5, 11, 5, 9);
+            path.arcTo(QRectF(5, 2, 14, 14), 180, -180);
+            path.cubicTo(19, 11, 18, 14, 12, 21);
+            painter.drawPath(path);
+            painter.drawEllipse(QPointF(12, 9), 2.5, 2.5);
+            break;
+        }
+        case Kind::article:
+            painter.drawPolyline(
+                QPolygonF({QPointF(14, 3), QPointF(6, 3), QPointF(6, 21), QPointF(18, 21),
+                           QPointF(18, 7), QPointF(14, 3), QPointF(14, 7), QPointF(18, 7)}));
+            painter.drawLine(QPointF(9, 12), QPointF(15, 12));
+            painter.drawLine(QPointF(9, 16), QPointF(15, 16));
+            break;
+        case Kind::reply:
+            painter.drawPolyline(QPolygonF({QPointF(9, 5), QPointF(4, 10), QPointF(9, 15)}));
+            painter.drawArc(QRectF(4, 10, 16, 16), 90 * 16, -90 * 16);
+            painter.drawLine(QPointF(4, 10), QPointF(12, 10));
+            break;
+        case Kind::audio:
+            painter.drawLine(QPointF(10, 18), QPointF(10, 4));
+            painter.drawLine(QPointF(10, 4), QPointF(18, 6));
+            painter.setBrush(color);
+            painter.drawEllipse(QPointF(7.5, 18), 2.5, 2.5);
+            break;
+        case Kind::remove:
+            painter.drawLine(QPointF(4, 6), QPointF(20, 6));
+            painter.drawLine(QPointF(9, 6), QPointF(10, 3));
+            painter.drawLine(QPointF(10, 3), QPointF(14, 3));
+            painter.drawLine(QPointF(14, 3), QPointF(15, 6));
+            painter.drawPolyline(
+                QPolygonF({QPointF(6, 6), QPointF(7, 21), QPointF(17, 21), QPointF(18, 6)}));
+            painter.drawLine(QPointF(10, 10), QPointF(10, 17));
+            painter.drawLine(QPointF(14, 10), QPointF(14, 17));
+            break;
+        case Kind::edit:
+            painter.drawPolygon(QPolygonF(
+                {QPointF(4, 20), QPointF(5, 15), QPointF(16, 4), QPointF(20, 8), QPointF(9, 19)}));
+            break;
+        case Kind::quote:
+            painter.setBrush(color);
+            painter.drawEllipse(QPointF(8, 10), 3, 3);
+            painter.drawEllipse(QPointF(16, 10), 3, 3);
+            painter.drawLine(QPointF(11, 10), QPointF(8, 18));
+            painter.drawLine(QPointF(19, 10), QPointF(16, 18));
+            break;
+        default:
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -183,6 +296,10 @@ void LineIcons::paint(QPainter &painter, Kind kind, const QRectF &box, const QCo
     painter.translate(box.topLeft());
     const qreal scale = std::min(box.width(), box.height()) / 24.0;
     painter.scale(scale, scale);
+    if (paintSolidGlyph(painter, kind, color)) {
+        painter.restore();
+        return;
+    }
     QPen pen(color, 1.8);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
@@ -191,6 +308,15 @@ void LineIcons::paint(QPainter &painter, Kind kind, const QRectF &box, const QCo
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(pathFor(kind));
     painter.restore();
+}
+
+QPixmap LineIcons::pixmap(Kind kind, int size, const QColor &color, qreal devicePixelRatio) {
+    QPixmap pm(QSize(size, size) * devicePixelRatio);
+    pm.setDevicePixelRatio(devicePixelRatio);
+    pm.fill(Qt::transparent);
+    QPainter painter(&pm);
+    paint(painter, kind, QRectF(0, 0, size, size), color);
+    return pm;
 }
 
 QIcon LineIcons::icon(Kind kind, int size, const QColor &color) {

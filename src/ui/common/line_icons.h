@@ -2,12 +2,14 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPixmap>
 
 class QPainter;
 class QRectF;
 
-// The small line icons of the timeline, calendar header and search, drawn rather than
-// loaded so that they follow the theme's colours on every platform.
+// The application's small line icons (cards, composer, timeline, calendar header,
+// search), drawn rather than loaded so that they stay sharp at every pixel ratio and
+// follow the theme's colours on every platform.
 class LineIcons {
 public:
     enum class Kind {
@@ -32,9 +34,21 @@ public:
         expandUp,
         more,
         close,
-        back
+        back,
+        lock,
+        brokenImage,
+        link,
+        location,
+        article,
+        reply,
+        audio,
+        today,
+        remove,
+        edit,
+        quote
     };
 
     static void paint(QPainter &painter, Kind kind, const QRectF &box, const QColor &color);
+    static QPixmap pixmap(Kind kind, int size, const QColor &color, qreal devicePixelRatio = 1.0);
     static QIcon icon(Kind kind, int size, const QColor &color);
 };

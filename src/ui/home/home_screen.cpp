@@ -15,7 +15,7 @@
 #include "core/tailnet/tailscale_auth_service.h"
 #include "core/tailnet/tailscale_service.h"
 #include "core/tailnet/tailscale_status.h"
-#include "ui/common/card_icons.h"
+#include "ui/common/line_icons.h"
 #include "ui/common/transient_notice.h"
 #include "ui/composer/memo_composer.h"
 #include "ui/home/horizontal_pager.h"
@@ -110,8 +110,8 @@ HomeScreen::HomeScreen(QWidget *parent)
     m_todayButton->setObjectName(QStringLiteral("todayButton"));
     m_todayButton->setToolTip(AppLocalizations::current().homeToday());
     m_todayButton->setFixedSize(kTodayButtonSize, kTodayButtonSize);
-    m_todayButton->setIcon(QIcon(CardIcons::pixmap(
-        CardIcons::Kind::today, 22, palette().color(QPalette::WindowText), devicePixelRatioF())));
+    m_todayButton->setIcon(QIcon(LineIcons::pixmap(
+        LineIcons::Kind::today, 22, palette().color(QPalette::WindowText), devicePixelRatioF())));
     m_todayButton->setIconSize(QSize(22, 22));
     m_todayButton->setStyleSheet(
         QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: %3px; }")

@@ -4,8 +4,8 @@
 #include "core/media/media_service.h"
 #include "core/platform/platform_plugins.h"
 #include "core/platform/url_launcher.h"
-#include "ui/common/card_icons.h"
 #include "ui/common/elided_label.h"
+#include "ui/common/line_icons.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -15,21 +15,21 @@
 
 namespace {
 
-CardIcons::Kind iconFor(SidePanelType type) {
+LineIcons::Kind iconFor(SidePanelType type) {
     switch (type) {
         case SidePanelType::image:
-            return CardIcons::Kind::brokenImage;
+            return LineIcons::Kind::brokenImage;
         case SidePanelType::video:
-            return CardIcons::Kind::video;
+            return LineIcons::Kind::video;
         case SidePanelType::audio:
-            return CardIcons::Kind::audio;
+            return LineIcons::Kind::audio;
         case SidePanelType::markdown:
-            return CardIcons::Kind::article;
+            return LineIcons::Kind::article;
         case SidePanelType::pdf:
         case SidePanelType::text:
             break;
     }
-    return CardIcons::Kind::file;
+    return LineIcons::Kind::file;
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ SidePanelWidget::SidePanelWidget(SidePanelContent content, QWidget *parent)
     auto *icon = new QToolButton(this);
     icon->setEnabled(false);
     icon->setAutoRaise(true);
-    icon->setIcon(QIcon(CardIcons::pixmap(iconFor(m_content.type), 20, ink, devicePixelRatioF())));
+    icon->setIcon(QIcon(LineIcons::pixmap(iconFor(m_content.type), 20, ink, devicePixelRatioF())));
     header->addWidget(icon);
     header->addWidget(new ElidedLabel(MediaService::displayName(m_content.primaryPath()), 1, this),
                       1);
@@ -55,7 +55,7 @@ SidePanelWidget::SidePanelWidget(SidePanelContent content, QWidget *parent)
     close->setObjectName(QStringLiteral("sidePanelClose"));
     close->setAutoRaise(true);
     close->setToolTip(texts.sidePanelClose());
-    close->setIcon(QIcon(CardIcons::pixmap(CardIcons::Kind::close, 20, ink, devicePixelRatioF())));
+    close->setIcon(QIcon(LineIcons::pixmap(LineIcons::Kind::close, 20, ink, devicePixelRatioF())));
     connect(close, &QToolButton::clicked, this, &SidePanelWidget::closeRequested);
     header->addWidget(close);
     column->addLayout(header);

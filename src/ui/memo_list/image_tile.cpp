@@ -1,6 +1,6 @@
 #include "ui/memo_list/image_tile.h"
 
-#include "ui/common/card_icons.h"
+#include "ui/common/line_icons.h"
 #include "ui/media/image_loader.h"
 
 #include <QPainter>
@@ -94,7 +94,7 @@ void ImageTile::paintEvent(QPaintEvent *) {
         painter.setBrush(kBrokenBox);
         painter.drawRoundedRect(box, kCornerRadius, kCornerRadius);
         const int icon = m_fixedSize.isEmpty() ? kBrokenIconFull : kBrokenIconTile;
-        CardIcons::paint(painter, CardIcons::Kind::brokenImage,
+        LineIcons::paint(painter, LineIcons::Kind::brokenImage,
                          QRectF((width() - icon) / 2.0, (height() - icon) / 2.0, icon, icon),
                          palette().color(QPalette::WindowText));
         return;
@@ -123,7 +123,7 @@ void ImageTile::paintEvent(QPaintEvent *) {
         painter.setBrush(QColor(0, 0, 0, 128));
         painter.drawEllipse(circle);
         const qreal inset = (kLockCircle - kLockIcon) / 2.0;
-        CardIcons::paint(painter, CardIcons::Kind::lock,
+        LineIcons::paint(painter, LineIcons::Kind::lock,
                          circle.adjusted(inset, inset, -inset, -inset), Qt::white);
     }
 }

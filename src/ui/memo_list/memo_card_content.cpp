@@ -14,9 +14,9 @@
 #include "core/platform/platform_plugins.h"
 #include "core/platform/url_launcher.h"
 #include "core/security/security_service.h"
-#include "ui/common/card_icons.h"
 #include "ui/common/elided_label.h"
 #include "ui/common/flow_layout.h"
+#include "ui/common/line_icons.h"
 #include "ui/common/press_gesture.h"
 #include "ui/common/transient_notice.h"
 #include "ui/memo_list/image_tile.h"
@@ -53,9 +53,9 @@ QString escaped(const QString &text) {
     return text.toHtmlEscaped();
 }
 
-QLabel *iconLabel(CardIcons::Kind kind, const QColor &color, int size, QWidget *parent) {
+QLabel *iconLabel(LineIcons::Kind kind, const QColor &color, int size, QWidget *parent) {
     auto *label = new QLabel(parent);
-    label->setPixmap(CardIcons::pixmap(kind, size, color, parent->devicePixelRatioF()));
+    label->setPixmap(LineIcons::pixmap(kind, size, color, parent->devicePixelRatioF()));
     label->setFixedSize(size, size);
     return label;
 }
@@ -235,7 +235,7 @@ void MemoCardContent::buildQuotedMemoCard(QVBoxLayout *layout) {
     rowLayout->setSpacing(6);
     const QColor ink = palette().color(QPalette::WindowText);
     if (quoted) {
-        rowLayout->addWidget(iconLabel(CardIcons::Kind::reply, ink, kSmallIcon, row), 0,
+        rowLayout->addWidget(iconLabel(LineIcons::Kind::reply, ink, kSmallIcon, row), 0,
                              Qt::AlignTop);
         rowLayout->addWidget(new ElidedLabel(m_memo.quotedMemoPreview.value_or(QString()), 2, row),
                              1);
@@ -247,7 +247,7 @@ void MemoCardContent::buildQuotedMemoCard(QVBoxLayout *layout) {
     } else {
         QColor faintIcon = ink;
         faintIcon.setAlphaF(0.4f);
-        rowLayout->addWidget(iconLabel(CardIcons::Kind::reply, faintIcon, kSmallIcon, row), 0,
+        rowLayout->addWidget(iconLabel(LineIcons::Kind::reply, faintIcon, kSmallIcon, row), 0,
                              Qt::AlignTop);
         auto *label = new QLabel(AppLocalizations::current().memoDeletedQuote(), row);
         label->setObjectName(QStringLiteral("deletedQuote"));
@@ -514,9 +514,9 @@ QWidget *MemoCardContent::buildAttachmentList(const QString &kind, const QString
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kTileSpacing);
-    const CardIcons::Kind icon = kind == u"vid"   ? CardIcons::Kind::video
-                                 : kind == u"aud" ? CardIcons::Kind::audio
-                                                  : CardIcons::Kind::file;
+    const LineIcons::Kind icon = kind == u"vid"   ? LineIcons::Kind::video
+                                 : kind == u"aud" ? LineIcons::Kind::audio
+                                                  : LineIcons::Kind::file;
     const QColor ink = palette().color(QPalette::WindowText);
     for (int i = 0; i < paths.size(); ++i) {
         const QString key = kind + QLatin1Char(':') + QString::number(i);
@@ -529,7 +529,7 @@ QWidget *MemoCardContent::buildAttachmentList(const QString &kind, const QString
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(8, 6, 8, 6);
         rowLayout->setSpacing(8);
-        rowLayout->addWidget(iconLabel(locked ? CardIcons::Kind::lock : icon, ink, 20, row));
+        rowLayout->addWidget(iconLabel(locked ? LineIcons::Kind::lock : icon, ink, 20, row));
         auto *name = new ElidedLabel(locked ? SecuredChip::placeholder({}, -1).repeated(2)
                                             : MediaService::displayName(paths.at(i)),
                                      1, row);
@@ -629,7 +629,7 @@ QWidget *MemoCardContent::buildLinkCardWidget(const QString &url) {
     }
     auto *row = new QHBoxLayout;
     row->setSpacing(6);
-    row->addWidget(iconLabel(CardIcons::Kind::link, ink, kSmallIcon, card));
+    row->addWidget(iconLabel(LineIcons::Kind::link, ink, kSmallIcon, card));
     const QString domain = preview && !preview->domain.isEmpty() ? preview->domain : host;
     auto *domainLabel = new ElidedLabel(domain, 1, card);
     domainLabel->setObjectName(QStringLiteral("linkDomain"));
@@ -697,7 +697,7 @@ void MemoCardContent::buildCalendarEventContent(QVBoxLayout *layout) {
     }
     auto *timeRow = new QHBoxLayout;
     timeRow->setSpacing(6);
-    timeRow->addWidget(iconLabel(CardIcons::Kind::event, ink, kSmallIcon, m_body));
+    timeRow->addWidget(iconLabel(LineIcons::Kind::event, ink, kSmallIcon, m_body));
     auto *time = new QLabel(timeText, m_body);
     time->setObjectName(QStringLiteral("eventTime"));
     timeRow->addWidget(time, 1);
@@ -705,7 +705,7 @@ void MemoCardContent::buildCalendarEventContent(QVBoxLayout *layout) {
     if (m_memo.eventLocation && !m_memo.eventLocation->isEmpty()) {
         auto *locationRow = new QHBoxLayout;
         locationRow->setSpacing(6);
-        locationRow->addWidget(iconLabel(CardIcons::Kind::location, ink, kSmallIcon, m_body));
+        locationRow->addWidget(iconLabel(LineIcons::Kind::location, ink, kSmallIcon, m_body));
         locationRow->addWidget(new ElidedLabel(*m_memo.eventLocation, 1, m_body), 1);
         layout->addSpacing(kTextGap);
         layout->addLayout(locationRow);
@@ -739,7 +739,7 @@ void MemoCardContent::buildMdMemoContent(QVBoxLayout *layout) {
     layout->addSpacing(kTextGap);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    titleRow->addWidget(iconLabel(CardIcons::Kind::article, palette().color(QPalette::WindowText),
+    titleRow->addWidget(iconLabel(LineIcons::Kind::article, palette().color(QPalette::WindowText),
                                   kSmallIcon, m_body));
     auto *titleLabel = new ElidedLabel(title, 1, m_body);
     titleLabel->setObjectName(QStringLiteral("documentTitle"));

@@ -2,7 +2,7 @@
 
 #include "ui/media/image_loader.h"
 
-#include "ui/common/card_icons.h"
+#include "ui/common/line_icons.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -49,7 +49,7 @@ QImage SecuredChip::render(const QString &placeholder, const QFont &font, const 
         QPainterPath box;
         box.addRoundedRect(QRectF(0, 0, width, height), kCornerRadius, kCornerRadius);
         painter.fillPath(box, background);
-        CardIcons::paint(painter, CardIcons::Kind::lock,
+        LineIcons::paint(painter, LineIcons::Kind::lock,
                          QRectF(kPadding, (height - kIconSize) / 2.0, kIconSize, kIconSize),
                          foreground);
         painter.setFont(textFont);

@@ -1,7 +1,7 @@
 #include "ui/memo_list/swipeable_memo_card.h"
 
 #include "core/l10n/app_localizations.h"
-#include "ui/common/card_icons.h"
+#include "ui/common/line_icons.h"
 #include "ui/memo_list/memo_card_content.h"
 
 #include <QChildEvent>
@@ -91,8 +91,8 @@ SwipeableMemoCard::SwipeableMemoCard(const Memo &memo, bool inDrawer, QWidget *p
     m_deleteButton = new QToolButton(m_background);
     m_deleteButton->setObjectName(QStringLiteral("swipeDeleteButton"));
     m_deleteButton->setAutoRaise(true);
-    m_deleteButton->setIcon(QIcon(CardIcons::pixmap(
-        CardIcons::Kind::remove, 24, palette().color(QPalette::Base), devicePixelRatioF())));
+    m_deleteButton->setIcon(QIcon(LineIcons::pixmap(
+        LineIcons::Kind::remove, 24, palette().color(QPalette::Base), devicePixelRatioF())));
     m_deleteButton->setIconSize(QSize(24, 24));
     m_deleteButton->setToolTip(AppLocalizations::current().memoActionDelete());
     connect(m_deleteButton, &QToolButton::clicked, this,
@@ -335,12 +335,12 @@ void SwipeableMemoCard::contextMenuEvent(QContextMenuEvent *event) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 14px 24px 14px 12px; }"));
     if (m_editable && !memo().isEvent()) {
-        menu->addAction(QIcon(CardIcons::pixmap(CardIcons::Kind::edit, kMenuIcon, ink, dpr)),
+        menu->addAction(QIcon(LineIcons::pixmap(LineIcons::Kind::edit, kMenuIcon, ink, dpr)),
                         texts.memoActionEdit(), this, [this] { Q_EMIT editRequested(memo()); });
     }
-    menu->addAction(QIcon(CardIcons::pixmap(CardIcons::Kind::quote, kMenuIcon, ink, dpr)),
+    menu->addAction(QIcon(LineIcons::pixmap(LineIcons::Kind::quote, kMenuIcon, ink, dpr)),
                     texts.memoActionQuote(), this, [this] { Q_EMIT quoteRequested(memo()); });
-    menu->addAction(QIcon(CardIcons::pixmap(CardIcons::Kind::remove, kMenuIcon, ink, dpr)),
+    menu->addAction(QIcon(LineIcons::pixmap(LineIcons::Kind::remove, kMenuIcon, ink, dpr)),
                     texts.memoActionDelete(), this, [this] { Q_EMIT deleteRequested(memo()); });
     menu->popup(event->globalPos());
     event->accept();
