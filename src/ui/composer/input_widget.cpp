@@ -1,5 +1,6 @@
 #include "ui/composer/input_widget.h"
 
+#include "core/common/when_finished.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/memo_commands.h"
 #include "core/l10n/app_localizations.h"
@@ -22,7 +23,6 @@
 #include <QDateTime>
 #include <QDragEnterEvent>
 #include <QFrame>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -51,25 +51,6 @@ const QRegularExpression &urlPattern() {
     static const QRegularExpression re(QStringLiteral(R"(https?://[^\s<>\[\]{}|\\^`"]+)"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
-}
-
-// Calls `ok` or `failed` (with the error text) on `context`'s thread once `future`
-// finishes; neither runs once `context` is gone.
-template <typename T>
-void whenFinished(QFuture<T> future, QObject *context, std::function<void()> ok,
-                  std::function<void(const QString &)> failed) {
-    auto *watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, ok, failed] {
-        watcher->deleteLater();
-        try {
-            watcher->future().waitForFinished();
-        } catch (const std::exception &error) {
-            failed(QString::fromUtf8(error.what()));
-            return;
-        }
-        ok();
-    });
-    watcher->setFuture(future);
 }
 
 // Whether a memo is stored; false too when the memo box cannot be read, as after the
@@ -636,23 +617,33 @@ void InputWidget::storeMemo() {
     const QString id = memo.id;
     const std::optional<QString> replacedId =
         editing ? std::optional<QString>(editing->id) : std::nullopt;
-    whenFinished(
-        MemoCommands::saveMemo(memo, replacedId), this,
-        [this, id, replacedId] { finishSave(id, replacedId.has_value()); },
-        [this, id, replacedId](const QString &error) {
-            if (replacedId && isStored(id)) {
-                // The new version is stored; only retiring the old one failed, so the
-                // edit is done and the user has both versions.
-                qCWarning(lcComposer).noquote()
-                    << "[InputWidget] edit: retiring version" << *replacedId << "failed:" << error;
-                finishSave(id, true);
-                return;
-            }
-            qCWarning(lcComposer).noquote()
-                << "[InputWidget] save: storing the memo failed:" << error;
-            m_saving = false;
-            Q_EMIT noticeRequested(AppLocalizations::current().composerSaveFailed());
-        });
+    whenFinished(MemoCommands::saveMemo(memo, replacedId), this,
+                 [this, id, replacedId](QFuture<void> saved) {
+                     QString error;
+                     bool failed = false;
+                     try {
+                         saved.waitForFinished();
+                     } catch (const std::exception &e) {
+                         failed = true;
+                         error = QString::fromUtf8(e.what());
+                     }
+                     if (!failed) {
+                         finishSave(id, replacedId.has_value());
+                         return;
+                     }
+                     if (replacedId && isStored(id)) {
+                         // The new version is stored; only retiring the old one failed, so the
+                         // edit is done and the user has both versions.
+                         qCWarning(lcComposer).noquote() << "[InputWidget] edit: retiring version"
+                                                         << *replacedId << "failed:" << error;
+                         finishSave(id, true);
+                         return;
+                     }
+                     qCWarning(lcComposer).noquote()
+                         << "[InputWidget] save: storing the memo failed:" << error;
+                     m_saving = false;
+                     Q_EMIT noticeRequested(AppLocalizations::current().composerSaveFailed());
+                 });
 }
 
 void InputWidget::finishSave(const QString &id, bool wasEditing) {
