@@ -7,26 +7,26 @@
 #include <variant>
 
 // The messages from the sync workers to the user-interface side, which applies them in
-// arrival order: one struct per kind, `kind` being the name logs give it.
+// arrival order: one struct per kind, `kKind` being the name logs give it.
 namespace SyncWorkerMessages {
 
 // The listener is open under this handle.
 struct ListenerHandle {
-    static constexpr char kind[] = "listenerHandle";
+    static constexpr char kKind[] = "listenerHandle";
     qint64 lnHandle = 0;
     friend bool operator==(const ListenerHandle &, const ListenerHandle &) = default;
 };
 
 // Ends the exchange as failed.
 struct Error {
-    static constexpr char kind[] = "error";
+    static constexpr char kKind[] = "error";
     QString message;
     friend bool operator==(const Error &, const Error &) = default;
 };
 
 // The peer's password data; `changedAt` absent when the peer sent none.
 struct ImportSecurityData {
-    static constexpr char kind[] = "importSecurityData";
+    static constexpr char kKind[] = "importSecurityData";
     QString salt;
     QString hash;
     std::optional<QString> changedAt;
@@ -34,14 +34,14 @@ struct ImportSecurityData {
 };
 
 struct ApplyTombstone {
-    static constexpr char kind[] = "applyTombstone";
+    static constexpr char kKind[] = "applyTombstone";
     QString memoId;
     friend bool operator==(const ApplyTombstone &, const ApplyTombstone &) = default;
 };
 
 // A memo sync object the peer sent.
 struct StoreMemo {
-    static constexpr char kind[] = "storeMemo";
+    static constexpr char kKind[] = "storeMemo";
     QJsonObject memo;
     friend bool operator==(const StoreMemo &, const StoreMemo &) = default;
 };
@@ -49,14 +49,14 @@ struct StoreMemo {
 // A verified file waiting inside the base path at `tempPath`, to be moved to the relative
 // attachment path `path`.
 struct StoreFile {
-    static constexpr char kind[] = "storeFile";
+    static constexpr char kKind[] = "storeFile";
     QString path;
     QString tempPath;
     friend bool operator==(const StoreFile &, const StoreFile &) = default;
 };
 
 struct Progress {
-    static constexpr char kind[] = "progress";
+    static constexpr char kKind[] = "progress";
     int totalMemos = 0;
     int sentMemos = 0;
     int receivedMemos = 0;
@@ -67,13 +67,13 @@ struct Progress {
 
 // Ends the exchange as done.
 struct SyncCompleted {
-    static constexpr char kind[] = "syncCompleted";
+    static constexpr char kKind[] = "syncCompleted";
     friend bool operator==(const SyncCompleted &, const SyncCompleted &) = default;
 };
 
 // Ends the exchange: the peer could not be reached.
 struct PeerOffline {
-    static constexpr char kind[] = "peer_offline";
+    static constexpr char kKind[] = "peer_offline";
     friend bool operator==(const PeerOffline &, const PeerOffline &) = default;
 };
 
@@ -87,5 +87,5 @@ using SyncWorkerMessage =
                  SyncWorkerMessages::PeerOffline>;
 
 inline QString kindOf(const SyncWorkerMessage &message) {
-    return std::visit([](const auto &m) { return QString::fromLatin1(m.kind); }, message);
+    return std::visit([](const auto &m) { return QString::fromLatin1(m.kKind); }, message);
 }
