@@ -40,6 +40,7 @@ public:
     qreal highlightOpacity() const { return m_opacity; }
     qreal highlightTargetOpacity() const { return m_targetOpacity; }
     QRectF highlightRect() const { return m_highlightRect; }
+    bool isHighlighted() const { return m_highlighted; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -211,21 +211,26 @@ bool CalendarWidget::isSelectedDateInCurrentMonth() const {
     return m_selected.year() == m_focused.year() && m_selected.month() == m_focused.month();
 }
 
+bool CalendarWidget::isHighlightShown() const {
+    // The highlight follows the selected day's cell; a week strip moved away from it
+    // has no such cell, whatever month the week lies in.
+    return isSelectedDateInCurrentMonth() && isDateVisible(m_selected);
+}
+
 void CalendarWidget::setFocusedDay(const QDate &day) {
     m_focused = std::clamp(day, kFirstDay, kLastDay);
 }
 
 void CalendarWidget::updateGrid() {
     m_title->setText(monthYearText());
-    m_grid->setPage(m_format == Format::month, m_focused, m_selected,
-                    isSelectedDateInCurrentMonth());
+    m_grid->setPage(m_format == Format::month, m_focused, m_selected, isHighlightShown());
     m_previous->setEnabled(canChangePage(-1));
     m_next->setEnabled(canChangePage(1));
     restyle();
 }
 
 void CalendarWidget::updateSelectedSize() {
-    if (isSelectedDateInCurrentMonth()) {
+    if (isHighlightShown()) {
         m_grid->placeHighlight(true);
         m_grid->fadeHighlight(1);
     } else {

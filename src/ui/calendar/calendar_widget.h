@@ -52,6 +52,9 @@ public:
 
     bool isDateVisible(const QDate &date) const;
     bool isSelectedDateInCurrentMonth() const;
+    // Whether the highlight draws the selected day: it lies in the focused month and
+    // on the page shown.
+    bool isHighlightShown() const;
     QString monthYearText() const;
 
     // Object names of the header's visible buttons, left to right.

@@ -349,6 +349,7 @@ QWidget *MemoCardContent::buildSecuredContent(const QString &text) {
 }
 
 void MemoCardContent::onAnchor(const QString &anchor) {
+    Q_EMIT tapHandled();
     const int colon = int(anchor.indexOf(QLatin1Char(':')));
     const QString kind = anchor.left(colon);
     const int index = anchor.mid(colon + 1).toInt();
@@ -407,6 +408,7 @@ void MemoCardContent::onSecuredTap(int index) {
 }
 
 void MemoCardContent::onSecuredMediaTap(const QString &kind, int index) {
+    Q_EMIT tapHandled();
     const QString key = kind + QLatin1Char(':') + QString::number(index);
     whenFinished(SecurityService::authenticate(QPointer<QObject>(this)), this,
                  [this, key](QFuture<bool> f) {

@@ -51,6 +51,9 @@ Q_SIGNALS:
     void hashtagActivated(const QString &tag);
     // After the memo was stored with a changed set of secured media.
     void memoUpdated(const Memo &memo);
+    // A tap on the content was one of its own actions (a link, a secured value), not
+    // a tap on the list around it.
+    void tapHandled();
 
 private:
     void rebuild();

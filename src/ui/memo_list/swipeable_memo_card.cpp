@@ -11,12 +11,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -103,6 +105,7 @@ SwipeableMemoCard::SwipeableMemoCard(const Memo &memo, bool inDrawer, QWidget *p
     auto *boxLayout = new QVBoxLayout(m_box);
     boxLayout->setContentsMargins(1, 1, 1, 1);
     m_content = new MemoCardContent(memo, m_box);
+    connect(m_content, &MemoCardContent::tapHandled, this, [this] { m_tapPending = false; });
     boxLayout->addWidget(m_content);
     box(m_box)->otherDay = !MemoCardContent::sharesDay(memo);
 
@@ -286,7 +289,14 @@ bool SwipeableMemoCard::eventFilter(QObject *watched, QEvent *event) {
                 endDrag();
                 return true;
             }
-            Q_EMIT tapped();
+            // The content sees the release after this filter; a tap it takes as its own
+            // action (a link, a secured value) is not a tap on the list.
+            m_tapPending = true;
+            QTimer::singleShot(0, this, [this] {
+                if (std::exchange(m_tapPending, false)) {
+                    Q_EMIT tapped();
+                }
+            });
             break;
         }
         default:

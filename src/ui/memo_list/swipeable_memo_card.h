@@ -85,6 +85,7 @@ private:
 
     // Mouse gesture.
     bool m_tracking = false;
+    bool m_tapPending = false;
     bool m_dragging = false;
     QPoint m_pressGlobal;
     double m_dragStartOffset = 0;

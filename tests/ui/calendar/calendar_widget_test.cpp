@@ -178,6 +178,22 @@ private Q_SLOTS:
                      *calendar->grid()->cellRect(QDate(2025, 3, 30)));
     }
 
+    void week_arrowsShowTheWeekMovedTo_withoutTheSelectionOverIt() {
+        // Sunday 13 December: the week before lies in the same month.
+        auto calendar = shown(QDate(2026, 12, 13), SpaceTier::spacious);
+        QVERIFY(calendar);
+        QVERIFY(calendar->grid()->isHighlighted());
+        QVERIFY(calendar->changePage(-1));
+        QCOMPARE(calendar->grid()->days().first(), QDate(2026, 12, 6));
+        QVERIFY(!calendar->grid()->isHighlighted());
+        QCOMPARE(calendar->grid()->highlightTargetOpacity(), 0.0);
+        pick(*calendar, QDate(2026, 12, 6));
+        QCOMPARE(calendar->selectedDate(), QDate(2026, 12, 6));
+        QVERIFY(calendar->grid()->isHighlighted());
+        QVERIFY(calendar->changePage(1));
+        QVERIFY(!calendar->grid()->isHighlighted());
+    }
+
     void pageChange_fadesTheHighlightOutAndBackIn() {
         auto calendar = shown(QDate(2025, 3, 12), SpaceTier::spacious);
         QVERIFY(calendar);

@@ -1,9 +1,12 @@
 #include "support/memo_view_fixture.h"
 
+#include "support/fake_biometrics.h"
 #include "support/file_size_limit.h"
 
 #include "core/l10n/app_localizations.h"
 #include "ui/memo_list/hour_sections.h"
+#include "ui/memo_list/link_label.h"
+#include "ui/memo_list/memo_card_content.h"
 #include "ui/memo_list/memo_list_widget.h"
 #include "ui/memo_list/swipeable_memo_card.h"
 
@@ -37,6 +40,26 @@ void sendWheel(QWidget *target, int dx, Qt::ScrollPhase phase) {
     QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(dx, 0), QPoint(dx * 2, 0), Qt::NoButton,
                       Qt::NoModifier, phase, false);
     QApplication::sendEvent(target, &event);
+}
+
+// Where `anchor` lies on `label`, found by moving the pointer over it as a user would.
+std::optional<QPoint> anchorPoint(LinkLabel *label, const QString &anchor) {
+    QString hovered;
+    const QMetaObject::Connection hover = QObject::connect(
+        label, &QLabel::linkHovered, label, [&hovered](const QString &link) { hovered = link; });
+    std::optional<QPoint> found;
+    for (int y = 2; y < label->height() && !found; y += 3) {
+        for (int x = 2; x < label->width() && !found; x += 3) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(x, y), label->mapToGlobal(QPointF(x, y)),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(label, &move);
+            if (hovered == anchor) {
+                found = QPoint(x, y);
+            }
+        }
+    }
+    QObject::disconnect(hover);
+    return found;
 }
 
 }  // namespace
@@ -202,6 +225,36 @@ private Q_SLOTS:
         }
         QCOMPARE(texts, entries);
         menu->close();
+    }
+
+    void revealingASecondSecuredValue_keepsTheFirstShown() {
+        auto biometrics = std::make_shared<FakeBiometrics>();
+        PlatformPlugins::setBiometrics(biometrics);
+        await(SecurityService::setupPassword(QStringLiteral("hunter22")), 60000);
+        Memo memo = MemoViewFixture::memoAt(kDay, QTime(9, 0),
+                                            QStringLiteral("card {{SECURED:0}} pin {{SECURED:1}}"));
+        memo.encryptedSegments = {SecurityService::encryptText(QStringLiteral("4111")),
+                                  SecurityService::encryptText(QStringLiteral("0000"))};
+        auto list = showList({memo});
+        QVERIFY(list);
+        MemoCardContent *content = list->cardFor(memo.id)->content();
+        for (int index : {0, 1}) {
+            auto *label = content->findChild<LinkLabel *>(QStringLiteral("securedText"));
+            QVERIFY(label);
+            const std::optional<QPoint> chip =
+                anchorPoint(label, QStringLiteral("secured:%1").arg(index));
+            QVERIFY(chip);
+            QTest::mouseClick(label, Qt::LeftButton, {}, *chip);
+            QTRY_VERIFY(content->isSegmentRevealed(index));
+        }
+        // Every pending tap has been handled by now.
+        QTest::qWait(50);
+        QVERIFY(content->isSegmentRevealed(0));
+        QVERIFY(content->isSegmentRevealed(1));
+        // A tap on the list around the cards masks them again.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(5, list->viewport()->height() - 5));
+        QTRY_VERIFY(!content->hasRevealed());
     }
 
     void deleteButton_writesTombstoneAndRemovesMemo() {
