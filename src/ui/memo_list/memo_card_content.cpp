@@ -113,7 +113,9 @@ MemoCardContent::MemoCardContent(const Memo &memo, QWidget *parent)
 }
 
 void MemoCardContent::setMemo(const Memo &memo) {
-    if (memo == m_memo) {
+    // A card kept across reloads still follows the memo it quotes: once that is
+    // deleted, the quote line says so.
+    if (memo == m_memo && (!memo.quotedMemoId || findQuotedMemoId() == m_shownQuoteId)) {
         return;
     }
     m_memo = memo;
@@ -222,12 +224,22 @@ void MemoCardContent::buildMemoContent(QVBoxLayout *layout) {
     }
 }
 
-void MemoCardContent::buildQuotedMemoCard(QVBoxLayout *layout) {
-    const QString quotedId = *m_memo.quotedMemoId;
-    std::optional<Memo> quoted = HiveService::getMemoById(quotedId);
-    if (!quoted) {
-        quoted = HiveService::findMemoByOriginId(quotedId);
+std::optional<Memo> MemoCardContent::findQuotedMemo() const {
+    if (!m_memo.quotedMemoId) {
+        return std::nullopt;
     }
+    std::optional<Memo> quoted = HiveService::getMemoById(*m_memo.quotedMemoId);
+    return quoted ? quoted : HiveService::findMemoByOriginId(*m_memo.quotedMemoId);
+}
+
+std::optional<QString> MemoCardContent::findQuotedMemoId() const {
+    const std::optional<Memo> quoted = findQuotedMemo();
+    return quoted ? std::optional<QString>(quoted->id) : std::nullopt;
+}
+
+void MemoCardContent::buildQuotedMemoCard(QVBoxLayout *layout) {
+    const std::optional<Memo> quoted = findQuotedMemo();
+    m_shownQuoteId = quoted ? std::optional<QString>(quoted->id) : std::nullopt;
     auto *row = new QWidget(m_body);
     row->setObjectName(QStringLiteral("quotedMemoLine"));
     auto *rowLayout = new QHBoxLayout(row);

@@ -61,6 +61,9 @@ private:
     void buildCalendarEventContent(QVBoxLayout *layout);
     void buildMdMemoContent(QVBoxLayout *layout);
     void buildQuotedMemoCard(QVBoxLayout *layout);
+    // The quoted memo as it is stored now, found by id or by origin id.
+    std::optional<Memo> findQuotedMemo() const;
+    std::optional<QString> findQuotedMemoId() const;
     QWidget *buildTextWithLinks(const QString &text);
     QWidget *buildPlainTextWithLinks(const QString &text, bool bold = false);
     QWidget *buildSecuredContent(const QString &text);
@@ -91,6 +94,8 @@ private:
     bool m_navigationEnabled = true;
     QMap<int, QString> m_revealedSegments;
     QSet<QString> m_revealedMedia;
+    // The id of the memo the quote line shows; none when it was deleted.
+    std::optional<QString> m_shownQuoteId;
     // Values behind the "url:i" and "tag:i" anchors of the current build.
     QStringList m_anchorValues;
     QList<LinkLabel *> m_selectableLabels;

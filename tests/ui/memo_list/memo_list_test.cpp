@@ -277,6 +277,23 @@ private Q_SLOTS:
         QVERIFY(!list->openSwipeId());
     }
 
+    void deletingAQuotedMemo_turnsTheReplyIntoDeletedMemo() {
+        const Memo quoted = MemoViewFixture::memoAt(kDay, QTime(8, 0), QStringLiteral("plan"));
+        Memo reply = MemoViewFixture::memoAt(kDay, QTime(9, 0), QStringLiteral("agreed"));
+        reply.quotedMemoId = quoted.id;
+        reply.quotedMemoPreview = QStringLiteral("plan");
+        auto list = showList({quoted, reply});
+        QVERIFY(list);
+        const auto deletedLine = [&] {
+            return list->cardFor(reply.id)->findChild<QLabel *>(QStringLiteral("deletedQuote"));
+        };
+        QVERIFY(!deletedLine());
+        QSignalSpy deleted(list.get(), &MemoListWidget::memoDeleted);
+        Q_EMIT list->cardFor(quoted.id)->deleteRequested(quoted);
+        QVERIFY(deleted.wait(5000));
+        QTRY_VERIFY(deletedLine());
+    }
+
     void deleteThatFails_keepsTheMemoListed_andTellsTheUser() {
         const Memo memo = MemoViewFixture::memoAt(kDay, QTime(9, 0));
         auto list = showList({memo});
