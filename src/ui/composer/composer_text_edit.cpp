@@ -92,6 +92,11 @@ void ComposerTextEdit::keyPressEvent(QKeyEvent *event) {
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Escape) {
+        Q_EMIT cancelRequested();
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (event->modifiers() & Qt::ShiftModifier) {
             textCursor().insertText(QStringLiteral("\n"));

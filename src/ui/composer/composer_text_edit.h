@@ -20,6 +20,8 @@ public:
 Q_SIGNALS:
     // Enter without Shift, whatever other modifiers are held.
     void submitRequested();
+    // Escape: ends an edit or quote in progress.
+    void cancelRequested();
     // Ctrl+V (Command+V on macOS): the composer reads the clipboard itself.
     void pasteRequested();
     // Image bytes inserted by the platform's text input, with their MIME type.

@@ -162,14 +162,10 @@ void InputWidget::buildUi() {
     editLayout->addWidget(new QLabel(QStringLiteral("✎"), m_editBanner));
     m_editLabel = new QLabel(m_editBanner);
     editLayout->addWidget(m_editLabel, 1);
-    QToolButton *cancelEdit =
+    QToolButton *cancelEditButton =
         roundButton(QStringLiteral("✕"), QStringLiteral("cancelEdit"), m_editBanner);
-    connect(cancelEdit, &QToolButton::clicked, this, [this] {
-        m_editing.reset();
-        clearInputState();
-        Q_EMIT editCancelled();
-    });
-    editLayout->addWidget(cancelEdit);
+    connect(cancelEditButton, &QToolButton::clicked, this, &InputWidget::cancelEdit);
+    editLayout->addWidget(cancelEditButton);
     box->addWidget(m_editBanner);
 
     m_quoteBanner = new QWidget(m_box);
@@ -234,6 +230,13 @@ void InputWidget::buildUi() {
 
     connect(m_edit, &QPlainTextEdit::textChanged, this, &InputWidget::onTextChanged);
     connect(m_edit, &ComposerTextEdit::submitRequested, this, &InputWidget::saveMemo);
+    connect(m_edit, &ComposerTextEdit::cancelRequested, this, [this] {
+        if (m_editing) {
+            cancelEdit();
+        } else if (m_quote) {
+            Q_EMIT quoteCancelled();
+        }
+    });
     connect(m_edit, &ComposerTextEdit::pasteRequested, this, &InputWidget::handleClipboardPaste);
     connect(m_edit, &ComposerTextEdit::imageInserted, this, &InputWidget::handleInsertedImage);
     connect(m_edit, &ComposerTextEdit::filesInserted, this, [this](const QStringList &paths) {
@@ -280,8 +283,19 @@ void InputWidget::setSelectedDay(const QDate &day) {
 }
 
 void InputWidget::setQuotedMemo(const std::optional<QuotedMemoInfo> &quote) {
+    const bool started = quote && (!m_quote || m_quote->id != quote->id);
     m_quote = quote;
     refresh();
+    // A reply is written next, as after choosing Edit.
+    if (started) {
+        m_edit->setFocus();
+    }
+}
+
+void InputWidget::cancelEdit() {
+    m_editing.reset();
+    clearInputState();
+    Q_EMIT editCancelled();
 }
 
 void InputWidget::setEditingMemo(const std::optional<Memo> &memo) {

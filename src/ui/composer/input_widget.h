@@ -94,6 +94,7 @@ private:
     // device has none set up or lost its key; `otherwise` when the user gives up.
     void ensureUnlocked(std::function<void()> then, std::function<void()> otherwise);
     void clearInputState();
+    void cancelEdit();
 
     void refresh();
     // Eases the input box from `fromHeight` to its new natural height.

@@ -22,6 +22,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -179,6 +180,33 @@ private Q_SLOTS:
         QVERIFY(HiveService::getAllMemos().isEmpty());
         QCOMPARE(edit()->toPlainText(), QStringLiteral("pin 4321"));
         QCOMPARE(m_widget->textController()->securedRanges().size(), 1);
+    }
+
+    void quoteOrEdit_focusesTheText_andEscapeEndsIt_data() {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("quote") << false;
+        QTest::newRow("edit") << true;
+    }
+    void quoteOrEdit_focusesTheText_andEscapeEndsIt() {
+        QFETCH(bool, editing);
+        auto *elsewhere = new QPushButton(m_widget.get());
+        elsewhere->setFocus();
+        QSignalSpy quoteCancelled(m_widget.get(), &InputWidget::quoteCancelled);
+        QSignalSpy editCancelled(m_widget.get(), &InputWidget::editCancelled);
+        const DateTime at = DateTime::fromLocal(QDate(2026, 3, 1), QTime(9, 0));
+        if (editing) {
+            const Memo memo(Memo::newId(), at, at, QStringLiteral("older memo"), at);
+            await(HiveService::addMemo(memo));
+            m_widget->setEditingMemo(memo);
+        } else {
+            m_widget->setQuotedMemo(
+                QuotedMemoInfo{QStringLiteral("q-1"), at, QStringLiteral("older memo")});
+        }
+        QCOMPARE(m_widget->focusWidget(), edit());
+        QTest::keyClick(edit(), Qt::Key_Escape);
+        QCOMPARE(quoteCancelled.size(), editing ? 0 : 1);
+        QCOMPARE(editCancelled.size(), editing ? 1 : 0);
+        QVERIFY(edit()->toPlainText().isEmpty() || !editing);
     }
 
     void edit_keepsDateTimestampOrigin_andLeavesTombstone() {
