@@ -214,7 +214,7 @@ QString AppLocalizationsEn::searchNoResults() const {
     return QStringLiteral("No results found");
 }
 QString AppLocalizationsEn::searchResultCount(int count) const {
-    return QStringLiteral("%1 results").arg(count);
+    return (count == 1 ? QStringLiteral("%1 result") : QStringLiteral("%1 results")).arg(count);
 }
 QString AppLocalizationsEn::searchClear() const {
     return QStringLiteral("Clear");

@@ -1,5 +1,7 @@
 #include "core/search/memo_search_index.h"
 
+#include "core/security/secured_markers.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -71,7 +73,7 @@ void MemoSearchIndex::append(const BoxValue &record) {
     }
     Entry entry{record, m_text.size(), 0, memo->date.date().toJulianDay(),
                 memo->timestamp.microsSinceEpoch()};
-    fold(memo->content);
+    fold(SecuredMarkers::searchable(memo->content));
     entry.length = m_text.size() - entry.start;
     m_byId.insert(memo->id, m_entries.size());
     m_entries.push_back(std::move(entry));

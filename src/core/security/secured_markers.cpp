@@ -33,6 +33,15 @@ QString SecuredMarkers::masked(const QString &content) {
     return out.replace(pattern(), QStringLiteral("***"));
 }
 
+QString SecuredMarkers::searchable(const QString &content) {
+    // Most memos hold no marker; they skip the pattern.
+    if (!content.contains(u"{{SECURED:")) {
+        return content;
+    }
+    QString out = content;
+    return out.replace(pattern(), QString(QChar::ObjectReplacementCharacter));
+}
+
 SecuredMarkers::Saved SecuredMarkers::save(const QString &text,
                                            const QList<TextRange> &securedRanges,
                                            const Transform &encrypt) {

@@ -34,6 +34,9 @@ public:
     // The content with "***" in place of every marker, for renderings that do not
     // decrypt.
     static QString masked(const QString &content);
+    // The content as search sees it: each marker becomes one character no query
+    // holds, so a query matches neither the marker's own text nor across it.
+    static QString searchable(const QString &content);
 
     // The editor text trimmed of surrounding white space, each secured range (ranges
     // as the editor holds them: sorted, disjoint) replaced by its marker and sealed

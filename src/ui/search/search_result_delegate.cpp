@@ -171,7 +171,7 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
                       Qt::AlignLeft | Qt::AlignVCenter,
                       memo.date.date().toString(QStringLiteral("yyyy.MM.dd")));
 
-    QString text = memo.content;
+    QString text = index.data(Qt::DisplayRole).toString();
     text.replace(u'\n', u' ');
     painter->setPen(pal.color(QPalette::Text));
     drawSpans(painter, buildHighlightedText(text, model->query()), textFont(option.font),

@@ -1,5 +1,7 @@
 #include "ui/search/search_result_model.h"
 
+#include "core/security/secured_markers.h"
+
 void SearchResultModel::setResults(const MemoSearchHits &memos, const QString &query) {
     beginResetModel();
     m_memos = memos;
@@ -16,7 +18,8 @@ QVariant SearchResultModel::data(const QModelIndex &index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        return m_memos[index.row()].content;
+        // Shown as cards show it: secured values as "***", never their markers.
+        return SecuredMarkers::masked(m_memos[index.row()].content);
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include "core/journal/hive_service.h"
 #include "core/journal/memo_adapter.h"
 #include "core/platform/platform_plugins.h"
+#include "core/security/secured_markers.h"
 #include "support/await.h"
 #include "support/fake_credential_store.h"
 
@@ -29,14 +30,16 @@ class MemoSearchMatchTest : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(MemoSearchMatchTest, findsAndRangesAgree) {
     const MatchCase &c = GetParam();
+    // Search sees a secured value as one character no query holds.
+    const QString searched = SecuredMarkers::searchable(c.text);
     std::vector<std::pair<qsizetype, qsizetype>> actual;
-    for (const TextRange &r : MemoSearch::matchRanges(c.text, c.query)) {
+    for (const TextRange &r : MemoSearch::matchRanges(searched, c.query)) {
         actual.emplace_back(r.start, r.end);
     }
     EXPECT_EQ(actual, c.ranges);
     // The reference: lower-case both sides and look for the substring. The index
     // finds the memo exactly then, with texts before and after it in its buffer.
-    const bool expected = !c.query.isEmpty() && c.text.toLower().contains(c.query.toLower());
+    const bool expected = !c.query.isEmpty() && searched.toLower().contains(c.query.toLower());
     EXPECT_EQ(!c.ranges.empty(), expected);
     const DateTime at = DateTime::fromLocal(QDate(2024, 1, 1), QTime(9, 0));
     const auto record = [&](const QString &content) {
@@ -84,10 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("İx"),
                   QStringLiteral("i"),
                   {{0, 1}}},
-        MatchCase{"securedMarkerText",
+        MatchCase{"securedMarkerNeverMatches",
                   QStringLiteral("pin {{SECURED:0}}"),
                   QStringLiteral("secured"),
-                  {{6, 13}}},
+                  {}},
+        MatchCase{"textAroundASecuredValue",
+                  QStringLiteral("pin {{SECURED:0}} pin"),
+                  QStringLiteral("pin"),
+                  {{0, 3}, {6, 9}}},
         MatchCase{"asciiTextNonAsciiQuery", QStringLiteral("plain text"), QStringLiteral("é"), {}}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -73,7 +73,7 @@ private Q_SLOTS:
         QCOMPARE(started.size(), 1);
         QCOMPARE(started.first().first().toString(), QStringLiteral("abc"));
         QCOMPARE(screen.results().size(), 1);
-        QCOMPARE(screen.bodyText(), QStringLiteral("1 results"));
+        QCOMPARE(screen.bodyText(), QStringLiteral("1 result"));
     }
 
     void spacesOnly_behaveAsAnEmptyQuery() {
@@ -107,6 +107,31 @@ private Q_SLOTS:
         QSignalSpy shown(&screen, &SearchScreen::resultsShown);
         QVERIFY(shown.wait());
         QCOMPARE(screen.bodyText(), QStringLiteral("No results found"));
+    }
+
+    void securedValues_showMaskedAndNeverMatchTheirMarkers_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("the marker's word")
+            << QStringLiteral("secured") << QStringLiteral("No results found");
+        QTest::newRow("the marker's text")
+            << QStringLiteral("{{SECURED:0}}") << QStringLiteral("No results found");
+        QTest::newRow("across the value")
+            << QStringLiteral("pin  here") << QStringLiteral("No results found");
+        QTest::newRow("the words around") << QStringLiteral("pin") << QStringLiteral("1 result");
+    }
+    void securedValues_showMaskedAndNeverMatchTheirMarkers() {
+        QFETCH(QString, query);
+        QFETCH(QString, body);
+        addMemo(QStringLiteral("pin {{SECURED:0}} here"), QDate(2024, 5, 1));
+        SearchScreen screen(query);
+        QSignalSpy shown(&screen, &SearchScreen::resultsShown);
+        QVERIFY(shown.wait());
+        QCOMPARE(screen.bodyText(), body);
+        if (!screen.results().isEmpty()) {
+            QCOMPARE(screen.resultList()->model()->index(0, 0).data().toString(),
+                     QStringLiteral("pin *** here"));
+        }
     }
 
     void pickingAResult_reportsItsDayAndId() {
