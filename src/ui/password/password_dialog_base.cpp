@@ -67,7 +67,10 @@ PasswordDialogBase::PasswordDialogBase(const QString &title, const QString &conf
     m_error->setObjectName(QStringLiteral("errorLabel"));
     m_error->setWordWrap(true);
     m_error->setStyleSheet(QStringLiteral("color: #d32f2f;"));
-    m_error->hide();
+    // The error has its place from the start, two lines high, so showing one moves
+    // nothing under the cursor.
+    m_error->setMinimumHeight(2 * m_error->fontMetrics().lineSpacing());
+    m_error->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(m_error);
 
     auto *buttons = new QHBoxLayout;
@@ -164,7 +167,6 @@ QLineEdit *PasswordDialogBase::addPasswordField(const QString &hint, const QStri
 
 void PasswordDialogBase::showError(const QString &text) {
     m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
 }
 
 void PasswordDialogBase::setBusy(bool busy) {

@@ -14,6 +14,8 @@ PasswordSetupDialog::PasswordSetupDialog(QWidget *parent)
     m_password = addPasswordField(texts.passwordEnterHint(), QStringLiteral("passwordField"));
     m_confirmation = addPasswordField(texts.passwordConfirmHint(), QStringLiteral("confirmField"));
     addWarning(false);
+    // Enter in the first field goes on to the confirmation, which submits.
+    connect(m_password, &QLineEdit::returnPressed, m_confirmation, qOverload<>(&QWidget::setFocus));
     connect(m_confirmation, &QLineEdit::returnPressed, this, [this] {
         if (!isBusy()) {
             submit();

@@ -86,6 +86,55 @@ private Q_SLOTS:
         QCOMPARE(dialog.errorText(), QString());
     }
 
+    void errors_moveNothing_data() {
+        QTest::addColumn<int>("kind");  // 0 setup, 1 verify, 2 composer
+        QTest::newRow("setup") << 0;
+        QTest::newRow("verify") << 1;
+        QTest::newRow("composer") << 2;
+    }
+    void errors_moveNothing() {
+        QFETCH(int, kind);
+        std::unique_ptr<PasswordDialogBase> dialog;
+        if (kind == 0) {
+            dialog = std::make_unique<PasswordSetupDialog>();
+        } else if (kind == 1) {
+            dialog = std::make_unique<PasswordVerifyDialog>(false);
+        } else {
+            dialog = std::make_unique<PasswordDialog>(false);
+        }
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        const auto geometries = [&] {
+            QList<QRect> all;
+            for (const QWidget *child : dialog->findChildren<QWidget *>()) {
+                if (child->isVisible() && child->objectName() != u"errorLabel") {
+                    all.append(QRect(child->mapTo(dialog.get(), QPoint(0, 0)), child->size()));
+                }
+            }
+            return all;
+        };
+        const QList<QRect> before = geometries();
+        const QSize size = dialog->size();
+        QTest::mouseClick(confirmButton(*dialog), Qt::LeftButton);
+        QCOMPARE(dialog->errorText(), texts().passwordErrorEmpty());
+        QApplication::processEvents();
+        QCOMPARE(dialog->size(), size);
+        QCOMPARE(geometries(), before);
+        type(*dialog, "passwordField", QStringLiteral("c"));
+        QApplication::processEvents();
+        QCOMPARE(geometries(), before);
+    }
+
+    void setupDialog_enterInTheFirstField_goesOnToTheConfirmation() {
+        PasswordSetupDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        type(dialog, "passwordField", QStringLiteral("abcd"));
+        QTest::keyClick(field(dialog, "passwordField"), Qt::Key_Return);
+        QCOMPARE(dialog.focusWidget(), field(dialog, "confirmField"));
+        QCOMPARE(dialog.errorText(), QString());
+    }
+
     void setupDialog_samePasswordTwice_isBusyThenClosesTrueAndReady() {
         PasswordSetupDialog dialog;
         QSignalSpy finished(&dialog, &QDialog::finished);
