@@ -44,9 +44,8 @@ QWidget *divider(QWidget *parent) {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, p.color(QPalette::WindowText));
-    line->setPalette(p);
+    // A role, not a colour: the line follows the theme.
+    line->setBackgroundRole(QPalette::WindowText);
     return line;
 }
 
@@ -108,16 +107,9 @@ HomeScreen::HomeScreen(QWidget *parent)
     listLayout->addWidget(m_memoList);
     m_todayButton = new QToolButton(m_listPage);
     m_todayButton->setObjectName(QStringLiteral("todayButton"));
-    m_todayButton->setToolTip(AppLocalizations::current().homeToday());
     m_todayButton->setFixedSize(kTodayButtonSize, kTodayButtonSize);
-    m_todayButton->setIcon(QIcon(LineIcons::pixmap(
-        LineIcons::Kind::today, 22, palette().color(QPalette::WindowText), devicePixelRatioF())));
     m_todayButton->setIconSize(QSize(22, 22));
-    m_todayButton->setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: %3px; }")
-            .arg(palette().color(QPalette::Base).name(),
-                 palette().color(QPalette::WindowText).name())
-            .arg(kTodayButtonSize / 2));
+    styleTodayButton();
     connect(m_todayButton, &QToolButton::clicked, this, &HomeScreen::goToToday);
     m_listPage->installEventFilter(this);
     m_timelineSlot = slot(QStringLiteral("timelineSlot"), nullptr);
@@ -160,6 +152,28 @@ HomeScreen::HomeScreen(QWidget *parent)
 }
 
 HomeScreen::~HomeScreen() = default;
+
+void HomeScreen::styleTodayButton() {
+    const QColor ink = palette().color(QPalette::WindowText);
+    m_todayButton->setToolTip(AppLocalizations::current().homeToday());
+    m_todayButton->setIcon(
+        QIcon(LineIcons::pixmap(LineIcons::Kind::today, 22, ink, devicePixelRatioF())));
+    const QString sheet =
+        QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: %3px; }")
+            .arg(palette().color(QPalette::Base).name(), ink.name())
+            .arg(kTodayButtonSize / 2);
+    // Setting a style sheet repolishes; only a changed one is set, so this ends.
+    if (m_todayButton->styleSheet() != sheet) {
+        m_todayButton->setStyleSheet(sheet);
+    }
+}
+
+void HomeScreen::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange) {
+        styleTodayButton();
+    }
+    QWidget::changeEvent(event);
+}
 
 void HomeScreen::setComposer(MemoComposer *composer) {
     m_composer = composer;

@@ -90,6 +90,7 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -104,6 +105,7 @@ private:
     void setSelectedDay(const DateTime &day);
     void updateComposer();
     void updateTodayButton();
+    void styleTodayButton();
     void relayout();
     void placeTodayButton();
     void placeInSlot(QWidget *slot, QWidget *content);

@@ -26,6 +26,7 @@
 #include "ui/memo_list/secured_chip.h"
 
 #include <QBuffer>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHash>
@@ -140,6 +141,16 @@ QString MemoCardContent::timeLabel(const Memo &memo) {
         return memo.timestamp.time().toString(QStringLiteral("HH:mm"));
     }
     return memo.createdAt.toQDateTime().toString(QStringLiteral("yyyy.MM.dd HH:mm"));
+}
+
+void MemoCardContent::changeEvent(QEvent *event) {
+    // Rebuilt at once, while the change passes through the window: the list lays out
+    // its cards once afterwards, keeping its scroll position.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange) &&
+        m_body) {
+        rebuild();
+    }
+    QWidget::changeEvent(event);
 }
 
 void MemoCardContent::rebuild() {

@@ -55,6 +55,10 @@ Q_SIGNALS:
     // a tap on the list around it.
     void tapHandled();
 
+protected:
+    // A new look or language rebuilds the content in it; revealed state stays.
+    void changeEvent(QEvent *event) override;
+
 private:
     void rebuild();
     void buildMemoContent(QVBoxLayout *layout);

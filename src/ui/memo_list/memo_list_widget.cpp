@@ -97,6 +97,10 @@ void MemoListWidget::updateBlinkColors() {
 void MemoListWidget::changeEvent(QEvent *event) {
     if (event->type() == QEvent::PaletteChange) {
         updateBlinkColors();
+    } else if (event->type() == QEvent::LanguageChange) {
+        if (auto *empty = m_container->findChild<QLabel *>(QStringLiteral("emptyDayText"))) {
+            empty->setText(AppLocalizations::current().memoListEmptyDay());
+        }
     }
     QScrollArea::changeEvent(event);
 }
@@ -139,9 +143,7 @@ void MemoListWidget::reload() {
         QFont font = empty->font();
         font.setPointSizeF(16);
         empty->setFont(font);
-        QPalette p = empty->palette();
-        p.setColor(QPalette::WindowText, p.color(QPalette::PlaceholderText));
-        empty->setPalette(p);
+        empty->setForegroundRole(QPalette::PlaceholderText);
         m_column->insertSpacing(0, kEmptyTopGap);
         m_column->insertWidget(1, empty);
     }
@@ -237,9 +239,7 @@ QHBoxLayout *MemoListWidget::buildHourHeader(int hour, QWidget *parent) {
     line->setFixedHeight(1);
     line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, p.color(QPalette::PlaceholderText));
-    line->setPalette(p);
+    line->setBackgroundRole(QPalette::PlaceholderText);
     header->addWidget(line, 1, Qt::AlignVCenter);
     return header;
 }

@@ -87,16 +87,12 @@ SwipeableMemoCard::SwipeableMemoCard(const Memo &memo, bool inDrawer, QWidget *p
 
     m_background = new QWidget(this);
     m_background->setAutoFillBackground(true);
-    QPalette backgroundPalette = m_background->palette();
-    backgroundPalette.setColor(QPalette::Window, palette().color(QPalette::WindowText));
-    m_background->setPalette(backgroundPalette);
+    m_background->setBackgroundRole(QPalette::WindowText);
     m_deleteButton = new QToolButton(m_background);
     m_deleteButton->setObjectName(QStringLiteral("swipeDeleteButton"));
     m_deleteButton->setAutoRaise(true);
-    m_deleteButton->setIcon(QIcon(LineIcons::pixmap(
-        LineIcons::Kind::remove, 24, palette().color(QPalette::Base), devicePixelRatioF())));
     m_deleteButton->setIconSize(QSize(24, 24));
-    m_deleteButton->setToolTip(AppLocalizations::current().memoActionDelete());
+    styleDeleteButton();
     connect(m_deleteButton, &QToolButton::clicked, this,
             [this] { Q_EMIT deleteRequested(this->memo()); });
     m_background->hide();
@@ -128,6 +124,19 @@ SwipeableMemoCard::SwipeableMemoCard(const Memo &memo, bool inDrawer, QWidget *p
 
 const Memo &SwipeableMemoCard::memo() const {
     return m_content->memo();
+}
+
+void SwipeableMemoCard::styleDeleteButton() {
+    m_deleteButton->setIcon(QIcon(LineIcons::pixmap(
+        LineIcons::Kind::remove, 24, palette().color(QPalette::Base), devicePixelRatioF())));
+    m_deleteButton->setToolTip(AppLocalizations::current().memoActionDelete());
+}
+
+void SwipeableMemoCard::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange) {
+        styleDeleteButton();
+    }
+    QWidget::changeEvent(event);
 }
 
 void SwipeableMemoCard::setMemo(const Memo &memo) {

@@ -59,8 +59,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void styleDeleteButton();
     void watch(QObject *object);
     void dragTo(double offset);
     void endDrag();

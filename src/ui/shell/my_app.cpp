@@ -24,12 +24,14 @@
 
 MyApp::MyApp(QMainWindow *window) : QObject(window), m_window(window) {
     connect(&themeNotifier(), &ThemeNotifier::changed, this, &MyApp::changeLook);
-    connect(&localeNotifier(), &LocaleNotifier::changed, this, &MyApp::rebuild);
+    connect(&localeNotifier(), &LocaleNotifier::changed, this, &MyApp::changeLanguage);
 }
 
 void MyApp::show() {
     m_window->installEventFilter(this);
-    rebuild();
+    applyLanguage();
+    applyTheme();
+    m_window->setCentralWidget(buildHomeScreen());
     m_window->show();
 }
 
@@ -50,15 +52,15 @@ void MyApp::loadQtTexts(const QString &languageCode) {
 
 void MyApp::changeLook() {
     if (!m_window || !m_window->isVisible()) {
-        rebuild();
+        applyTheme();
         return;
     }
     auto *transition = new LookTransition(m_window);
-    rebuild();
+    applyTheme();
     transition->start();
 }
 
-void MyApp::rebuild() {
+void MyApp::applyLanguage() {
     if (!m_window) {
         return;
     }
@@ -66,9 +68,18 @@ void MyApp::rebuild() {
     QLocale::setDefault(
         QLocale(texts.languageCode() == u"ko" ? QLocale::Korean : QLocale::English));
     loadQtTexts(texts.languageCode());
-    applyTheme();
     m_window->setWindowTitle(texts.appTitle());
-    m_window->setCentralWidget(buildHomeScreen());
+}
+
+void MyApp::changeLanguage() {
+    applyLanguage();
+    if (!m_window) {
+        return;
+    }
+    // Every widget re-reads its texts in place, so whatever the user was doing stays.
+    // Qt sends this itself only when a translator file comes or goes.
+    QEvent languageChange(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(m_window, &languageChange);
 }
 
 HomeScreen *MyApp::buildHomeScreen() {

@@ -7,9 +7,10 @@
 class HomeScreen;
 class QMainWindow;
 
-// The application object: the top-level frame inside the main window. It rebuilds the
-// screen tree in the current look and language whenever either changes, and answers
-// exit requests once the peer network is closed.
+// The application object: the top-level frame inside the main window. It builds the
+// screen tree once; a change of look or language restyles and retranslates it in
+// place, keeping everything the user was doing. It answers exit requests once the peer
+// network is closed.
 class MyApp : public QObject {
     Q_OBJECT
 
@@ -22,10 +23,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void rebuild();
-    // Rebuilds in the new look, fading the old one out.
+    // Restyles in the new look, fading the old one out.
     void changeLook();
     void applyTheme();
+    void applyLanguage();
+    void changeLanguage();
     // Qt's own texts (standard buttons, text-field menus) in the language in force.
     void loadQtTexts(const QString &languageCode);
     // The home screen with its composer, calendar, page tabs and timeline plugged in.

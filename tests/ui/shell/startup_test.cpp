@@ -9,6 +9,9 @@
 #include "support/await.h"
 #include "support/fake_credential_store.h"
 #include "ui/common/theme_notifier.h"
+#include "ui/composer/composer_text_edit.h"
+#include "ui/home/home_screen.h"
+#include "ui/memo_list/memo_list_widget.h"
 #include "ui/shell/app_theme.h"
 
 #include <QApplication>
@@ -112,6 +115,62 @@ private Q_SLOTS:
         localeNotifier().setValue(QStringLiteral("en"));
         QCOMPARE(AppLocalizations::current().mediaImage(), QStringLiteral("Image"));
         QCOMPARE(cancelText(), QStringLiteral("Cancel"));
+    }
+
+    void lookAndLanguageChanges_keepWhatTheUserWasDoing_data() {
+        QTest::addColumn<bool>("language");
+        QTest::newRow("theme") << false;
+        QTest::newRow("language") << true;
+    }
+    void lookAndLanguageChanges_keepWhatTheUserWasDoing() {
+        QFETCH(bool, language);
+        const QDate friday(2026, 12, 11);
+        QTemporaryDir dir;
+        HiveService::init(dir.path());
+        QList<Memo> memos;
+        for (int i = 0; i < 40; ++i) {
+            const DateTime at = DateTime::fromLocal(friday, QTime(8, i));
+            memos.append(Memo(Memo::newId(), at, at, QStringLiteral("memo %1").arg(i), at));
+            await(HiveService::addMemo(memos.last()));
+        }
+        HiveService::close();
+        start(dir.path());
+        window->resize(600, 800);
+        auto *home = qobject_cast<HomeScreen *>(window->centralWidget());
+        QVERIFY(home);
+        home->selectDate(friday);
+        MemoListWidget *list = home->memoList();
+        QTRY_VERIFY(list->isComplete());
+        QTRY_VERIFY(list->verticalScrollBar()->maximum() > 300);
+        list->verticalScrollBar()->setValue(300);
+        const QPointer<ComposerTextEdit> edit =
+            window->findChild<ComposerTextEdit *>(QStringLiteral("composerText"));
+        QVERIFY(edit);
+        QTest::keyClicks(edit, QStringLiteral("a draft not saved yet"));
+        Q_EMIT list->quoteRequested(memos.first());
+
+        if (language) {
+            localeNotifier().setValue(QStringLiteral("ko"));
+        } else {
+            toggleTheme();
+        }
+        QTest::qWait(50);
+
+        QCOMPARE(window->centralWidget(), home);
+        QCOMPARE(home->selectedDay().date(), friday);
+        QVERIFY(edit);
+        QCOMPARE(edit->toPlainText(), QStringLiteral("a draft not saved yet"));
+        QVERIFY(home->quotedMemo());
+        QCOMPARE(home->quotedMemo()->id, memos.first().id);
+        QCOMPARE(list->verticalScrollBar()->value(), 300);
+        if (language) {
+            QCOMPARE(edit->placeholderText(), AppLocalizations::current().composerHint());
+            QCOMPARE(AppLocalizations::current().languageCode(), QStringLiteral("ko"));
+        } else {
+            QVERIFY(isDarkMode());
+            QCOMPARE(list->palette().color(QPalette::Base),
+                     darkTheme().palette.color(QPalette::Base));
+        }
     }
 
     void systemLanguage_isKoreanOrEnglish_data() {
