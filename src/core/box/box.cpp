@@ -97,6 +97,7 @@ Box::~Box() {
 
 void Box::open(const QString &directory, const BoxAdapterRegistry *registry) {
     m_registry = registry;
+    m_repair.reset();
     const QDir dir(directory);
     const QString base = m_name.toLower();
     const QString boxPath = dir.filePath(base + u'.' + QLatin1String(kBoxExtension));
@@ -138,6 +139,7 @@ void Box::open(const QString &directory, const BoxAdapterRegistry *registry) {
                        .arg(report.skippedBytes())
                        .arg(report.skipped.size())
                        .arg(aside);
+            m_repair = BoxRepair{m_name, report.skippedBytes(), report.skipped.size(), aside};
         } else if (report.tornTailOffset >= 0) {
             qCWarning(lcBoxStore).noquote() << QStringLiteral("Recovering corrupted box.");
             if (::ftruncate(fd.get(), report.tornTailOffset) != 0 || ::fdatasync(fd.get()) != 0) {

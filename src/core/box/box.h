@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/box/box_key.h"
+#include "core/box/box_repair.h"
 #include "core/box/box_value.h"
 
 #include <QFuture>
@@ -44,6 +45,8 @@ public:
 
     const QString &name() const { return m_name; }
     bool isOpen() const { return m_open; }
+    // Set when the last open salvaged a damaged file.
+    const std::optional<BoxRepair> &repair() const { return m_repair; }
 
     qsizetype length() const;
     bool containsKey(const BoxKey &key) const;
@@ -104,6 +107,7 @@ private:
 
     QString m_name;
     bool m_open = false;
+    std::optional<BoxRepair> m_repair;
     BoxIndex m_index;
     const BoxAdapterRegistry *m_registry = nullptr;
     std::unique_ptr<BoxLockFile> m_lock;

@@ -58,6 +58,7 @@ struct State {
     Box *syncTombstones = nullptr;
     Box *calendarTombstones = nullptr;
     DayIndex dayIndex;
+    QList<BoxRepair> repairs;
 };
 
 State &state() {
@@ -122,6 +123,12 @@ void HiveService::init(const QString &directory) {
     Box *settings = store->openBox(kSettingsBox);
     s.syncTombstones = store->openBox(kSyncTombstonesBox);
     s.calendarTombstones = store->openBox(kCalendarTombstonesBox);
+    s.repairs.clear();
+    for (const Box *box : {s.memos, settings, s.syncTombstones, s.calendarTombstones}) {
+        if (box->repair()) {
+            s.repairs.append(*box->repair());
+        }
+    }
     s.store = std::move(store);
     SettingsBox::attach(settings);
     s.dayIndex.rebuild(*s.memos);
@@ -138,7 +145,12 @@ void HiveService::close() {
     s.memos = s.syncTombstones = s.calendarTombstones = nullptr;
     s.dayIndex.clear();
     s.dayIndex.markStale();
+    s.repairs.clear();
     Q_EMIT memoChanges().memosReset();
+}
+
+QList<BoxRepair> HiveService::repairsAtOpen() {
+    return state().repairs;
 }
 
 bool HiveService::isOpen() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/box/box_repair.h"
 #include "core/box/box_value.h"
 #include "core/journal/memo.h"
 
@@ -37,6 +38,8 @@ public:
     // Closes every box (tests and shutdown).
     static void close();
     static bool isOpen();
+    // The boxes that the last init salvaged from damaged files.
+    static QList<BoxRepair> repairsAtOpen();
     // The directory of the boxes, beside which other files of the journal are kept.
     static QString directory();
     // A box of another subsystem kept in the same store (the link-preview cache), owned

@@ -58,6 +58,8 @@ public:
     virtual QString syncUnknownError() const = 0;
 
     virtual QString homeToday() const = 0;
+    // A damaged data file was salvaged at start-up; `keptAs` holds the file as found.
+    virtual QString homeStoreRepaired(qint64 skippedBytes, const QString &keptAs) const = 0;
     virtual QString memoListEmptyDay() const = 0;
     virtual QString memoActionEdit() const = 0;
     virtual QString memoActionQuote() const = 0;

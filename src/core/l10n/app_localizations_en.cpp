@@ -102,6 +102,13 @@ QString AppLocalizationsEn::syncUnknownError() const {
 QString AppLocalizationsEn::homeToday() const {
     return QStringLiteral("Today");
 }
+QString AppLocalizationsEn::homeStoreRepaired(qint64 skippedBytes, const QString &keptAs) const {
+    return QStringLiteral(
+               "A damaged data file was repaired: %1 unreadable bytes were skipped and "
+               "everything intact was kept. The file as it was is saved as %2.")
+        .arg(skippedBytes)
+        .arg(keptAs);
+}
 QString AppLocalizationsEn::memoListEmptyDay() const {
     return QStringLiteral("No memos for this day");
 }

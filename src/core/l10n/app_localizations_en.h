@@ -42,6 +42,7 @@ public:
     QString syncUnknownError() const override;
 
     QString homeToday() const override;
+    QString homeStoreRepaired(qint64 skippedBytes, const QString &keptAs) const override;
     QString memoListEmptyDay() const override;
     QString memoActionEdit() const override;
     QString memoActionQuote() const override;

@@ -101,6 +101,13 @@ QString AppLocalizationsKo::syncUnknownError() const {
 QString AppLocalizationsKo::homeToday() const {
     return QStringLiteral("오늘");
 }
+QString AppLocalizationsKo::homeStoreRepaired(qint64 skippedBytes, const QString &keptAs) const {
+    return QStringLiteral(
+               "손상된 데이터 파일을 복구했습니다: 읽을 수 없는 %1바이트를 건너뛰고 "
+               "온전한 내용은 모두 보존했습니다. 원래 파일은 %2에 저장되어 있습니다.")
+        .arg(skippedBytes)
+        .arg(keptAs);
+}
 QString AppLocalizationsKo::memoListEmptyDay() const {
     return QStringLiteral("이 날의 메모가 없습니다");
 }

@@ -4,9 +4,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kBottomMargin = 24;
+constexpr int kSideMargin = 24;
 
 }  // namespace
 
@@ -24,6 +27,9 @@ void TransientNotice::show(QWidget *anchor, const QString &text, int durationMs)
             "QLabel { background: %1; color: %2; border-radius: 8px; padding: 8px 16px; }")
             .arg(palette.color(QPalette::WindowText).name(),
                  palette.color(QPalette::Window).name()));
+    // A long notice wraps inside the window instead of running past its edges.
+    label->setWordWrap(true);
+    label->setMaximumWidth(std::max(1, window->width() - 2 * kSideMargin));
     label->adjustSize();
     label->move((window->width() - label->width()) / 2,
                 window->height() - label->height() - kBottomMargin);

@@ -2,6 +2,7 @@
 
 #include "core/common/when_finished.h"
 
+#include "core/journal/hive_service.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/tailnet/tailscale_service.h"
@@ -31,8 +32,21 @@ void MyApp::show() {
     m_window->installEventFilter(this);
     applyLanguage();
     applyTheme();
-    m_window->setCentralWidget(buildHomeScreen());
+    HomeScreen *home = buildHomeScreen();
+    m_window->setCentralWidget(home);
     m_window->show();
+    tellRepairs(home);
+}
+
+void MyApp::tellRepairs(HomeScreen *home) {
+    QStringList told;
+    for (const BoxRepair &repair : HiveService::repairsAtOpen()) {
+        told.append(
+            AppLocalizations::current().homeStoreRepaired(repair.skippedBytes, repair.keptAs));
+    }
+    if (!told.isEmpty()) {
+        TransientNotice::show(home, told.join(u'\n'), kRepairNoticeMs);
+    }
 }
 
 void MyApp::applyTheme() {

@@ -15,6 +15,9 @@ class MyApp : public QObject {
     Q_OBJECT
 
 public:
+    // Long enough to read a sentence about a repaired file and where its original is.
+    static constexpr int kRepairNoticeMs = 12000;
+
     explicit MyApp(QMainWindow *window);
 
     void show();
@@ -33,6 +36,8 @@ private:
     // The home screen with its composer, calendar, page tabs and timeline plugged in.
     HomeScreen *buildHomeScreen();
     void openSearch(HomeScreen *home, const QString &initialQuery);
+    // One notice for the data files that were salvaged at start-up.
+    void tellRepairs(HomeScreen *home);
 
     QPointer<QMainWindow> m_window;
     QTranslator m_qtTexts;

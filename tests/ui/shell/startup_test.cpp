@@ -16,6 +16,9 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScrollBar>
@@ -171,6 +174,34 @@ private Q_SLOTS:
             QCOMPARE(list->palette().color(QPalette::Base),
                      darkTheme().palette.color(QPalette::Base));
         }
+    }
+
+    void damagedMemoBox_isRepaired_andTheUserToldOnce() {
+        QTemporaryDir dir;
+        HiveService::init(dir.path());
+        for (int i = 0; i < 3; ++i) {
+            const DateTime at = DateTime::fromLocal(QDate(2026, 12, 11), QTime(9, i));
+            await(HiveService::addMemo(
+                Memo(Memo::newId(), at, at, QStringLiteral("memo number %1").arg(i), at)));
+        }
+        HiveService::close();
+        QFile box(QDir(dir.path()).filePath(QStringLiteral("memos.box")));
+        QVERIFY(box.open(QIODevice::ReadWrite));
+        QByteArray bytes = box.readAll();
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x5A);
+        QVERIFY(box.seek(0));
+        box.write(bytes);
+        box.close();
+
+        start(dir.path());
+        const QStringList kept =
+            QDir(dir.path()).entryList({QStringLiteral("memos.box.damaged-*")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        const QList<QLabel *> notices =
+            window->findChildren<QLabel *>(QStringLiteral("transientNotice"));
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(notices.first()->text().contains(kept.first()));
+        QCOMPARE(HiveService::getAllMemoIds().size(), 2);
     }
 
     void systemLanguage_isKoreanOrEnglish_data() {
