@@ -60,6 +60,8 @@ public:
     virtual QString homeToday() const = 0;
     // A damaged data file was salvaged at start-up; `keptAs` holds the file as found.
     virtual QString homeStoreRepaired(qint64 skippedBytes, const QString &keptAs) const = 0;
+    // The credential store cannot keep the encryption key between starts.
+    virtual QString homeNoKeyring() const = 0;
     virtual QString memoListEmptyDay() const = 0;
     virtual QString memoActionEdit() const = 0;
     virtual QString memoActionQuote() const = 0;

@@ -109,6 +109,12 @@ QString AppLocalizationsEn::homeStoreRepaired(qint64 skippedBytes, const QString
         .arg(skippedBytes)
         .arg(keptAs);
 }
+QString AppLocalizationsEn::homeNoKeyring() const {
+    return QStringLiteral(
+        "This computer offers no keyring, so Tarno cannot keep your encryption key "
+        "between starts: after each start you will be asked for your password once. "
+        "Your secured text stays encrypted.");
+}
 QString AppLocalizationsEn::memoListEmptyDay() const {
     return QStringLiteral("No memos for this day");
 }

@@ -108,6 +108,12 @@ QString AppLocalizationsKo::homeStoreRepaired(qint64 skippedBytes, const QString
         .arg(skippedBytes)
         .arg(keptAs);
 }
+QString AppLocalizationsKo::homeNoKeyring() const {
+    return QStringLiteral(
+        "이 컴퓨터에는 키링이 없어 Tarno가 암호화 키를 다음 실행까지 보관할 수 없습니다. "
+        "실행할 때마다 비밀번호를 한 번 입력해야 합니다. 보안 텍스트는 계속 암호화되어 "
+        "있습니다.");
+}
 QString AppLocalizationsKo::memoListEmptyDay() const {
     return QStringLiteral("이 날의 메모가 없습니다");
 }

@@ -43,6 +43,7 @@ public:
 
     QString homeToday() const override;
     QString homeStoreRepaired(qint64 skippedBytes, const QString &keptAs) const override;
+    QString homeNoKeyring() const override;
     QString memoListEmptyDay() const override;
     QString memoActionEdit() const override;
     QString memoActionQuote() const override;

@@ -13,4 +13,6 @@ public:
 
 Q_SIGNALS:
     void stateChanged(SecurityState state);
+    // The first failing call to the credential store since start-up.
+    void credentialStoreFailed();
 };

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -53,6 +54,7 @@ struct State {
     bool resealing = false;    // a pass over old segments runs
     bool resealAgain = false;  // ... and another was asked for meanwhile
     std::shared_ptr<QPromise<void>> resealIdle;  // finished when passes stop
+    bool credentialStoreFailed = false;
 };
 
 State &self() {
@@ -150,6 +152,15 @@ std::optional<SecretKey> takeRetiredKey(const QString &hash) {
     return std::nullopt;
 }
 
+// A credential-store call failed: logged, and remembered for the user to be told that
+// the key cannot be kept between starts.
+void storeFailed(const QString &operation, const std::exception &error) {
+    diagnose(operation, errorText(error));
+    if (!std::exchange(self().credentialStoreFailed, true)) {
+        Q_EMIT SecurityService::notifier()->credentialStoreFailed();
+    }
+}
+
 // Credential-store calls never fail for the caller: a failing read is a missing
 // entry, failing writes are ignored (with a diagnostic line).
 template <typename Call>
@@ -158,11 +169,11 @@ QFuture<void> ignoringFailure(const QString &operation, Call call) {
     try {
         future = call();
     } catch (const std::exception &error) {
-        diagnose(operation, errorText(error));
+        storeFailed(operation, error);
         return QtFuture::makeReadyFuture();
     }
     return future.onFailed(
-        ui(), [operation](const std::exception &error) { diagnose(operation, errorText(error)); });
+        ui(), [operation](const std::exception &error) { storeFailed(operation, error); });
 }
 
 QString boxDirectory() {
@@ -175,11 +186,11 @@ QFuture<std::optional<QString>> readEntry(const QString &entry) {
     try {
         future = PlatformPlugins::credentialStore().read(entry);
     } catch (const std::exception &error) {
-        diagnose(operation, errorText(error));
+        storeFailed(operation, error);
         return QtFuture::makeReadyFuture(std::optional<QString>());
     }
     return future.onFailed(ui(), [operation](const std::exception &error) {
-        diagnose(operation, errorText(error));
+        storeFailed(operation, error);
         return std::optional<QString>();
     });
 }
@@ -799,6 +810,10 @@ bool SecurityService::isUnlocked() {
     return self().key.has_value();
 }
 
+bool SecurityService::hasCredentialStoreFailed() {
+    return self().credentialStoreFailed;
+}
+
 SecurityNotifier *SecurityService::notifier() {
     static SecurityNotifier *const instance = [] {
         auto *notifier = new SecurityNotifier;
@@ -820,5 +835,6 @@ void SecurityService::reset() {
     s.unsyncedPeers = nullptr;
     s.retiredKeys.clear();
     s.changing = false;
+    s.credentialStoreFailed = false;
     enter(SecurityState::virgin, std::nullopt);
 }

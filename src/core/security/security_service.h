@@ -80,6 +80,9 @@ public:
     static SecurityState state();
     static bool isUnlocked();
     static SecurityNotifier *notifier();
+    // Whether a call to the credential store has failed since start-up: the key then
+    // cannot be kept between starts (no keyring, or access refused).
+    static bool hasCredentialStoreFailed();
 
     // The dialogs of authenticate; without one, authenticate answers false where it
     // would show a dialog.

@@ -5,6 +5,8 @@
 #include "core/journal/hive_service.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
+#include "core/security/security_notifier.h"
+#include "core/security/security_service.h"
 #include "core/tailnet/tailscale_service.h"
 #include "ui/calendar/calendar_widget.h"
 #include "ui/common/theme_notifier.h"
@@ -36,6 +38,19 @@ void MyApp::show() {
     m_window->setCentralWidget(home);
     m_window->show();
     tellRepairs(home);
+    // Said once a run, when the key could not be read or stored.
+    if (SecurityService::hasCredentialStoreFailed()) {
+        tellNoKeyring();
+    } else {
+        connect(SecurityService::notifier(), &SecurityNotifier::credentialStoreFailed, this,
+                &MyApp::tellNoKeyring, Qt::SingleShotConnection);
+    }
+}
+
+void MyApp::tellNoKeyring() {
+    if (m_window) {
+        TransientNotice::show(m_window, AppLocalizations::current().homeNoKeyring(), kLongNoticeMs);
+    }
 }
 
 void MyApp::tellRepairs(HomeScreen *home) {
@@ -45,7 +60,7 @@ void MyApp::tellRepairs(HomeScreen *home) {
             AppLocalizations::current().homeStoreRepaired(repair.skippedBytes, repair.keptAs));
     }
     if (!told.isEmpty()) {
-        TransientNotice::show(home, told.join(u'\n'), kRepairNoticeMs);
+        TransientNotice::show(home, told.join(u'\n'), kLongNoticeMs);
     }
 }
 

@@ -15,8 +15,8 @@ class MyApp : public QObject {
     Q_OBJECT
 
 public:
-    // Long enough to read a sentence about a repaired file and where its original is.
-    static constexpr int kRepairNoticeMs = 12000;
+    // Long enough to read a few sentences: a repaired file, a missing keyring.
+    static constexpr int kLongNoticeMs = 12000;
 
     explicit MyApp(QMainWindow *window);
 
@@ -38,6 +38,7 @@ private:
     void openSearch(HomeScreen *home, const QString &initialQuery);
     // One notice for the data files that were salvaged at start-up.
     void tellRepairs(HomeScreen *home);
+    void tellNoKeyring();
 
     QPointer<QMainWindow> m_window;
     QTranslator m_qtTexts;

@@ -204,6 +204,30 @@ private Q_SLOTS:
         QCOMPARE(HiveService::getAllMemoIds().size(), 2);
     }
 
+    void noKeyring_isToldOnceInPlainWords() {
+        QTemporaryDir dir;
+        HiveService::init(dir.path());
+        await(SecurityService::setupPassword(QStringLiteral("hunter22")), 60000);
+        HiveService::close();
+        SecurityService::reset();
+        auto store = std::make_shared<FakeCredentialStore>();
+        store->failing = true;
+        PlatformPlugins::setCredentialStore(store);
+        start(dir.path());
+        const auto notices = [this] {
+            QStringList texts;
+            for (const QLabel *label :
+                 window->findChildren<QLabel *>(QStringLiteral("transientNotice"))) {
+                texts.append(label->text());
+            }
+            return texts;
+        };
+        QTRY_COMPARE(notices(), QStringList{AppLocalizations::current().homeNoKeyring()});
+        // Typing the password tries to store the key again, and fails again: no new notice.
+        QVERIFY(await(SecurityService::recoverWithPassword(QStringLiteral("hunter22")), 60000));
+        QCOMPARE(notices().size(), 1);
+    }
+
     void systemLanguage_isKoreanOrEnglish_data() {
         QTest::addColumn<QStringList>("preferred");
         QTest::addColumn<QString>("language");
