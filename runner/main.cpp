@@ -117,11 +117,15 @@ int main(int argc, char *argv[]) {
         QStringLiteral("memos|timeline"));
     const QCommandLineOption monthOption(
         QStringLiteral("month"), QStringLiteral("Show the calendar as a month for --screenshot."));
+    const QCommandLineOption searchOption(
+        QStringLiteral("search"),
+        QStringLiteral("Show the search screen with the results of <text> for --screenshot."),
+        QStringLiteral("text"));
     const QCommandLineOption testCredentialsOption(
         QStringLiteral("test-credentials"),
         QStringLiteral("Keep credentials in memory instead of the keychain (tests only)."));
     parser.addOptions({screenshotOption, sizeOption, themeOption, localeOption, pageOption,
-                       monthOption, testCredentialsOption});
+                       monthOption, searchOption, testCredentialsOption});
     // Answered before the window system is touched, so they work without a display.
     if (!parser.parse(QtOptions::removedFrom(arguments))) {
         return fail(parser.errorText());
@@ -215,8 +219,9 @@ int main(int argc, char *argv[]) {
         window.resize(size);
     }
     if (parser.isSet(screenshotOption)) {
-        Screenshot::takeWhenDrawn(&window, parser.value(screenshotOption),
-                                  {page == u"timeline", parser.isSet(monthOption)});
+        Screenshot::takeWhenDrawn(
+            &window, parser.value(screenshotOption),
+            {page == u"timeline", parser.isSet(monthOption), parser.value(searchOption)});
     }
     RunningInstance instance(&window);
     if (!instance.listen(instanceSocket)) {

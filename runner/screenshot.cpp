@@ -17,7 +17,6 @@ constexpr int kSettleMs = 800;
 }  // namespace
 
 void Screenshot::takeWhenDrawn(QMainWindow *window, const QString &path, View view) {
-    // The current home screen: a rebuild for another look leaves the old one pending deletion.
     auto *home = qobject_cast<HomeScreen *>(window->centralWidget());
     if (home && view.timelinePage) {
         home->setCurrentPage(1);
@@ -25,6 +24,9 @@ void Screenshot::takeWhenDrawn(QMainWindow *window, const QString &path, View vi
     auto *calendar = home ? home->findChild<CalendarWidget *>() : nullptr;
     if (calendar && view.monthCalendar && calendar->format() != CalendarWidget::Format::month) {
         calendar->toggleFormat();
+    }
+    if (home && !view.searchQuery.isEmpty()) {
+        Q_EMIT home->searchRequested(view.searchQuery);
     }
     QTimer::singleShot(kSettleMs, window, [window, path] {
         const bool saved = window->grab().save(path, "PNG");

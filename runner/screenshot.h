@@ -12,6 +12,8 @@ public:
     struct View {
         bool timelinePage = false;
         bool monthCalendar = false;
+        // The search screen with this query's results, when not empty.
+        QString searchQuery;
     };
     static void takeWhenDrawn(QMainWindow *window, const QString &path, View view);
     // "1280x800" → 1280 × 800; an invalid size for anything else.

@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kBottomMargin = 24;
 constexpr int kSideMargin = 24;
+constexpr int kMaxWidth = 560;
 
 }  // namespace
 
@@ -21,15 +22,17 @@ void TransientNotice::show(QWidget *anchor, const QString &text, int durationMs)
     auto *label = new QLabel(text, window);
     label->setObjectName(QStringLiteral("transientNotice"));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const QPalette palette = window->palette();
+    // Palette references, not colours: a notice still shown when the theme changes
+    // follows it.
     label->setStyleSheet(
-        QStringLiteral(
-            "QLabel { background: %1; color: %2; border-radius: 8px; padding: 8px 16px; }")
-            .arg(palette.color(QPalette::WindowText).name(),
-                 palette.color(QPalette::Window).name()));
+        QStringLiteral("QLabel { background: palette(window-text); color: "
+                       "palette(window); border-radius: 8px; padding: 8px 16px; }"));
     // A long notice wraps inside the window instead of running past its edges.
-    label->setWordWrap(true);
-    label->setMaximumWidth(std::max(1, window->width() - 2 * kSideMargin));
+    const int widest = std::max(1, std::min(kMaxWidth, window->width() - 2 * kSideMargin));
+    if (label->sizeHint().width() > widest) {
+        label->setWordWrap(true);
+        label->setFixedWidth(widest);
+    }
     label->adjustSize();
     label->move((window->width() - label->width()) / 2,
                 window->height() - label->height() - kBottomMargin);

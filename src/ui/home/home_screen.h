@@ -86,6 +86,8 @@ Q_SIGNALS:
     void spaceTierChanged(SpaceTier tier);
     // A hashtag on a card was clicked; search opens with it.
     void hashtagActivated(const QString &tag);
+    // Search is to open with `query`.
+    void searchRequested(const QString &query);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

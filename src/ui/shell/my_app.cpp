@@ -147,6 +147,8 @@ HomeScreen *MyApp::buildHomeScreen() {
 
     connect(home, &HomeScreen::hashtagActivated, this,
             [this, home](const QString &tag) { openSearch(home, tag); });
+    connect(home, &HomeScreen::searchRequested, this,
+            [this, home](const QString &query) { openSearch(home, query); });
     return home;
 }
 
