@@ -2,10 +2,13 @@
 
 #include "core/l10n/app_localizations.h"
 
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QWheelEvent>
 
 namespace {
@@ -31,6 +34,7 @@ CalendarGrid::CalendarGrid(QDate first, QDate last, QWidget *parent)
     : QWidget(parent), m_first(first), m_last(last) {
     setObjectName(QStringLiteral("calendarGrid"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
     m_fade.setDuration(kHighlightFadeMs);
     m_fade.setEasingCurve(QEasingCurve::OutCubic);
     connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
@@ -199,6 +203,55 @@ void CalendarGrid::paintEvent(QPaintEvent *) {
         painter.drawText(m_highlightRect, Qt::AlignCenter, QString::number(m_selected.day()));
         painter.setOpacity(1);
     }
+    if (hasFocus()) {
+        // The ring goes round the selected day when it is on the page, else the grid.
+        QStyleOptionFocusRect ring;
+        ring.initFrom(this);
+        const std::optional<QRectF> selected = cellRect(m_selected);
+        ring.rect = (selected ? selected->toAlignedRect() : rect()).adjusted(-2, -2, 2, 2) & rect();
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &ring, &painter, this);
+    }
+}
+
+void CalendarGrid::keyPressEvent(QKeyEvent *event) {
+    int days = 0;
+    switch (event->key()) {
+        case Qt::Key_Left:
+            days = -1;
+            break;
+        case Qt::Key_Right:
+            days = 1;
+            break;
+        case Qt::Key_Up:
+            days = -7;
+            break;
+        case Qt::Key_Down:
+            days = 7;
+            break;
+        case Qt::Key_PageUp:
+            Q_EMIT pageRequested(-1);
+            return;
+        case Qt::Key_PageDown:
+            Q_EMIT pageRequested(1);
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    const QDate target = m_selected.addDays(days);
+    if (target >= m_first && target <= m_last) {
+        Q_EMIT dayPicked(target);
+    }
+}
+
+void CalendarGrid::focusInEvent(QFocusEvent *event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CalendarGrid::focusOutEvent(QFocusEvent *event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void CalendarGrid::mousePressEvent(QMouseEvent *event) {

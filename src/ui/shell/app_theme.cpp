@@ -13,6 +13,7 @@ AppTheme build(bool dark) {
     const QColor background = dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white);
     t.menuBackground = dark ? QColor(0x2A, 0x2A, 0x2A) : QColor(Qt::white);
     t.selection = dark ? QColor(0x3A, 0x3A, 0x3A) : QColor(0xDD, 0xDD, 0xDD);
+    t.focus = dark ? QColor(0x8A, 0xB4, 0xF8) : QColor(0x1A, 0x73, 0xE8);
     const QColor secondaryText = dark ? QColor(0x9E, 0x9E, 0x9E) : QColor(0x75, 0x75, 0x75);
 
     p.setColor(QPalette::Window, dark ? surface : background);
@@ -36,6 +37,8 @@ AppTheme build(bool dark) {
     const QColor handle = dark ? QColor(0x5A, 0x5A, 0x5A) : QColor(0xC4, 0xC4, 0xC4);
     const QColor handleHover = dark ? QColor(0x7A, 0x7A, 0x7A) : QColor(0x9E, 0x9E, 0x9E);
     const QColor line = dark ? QColor(0x3A, 0x3A, 0x3A) : QColor(0xE0, 0xE0, 0xE0);
+    // Popups lie over the page: their edge must show against it in both looks.
+    const QColor popupEdge = dark ? QColor(0x6A, 0x6A, 0x6A) : QColor(0xBD, 0xBD, 0xBD);
     t.styleSheet =
         QStringLiteral(
             "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }"
@@ -46,13 +49,13 @@ AppTheme build(bool dark) {
             "QScrollBar::handle:horizontal { min-width: 32px; }"
             "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
             "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"
-            "QMenu { background: %3; border: 1px solid %4; padding: 4px; }"
+            "QMenu { background: %3; border: 1px solid %7; border-radius: 6px; padding: 4px; }"
             "QMenu::item { padding: 6px 24px 6px 12px; border-radius: 4px; }"
             "QMenu::item:selected { background: %5; }"
             "QMenu::item:disabled { color: %6; }"
             "QMenu::separator { height: 1px; background: %4; margin: 4px 8px; }")
             .arg(handle.name(), handleHover.name(), t.menuBackground.name(), line.name(),
-                 t.selection.name(), secondaryText.name());
+                 t.selection.name(), secondaryText.name(), popupEdge.name());
     return t;
 }
 

@@ -9,6 +9,8 @@ struct AppTheme {
     QPalette palette;
     QColor menuBackground;
     QColor selection;
+    // The keyboard focus ring: an accent that stands out from every surface.
+    QColor focus;
     // Application-wide style: slim scroll bars without arrow buttons, flat menus.
     QString styleSheet;
     bool isDark = false;

@@ -14,6 +14,7 @@
 #include "ui/composer/input_widget.h"
 #include "ui/home/home_screen.h"
 #include "ui/search/search_screen.h"
+#include "ui/shell/app_style.h"
 #include "ui/shell/app_theme.h"
 #include "ui/shell/look_transition.h"
 #include "ui/timeline/timeline_page_indicator.h"
@@ -25,7 +26,9 @@
 #include <QLocale>
 #include <QMainWindow>
 
-MyApp::MyApp(QMainWindow *window) : QObject(window), m_window(window) {
+MyApp::MyApp(QMainWindow *window) : QObject(window), m_window(window), m_style(new AppStyle) {
+    // The application owns its style from here on.
+    QApplication::setStyle(m_style);
     connect(&themeNotifier(), &ThemeNotifier::changed, this, &MyApp::changeLook);
     connect(&localeNotifier(), &LocaleNotifier::changed, this, &MyApp::changeLanguage);
 }
@@ -66,6 +69,7 @@ void MyApp::tellRepairs(HomeScreen *home) {
 
 void MyApp::applyTheme() {
     const AppTheme &theme = themeFor(isDarkMode());
+    m_style->setFocusColor(theme.focus);
     QApplication::setPalette(theme.palette);
     qApp->setStyleSheet(theme.styleSheet);
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTranslator>
 
+class AppStyle;
 class HomeScreen;
 class QMainWindow;
 
@@ -41,6 +42,7 @@ private:
     void tellNoKeyring();
 
     QPointer<QMainWindow> m_window;
+    AppStyle *m_style;
     QTranslator m_qtTexts;
     bool m_exitApproved = false;
     bool m_exitPending = false;

@@ -103,9 +103,12 @@ void HoverPreview::showCard() {
     auto *card = new QFrame(window);
     card->setObjectName(QStringLiteral("hoverCard"));
     card->setAttribute(Qt::WA_TransparentForMouseEvents);
-    card->setFrameShape(QFrame::StyledPanel);
-    card->setAutoFillBackground(true);
-    card->setBackgroundRole(QPalette::ToolTipBase);
+    // An edge of its own: the style's panel frame is lost against a dark page.
+    QColor edge = window->palette().color(QPalette::WindowText);
+    edge.setAlphaF(0.35f);
+    card->setStyleSheet(QStringLiteral("#hoverCard { background: palette(tool-tip-base); "
+                                       "border: 1px solid %1; border-radius: 8px; }")
+                            .arg(edge.name(QColor::HexArgb)));
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
     layout->addWidget(new MemoPreviewContent(*m_memo, MemoPreviewContent::Style::hoverCard,

@@ -176,6 +176,15 @@ void TimelineCanvas::paintEvent(QPaintEvent *event) {
     }
 
     painter.setRenderHint(QPainter::Antialiasing);
+    // Under the items: the line never crosses out a memo's text.
+    if (m_nowMinute) {
+        const int y = *m_nowMinute - kNowDot / 2;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.nowLine);
+        painter.drawEllipse(QRectF(kNowLead - kNowDot, y, kNowDot, kNowDot));
+        painter.setPen(QPen(colors.nowLine, 1.5));
+        painter.drawLine(QPointF(kNowLead, y + kNowDot / 2.0), QPointF(width(), y + kNowDot / 2.0));
+    }
     for (const Item &item : m_items) {
         if (!item.rect.intersects(dirty)) {
             continue;
@@ -191,15 +200,6 @@ void TimelineCanvas::paintEvent(QPaintEvent *event) {
                 paintCluster(painter, item, colors);
                 break;
         }
-    }
-
-    if (m_nowMinute) {
-        const int y = *m_nowMinute - kNowDot / 2;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colors.nowLine);
-        painter.drawEllipse(QRectF(kNowLead - kNowDot, y, kNowDot, kNowDot));
-        painter.setPen(QPen(colors.nowLine, 1.5));
-        painter.drawLine(QPointF(kNowLead, y + kNowDot / 2.0), QPointF(width(), y + kNowDot / 2.0));
     }
 }
 

@@ -14,6 +14,11 @@ TimelinePreviewDialog::TimelinePreviewDialog(const Memo &memo, QWidget *parent)
     : QDialog(parent, Qt::Popup), m_memo(memo) {
     setObjectName(QStringLiteral("timelinePreviewDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // A popup lies over the page: its edge must show against it in both looks.
+    QColor edge = palette().color(QPalette::WindowText);
+    edge.setAlphaF(0.35f);
+    setStyleSheet(QStringLiteral("#timelinePreviewDialog { border: 1px solid %1; }")
+                      .arg(edge.name(QColor::HexArgb)));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     layout->addWidget(new MemoPreviewContent(memo, MemoPreviewContent::Style::dialog,

@@ -194,6 +194,26 @@ private Q_SLOTS:
         QVERIFY(!calendar->grid()->isHighlighted());
     }
 
+    void arrowKeys_moveTheSelection_andTheStripFollows_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QDate>("expected");
+        QTest::newRow("left into the week before") << int(Qt::Key_Left) << QDate(2026, 12, 12);
+        QTest::newRow("right") << int(Qt::Key_Right) << QDate(2026, 12, 14);
+        QTest::newRow("up a week") << int(Qt::Key_Up) << QDate(2026, 12, 6);
+        QTest::newRow("down a week") << int(Qt::Key_Down) << QDate(2026, 12, 20);
+    }
+    void arrowKeys_moveTheSelection_andTheStripFollows() {
+        QFETCH(int, key);
+        QFETCH(QDate, expected);
+        auto calendar = shown(QDate(2026, 12, 13), SpaceTier::spacious);
+        QVERIFY(calendar);
+        calendar->grid()->setFocus();
+        QTest::keyClick(calendar->grid(), Qt::Key(key));
+        QCOMPARE(calendar->selectedDate(), expected);
+        QVERIFY(calendar->isDateVisible(expected));
+        QVERIFY(calendar->grid()->isHighlighted());
+    }
+
     void pageChange_fadesTheHighlightOutAndBackIn() {
         auto calendar = shown(QDate(2025, 3, 12), SpaceTier::spacious);
         QVERIFY(calendar);

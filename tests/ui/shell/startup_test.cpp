@@ -15,15 +15,18 @@
 #include "ui/shell/app_theme.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -280,6 +283,49 @@ private Q_SLOTS:
             QVERIFY(
                 bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, &bar).isEmpty());
         }
+    }
+
+    void checkBoxesAndFocus_showInEitherLook_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("light") << QStringLiteral("light");
+        QTest::newRow("dark") << QStringLiteral("dark");
+    }
+    void checkBoxesAndFocus_showInEitherLook() {
+        QFETCH(QString, theme);
+        QTemporaryDir dir;
+        seed(dir.path(), theme, std::nullopt);
+        start(dir.path());
+        const AppTheme &look = themeFor(theme == u"dark");
+        // How many pixels of `image` lie close to `colour`.
+        const auto count = [](const QImage &image, const QColor &colour) {
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    n += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                             std::abs(c.blue() - colour.blue()) <
+                         60;
+                }
+            }
+            return n;
+        };
+        auto *box = new QCheckBox(QStringLiteral("Events"), window.get());
+        box->adjustSize();
+        box->show();
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator =
+            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        const QImage unchecked = box->grab(indicator).toImage();
+        QVERIFY(count(unchecked, look.palette.color(QPalette::WindowText)) > 10);
+
+        auto *field = new QLineEdit(window.get());
+        field->setGeometry(10, 10, 200, 30);
+        field->show();
+        QVERIFY(count(field->grab().toImage(), look.focus) == 0);
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        QVERIFY(count(field->grab().toImage(), look.focus) > 100);
     }
 
     void closingWindow_quitsAfterShutdown() {
