@@ -45,6 +45,7 @@ public:
         }
     }
     QSet<QString> idsOn(const QDate &day) const { return m_days.value(day); }
+    bool hasMemosOn(const QDate &day) const { return m_days.contains(day); }
     void clear() { m_days.clear(); }
 
 private:
@@ -247,6 +248,23 @@ QList<Memo> HiveService::getMemosForDate(const QDate &day) {
     std::sort(result.begin(), result.end(),
               [](const Memo &a, const Memo &b) { return a.timestamp.isBefore(b.timestamp); });
     return result;
+}
+
+QSet<QDate> HiveService::daysWithMemos(const QDate &from, const QDate &to) {
+    QSet<QDate> days;
+    if (!isOpen()) {
+        return days;
+    }
+    DayIndex &index = state().dayIndex;
+    if (index.isStale()) {
+        index.rebuild(memos());
+    }
+    for (QDate day = from; day.isValid() && day <= to; day = day.addDays(1)) {
+        if (index.hasMemosOn(day)) {
+            days.insert(day);
+        }
+    }
+    return days;
 }
 
 std::optional<Memo> HiveService::findMemoByOriginId(const QString &originId) {

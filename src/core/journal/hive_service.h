@@ -61,6 +61,9 @@ public:
     static std::optional<Memo> getMemoById(const QString &id);
     static QList<Memo> getAllMemos();
     static QList<Memo> getMemosForDate(const QDate &day);
+    // The days in [from, to] that have memos, read from the day index without
+    // scanning the box; empty while the journal is closed.
+    static QSet<QDate> daysWithMemos(const QDate &from, const QDate &to);
     static std::optional<Memo> findMemoByOriginId(const QString &originId);
     static QStringList getAllMemoIds();
     // The stored records themselves, shared and never changed, so that another thread

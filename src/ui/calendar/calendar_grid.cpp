@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_localizations.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
@@ -10,6 +11,8 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -75,6 +78,24 @@ void CalendarGrid::setPage(bool monthFormat, QDate focusedDay, QDate selectedDat
         setFixedHeight(sizeHint().height());
     }
     update();
+}
+
+void CalendarGrid::setMarkedDays(const QSet<QDate> &days) {
+    if (days != m_marked) {
+        m_marked = days;
+        update();
+    }
+}
+
+void CalendarGrid::paintMark(QPainter &painter, const QRectF &cell, const QColor &colour) const {
+    const QFontMetricsF metrics(dayFont(font()));
+    const qreal y = cell.center().y() + metrics.ascent() / 2 + kMarkGap + kMarkSize / 2;
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(QPointF(cell.center().x(), std::min(y, cell.bottom() - kMarkSize)),
+                        kMarkSize / 2, kMarkSize / 2);
+    painter.restore();
 }
 
 QSize CalendarGrid::sizeHint() const {
@@ -194,6 +215,9 @@ void CalendarGrid::paintEvent(QPaintEvent *) {
         const bool outside = m_month && day.month() != m_focused.month();
         painter.setPen(outside ? muted : onSurface);
         painter.drawText(cell, Qt::AlignCenter, QString::number(day.day()));
+        if (m_marked.contains(day)) {
+            paintMark(painter, cell, outside ? muted : onSurface);
+        }
     }
 
     if (m_highlighted && !m_highlightRect.isEmpty() && m_opacity > 0) {
@@ -201,6 +225,9 @@ void CalendarGrid::paintEvent(QPaintEvent *) {
         paintCell(painter, m_highlightRect, true, onSurface);
         painter.setPen(surface);
         painter.drawText(m_highlightRect, Qt::AlignCenter, QString::number(m_selected.day()));
+        if (m_marked.contains(m_selected)) {
+            paintMark(painter, m_highlightRect, surface);
+        }
         painter.setOpacity(1);
     }
     if (hasFocus()) {

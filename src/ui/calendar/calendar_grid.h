@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QRectF>
+#include <QSet>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -22,6 +23,8 @@ public:
     static constexpr int kHighlightFadeMs = 400;
     static constexpr int kHighlightMoveMs = 250;
     static constexpr int kSwipeDistance = 40;
+    static constexpr qreal kMarkSize = 4;
+    static constexpr qreal kMarkGap = 3;
 
     CalendarGrid(QDate first, QDate last, QWidget *parent = nullptr);
 
@@ -30,6 +33,9 @@ public:
     void setPage(bool monthFormat, QDate focusedDay, QDate selectedDate, bool highlighted);
 
     QList<QDate> days() const { return m_days; }
+    // Days drawn with a small dot under their number: the days that have memos.
+    void setMarkedDays(const QSet<QDate> &days);
+    const QSet<QDate> &markedDays() const { return m_marked; }
     // The cell of `day` with its margins removed, when `day` is on the page.
     std::optional<QRectF> cellRect(QDate day) const;
 
@@ -65,6 +71,7 @@ private:
     int rowCount() const { return static_cast<int>(m_days.size() / 7); }
     QRectF slotRect(qsizetype index) const;  // the cell of m_days[index], margins removed
     qreal cornerRadius(const QRectF &cell) const;
+    void paintMark(QPainter &painter, const QRectF &cell, const QColor &colour) const;
     void paintCell(QPainter &painter, const QRectF &cell, bool fill, const QColor &fillColor) const;
 
     QDate m_first;
@@ -72,6 +79,7 @@ private:
     bool m_month = false;
     QDate m_focused;
     QDate m_selected;
+    QSet<QDate> m_marked;
     bool m_highlighted = false;
     QList<QDate> m_days;
 

@@ -1,5 +1,7 @@
 #include "ui/calendar/calendar_widget.h"
 
+#include "core/journal/hive_service.h"
+#include "core/journal/memo_change_notifier.h"
 #include "core/l10n/app_localizations.h"
 #include "ui/calendar/calendar_grid.h"
 #include "ui/common/line_icons.h"
@@ -97,6 +99,11 @@ CalendarWidget::CalendarWidget(const QDate &selectedDate, SpaceTier tier, QWidge
         }
     });
     connect(m_grid, &CalendarGrid::dayPicked, this, &CalendarWidget::onDayPicked);
+    // Marks follow every change of the memos, from this window or from a peer.
+    connect(&HiveService::memoChanges(), &MemoChangeNotifier::memoChanged, this,
+            &CalendarWidget::updateMarks);
+    connect(&HiveService::memoChanges(), &MemoChangeNotifier::memosReset, this,
+            &CalendarWidget::updateMarks);
     connect(m_grid, &CalendarGrid::pageRequested, this, [this](int delta) { changePage(delta); });
     connect(&themeNotifier(), &ThemeNotifier::changed, this, [this] {
         restyle();
@@ -211,6 +218,12 @@ bool CalendarWidget::isSelectedDateInCurrentMonth() const {
     return m_selected.year() == m_focused.year() && m_selected.month() == m_focused.month();
 }
 
+void CalendarWidget::updateMarks() {
+    const QList<QDate> days = m_grid->days();
+    m_grid->setMarkedDays(days.isEmpty() ? QSet<QDate>()
+                                         : HiveService::daysWithMemos(days.first(), days.last()));
+}
+
 bool CalendarWidget::isHighlightShown() const {
     // The highlight follows the selected day's cell; a week strip moved away from it
     // has no such cell, whatever month the week lies in.
@@ -224,6 +237,7 @@ void CalendarWidget::setFocusedDay(const QDate &day) {
 void CalendarWidget::updateGrid() {
     m_title->setText(monthYearText());
     m_grid->setPage(m_format == Format::month, m_focused, m_selected, isHighlightShown());
+    updateMarks();
     m_previous->setEnabled(canChangePage(-1));
     m_next->setEnabled(canChangePage(1));
     restyle();

@@ -55,6 +55,8 @@ public:
     // Whether the highlight draws the selected day: it lies in the focused month and
     // on the page shown.
     bool isHighlightShown() const;
+    // Marks the days of the page that have memos.
+    void updateMarks();
     QString monthYearText() const;
 
     // Object names of the header's visible buttons, left to right.

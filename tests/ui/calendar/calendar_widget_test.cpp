@@ -214,6 +214,25 @@ private Q_SLOTS:
         QVERIFY(calendar->grid()->isHighlighted());
     }
 
+    void daysWithMemos_areMarked_andFollowChanges() {
+        const auto memoOn = [](int day) {
+            const DateTime at = DateTime::fromLocal(QDate(2026, 12, day), QTime(9, 0));
+            return Memo(Memo::newId(), at, at, QStringLiteral("note"), at);
+        };
+        const Memo monday = memoOn(14);
+        await(HiveService::addMemo(monday));
+        await(HiveService::addMemo(memoOn(2)));  // another week
+        auto calendar = shown(QDate(2026, 12, 13), SpaceTier::spacious);
+        QVERIFY(calendar);
+        QCOMPARE(calendar->grid()->markedDays(), QSet<QDate>{QDate(2026, 12, 14)});
+        await(HiveService::addMemo(memoOn(16)));
+        await(HiveService::deleteMemo(monday.id));
+        QCOMPARE(calendar->grid()->markedDays(), QSet<QDate>{QDate(2026, 12, 16)});
+        calendar->toggleFormat();
+        QCOMPARE(calendar->grid()->markedDays(),
+                 (QSet<QDate>{QDate(2026, 12, 2), QDate(2026, 12, 16)}));
+    }
+
     void pageChange_fadesTheHighlightOutAndBackIn() {
         auto calendar = shown(QDate(2025, 3, 12), SpaceTier::spacious);
         QVERIFY(calendar);
