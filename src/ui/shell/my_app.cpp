@@ -1,9 +1,11 @@
 #include "ui/shell/my_app.h"
 
+#include "core/calendar/calendar_session.h"
 #include "core/common/when_finished.h"
-
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
+#include "core/platform/platform_plugins.h"
+#include "core/tailnet/tailscale_auth_service.h"
 #include "core/tailnet/tailscale_service.h"
 #include "ui/calendar/calendar_widget.h"
 #include "ui/common/theme_notifier.h"
@@ -22,9 +24,20 @@
 #include <QLocale>
 #include <QMainWindow>
 
-MyApp::MyApp(QMainWindow *window) : QObject(window), m_window(window) {
+MyApp::MyApp(QMainWindow *window)
+    : QObject(window),
+      m_window(window),
+      m_calendar(new CalendarSession(PlatformPlugins::credentialStore(),
+                                     PlatformPlugins::urlLauncher(), PlatformPlugins::clock(),
+                                     this)) {
     connect(&themeNotifier(), &ThemeNotifier::changed, this, &MyApp::changeLook);
     connect(&localeNotifier(), &LocaleNotifier::changed, this, &MyApp::rebuild);
+    TailscaleAuthService::setGoogleAccount(m_calendar->googleAccount());
+}
+
+MyApp::~MyApp() {
+    // The account refers to the session's network access, which goes with this object.
+    TailscaleAuthService::setGoogleAccount(nullptr);
 }
 
 void MyApp::show() {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTranslator>
 
+class CalendarSession;
 class HomeScreen;
 class QMainWindow;
 
@@ -15,8 +16,10 @@ class MyApp : public QObject {
 
 public:
     explicit MyApp(QMainWindow *window);
+    ~MyApp() override;
 
     void show();
+    CalendarSession &calendar() { return *m_calendar; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -33,6 +36,7 @@ private:
     void openSearch(HomeScreen *home, const QString &initialQuery);
 
     QPointer<QMainWindow> m_window;
+    CalendarSession *m_calendar;
     QTranslator m_qtTexts;
     bool m_exitApproved = false;
     bool m_exitPending = false;

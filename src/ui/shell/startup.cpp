@@ -1,7 +1,7 @@
 #include "ui/shell/startup.h"
 
 #include "core/account/apple_sign_in_service.h"
-#include "core/calendar/google_calendar_service.h"
+#include "core/calendar/calendar_session.h"
 #include "core/common/future_waiter.h"
 #include "core/journal/hive_service.h"
 #include "core/l10n/locale_notifier.h"
@@ -44,7 +44,7 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
 
     // Background start-up: none of these is awaited, and their failures stay out of
     // the user's way.
-    GoogleCalendarService::signInSilently();
+    app->calendar().googleCalendar().signInSilently();
     AppleSignInService::restoreSession();
     LinkPreviewService::init();
     if (TailscaleService::isBound() && AppSettings::getTailscaleEnabled()) {
