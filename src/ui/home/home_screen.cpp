@@ -161,6 +161,10 @@ HomeScreen::HomeScreen(QWidget *parent)
 
 HomeScreen::~HomeScreen() = default;
 
+void HomeScreen::setCalendar(GoogleCalendarService *calendar) {
+    m_memoList->setCalendar(calendar);
+}
+
 void HomeScreen::setComposer(MemoComposer *composer) {
     m_composer = composer;
     placeInSlot(m_composerSlot, composer->composerWidget());

@@ -7,6 +7,7 @@
 #include "core/platform/platform_plugins.h"
 #include "core/tailnet/tailscale_auth_service.h"
 #include "core/tailnet/tailscale_service.h"
+#include "ui/calendar/calendar_event_dialog.h"
 #include "ui/calendar/calendar_widget.h"
 #include "ui/common/theme_notifier.h"
 #include "ui/common/transient_notice.h"
@@ -91,7 +92,11 @@ HomeScreen *MyApp::buildHomeScreen() {
     auto *composer = new InputWidget;
     connect(composer, &InputWidget::noticeRequested, home,
             [home](const QString &text) { TransientNotice::show(home, text); });
+    composer->setScheduleAvailable(true);
+    connect(composer, &InputWidget::scheduleRequested, home,
+            [this, home](const QDate &day) { showCalendarEventDialog(home, day); });
     home->setComposer(composer);
+    home->setCalendar(&m_calendar->googleCalendar());
 
     auto *calendar = new CalendarWidget(day, home->spaceTier());
     connect(calendar, &CalendarWidget::dateSelected, home, &HomeScreen::selectDate);
@@ -121,6 +126,35 @@ HomeScreen *MyApp::buildHomeScreen() {
     connect(home, &HomeScreen::hashtagActivated, this,
             [this, home](const QString &tag) { openSearch(home, tag); });
     return home;
+}
+
+void MyApp::showCalendarEventDialog(HomeScreen *home, const QDate &day) {
+    GoogleCalendarService &calendar = m_calendar->googleCalendar();
+    const auto open = [this, home, day] {
+        auto *dialog =
+            new CalendarEventDialog(day, m_calendar->googleCalendar(), m_calendar->recurrence(),
+                                    PlatformPlugins::clock(), home);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &CalendarEventDialog::eventSaved, home, [home, day](const QString &id) {
+            home->navigateToMemo(DateTime::fromLocal(day, QTime(0, 0)), id);
+        });
+        dialog->open();
+    };
+    if (calendar.account().isSignedIn()) {
+        open();
+        return;
+    }
+    QPointer<HomeScreen> guard(home);
+    whenFinished(calendar.signIn(), this, [guard, open](QFuture<bool> signedIn) {
+        if (!guard) {
+            return;
+        }
+        if (!signedIn.result()) {
+            TransientNotice::show(guard, AppLocalizations::current().googleSignInRequired());
+            return;
+        }
+        open();
+    });
 }
 
 void MyApp::openSearch(HomeScreen *home, const QString &initialQuery) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QObject>
 #include <QPointer>
 #include <QTranslator>
@@ -34,6 +35,8 @@ private:
     // The home screen with its composer, calendar, page tabs and timeline plugged in.
     HomeScreen *buildHomeScreen();
     void openSearch(HomeScreen *home, const QString &initialQuery);
+    // Signs in to Google when no account is, then opens the event dialog for `day`.
+    void showCalendarEventDialog(HomeScreen *home, const QDate &day);
 
     QPointer<QMainWindow> m_window;
     CalendarSession *m_calendar;
