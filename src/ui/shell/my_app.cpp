@@ -1,5 +1,6 @@
 #include "ui/shell/my_app.h"
 
+#include "core/account/apple_sign_in_service.h"
 #include "core/calendar/calendar_session.h"
 #include "core/common/when_finished.h"
 #include "core/l10n/app_localizations.h"
@@ -30,7 +31,8 @@ MyApp::MyApp(QMainWindow *window)
       m_window(window),
       m_calendar(new CalendarSession(PlatformPlugins::credentialStore(),
                                      PlatformPlugins::urlLauncher(), PlatformPlugins::clock(),
-                                     this)) {
+                                     this)),
+      m_apple(new AppleSignInService(PlatformPlugins::appleIdProvider(), this)) {
     connect(&themeNotifier(), &ThemeNotifier::changed, this, &MyApp::changeLook);
     connect(&localeNotifier(), &LocaleNotifier::changed, this, &MyApp::rebuild);
     TailscaleAuthService::setGoogleAccount(m_calendar->googleAccount());

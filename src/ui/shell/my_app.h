@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTranslator>
 
+class AppleSignInService;
 class CalendarSession;
 class HomeScreen;
 class QMainWindow;
@@ -21,6 +22,7 @@ public:
 
     void show();
     CalendarSession &calendar() { return *m_calendar; }
+    AppleSignInService &appleAccount() { return *m_apple; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -40,6 +42,7 @@ private:
 
     QPointer<QMainWindow> m_window;
     CalendarSession *m_calendar;
+    AppleSignInService *m_apple;
     QTranslator m_qtTexts;
     bool m_exitApproved = false;
     bool m_exitPending = false;

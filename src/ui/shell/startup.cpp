@@ -45,7 +45,7 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
     // Background start-up: none of these is awaited, and their failures stay out of
     // the user's way.
     app->calendar().googleCalendar().signInSilently();
-    AppleSignInService::restoreSession();
+    app->appleAccount().restoreSession();
     LinkPreviewService::init();
     if (TailscaleService::isBound() && AppSettings::getTailscaleEnabled()) {
         TailnetStartup::run();
