@@ -3,6 +3,10 @@
 #include <QStandardPaths>
 
 QCoreApplication &testApplication() {
+    // QtTest executables make their QApplication before any test runs.
+    if (QCoreApplication *running = QCoreApplication::instance()) {
+        return *running;
+    }
     static int argc = 1;
     static char name[] = "tarno-test";
     static char *argv[] = {name, nullptr};

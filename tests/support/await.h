@@ -17,5 +17,6 @@ T await(QFuture<T> future, int timeoutMs = 30000) {
     return FutureWaiter::result(future);
 }
 
-// A QCoreApplication for GoogleTest executables that need an event loop.
+// A QCoreApplication for GoogleTest executables that need an event loop; in QtTest
+// executables, the application already running.
 QCoreApplication &testApplication();

@@ -12,10 +12,10 @@
 
 #include <stdexcept>
 
-DevServerProcess::DevServerProcess() {
+DevServerProcess::DevServerProcess(const QStringList &arguments) {
     testApplication();
     m_process.setProgram(QStringLiteral(TARNO_DEV_SERVER_PATH));
-    m_process.setArguments({QStringLiteral("--api-key"), kApiKey});
+    m_process.setArguments(QStringList{QStringLiteral("--api-key"), kApiKey} + arguments);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
     if (!m_process.waitForStarted(10000)) {
@@ -89,5 +89,11 @@ void DevServerProcess::useInThisProcess() const {
     qputenv("TARNO_CONTROL_URL", m_url.toString().toUtf8());
     qputenv("TARNO_REGISTRY_API_KEY", kApiKey.toUtf8());
     qputenv("TARNO_BRIDGE_PATH", TARNO_BRIDGE_PATH);
+    const QString google = m_url.toString() + QStringLiteral("/google/");
+    qputenv("TARNO_GOOGLE_CLIENT_ID", "tarno-test-client");
+    qputenv("TARNO_GOOGLE_AUTH_URL", (google + QStringLiteral("o/oauth2/auth")).toUtf8());
+    qputenv("TARNO_GOOGLE_TOKEN_URL", (google + QStringLiteral("token")).toUtf8());
+    qputenv("TARNO_GOOGLE_USERINFO_URL", (google + QStringLiteral("oauth2/v3/userinfo")).toUtf8());
+    qputenv("TARNO_GOOGLE_CALENDAR_URL", (google + QStringLiteral("calendar/v3/")).toUtf8());
     ApiConfig::loadFrom(QString());
 }

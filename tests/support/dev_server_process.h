@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 // tarno-dev-server run by a test on 127.0.0.1 with a free port. It stops when this
@@ -12,12 +13,15 @@ public:
     static inline const QString kApiKey =
         QStringLiteral("5f2c0d7a9be14c3f8a6d2e1b0c9f8e7d6a5b4c3d2e1f0a9b8c7d6e5f4a3b2c1d");
 
-    DevServerProcess();  // throws std::runtime_error when the server does not come up
+    // Throws std::runtime_error when the server does not come up. `arguments` are added
+    // to its command line ("--google-consent", "<email>").
+    explicit DevServerProcess(const QStringList &arguments = {});
     ~DevServerProcess();
 
     QUrl url() const { return m_url; }
     // Points this process's deployment settings at the server (registry, control server,
-    // API key) and its bridge binding at the stand-in bridge.
+    // API key, Google addresses and a client id) and its bridge binding at the stand-in
+    // bridge.
     void useInThisProcess() const;
 
     struct Reply {

@@ -49,7 +49,8 @@ bool sameSecret(const QByteArray &a, const QByteArray &b) {
 
 }  // namespace
 
-DevServer::DevServer(QString apiKey) : m_apiKey(std::move(apiKey)) {
+DevServer::DevServer(QString apiKey, QString googleConsentEmail)
+    : m_apiKey(std::move(apiKey)), m_google(m_tokens, std::move(googleConsentEmail)) {
     for (const QString &op : {QStringLiteral("register"), QStringLiteral("logout"),
                               QStringLiteral("map"), QStringLiteral("lookup")}) {
         m_server.route(QStringLiteral("/machine/") + op, QHttpServerRequest::Method::Post,
@@ -60,8 +61,7 @@ DevServer::DevServer(QString apiKey) : m_apiKey(std::move(apiKey)) {
         m_server.route(QStringLiteral("/") + op, QHttpServerRequest::Method::Post,
                        [this, op](const QHttpServerRequest &r) { return registry(op, r); });
     }
-    m_server.route(QStringLiteral("/google/token"), QHttpServerRequest::Method::Post,
-                   [this](const QHttpServerRequest &r) { return googleToken(r); });
+    m_google.addRoutes(m_server);
 }
 
 quint16 DevServer::listen(quint16 port) {
@@ -132,17 +132,4 @@ QHttpServerResponse DevServer::registry(const QString &op, const QHttpServerRequ
         return QHttpServerResponse(QJsonObject{{QStringLiteral("ok"), true}}, Status::Ok);
     }
     return jsonError(QStringLiteral("No such device"), Status::NotFound);
-}
-
-QHttpServerResponse DevServer::googleToken(const QHttpServerRequest &request) {
-    const QJsonObject body = QJsonDocument::fromJson(request.body()).object();
-    const QString email = body.value(QStringLiteral("email")).toString().trimmed();
-    if (!email.contains(QLatin1Char('@'))) {
-        return jsonError(QStringLiteral("invalid_request"), Status::BadRequest);
-    }
-    return QHttpServerResponse(
-        QJsonObject{{QStringLiteral("id_token"), m_tokens.issue(email)},
-                    {QStringLiteral("sub"), FakeGoogleTokens::subjectOf(email)},
-                    {QStringLiteral("email"), email.toLower()}},
-        Status::Ok);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fake_google.h"
 #include "fake_google_tokens.h"
 #include "tailnet_control.h"
 
@@ -15,10 +16,12 @@ class QHttpServerResponse;
 //                           /machine/lookup ("key=value" line bodies, used by the bridge)
 //   device registry         POST /tailscale-auth, /devices, /delete-device, /bug-report
 //                           (JSON; "X-API-Key" and a Google ID token checked)
-//   Google token endpoint   POST /google/token {"email"} → {"id_token", "sub", "email"}
+//   Google                  sign-in, tokens and a calendar (see fake_google.h)
 class DevServer {
 public:
-    explicit DevServer(QString apiKey);
+    // `googleConsentEmail`: the Google account that consents without asking; empty to
+    // ask in the browser.
+    DevServer(QString apiKey, QString googleConsentEmail);
 
     // The port listened on, 0 on failure.
     quint16 listen(quint16 port);
@@ -28,11 +31,11 @@ public:
 private:
     QHttpServerResponse machine(const QString &op, const QHttpServerRequest &request);
     QHttpServerResponse registry(const QString &op, const QHttpServerRequest &request);
-    QHttpServerResponse googleToken(const QHttpServerRequest &request);
 
     QString m_apiKey;
     QHttpServer m_server;
     FakeGoogleTokens m_tokens;
+    FakeGoogle m_google;
     TailnetControl m_control;
     QJsonArray m_bugReports;
 };

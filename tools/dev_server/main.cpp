@@ -1,5 +1,5 @@
-// tarno-dev-server: the device registry, tailnet control server and Google token
-// endpoint for development and tests (see dev_server.h). Binds 127.0.0.1 only, prints
+// tarno-dev-server: the device registry, tailnet control server and Google sign-in and
+// calendar for development and tests (see dev_server.h). Binds 127.0.0.1 only, prints
 // "listening on http://127.0.0.1:<port>" as its first line and "tailnet 127.100.<n>.0/24"
 // as its second, and stops on SIGTERM, SIGINT, or when its standard input (a pipe,
 // socket or terminal) closes.
@@ -47,7 +47,11 @@ int main(int argc, char *argv[]) {
         QStringLiteral("api-key"),
         QStringLiteral("Registry API key (default: TARNO_REGISTRY_API_KEY, else a new one)."),
         QStringLiteral("key"));
-    parser.addOptions({portOption, keyOption});
+    const QCommandLineOption consentOption(
+        QStringLiteral("google-consent"),
+        QStringLiteral("Google account that consents to sign-in without asking (tests, demo)."),
+        QStringLiteral("email"));
+    parser.addOptions({portOption, keyOption, consentOption});
     parser.process(app);
 
     QString apiKey = parser.value(keyOption);
@@ -61,7 +65,7 @@ int main(int argc, char *argv[]) {
         apiKey = QString::fromLatin1(bytes.toHex());
     }
 
-    DevServer server(apiKey);
+    DevServer server(apiKey, parser.value(consentOption));
     const quint16 port = server.listen(static_cast<quint16>(parser.value(portOption).toUInt()));
     if (port == 0) {
         std::fprintf(stderr, "tarno-dev-server: cannot listen on 127.0.0.1\n");

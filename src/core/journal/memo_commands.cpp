@@ -93,6 +93,38 @@ QFuture<void> MemoCommands::deleteMemo(const Memo &memo) {
     return inOrder(std::move(writes));
 }
 
+QFuture<void> MemoCommands::addMemos(const QList<Memo> &memos) {
+    QList<Write> writes;
+    for (const Memo &memo : memos) {
+        writes.append([memo] { return HiveService::addMemo(memo); });
+    }
+    return inOrder(std::move(writes));
+}
+
+QFuture<void> MemoCommands::deleteMemos(const QList<Memo> &memos) {
+    QList<Write> writes;
+    for (const Memo &memo : memos) {
+        const QString id = memo.id;
+        writes.append([id] { return HiveService::deleteMemo(id); });
+        writes.append([id] { return recordDeletion(id); });
+    }
+    return inOrder(std::move(writes));
+}
+
+QFuture<void> MemoCommands::applyCalendarImport(const QList<Memo> &stored,
+                                                const QList<Memo> &removed) {
+    QList<Write> writes;
+    for (const Memo &memo : stored) {
+        writes.append([memo] { return HiveService::addMemo(memo); });
+    }
+    for (const Memo &memo : removed) {
+        const QString id = memo.id;
+        writes.append([id] { return HiveService::deleteMemo(id); });
+        writes.append([id] { return recordDeletion(id); });
+    }
+    return inOrder(std::move(writes));
+}
+
 QFuture<Memo> MemoCommands::setMediaSecured(const Memo &memo, const QString &mediaKey,
                                             bool secured) {
     Memo updated = memo;

@@ -3,6 +3,7 @@
 #include "core/journal/memo.h"
 
 #include <QFuture>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -25,6 +26,16 @@ public:
     // Deletes `memo`, then writes the calendar tombstone of its event when it is an event
     // memo, then records the deletion for peers.
     static QFuture<void> deleteMemo(const Memo &memo);
+    // Stores the memos in order (the occurrences of a recurring event).
+    static QFuture<void> addMemos(const QList<Memo> &memos);
+    // Deletes the memos in order, each followed by its deletion record for peers. Writes
+    // no calendar tombstone: the memos' event stays in the calendar (occurrences of a
+    // recurring event share it with the rest of their series).
+    static QFuture<void> deleteMemos(const QList<Memo> &memos);
+    // Applies a calendar import: stores the new and the refreshed memos (each under its
+    // own id), then deletes the removed ones, each followed by its deletion record for
+    // peers.
+    static QFuture<void> applyCalendarImport(const QList<Memo> &stored, const QList<Memo> &removed);
     // Adds `mediaKey` ("img:0", ...) to the memo's secured media or removes it, and stores
     // the memo in place. Gives the memo as stored.
     static QFuture<Memo> setMediaSecured(const Memo &memo, const QString &mediaKey, bool secured);

@@ -103,6 +103,40 @@ public:
     virtual QString searchNoResults() const = 0;
     virtual QString searchResultCount(int count) const = 0;
     virtual QString searchClear() const = 0;
+
+    // Calendar events.
+    virtual QString composerSchedule() const = 0;
+    virtual QString googleSignInRequired() const = 0;
+    virtual QString eventNewEvent() const = 0;
+    virtual QString eventTitle() const = 0;
+    virtual QString eventStart() const = 0;
+    virtual QString eventEnd() const = 0;
+    virtual QString eventLocation() const = 0;
+    virtual QString eventReminder() const = 0;
+    virtual QString eventRepeat() const = 0;
+    virtual QString eventTimezone() const = 0;
+    virtual QString eventDescription() const = 0;
+    virtual QString eventRegistered() const = 0;
+    virtual QString eventRegisterFailed() const = 0;
+    virtual QString eventTitleRequired() const = 0;
+    virtual QString reminderNone() const = 0;
+    virtual QString reminderAtTime() const = 0;
+    virtual QString reminderTenMinutes() const = 0;
+    virtual QString reminderOneHour() const = 0;
+    virtual QString reminderOneDay() const = 0;
+    virtual QString reminderCustom() const = 0;
+    virtual QString reminderMinuteSuffix() const = 0;
+    virtual QString repeatNone() const = 0;
+    virtual QString repeatDaily() const = 0;
+    virtual QString repeatWeekly() const = 0;
+    virtual QString repeatMonthly() const = 0;
+    virtual QString repeatYearly() const = 0;
+    virtual QString recurringDeleteTitle() const = 0;
+    virtual QString recurringDeleteThisOnly() const = 0;
+    virtual QString recurringDeleteFuture() const = 0;
+    virtual QString recurringDeleteCancel() const = 0;
+    // The number followed by " min before".
+    virtual QString reminderMinutesBefore(int minutes) const = 0;
 };
 
 const AppLocalizations &lookupAppLocalizations(const QString &languageCode);

@@ -232,3 +232,96 @@ QString AppLocalizationsEn::searchResultCount(int count) const {
 QString AppLocalizationsEn::searchClear() const {
     return QStringLiteral("Clear");
 }
+QString AppLocalizationsEn::composerSchedule() const {
+    return QStringLiteral("Schedule");
+}
+QString AppLocalizationsEn::googleSignInRequired() const {
+    return QStringLiteral("Google sign-in is required");
+}
+QString AppLocalizationsEn::eventNewEvent() const {
+    return QStringLiteral("New Event");
+}
+QString AppLocalizationsEn::eventTitle() const {
+    return QStringLiteral("Title");
+}
+QString AppLocalizationsEn::eventStart() const {
+    return QStringLiteral("Start");
+}
+QString AppLocalizationsEn::eventEnd() const {
+    return QStringLiteral("End");
+}
+QString AppLocalizationsEn::eventLocation() const {
+    return QStringLiteral("Location (optional)");
+}
+QString AppLocalizationsEn::eventReminder() const {
+    return QStringLiteral("Reminder");
+}
+QString AppLocalizationsEn::eventRepeat() const {
+    return QStringLiteral("Repeat");
+}
+QString AppLocalizationsEn::eventTimezone() const {
+    return QStringLiteral("Timezone");
+}
+QString AppLocalizationsEn::eventDescription() const {
+    return QStringLiteral("Description (optional)");
+}
+QString AppLocalizationsEn::eventRegistered() const {
+    return QStringLiteral("Event registered");
+}
+QString AppLocalizationsEn::eventRegisterFailed() const {
+    return QStringLiteral("Failed to register event");
+}
+QString AppLocalizationsEn::eventTitleRequired() const {
+    return QStringLiteral("Please enter a title");
+}
+QString AppLocalizationsEn::reminderNone() const {
+    return QStringLiteral("None");
+}
+QString AppLocalizationsEn::reminderAtTime() const {
+    return QStringLiteral("At time of event");
+}
+QString AppLocalizationsEn::reminderTenMinutes() const {
+    return QStringLiteral("10 min before");
+}
+QString AppLocalizationsEn::reminderOneHour() const {
+    return QStringLiteral("1 hour before");
+}
+QString AppLocalizationsEn::reminderOneDay() const {
+    return QStringLiteral("1 day before");
+}
+QString AppLocalizationsEn::reminderCustom() const {
+    return QStringLiteral("Custom");
+}
+QString AppLocalizationsEn::reminderMinuteSuffix() const {
+    return QStringLiteral("min");
+}
+QString AppLocalizationsEn::repeatNone() const {
+    return QStringLiteral("None");
+}
+QString AppLocalizationsEn::repeatDaily() const {
+    return QStringLiteral("Daily");
+}
+QString AppLocalizationsEn::repeatWeekly() const {
+    return QStringLiteral("Weekly");
+}
+QString AppLocalizationsEn::repeatMonthly() const {
+    return QStringLiteral("Monthly");
+}
+QString AppLocalizationsEn::repeatYearly() const {
+    return QStringLiteral("Yearly");
+}
+QString AppLocalizationsEn::recurringDeleteTitle() const {
+    return QStringLiteral("Delete recurring event");
+}
+QString AppLocalizationsEn::recurringDeleteThisOnly() const {
+    return QStringLiteral("This event only");
+}
+QString AppLocalizationsEn::recurringDeleteFuture() const {
+    return QStringLiteral("This and future events");
+}
+QString AppLocalizationsEn::recurringDeleteCancel() const {
+    return QStringLiteral("Cancel");
+}
+QString AppLocalizationsEn::reminderMinutesBefore(int minutes) const {
+    return QStringLiteral("%1 min before").arg(minutes);
+}

@@ -231,3 +231,96 @@ QString AppLocalizationsKo::searchResultCount(int count) const {
 QString AppLocalizationsKo::searchClear() const {
     return QStringLiteral("지우기");
 }
+QString AppLocalizationsKo::composerSchedule() const {
+    return QStringLiteral("일정");
+}
+QString AppLocalizationsKo::googleSignInRequired() const {
+    return QStringLiteral("Google 로그인이 필요합니다");
+}
+QString AppLocalizationsKo::eventNewEvent() const {
+    return QStringLiteral("새 일정");
+}
+QString AppLocalizationsKo::eventTitle() const {
+    return QStringLiteral("제목");
+}
+QString AppLocalizationsKo::eventStart() const {
+    return QStringLiteral("시작");
+}
+QString AppLocalizationsKo::eventEnd() const {
+    return QStringLiteral("종료");
+}
+QString AppLocalizationsKo::eventLocation() const {
+    return QStringLiteral("장소 (선택)");
+}
+QString AppLocalizationsKo::eventReminder() const {
+    return QStringLiteral("알림");
+}
+QString AppLocalizationsKo::eventRepeat() const {
+    return QStringLiteral("반복");
+}
+QString AppLocalizationsKo::eventTimezone() const {
+    return QStringLiteral("시간대");
+}
+QString AppLocalizationsKo::eventDescription() const {
+    return QStringLiteral("설명 (선택)");
+}
+QString AppLocalizationsKo::eventRegistered() const {
+    return QStringLiteral("일정이 등록되었습니다");
+}
+QString AppLocalizationsKo::eventRegisterFailed() const {
+    return QStringLiteral("일정을 등록하지 못했습니다");
+}
+QString AppLocalizationsKo::eventTitleRequired() const {
+    return QStringLiteral("제목을 입력하세요");
+}
+QString AppLocalizationsKo::reminderNone() const {
+    return QStringLiteral("없음");
+}
+QString AppLocalizationsKo::reminderAtTime() const {
+    return QStringLiteral("일정 시작 시");
+}
+QString AppLocalizationsKo::reminderTenMinutes() const {
+    return QStringLiteral("10분 전");
+}
+QString AppLocalizationsKo::reminderOneHour() const {
+    return QStringLiteral("1시간 전");
+}
+QString AppLocalizationsKo::reminderOneDay() const {
+    return QStringLiteral("1일 전");
+}
+QString AppLocalizationsKo::reminderCustom() const {
+    return QStringLiteral("직접 입력");
+}
+QString AppLocalizationsKo::reminderMinuteSuffix() const {
+    return QStringLiteral("분");
+}
+QString AppLocalizationsKo::repeatNone() const {
+    return QStringLiteral("없음");
+}
+QString AppLocalizationsKo::repeatDaily() const {
+    return QStringLiteral("매일");
+}
+QString AppLocalizationsKo::repeatWeekly() const {
+    return QStringLiteral("매주");
+}
+QString AppLocalizationsKo::repeatMonthly() const {
+    return QStringLiteral("매월");
+}
+QString AppLocalizationsKo::repeatYearly() const {
+    return QStringLiteral("매년");
+}
+QString AppLocalizationsKo::recurringDeleteTitle() const {
+    return QStringLiteral("반복 일정 삭제");
+}
+QString AppLocalizationsKo::recurringDeleteThisOnly() const {
+    return QStringLiteral("이 일정만");
+}
+QString AppLocalizationsKo::recurringDeleteFuture() const {
+    return QStringLiteral("이 일정 및 이후 일정");
+}
+QString AppLocalizationsKo::recurringDeleteCancel() const {
+    return QStringLiteral("취소");
+}
+QString AppLocalizationsKo::reminderMinutesBefore(int minutes) const {
+    return QStringLiteral("%1분 전").arg(minutes);
+}

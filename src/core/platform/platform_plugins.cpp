@@ -1,5 +1,6 @@
 #include "core/platform/platform_plugins.h"
 
+#include "core/platform/apple_id_provider.h"
 #include "core/platform/biometrics.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/clock.h"
@@ -75,6 +76,13 @@ public:
     DateTime now() const override { return DateTime::now(); }
 };
 
+class MissingAppleIdProvider final : public AppleIdProvider {
+public:
+    QFuture<AppleIdCredential> requestCredential() override {
+        return unavailable<AppleIdCredential>("Sign in with Apple");
+    }
+};
+
 struct Registry {
     std::shared_ptr<CredentialStore> credentialStore;
     std::shared_ptr<Biometrics> biometrics;
@@ -83,6 +91,7 @@ struct Registry {
     std::shared_ptr<UrlLauncher> urlLauncher;
     std::shared_ptr<StandardDirectories> directories;
     std::shared_ptr<Clock> clock;
+    std::shared_ptr<AppleIdProvider> appleIdProvider;
 };
 
 Registry &registry() {
@@ -120,6 +129,10 @@ void PlatformPlugins::setClock(std::shared_ptr<Clock> plugin) {
     registry().clock = std::move(plugin);
 }
 
+void PlatformPlugins::setAppleIdProvider(std::shared_ptr<AppleIdProvider> plugin) {
+    registry().appleIdProvider = std::move(plugin);
+}
+
 CredentialStore &PlatformPlugins::credentialStore() {
     return orMissing<MissingCredentialStore>(registry().credentialStore);
 }
@@ -140,6 +153,10 @@ StandardDirectories &PlatformPlugins::directories() {
 }
 Clock &PlatformPlugins::clock() {
     return orMissing<SystemClock>(registry().clock);
+}
+
+AppleIdProvider &PlatformPlugins::appleIdProvider() {
+    return orMissing<MissingAppleIdProvider>(registry().appleIdProvider);
 }
 
 void PlatformPlugins::reset() {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class AppleIdProvider;
 class Biometrics;
 class Clipboard;
 class Clock;
@@ -23,6 +24,7 @@ public:
     static void setUrlLauncher(std::shared_ptr<UrlLauncher> plugin);
     static void setDirectories(std::shared_ptr<StandardDirectories> plugin);
     static void setClock(std::shared_ptr<Clock> plugin);
+    static void setAppleIdProvider(std::shared_ptr<AppleIdProvider> plugin);
 
     static CredentialStore &credentialStore();
     static Biometrics &biometrics();
@@ -31,6 +33,7 @@ public:
     static UrlLauncher &urlLauncher();
     static StandardDirectories &directories();
     static Clock &clock();
+    static AppleIdProvider &appleIdProvider();
 
     // Drops every registration (tests).
     static void reset();

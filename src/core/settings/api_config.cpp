@@ -11,12 +11,22 @@ namespace {
 struct Entry {
     const char *settingsKey;
     const char *environment;
+    const char *fallback = nullptr;
 };
 
 const Entry kRegistryUrl{"registry/url", "TARNO_REGISTRY_URL"};
 const Entry kRegistryApiKey{"registry/apiKey", "TARNO_REGISTRY_API_KEY"};
 const Entry kControlUrl{"tailnet/controlUrl", "TARNO_CONTROL_URL"};
 const Entry kGoogleClientId{"google/clientId", "TARNO_GOOGLE_CLIENT_ID"};
+const Entry kGoogleClientSecret{"google/clientSecret", "TARNO_GOOGLE_CLIENT_SECRET"};
+const Entry kGoogleAuthUrl{"google/authUrl", "TARNO_GOOGLE_AUTH_URL",
+                           "https://accounts.google.com/o/oauth2/v2/auth"};
+const Entry kGoogleTokenUrl{"google/tokenUrl", "TARNO_GOOGLE_TOKEN_URL",
+                            "https://oauth2.googleapis.com/token"};
+const Entry kGoogleUserInfoUrl{"google/userInfoUrl", "TARNO_GOOGLE_USERINFO_URL",
+                               "https://openidconnect.googleapis.com/v1/userinfo"};
+const Entry kGoogleCalendarUrl{"google/calendarUrl", "TARNO_GOOGLE_CALENDAR_URL",
+                               "https://www.googleapis.com/calendar/v3/"};
 const Entry kPrivacyUrl{"legal/privacyUrl", "TARNO_PRIVACY_URL"};
 const Entry kTermsUrl{"legal/termsUrl", "TARNO_TERMS_URL"};
 const Entry kCrawlerInfoUrl{"linkPreview/crawlerInfoUrl", "TARNO_CRAWLER_INFO_URL"};
@@ -31,8 +41,9 @@ void readFile(const QString &path) {
         return;
     }
     QSettings file(path, QSettings::IniFormat);
-    for (const Entry &e : {kRegistryUrl, kRegistryApiKey, kControlUrl, kGoogleClientId, kPrivacyUrl,
-                           kTermsUrl, kCrawlerInfoUrl}) {
+    for (const Entry &e : {kRegistryUrl, kRegistryApiKey, kControlUrl, kGoogleClientId,
+                           kGoogleClientSecret, kGoogleAuthUrl, kGoogleTokenUrl, kGoogleUserInfoUrl,
+                           kGoogleCalendarUrl, kPrivacyUrl, kTermsUrl, kCrawlerInfoUrl}) {
         const QString key = QString::fromLatin1(e.settingsKey);
         if (file.contains(key)) {
             values().insert(key, file.value(key).toString());
@@ -45,7 +56,11 @@ QString value(const Entry &e) {
     if (!env.isEmpty()) {
         return QString::fromUtf8(env);
     }
-    return values().value(QString::fromLatin1(e.settingsKey));
+    const QString stored = values().value(QString::fromLatin1(e.settingsKey));
+    if (stored.isEmpty() && e.fallback != nullptr) {
+        return QString::fromLatin1(e.fallback);
+    }
+    return stored;
 }
 
 QUrl urlValue(const Entry &e) {
@@ -81,6 +96,21 @@ QUrl ApiConfig::controlUrl() {
 }
 QString ApiConfig::googleClientId() {
     return value(kGoogleClientId);
+}
+QString ApiConfig::googleClientSecret() {
+    return value(kGoogleClientSecret);
+}
+QUrl ApiConfig::googleAuthUrl() {
+    return urlValue(kGoogleAuthUrl);
+}
+QUrl ApiConfig::googleTokenUrl() {
+    return urlValue(kGoogleTokenUrl);
+}
+QUrl ApiConfig::googleUserInfoUrl() {
+    return urlValue(kGoogleUserInfoUrl);
+}
+QUrl ApiConfig::googleCalendarUrl() {
+    return urlValue(kGoogleCalendarUrl);
 }
 QUrl ApiConfig::privacyPolicyUrl() {
     return urlValue(kPrivacyUrl);

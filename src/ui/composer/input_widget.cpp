@@ -128,13 +128,25 @@ void InputWidget::buildUi() {
     m_fileButton->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     m_fileButton->setIconSize(QSize(30, 30));
     m_fileButton->setAutoRaise(true);
-    // TODO: "Markdown" and "Schedule" join this row once the markdown editor and the
-    // event dialog exist; a button that opens nothing would only mislead.
+    // TODO: "Markdown" joins this row once the markdown editor exists; a button that
+    // opens nothing would only mislead.
     connect(m_fileButton, &QToolButton::clicked, this, [this] {
         setMenuOpen(false);
         pickAnyFiles();
     });
     menuLayout->addWidget(m_fileButton);
+    m_scheduleButton = new QToolButton(m_menuRow);
+    m_scheduleButton->setObjectName(QStringLiteral("menuSchedule"));
+    m_scheduleButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_scheduleButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_scheduleButton->setIconSize(QSize(30, 30));
+    m_scheduleButton->setAutoRaise(true);
+    m_scheduleButton->hide();
+    connect(m_scheduleButton, &QToolButton::clicked, this, [this] {
+        setMenuOpen(false);
+        Q_EMIT scheduleRequested(m_selectedDate);
+    });
+    menuLayout->addWidget(m_scheduleButton);
     menuLayout->addStretch();
     root->addWidget(m_menuRow);
 
@@ -253,11 +265,16 @@ void InputWidget::buildUi() {
     });
 }
 
+void InputWidget::setScheduleAvailable(bool available) {
+    m_scheduleButton->setVisible(available);
+}
+
 void InputWidget::retranslate() {
     const AppLocalizations &texts = AppLocalizations::current();
     m_edit->setPlaceholderText(texts.composerHint());
     m_editLabel->setText(texts.composerEditing());
     m_fileButton->setText(texts.composerMenuFile());
+    m_scheduleButton->setText(texts.composerSchedule());
     m_overlay->update();
 }
 

@@ -43,6 +43,9 @@ public:
     void setEditingMemo(const std::optional<Memo> &memo) override;
     // False in the minimal space tier: the action menu closes and stays closed.
     void setMenuEnabled(bool enabled) override;
+    // Shows the menu's "Schedule" entry, which asks for the event dialog through
+    // scheduleRequested; off until something answers that request.
+    void setScheduleAvailable(bool available);
 
     bool isExpanded() const { return m_expanded; }
     bool isSaving() const { return m_saving; }
@@ -58,6 +61,8 @@ Q_SIGNALS:
     void editCancelled();
     // A short message for the bottom of the window.
     void noticeRequested(const QString &text);
+    // The menu's "Schedule" entry: an event for `day` is to be created.
+    void scheduleRequested(const QDate &day);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -124,6 +129,7 @@ private:
 
     QWidget *m_menuRow = nullptr;
     QToolButton *m_fileButton = nullptr;
+    QToolButton *m_scheduleButton = nullptr;
     QScrollArea *m_chipArea = nullptr;
     QHBoxLayout *m_chipLayout = nullptr;
     QFrame *m_box = nullptr;

@@ -175,6 +175,10 @@ void HomeScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
 }
 
+void HomeScreen::setCalendar(GoogleCalendarService *calendar) {
+    m_memoList->setCalendar(calendar);
+}
+
 void HomeScreen::setComposer(MemoComposer *composer) {
     m_composer = composer;
     placeInSlot(m_composerSlot, composer->composerWidget());

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class GoogleCalendarService;
 class HorizontalPager;
 class MemoComposer;
 class MemoListWidget;
@@ -42,6 +43,8 @@ public:
 
     // Slots for the parts that arrive separately. Each takes ownership of the widget.
     void setComposer(MemoComposer *composer);
+    // The calendar that event memos deleted from the list are deleted from.
+    void setCalendar(GoogleCalendarService *calendar);
     void setCalendarWidget(QWidget *calendar);
     void setPageIndicatorWidget(QWidget *indicator);
     void setTimelineWidget(QWidget *timeline);

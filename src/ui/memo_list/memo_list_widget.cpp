@@ -1,10 +1,13 @@
 #include "ui/memo_list/memo_list_widget.h"
 
+#include "core/calendar/google_calendar_service.h"
 #include "core/common/when_finished.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/memo_commands.h"
 #include "core/l10n/app_localizations.h"
+#include "core/platform/platform_plugins.h"
 #include "ui/memo_list/memo_card_content.h"
+#include "ui/memo_list/recurring_delete_dialog.h"
 #include "ui/memo_list/swipeable_memo_card.h"
 
 #include <QApplication>
@@ -35,7 +38,10 @@ constexpr int kEmptyTopGap = 32;
 }  // namespace
 
 MemoListWidget::MemoListWidget(QWidget *parent)
-    : QScrollArea(parent), m_day(QDate::currentDate()), m_container(new QWidget) {
+    : QScrollArea(parent),
+      m_day(QDate::currentDate()),
+      m_container(new QWidget),
+      m_recurrence(PlatformPlugins::clock()) {
     setObjectName(QStringLiteral("memoList"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
@@ -313,24 +319,68 @@ void MemoListWidget::closeAllSwipes() {
 }
 
 void MemoListWidget::deleteMemo(const Memo &memo) {
-    // TODO: a memo of a recurrence group gets the "this event only / this and future
-    // events" dialog once RecurrenceService exists; until then it goes as a single memo.
-    // TODO: an event memo awaits GoogleCalendarService::deleteEvent(id) first once the
-    // service has it; its answer does not change what follows.
     const QString id = memo.id;
-    whenFinished(MemoCommands::deleteMemo(memo), this, [this, id](QFuture<void> f) {
+    if (!memo.recurrenceGroupId) {
+        if (memo.calendarEventId) {
+            deleteEventThen(
+                *memo.calendarEventId, [memo] { return MemoCommands::deleteMemo(memo); }, id);
+        } else {
+            finishDeletion(MemoCommands::deleteMemo(memo), id);
+        }
+        return;
+    }
+    switch (RecurringDeleteDialog::ask(this)) {
+        case RecurringDeleteDialog::Choice::cancel:
+            return;
+        case RecurringDeleteDialog::Choice::thisAndFuture:
+            // The series stays in Google Calendar.
+            finishDeletion(m_recurrence.deleteFutureRecurring(memo), id);
+            return;
+        case RecurringDeleteDialog::Choice::thisOnly:
+            break;
+    }
+    // An occurrence created here carries the whole series' event id: deleting that event
+    // would end the series in Google, and the next import would remove every other
+    // occurrence. Only an event of its own (an imported instance) is deleted with it.
+    const auto all = HiveService::getAllMemos();
+    const bool sharesSeriesEvent =
+        std::any_of(all.cbegin(), all.cend(), [&memo](const Memo &other) {
+            return other.id != memo.id && other.calendarEventId == memo.calendarEventId &&
+                   other.recurrenceGroupId == memo.recurrenceGroupId;
+        });
+    if (memo.calendarEventId && !sharesSeriesEvent) {
+        deleteEventThen(
+            *memo.calendarEventId, [memo] { return MemoCommands::deleteMemo(memo); }, id);
+        return;
+    }
+    finishDeletion(m_recurrence.deleteThisOnly(memo), id);
+}
+
+void MemoListWidget::deleteEventThen(const QString &eventId,
+                                     std::function<QFuture<void>()> deletion,
+                                     const QString &memoId) {
+    if (m_calendar == nullptr) {
+        finishDeletion(deletion(), memoId);
+        return;
+    }
+    whenFinished(m_calendar->deleteEvent(eventId), this,
+                 [this, deletion, memoId](QFuture<bool>) { finishDeletion(deletion(), memoId); });
+}
+
+void MemoListWidget::finishDeletion(QFuture<void> deletion, const QString &memoId) {
+    whenFinished(deletion, this, [this, memoId](QFuture<void> f) {
         try {
             f.waitForFinished();
         } catch (const std::exception &e) {
             // The store has undone what failed, so the list shows it as it is.
-            qWarning("[MemoList] deleting memo %s failed: %s", qPrintable(id), e.what());
+            qWarning("[MemoList] deleting memo %s failed: %s", qPrintable(memoId), e.what());
             reload();
             Q_EMIT noticeRequested(AppLocalizations::current().memoDeleteFailed());
             return;
         }
         m_openSwipeId.reset();
         reload();
-        Q_EMIT memoDeleted(id);
+        Q_EMIT memoDeleted(memoId);
     });
 }
 

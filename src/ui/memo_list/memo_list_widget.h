@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/calendar/recurrence_service.h"
 #include "core/journal/memo.h"
 #include "ui/media/side_panel_content.h"
 #include "ui/memo_list/hour_sections.h"
 
 #include <QDate>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -12,9 +14,11 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <functional>
 #include <limits>
 #include <optional>
 
+class GoogleCalendarService;
 class QHBoxLayout;
 class QVBoxLayout;
 class SwipeableMemoCard;
@@ -43,6 +47,9 @@ public:
     void setEditEnabled(bool enabled) { m_editEnabled = enabled; }
     void setSidePanelAvailable(bool available);
     void setHighlightedMemoId(const std::optional<QString> &memoId);
+    // The calendar that event memos are deleted from along with their memo; none leaves
+    // the calendar alone.
+    void setCalendar(GoogleCalendarService *calendar) { m_calendar = calendar; }
 
     void reload();
 
@@ -81,6 +88,11 @@ private:
     void applyCardState(SwipeableMemoCard *card);
     void closeAllSwipes();
     void deleteMemo(const Memo &memo);
+    // Deletes the Google event first when there is a calendar; its answer changes
+    // nothing of what follows.
+    void deleteEventThen(const QString &eventId, std::function<QFuture<void>()> deletion,
+                         const QString &memoId);
+    void finishDeletion(QFuture<void> deletion, const QString &memoId);
     void scrollToHighlighted();
     void startBlink();
     void updateBlinkColors();
@@ -98,6 +110,8 @@ private:
     int m_closeGeneration = 0;
 
     QWidget *m_container;
+    GoogleCalendarService *m_calendar = nullptr;
+    RecurrenceService m_recurrence;
     QVBoxLayout *m_column;
     QList<HourSections::Section> m_sections;
     // Where building stands: the next card is memo m_nextMemo of hour m_nextHour of

@@ -1,13 +1,17 @@
 #include "ui/shell/my_app.h"
 
+#include "core/account/apple_sign_in_service.h"
+#include "core/calendar/calendar_session.h"
 #include "core/common/when_finished.h"
-
 #include "core/journal/hive_service.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
+#include "core/platform/platform_plugins.h"
 #include "core/security/security_notifier.h"
 #include "core/security/security_service.h"
+#include "core/tailnet/tailscale_auth_service.h"
 #include "core/tailnet/tailscale_service.h"
+#include "ui/calendar/calendar_event_dialog.h"
 #include "ui/calendar/calendar_widget.h"
 #include "ui/common/theme_notifier.h"
 #include "ui/common/transient_notice.h"
@@ -26,11 +30,24 @@
 #include <QLocale>
 #include <QMainWindow>
 
-MyApp::MyApp(QMainWindow *window) : QObject(window), m_window(window), m_style(new AppStyle) {
+MyApp::MyApp(QMainWindow *window)
+    : QObject(window),
+      m_window(window),
+      m_style(new AppStyle),
+      m_calendar(new CalendarSession(PlatformPlugins::credentialStore(),
+                                     PlatformPlugins::urlLauncher(), PlatformPlugins::clock(),
+                                     this)),
+      m_apple(new AppleSignInService(PlatformPlugins::appleIdProvider(), this)) {
     // The application owns its style from here on.
     QApplication::setStyle(m_style);
     connect(&themeNotifier(), &ThemeNotifier::changed, this, &MyApp::changeLook);
     connect(&localeNotifier(), &LocaleNotifier::changed, this, &MyApp::changeLanguage);
+    TailscaleAuthService::setGoogleAccount(m_calendar->googleAccount());
+}
+
+MyApp::~MyApp() {
+    // The account refers to the session's network access, which goes with this object.
+    TailscaleAuthService::setGoogleAccount(nullptr);
 }
 
 void MyApp::show() {
@@ -122,7 +139,11 @@ HomeScreen *MyApp::buildHomeScreen() {
     auto *composer = new InputWidget;
     connect(composer, &InputWidget::noticeRequested, home,
             [home](const QString &text) { TransientNotice::show(home, text); });
+    composer->setScheduleAvailable(true);
+    connect(composer, &InputWidget::scheduleRequested, home,
+            [this, home](const QDate &day) { showCalendarEventDialog(home, day); });
     home->setComposer(composer);
+    home->setCalendar(&m_calendar->googleCalendar());
 
     auto *calendar = new CalendarWidget(day, home->spaceTier());
     connect(calendar, &CalendarWidget::dateSelected, home, &HomeScreen::selectDate);
@@ -154,6 +175,35 @@ HomeScreen *MyApp::buildHomeScreen() {
     connect(home, &HomeScreen::searchRequested, this,
             [this, home](const QString &query) { openSearch(home, query); });
     return home;
+}
+
+void MyApp::showCalendarEventDialog(HomeScreen *home, const QDate &day) {
+    GoogleCalendarService &calendar = m_calendar->googleCalendar();
+    const auto open = [this, home, day] {
+        auto *dialog =
+            new CalendarEventDialog(day, m_calendar->googleCalendar(), m_calendar->recurrence(),
+                                    PlatformPlugins::clock(), home);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &CalendarEventDialog::eventSaved, home, [home, day](const QString &id) {
+            home->navigateToMemo(DateTime::fromLocal(day, QTime(0, 0)), id);
+        });
+        dialog->open();
+    };
+    if (calendar.account().isSignedIn()) {
+        open();
+        return;
+    }
+    QPointer<HomeScreen> guard(home);
+    whenFinished(calendar.signIn(), this, [guard, open](QFuture<bool> signedIn) {
+        if (!guard) {
+            return;
+        }
+        if (!signedIn.result()) {
+            TransientNotice::show(guard, AppLocalizations::current().googleSignInRequired());
+            return;
+        }
+        open();
+    });
 }
 
 void MyApp::openSearch(HomeScreen *home, const QString &initialQuery) {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QDate>
 #include <QObject>
 #include <QPointer>
 #include <QTranslator>
 
 class AppStyle;
+class AppleSignInService;
+class CalendarSession;
 class HomeScreen;
 class QMainWindow;
 
@@ -20,8 +23,11 @@ public:
     static constexpr int kLongNoticeMs = 12000;
 
     explicit MyApp(QMainWindow *window);
+    ~MyApp() override;
 
     void show();
+    CalendarSession &calendar() { return *m_calendar; }
+    AppleSignInService &appleAccount() { return *m_apple; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -40,9 +46,13 @@ private:
     // One notice for the data files that were salvaged at start-up.
     void tellRepairs(HomeScreen *home);
     void tellNoKeyring();
+    // Signs in to Google when no account is, then opens the event dialog for `day`.
+    void showCalendarEventDialog(HomeScreen *home, const QDate &day);
 
     QPointer<QMainWindow> m_window;
     AppStyle *m_style;
+    CalendarSession *m_calendar;
+    AppleSignInService *m_apple;
     QTranslator m_qtTexts;
     bool m_exitApproved = false;
     bool m_exitPending = false;

@@ -1,7 +1,7 @@
 #include "ui/shell/startup.h"
 
 #include "core/account/apple_sign_in_service.h"
-#include "core/calendar/google_calendar_service.h"
+#include "core/calendar/calendar_session.h"
 #include "core/common/future_waiter.h"
 #include "core/journal/hive_service.h"
 #include "core/l10n/locale_notifier.h"
@@ -44,8 +44,8 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
 
     // Background start-up: none of these is awaited, and their failures stay out of
     // the user's way.
-    GoogleCalendarService::signInSilently();
-    AppleSignInService::restoreSession();
+    app->calendar().googleCalendar().signInSilently();
+    app->appleAccount().restoreSession();
     LinkPreviewService::init();
     if (TailscaleService::isBound() && AppSettings::getTailscaleEnabled()) {
         TailnetStartup::run();

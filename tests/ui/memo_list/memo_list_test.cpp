@@ -13,11 +13,15 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -326,6 +330,56 @@ private Q_SLOTS:
         QVERIFY(deleted.wait(5000));
         QVERIFY(HiveService::getCalendarTombstones().contains(QStringLiteral("evt-7")));
         QVERIFY(HiveService::isTombstoned(memo.id));
+    }
+
+    void recurringDelete_followsTheChoice_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("ownEvent");    // an imported instance rather than a local series
+        QTest::addColumn<QList<int>>("left");  // days of the month still stored
+        QTest::addColumn<bool>("calendarTombstone");
+        QTest::newRow("cancel") << "cancel" << false << QList<int>{3, kDay.day(), 20} << false;
+        QTest::newRow("this only, series made here")
+            << "thisOnly" << false << QList<int>{3, 20} << false;
+        QTest::newRow("this only, imported instance")
+            << "thisOnly" << true << QList<int>{3, 20} << true;
+        QTest::newRow("this and future") << "thisAndFuture" << false << QList<int>{3} << false;
+    }
+    void recurringDelete_followsTheChoice() {
+        QFETCH(QString, button);
+        QFETCH(bool, ownEvent);
+        QFETCH(QList<int>, left);
+        QFETCH(bool, calendarTombstone);
+        QList<Memo> series;
+        for (const int day : {3, kDay.day(), 20}) {
+            Memo memo = MemoViewFixture::memoAt(QDate(kDay.year(), kDay.month(), day), QTime(9, 0));
+            memo.recurrenceGroupId = QStringLiteral("group-1");
+            memo.calendarEventId =
+                ownEvent ? QStringLiteral("series_%1").arg(day) : QStringLiteral("series");
+            series.append(memo);
+            if (day != kDay.day()) {
+                MemoViewFixture::store(memo);
+            }
+        }
+        const Memo &shown = series.at(1);
+        auto list = showList({shown});
+        QVERIFY(list);
+        QSignalSpy deleted(list.get(), &MemoListWidget::memoDeleted);
+        QTimer::singleShot(0, this, [button] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            dialog->findChild<QPushButton *>(button)->click();
+        });
+        Q_EMIT list->cardFor(shown.id)->deleteRequested(shown);
+        if (button != QLatin1String("cancel")) {
+            QVERIFY(deleted.wait(5000));
+        }
+        QList<int> days;
+        for (const Memo &memo : HiveService::getAllMemos()) {
+            days.append(memo.date.date().day());
+        }
+        std::sort(days.begin(), days.end());
+        QCOMPARE(days, left);
+        QCOMPARE(!HiveService::getCalendarTombstones().isEmpty(), calendarTombstone);
     }
 
     void highlight_buildsEveryCardAndScrollsToIt() {
