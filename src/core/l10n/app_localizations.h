@@ -135,6 +135,10 @@ public:
     virtual QString recurringDeleteThisOnly() const = 0;
     virtual QString recurringDeleteFuture() const = 0;
     virtual QString recurringDeleteCancel() const = 0;
+    virtual QString accountLinkedTitle() const = 0;
+    virtual QString accountNoName() const = 0;
+    virtual QString accountChange() const = 0;
+    virtual QString accountDisconnected() const = 0;
     // The number followed by " min before".
     virtual QString reminderMinutesBefore(int minutes) const = 0;
 };

@@ -322,6 +322,18 @@ QString AppLocalizationsEn::recurringDeleteFuture() const {
 QString AppLocalizationsEn::recurringDeleteCancel() const {
     return QStringLiteral("Cancel");
 }
+QString AppLocalizationsEn::accountLinkedTitle() const {
+    return QStringLiteral("Linked Account");
+}
+QString AppLocalizationsEn::accountNoName() const {
+    return QStringLiteral("No name");
+}
+QString AppLocalizationsEn::accountChange() const {
+    return QStringLiteral("Change account");
+}
+QString AppLocalizationsEn::accountDisconnected() const {
+    return QStringLiteral("Account disconnected");
+}
 QString AppLocalizationsEn::reminderMinutesBefore(int minutes) const {
     return QStringLiteral("%1 min before").arg(minutes);
 }

@@ -115,5 +115,9 @@ public:
     QString recurringDeleteThisOnly() const override;
     QString recurringDeleteFuture() const override;
     QString recurringDeleteCancel() const override;
+    QString accountLinkedTitle() const override;
+    QString accountNoName() const override;
+    QString accountChange() const override;
+    QString accountDisconnected() const override;
     QString reminderMinutesBefore(int minutes) const override;
 };

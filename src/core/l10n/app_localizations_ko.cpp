@@ -321,6 +321,18 @@ QString AppLocalizationsKo::recurringDeleteFuture() const {
 QString AppLocalizationsKo::recurringDeleteCancel() const {
     return QStringLiteral("취소");
 }
+QString AppLocalizationsKo::accountLinkedTitle() const {
+    return QStringLiteral("연결된 계정");
+}
+QString AppLocalizationsKo::accountNoName() const {
+    return QStringLiteral("이름 없음");
+}
+QString AppLocalizationsKo::accountChange() const {
+    return QStringLiteral("계정 변경");
+}
+QString AppLocalizationsKo::accountDisconnected() const {
+    return QStringLiteral("계정 연결이 해제되었습니다");
+}
 QString AppLocalizationsKo::reminderMinutesBefore(int minutes) const {
     return QStringLiteral("%1분 전").arg(minutes);
 }

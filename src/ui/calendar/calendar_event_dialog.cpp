@@ -10,7 +10,6 @@
 #include "ui/calendar/choice_sheet.h"
 #include "ui/calendar/wheel_time_picker.h"
 #include "ui/common/busy_button.h"
-#include "ui/common/elided_label.h"
 #include "ui/common/transient_notice.h"
 
 #include <QCalendarWidget>
@@ -25,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -137,8 +137,16 @@ void CalendarEventDialog::buildUi() {
     heading->setFont(bold);
     header->addWidget(heading);
     const auto &account = m_calendar.account().account();
-    auto *accountChip = new ElidedLabel(account ? account->email : QString(), 1, this);
+    auto *accountChip = new QToolButton(this);
     accountChip->setObjectName(QStringLiteral("accountChip"));
+    accountChip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    accountChip->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
+    accountChip->setAutoRaise(true);
+    accountChip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    const QString email = account ? account->email : QString();
+    accountChip->setText(email);
+    accountChip->setToolTip(email);
+    connect(accountChip, &QToolButton::clicked, this, &CalendarEventDialog::showAccountDialog);
     header->addWidget(accountChip, 1);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("closeButton"));
@@ -341,6 +349,40 @@ void CalendarEventDialog::pickTimeZone() {
     if (const auto chosen = ChoiceSheet::choose(this, AppLocalizations::current().eventTimezone(),
                                                 choices, m_timeZone, 0.5)) {
         setTimeZone(chosen->toString());
+    }
+}
+
+void CalendarEventDialog::showAccountDialog() {
+    const AppLocalizations &t = AppLocalizations::current();
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("accountDialog"));
+    dialog.setWindowTitle(t.accountLinkedTitle());
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *heading = new QLabel(t.accountLinkedTitle(), &dialog);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    layout->addWidget(heading);
+    const auto &account = m_calendar.account().account();
+    const QString name =
+        account && !account->displayName.isEmpty() ? account->displayName : t.accountNoName();
+    layout->addWidget(new QLabel(name, &dialog));
+    if (account && !account->email.isEmpty()) {
+        layout->addWidget(new QLabel(account->email, &dialog));
+    }
+    auto *change = new QPushButton(t.accountChange(), &dialog);
+    change->setObjectName(QStringLiteral("changeAccount"));
+    connect(change, &QPushButton::clicked, &dialog, &QDialog::accept);
+    layout->addWidget(change);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    // The next Schedule asks for a sign-in, where another account can be chosen.
+    m_calendar.signOut();
+    QWidget *anchor = parentWidget();
+    reject();
+    if (anchor != nullptr) {
+        TransientNotice::show(anchor, t.accountDisconnected());
     }
 }
 

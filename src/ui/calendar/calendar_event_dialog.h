@@ -60,6 +60,7 @@ private:
     void onStartChanged(QTime time);
     void saveEvent();
     void showMessage(const QString &text);
+    void showAccountDialog();
     void pickDate();
     void pickReminder();
     void pickRepeat();

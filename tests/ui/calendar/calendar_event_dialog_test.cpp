@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <memory>
@@ -200,6 +202,24 @@ private Q_SLOTS:
                  QStringLiteral("Bring keys"));
         // A custom reminder left empty sends none.
         QVERIFY(!events.first().contains(QStringLiteral("reminders")));
+    }
+
+    void dialog_changeAccountSignsOutAndCloses() {
+        Services services(DateTime::fromLocal(kDay, QTime(9, 0)));
+        QVERIFY(await(services.signIn.signIn()));
+        CalendarEventDialog dialog(kDay, services.calendar, services.recurrence, services.clock);
+        dialog.show();
+        auto *chip = dialog.findChild<QToolButton *>(QStringLiteral("accountChip"));
+        QCOMPARE(chip->text(), kEmail);
+        QTimer::singleShot(0, this, [] {
+            QWidget *account = QApplication::activeModalWidget();
+            QVERIFY(account);
+            account->findChild<QPushButton *>(QStringLiteral("changeAccount"))->click();
+        });
+        chip->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(!services.signIn.isSignedIn());
     }
 
     void dialog_refusedInsertStoresNothing() {
