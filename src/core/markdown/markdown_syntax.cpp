@@ -31,6 +31,10 @@ QString MarkdownSyntax::escapeText(const QString &text, bool &lineStart) {
         bool escape =
             kAlways.contains(c) || (c == u'&' && i + 1 < text.size() &&
                                     (text[i + 1].isLetterOrNumber() || text[i + 1] == u'#'));
+        // Plain text that looks like a web or mail address would come back as a link.
+        escape =
+            escape || c == u'@' || (c == u':' && text.mid(i + 1, 2) == u"//") ||
+            (c == u'.' && i >= 3 && text.mid(i - 3, 3).compare(u"www", Qt::CaseInsensitive) == 0);
         if (lineStart) {
             // "#", ">", "-", "+", "=" opening a line, or "12." / "3)", would start a block.
             escape = escape || (lineEmpty && kBlockOpeners.contains(c)) || c == u'.' || c == u')';
@@ -52,10 +56,14 @@ QString MarkdownSyntax::linkDestination(const QString &url) {
             angle = true;
         }
     }
+    // Entities are decoded before backslash escapes, so "&" is spelled as an entity.
     QString out;
     for (QChar c : url) {
-        if (c == u'\\' || c == u'<' || c == u'>' || c == u'&' ||
-            (!angle && (c == u'(' || c == u')'))) {
+        if (c == u'&') {
+            out += QStringLiteral("&amp;");
+            continue;
+        }
+        if (c == u'\\' || c == u'<' || c == u'>' || (!angle && (c == u'(' || c == u')'))) {
             out += u'\\';
         }
         out += c;
@@ -69,7 +77,11 @@ QString MarkdownSyntax::linkDestination(const QString &url) {
 QString MarkdownSyntax::linkTitle(const QString &title) {
     QString out;
     for (QChar c : title) {
-        if (c == u'"' || c == u'\\' || c == u'&') {
+        if (c == u'&') {
+            out += QStringLiteral("&amp;");
+            continue;
+        }
+        if (c == u'"' || c == u'\\') {
             out += u'\\';
         }
         out += c;

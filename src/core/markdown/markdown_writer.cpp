@@ -269,7 +269,7 @@ QString MarkdownWriter::inlineMarkdown(const InlineText &runs) {
         }
         const InlineText group = runs.mid(i, end - i);
         static const QRegularExpression kAutolink(
-            QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>\\\\]*$"));
+            QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>&\\\\]*$"));
         const TextRun plainLink{runs[i].link, false, false, false, false, false, runs[i].link};
         if (group.size() == 1 && group.first() == plainLink &&
             kAutolink.match(plainLink.link).hasMatch()) {
