@@ -193,11 +193,19 @@ void BlockEditor::setBlocks(const MarkdownDocument &blocks) {
                 break;
             default:
                 for (const TextRun &run : b.text) {
-                    QTextCharFormat f = runFormat(run, base);
-                    if (run.text.contains(u'\n')) {
-                        f.setProperty(kSoftBreak, true);
+                    const QTextCharFormat f = runFormat(run, base);
+                    QTextCharFormat soft = f;
+                    soft.setProperty(kSoftBreak, true);
+                    // Soft breaks are marked, so that they stay soft when written back.
+                    const QStringList lines = run.text.split(u'\n');
+                    for (qsizetype l = 0; l < lines.size(); ++l) {
+                        if (l > 0) {
+                            cursor.insertText(QString(QChar::LineSeparator), soft);
+                        }
+                        if (!lines[l].isEmpty()) {
+                            cursor.insertText(lines[l], f);
+                        }
                     }
-                    cursor.insertText(editorText(run.text), f);
                 }
                 break;
         }

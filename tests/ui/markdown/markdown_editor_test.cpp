@@ -1,5 +1,7 @@
+#include "core/journal/document_memo_service.h"
 #include "core/journal/hive_service.h"
 #include "core/l10n/app_localizations.h"
+#include "core/markdown/markdown_patches.h"
 #include "core/markdown/markdown_writer.h"
 #include "core/platform/file_dialogs.h"
 #include "support/memo_view_fixture.h"
@@ -119,6 +121,17 @@ private Q_SLOTS:
         QCOMPARE(HiveService::getMemosForDate(QDate(2024, 3, 5)).size(), 1);
     }
 
+    void createDocument_writesFileUnderMdFilesAndStoresMemo() {
+        const MarkdownFileStore files;
+        const QString body = u"# Plan\n\n## Step\n\n"_qs + QString(120, u'x') + u"\n"_qs;
+        const Memo memo = await(DocumentMemoService(files).createDocument(
+            body, QStringLiteral("Plan"), DateTime::fromLocal(QDate(2024, 3, 5), QTime(0, 0))));
+        QCOMPARE(*memo.mdFilePath, u"md_files/"_qs + memo.id + u".md"_qs);
+        QCOMPARE(readFile(m_fixture->dir.filePath(*memo.mdFilePath)), body);
+        QCOMPARE(memo.content, QString(u"Plan\nStep "_qs + QString(120, u'x')).left(200));
+        QCOMPARE(HiveService::getMemosForDate(QDate(2024, 3, 5)).size(), 1);
+    }
+
     void save_newDocument_untitledRuleAndResult() {
         MarkdownEditorScreen *screen =
             MarkdownEditorScreen::pushFullWindow(new QWidget, {std::nullopt, std::nullopt, {}, {}});
@@ -156,6 +169,23 @@ private Q_SLOTS:
         screen.exportDocument();
         QCOMPARE(m_dialogs->suggested, u"a_b_ c.md"_qs);
         QTRY_COMPARE(readFile(target), u"# a/b: c\n"_qs);
+    }
+
+    // Opening a document and closing it unchanged must not change it: the editor holds
+    // every block of the project's own markdown and of the codec's edge cases.
+    void editor_keepsEveryBlockOfTheCorpus() {
+        QStringList files{QStringLiteral(TARNO_SOURCE_DIR "/README.md"),
+                          QStringLiteral(TARNO_SOURCE_DIR "/docs/architecture.md")};
+        const QDir corpus(QStringLiteral(TARNO_SOURCE_DIR "/tests/core/markdown/corpus"));
+        for (const QString &name : corpus.entryList({QStringLiteral("*.md")}, QDir::Files)) {
+            files.append(corpus.filePath(name));
+        }
+        for (const QString &path : files) {
+            const MarkdownDocument doc = patchedMarkdownToDocument(readFile(path));
+            BlockEditor editor;
+            editor.setBlocks(doc);
+            QCOMPARE(MarkdownWriter::write(editor.blocks()), MarkdownWriter::write(doc));
+        }
     }
 
     void undo_spansBlocks() {
