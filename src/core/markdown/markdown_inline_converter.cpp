@@ -73,9 +73,36 @@ void convertInto(const MarkdownElement &node, const TextRun &style, InlineText &
 }  // namespace
 
 InlineText MarkdownInlineConverter::convert(const QList<MarkdownElement> &nodes) {
-    InlineText out;
+    InlineText runs;
     for (const MarkdownElement &node : nodes) {
-        convertInto(node, TextRun(), out);
+        convertInto(node, TextRun(), runs);
+    }
+    // Emphasis cannot begin or end with white space in markdown, so white space at the
+    // edges of an emphasised run is held unemphasised: the one form writing can give back.
+    InlineText out;
+    for (const TextRun &run : runs) {
+        if (run.code || run.raw || !(run.bold || run.italic || run.strike)) {
+            append(out, run);
+            continue;
+        }
+        qsizetype lead = 0;
+        qsizetype trail = run.text.size();
+        while (lead < trail && run.text[lead].isSpace()) {
+            ++lead;
+        }
+        while (trail > lead && run.text[trail - 1].isSpace()) {
+            --trail;
+        }
+        TextRun plain = run;
+        plain.bold = plain.italic = plain.strike = false;
+        TextRun edge = plain;
+        edge.text = run.text.left(lead);
+        append(out, edge);
+        TextRun core = run;
+        core.text = run.text.mid(lead, trail - lead);
+        append(out, core);
+        edge.text = run.text.mid(trail);
+        append(out, edge);
     }
     return out;
 }

@@ -161,7 +161,9 @@ QString itemMarkdown(const MarkdownBlock &block, QChar marker) {
                       ? head.trimmed()
                       : head + indented(text, indent, QString()).mid(indent.size());
     if (!block.children.isEmpty()) {
-        out += (block.loose ? QStringLiteral("\n\n") : QStringLiteral("\n")) +
+        // An item may start with at most one blank line: without text, none may follow.
+        const bool blankLine = block.loose && !text.isEmpty();
+        out += (blankLine ? QStringLiteral("\n\n") : QStringLiteral("\n")) +
                indented(blocksMarkdown(block.children, !block.loose), indent, QString());
     }
     return out;
@@ -278,6 +280,10 @@ QString MarkdownWriter::inlineMarkdown(const InlineText &runs) {
         } else if (runs[i].link.isEmpty() || runs[i].raw) {
             out += styledRuns(group, lineStart);
         } else {
+            // A "!" just before the bracket would make the link an image.
+            if (out.endsWith(u'!') && !out.endsWith(QStringLiteral("\\!"))) {
+                out.insert(out.size() - 1, u'\\');
+            }
             lineStart = false;
             out += u'[' + styledRuns(group, lineStart) + QStringLiteral("](") +
                    MarkdownSyntax::linkDestination(runs[i].link) + u')';
