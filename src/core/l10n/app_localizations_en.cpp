@@ -138,9 +138,6 @@ QString AppLocalizationsEn::markdownSave() const {
 QString AppLocalizationsEn::markdownCodeBlock() const {
     return QStringLiteral("Code Block");
 }
-QString AppLocalizationsEn::markdownCodePlaceholder() const {
-    return QStringLiteral("Enter code here...");
-}
 QString AppLocalizationsEn::markdownText() const {
     return QStringLiteral("Text");
 }

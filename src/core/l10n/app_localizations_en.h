@@ -54,7 +54,6 @@ public:
     QString markdownExport() const override;
     QString markdownSave() const override;
     QString markdownCodeBlock() const override;
-    QString markdownCodePlaceholder() const override;
     QString markdownText() const override;
     QString markdownHeading1() const override;
     QString markdownHeading2() const override;
