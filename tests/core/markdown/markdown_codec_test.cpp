@@ -160,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "10. ten\n\n2024. not\\\n# not a heading", "line\\\nbreak and\nsoft",
                     "- \n  ```\n  code in item\n  ```", "\\- not a list\n\\+ neither",
                     "www.example.com and <https://x.org/a_b>", "a <b>html</b> &copy; \\&amp;",
-                    "(*</div>a ```\t<div>*", "\\![not an image](u)", "- a\n\n-\n  ```\n  x\n  ```"));
+                    "(*</div>a ```\t<div>*", "\\![not an image](u)",
+                    "- a\n\n-\n  ```\n  x\n  ```"));
 
 TEST(RoundTripTest, contentTheModelCannotHoldIsKeptAsText) {
     const QString markdown = QStringLiteral(
