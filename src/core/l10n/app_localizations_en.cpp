@@ -139,6 +139,48 @@ QString AppLocalizationsEn::eventAllDay() const {
 QString AppLocalizationsEn::markdownUntitled() const {
     return QStringLiteral("Untitled");
 }
+QString AppLocalizationsEn::markdownDocument() const {
+    return QStringLiteral("Document");
+}
+QString AppLocalizationsEn::markdownExport() const {
+    return QStringLiteral("Export");
+}
+QString AppLocalizationsEn::markdownSave() const {
+    return QStringLiteral("Save");
+}
+QString AppLocalizationsEn::markdownCodeBlock() const {
+    return QStringLiteral("Code Block");
+}
+QString AppLocalizationsEn::markdownText() const {
+    return QStringLiteral("Text");
+}
+QString AppLocalizationsEn::markdownHeading1() const {
+    return QStringLiteral("Heading 1");
+}
+QString AppLocalizationsEn::markdownHeading2() const {
+    return QStringLiteral("Heading 2");
+}
+QString AppLocalizationsEn::markdownHeading3() const {
+    return QStringLiteral("Heading 3");
+}
+QString AppLocalizationsEn::markdownBulletedList() const {
+    return QStringLiteral("Bulleted list");
+}
+QString AppLocalizationsEn::markdownNumberedList() const {
+    return QStringLiteral("Numbered list");
+}
+QString AppLocalizationsEn::markdownTodoList() const {
+    return QStringLiteral("To-do list");
+}
+QString AppLocalizationsEn::markdownQuote() const {
+    return QStringLiteral("Quote");
+}
+QString AppLocalizationsEn::markdownDivider() const {
+    return QStringLiteral("Divider");
+}
+QString AppLocalizationsEn::composerMarkdown() const {
+    return QStringLiteral("Markdown");
+}
 QString AppLocalizationsEn::linkCopyUrl() const {
     return QStringLiteral("Copy URL");
 }

@@ -138,6 +138,48 @@ QString AppLocalizationsKo::eventAllDay() const {
 QString AppLocalizationsKo::markdownUntitled() const {
     return QStringLiteral("제목 없음");
 }
+QString AppLocalizationsKo::markdownDocument() const {
+    return QStringLiteral("문서");
+}
+QString AppLocalizationsKo::markdownExport() const {
+    return QStringLiteral("내보내기");
+}
+QString AppLocalizationsKo::markdownSave() const {
+    return QStringLiteral("저장");
+}
+QString AppLocalizationsKo::markdownCodeBlock() const {
+    return QStringLiteral("코드 블록");
+}
+QString AppLocalizationsKo::markdownText() const {
+    return QStringLiteral("텍스트");
+}
+QString AppLocalizationsKo::markdownHeading1() const {
+    return QStringLiteral("제목 1");
+}
+QString AppLocalizationsKo::markdownHeading2() const {
+    return QStringLiteral("제목 2");
+}
+QString AppLocalizationsKo::markdownHeading3() const {
+    return QStringLiteral("제목 3");
+}
+QString AppLocalizationsKo::markdownBulletedList() const {
+    return QStringLiteral("글머리 기호 목록");
+}
+QString AppLocalizationsKo::markdownNumberedList() const {
+    return QStringLiteral("번호 목록");
+}
+QString AppLocalizationsKo::markdownTodoList() const {
+    return QStringLiteral("할 일 목록");
+}
+QString AppLocalizationsKo::markdownQuote() const {
+    return QStringLiteral("인용");
+}
+QString AppLocalizationsKo::markdownDivider() const {
+    return QStringLiteral("구분선");
+}
+QString AppLocalizationsKo::composerMarkdown() const {
+    return QStringLiteral("마크다운");
+}
 QString AppLocalizationsKo::linkCopyUrl() const {
     return QStringLiteral("URL 복사");
 }

@@ -1,6 +1,7 @@
 #include "ui/composer/input_widget.h"
 
 #include "core/common/when_finished.h"
+#include "core/journal/document_memo_service.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/memo_commands.h"
 #include "core/l10n/app_localizations.h"
@@ -18,6 +19,7 @@
 #include "ui/composer/drop_overlay.h"
 #include "ui/composer/secure_text_highlighter.h"
 #include "ui/composer/url_chip.h"
+#include "ui/markdown/markdown_editor_screen.h"
 #include "ui/password/password_dialog.h"
 
 #include <QDateTime>
@@ -128,8 +130,6 @@ void InputWidget::buildUi() {
     m_fileButton->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     m_fileButton->setIconSize(QSize(30, 30));
     m_fileButton->setAutoRaise(true);
-    // TODO: "Markdown" joins this row once the markdown editor exists; a button that
-    // opens nothing would only mislead.
     connect(m_fileButton, &QToolButton::clicked, this, [this] {
         setMenuOpen(false);
         pickAnyFiles();
@@ -147,6 +147,17 @@ void InputWidget::buildUi() {
         Q_EMIT scheduleRequested(m_selectedDate);
     });
     menuLayout->addWidget(m_scheduleButton);
+    m_markdownButton = new QToolButton(m_menuRow);
+    m_markdownButton->setObjectName(QStringLiteral("menuMarkdown"));
+    m_markdownButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_markdownButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_markdownButton->setIconSize(QSize(30, 30));
+    m_markdownButton->setAutoRaise(true);
+    connect(m_markdownButton, &QToolButton::clicked, this, [this] {
+        setMenuOpen(false);
+        openMarkdownEditor();
+    });
+    menuLayout->addWidget(m_markdownButton);
     menuLayout->addStretch();
     root->addWidget(m_menuRow);
 
@@ -275,6 +286,7 @@ void InputWidget::retranslate() {
     m_editLabel->setText(texts.composerEditing());
     m_fileButton->setText(texts.composerMenuFile());
     m_scheduleButton->setText(texts.composerSchedule());
+    m_markdownButton->setText(texts.composerMarkdown());
     m_overlay->update();
 }
 
@@ -870,5 +882,37 @@ void InputWidget::rebuildStrip() {
             },
             Qt::QueuedConnection);
         m_stripLayout->insertWidget(m_stripLayout->count() - 1, tile);
+    }
+}
+
+void InputWidget::openMarkdownEditor() {
+    MarkdownEditorScreen *editor = MarkdownEditorScreen::pushFullWindow(this, {});
+    connect(editor, &MarkdownEditorScreen::finished, this,
+            [this](const std::optional<NewDocument> &result) {
+                if (result) {
+                    saveMarkdownMemo(*result);
+                }
+            });
+}
+
+void InputWidget::saveMarkdownMemo(const NewDocument &document) {
+    const MarkdownFileStore files;
+    try {
+        whenFinished(
+            DocumentMemoService(files).createDocument(
+                document.mdContent, document.title,
+                DateTime::fromLocal(m_selectedDate, QTime(0, 0))),
+            this, [this](QFuture<Memo> stored) {
+                try {
+                    Q_EMIT memoAdded(stored.result().id);
+                } catch (const std::exception &e) {
+                    qCWarning(lcComposer).noquote()
+                        << "[InputWidget] storing the document memo failed:" << e.what();
+                    Q_EMIT noticeRequested(AppLocalizations::current().composerSaveFailed());
+                }
+            });
+    } catch (const std::exception &e) {
+        qCWarning(lcComposer).noquote() << "[InputWidget] writing the document failed:" << e.what();
+        Q_EMIT noticeRequested(AppLocalizations::current().composerSaveFailed());
     }
 }

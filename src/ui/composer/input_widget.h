@@ -1,5 +1,7 @@
 #pragma once
 
+struct NewDocument;
+
 #include "core/journal/memo.h"
 #include "core/media/composer_attachments.h"
 #include "ui/composer/memo_composer.h"
@@ -82,6 +84,8 @@ private:
     void handleInsertedImage(const QByteArray &bytes, const QString &mimeType);
     void handleDroppedFiles(const QStringList &paths);
     void pickAnyFiles();
+    void openMarkdownEditor();
+    void saveMarkdownMemo(const NewDocument &document);
     void appendImported(const ImportResult &imported);
     void convertUrlToLinkCard(const QString &url);
     void dismissUrlChip(const QString &url);
@@ -130,6 +134,7 @@ private:
     QWidget *m_menuRow = nullptr;
     QToolButton *m_fileButton = nullptr;
     QToolButton *m_scheduleButton = nullptr;
+    QToolButton *m_markdownButton = nullptr;
     QScrollArea *m_chipArea = nullptr;
     QHBoxLayout *m_chipLayout = nullptr;
     QFrame *m_box = nullptr;

@@ -7,7 +7,6 @@
 #include "core/platform/path_error.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
-#include "core/platform/url_launcher.h"
 #include "core/security/secured_markers.h"
 #include "core/settings/app_settings.h"
 #include "core/sync/sync_completion_counter.h"
@@ -20,12 +19,14 @@
 #include "ui/composer/memo_composer.h"
 #include "ui/home/horizontal_pager.h"
 #include "ui/home/side_panel_widget.h"
+#include "ui/markdown/markdown_editor_screen.h"
 #include "ui/memo_list/memo_list_widget.h"
 #include "ui/memo_list/swipeable_memo_card.h"
 
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QTimer>
@@ -323,9 +324,14 @@ void HomeScreen::editMarkdownMemo(const Memo &memo) {
     } catch (const PathError &) {
         return;
     }
-    // TODO: push the markdown editor full-window on `path` with `memo` and refresh
-    // when it saves and closes, once the editor exists; the system's editor stands in.
-    PlatformPlugins::urlLauncher().openFile(path);
+    const QPointer<HomeScreen> self(this);
+    MarkdownEditorScreen *editor =
+        MarkdownEditorScreen::pushFullWindow(this, {path, memo, {}, [self](const Memo &) {
+                                                        if (self) {
+                                                            self->refresh();
+                                                        }
+                                                    }});
+    connect(editor, &MarkdownEditorScreen::finished, this, [this] { refresh(); });
 }
 
 void HomeScreen::onRefreshSync() {

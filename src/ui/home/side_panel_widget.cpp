@@ -6,9 +6,11 @@
 #include "core/platform/url_launcher.h"
 #include "ui/common/elided_label.h"
 #include "ui/common/line_icons.h"
+#include "ui/markdown/markdown_editor_screen.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,8 +62,21 @@ SidePanelWidget::SidePanelWidget(SidePanelContent content, QWidget *parent)
     header->addWidget(close);
     column->addLayout(header);
 
-    // TODO: the image, video, audio, PDF, text and markdown viewers take this place
-    // when they exist; until then the file opens in the system's application.
+    if (m_content.type == SidePanelType::markdown) {
+        MarkdownEditorScreen::Inputs inputs;
+        inputs.filePath = m_content.primaryPath();
+        inputs.editingMemo = m_content.memo;
+        inputs.onClose = [this] { Q_EMIT closeRequested(); };
+        inputs.onSaved = [self = QPointer<SidePanelWidget>(this)](const Memo &) {
+            if (self) {
+                Q_EMIT self->saved();
+            }
+        };
+        column->addWidget(new MarkdownEditorScreen(std::move(inputs), this), 1);
+        return;
+    }
+    // TODO: the image, video, audio, PDF and text viewers take this place when they
+    // exist; until then the file opens in the system's application.
     auto *open = new QPushButton(texts.sidePanelOpen(), this);
     open->setObjectName(QStringLiteral("sidePanelOpen"));
     connect(open, &QPushButton::clicked, this,

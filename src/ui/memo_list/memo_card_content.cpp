@@ -19,6 +19,7 @@
 #include "ui/common/line_icons.h"
 #include "ui/common/press_gesture.h"
 #include "ui/common/transient_notice.h"
+#include "ui/markdown/markdown_editor_screen.h"
 #include "ui/memo_list/image_tile.h"
 #include "ui/memo_list/link_card_image.h"
 #include "ui/memo_list/link_label.h"
@@ -795,6 +796,5 @@ void MemoCardContent::openMdViewer() {
         Q_EMIT openMediaRequested(content);
         return;
     }
-    // TODO: push the markdown editor full-window once it exists.
-    PlatformPlugins::urlLauncher().openFile(absolute);
+    MarkdownEditorScreen::pushFullWindow(this, {absolute, m_memo, {}, {}});
 }

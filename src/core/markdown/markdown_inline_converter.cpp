@@ -1,0 +1,138 @@
+#include "core/markdown/markdown_inline_converter.h"
+
+#include "core/markdown/markdown_syntax.h"
+
+#include <QSet>
+
+namespace {
+
+void append(InlineText &out, TextRun run) {
+    if (run.text.isEmpty()) {
+        return;
+    }
+    if (!out.isEmpty() && out.last().sameStyle(run)) {
+        out.last().text += run.text;
+        return;
+    }
+    out.append(std::move(run));
+}
+
+void convertInto(const MarkdownElement &node, const TextRun &style, InlineText &out) {
+    if (node.isText()) {
+        TextRun run = style;
+        run.text = node.text;
+        append(out, std::move(run));
+        return;
+    }
+    TextRun inner = style;
+    const QString &tag = node.tag;
+    if (tag == u"br") {
+        inner.text = QString(QChar::LineSeparator);
+        append(out, std::move(inner));
+        return;
+    }
+    if (tag == u"input") {
+        return;
+    }
+    if (tag == u"rawhtml" || tag == u"img") {
+        inner.raw = true;
+        inner.bold = inner.italic = inner.strike = inner.code = false;
+        inner.link.clear();
+        inner.text = tag == u"img" ? MarkdownSyntax::image(node.attribute(QStringLiteral("alt")),
+                                                           node.attribute(QStringLiteral("src")),
+                                                           node.attribute(QStringLiteral("title")))
+                                   : node.text;
+        // Inside a link the raw markdown would lose its target; keep it as the link's text.
+        if (!style.link.isEmpty()) {
+            inner = style;
+            inner.text = node.text.isEmpty() ? node.attribute(QStringLiteral("alt")) : node.text;
+        }
+        append(out, std::move(inner));
+        return;
+    }
+    if (tag == u"code") {
+        inner.code = true;
+        inner.text = node.textContent();
+        append(out, std::move(inner));
+        return;
+    }
+    if (tag == u"strong") {
+        inner.bold = true;
+    } else if (tag == u"em") {
+        inner.italic = true;
+    } else if (tag == u"del") {
+        inner.strike = true;
+    } else if (tag == u"a") {
+        inner.link = node.attribute(QStringLiteral("href"));
+    }
+    for (const MarkdownElement &child : node.children) {
+        convertInto(child, inner, out);
+    }
+}
+
+}  // namespace
+
+InlineText MarkdownInlineConverter::convert(const QList<MarkdownElement> &nodes) {
+    InlineText runs;
+    for (const MarkdownElement &node : nodes) {
+        convertInto(node, TextRun(), runs);
+    }
+    // Emphasis cannot begin or end with white space in markdown, so white space at the
+    // edges of an emphasised run is held unemphasised: the one form writing can give back.
+    InlineText out;
+    for (const TextRun &run : runs) {
+        if (run.code || run.raw || !(run.bold || run.italic || run.strike)) {
+            append(out, run);
+            continue;
+        }
+        qsizetype lead = 0;
+        qsizetype trail = run.text.size();
+        while (lead < trail && run.text[lead].isSpace()) {
+            ++lead;
+        }
+        while (trail > lead && run.text[trail - 1].isSpace()) {
+            --trail;
+        }
+        TextRun plain = run;
+        plain.bold = plain.italic = plain.strike = false;
+        TextRun edge = plain;
+        edge.text = run.text.left(lead);
+        append(out, edge);
+        TextRun core = run;
+        core.text = run.text.mid(lead, trail - lead);
+        append(out, core);
+        edge.text = run.text.mid(trail);
+        append(out, edge);
+    }
+    return out;
+}
+
+bool MarkdownInlineConverter::isInline(const MarkdownElement &node) {
+    static const QSet<QString> kInline{
+        QStringLiteral("em"),  QStringLiteral("strong"),  QStringLiteral("del"),
+        QStringLiteral("a"),   QStringLiteral("code"),    QStringLiteral("br"),
+        QStringLiteral("img"), QStringLiteral("rawhtml"), QStringLiteral("input")};
+    return node.isText() || kInline.contains(node.tag);
+}
+
+QList<MarkdownElement> MarkdownInlineConverter::wrapInlineRuns(
+    const QList<MarkdownElement> &nodes) {
+    QList<MarkdownElement> out;
+    MarkdownElement paragraph;
+    paragraph.tag = QStringLiteral("p");
+    for (const MarkdownElement &node : nodes) {
+        if (isInline(node)) {
+            paragraph.children.append(node);
+            continue;
+        }
+        if (!paragraph.children.isEmpty()) {
+            out.append(paragraph);
+            paragraph.children.clear();
+        }
+        out.append(node);
+    }
+    if (!paragraph.children.isEmpty()) {
+        out.append(paragraph);
+    }
+    return out;
+}

@@ -1,0 +1,311 @@
+#include "core/markdown/markdown_tree_reader.h"
+
+#include <QStringList>
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+
+#include <memory>
+
+namespace {
+
+constexpr const char *kExtensions[] = {"table", "strikethrough", "autolink", "tasklist"};
+
+QString utf8(const char *text) {
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+MarkdownElement textNode(const QString &text) {
+    MarkdownElement node;
+    node.text = text;
+    return node;
+}
+
+MarkdownElement element(const QString &tag) {
+    MarkdownElement node;
+    node.tag = tag;
+    return node;
+}
+
+bool insideTightList(cmark_node *paragraph) {
+    cmark_node *item = cmark_node_parent(paragraph);
+    if (!item || cmark_node_get_type(item) != CMARK_NODE_ITEM) {
+        return false;
+    }
+    cmark_node *list = cmark_node_parent(item);
+    return list && cmark_node_get_list_tight(list);
+}
+
+QString alignment(char a) {
+    switch (a) {
+        case 'l':
+            return QStringLiteral("left");
+        case 'c':
+            return QStringLiteral("center");
+        case 'r':
+            return QStringLiteral("right");
+        default:
+            return QString();
+    }
+}
+
+void appendChildren(cmark_node *node, MarkdownElement &into);
+
+MarkdownElement convertTable(cmark_node *table) {
+    MarkdownElement out = element(QStringLiteral("table"));
+    const int columns = cmark_gfm_extensions_get_table_columns(table);
+    const uint8_t *aligns = cmark_gfm_extensions_get_table_alignments(table);
+    MarkdownElement head = element(QStringLiteral("thead"));
+    MarkdownElement body = element(QStringLiteral("tbody"));
+    for (cmark_node *row = cmark_node_first_child(table); row; row = cmark_node_next(row)) {
+        const bool header = cmark_gfm_extensions_get_table_row_is_header(row);
+        MarkdownElement tr = element(QStringLiteral("tr"));
+        int column = 0;
+        for (cmark_node *cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell)) {
+            MarkdownElement td = element(header ? QStringLiteral("th") : QStringLiteral("td"));
+            if (aligns && column < columns) {
+                const QString a = alignment(static_cast<char>(aligns[column]));
+                if (!a.isEmpty()) {
+                    td.attributes.insert(QStringLiteral("align"), a);
+                }
+            }
+            appendChildren(cell, td);
+            tr.children.append(td);
+            ++column;
+        }
+        (header ? head : body).children.append(tr);
+    }
+    out.children.append(head);
+    if (!body.children.isEmpty()) {
+        out.children.append(body);
+    }
+    return out;
+}
+
+MarkdownElement convert(cmark_node *node) {
+    const QString literal = utf8(cmark_node_get_literal(node));
+    switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_PARAGRAPH: {
+            MarkdownElement p = element(QStringLiteral("p"));
+            appendChildren(node, p);
+            return p;
+        }
+        case CMARK_NODE_HEADING: {
+            MarkdownElement h =
+                element(QStringLiteral("h%1").arg(cmark_node_get_heading_level(node)));
+            appendChildren(node, h);
+            return h;
+        }
+        case CMARK_NODE_BLOCK_QUOTE: {
+            MarkdownElement q = element(QStringLiteral("blockquote"));
+            appendChildren(node, q);
+            return q;
+        }
+        case CMARK_NODE_LIST: {
+            const bool ordered = cmark_node_get_list_type(node) == CMARK_ORDERED_LIST;
+            MarkdownElement list = element(ordered ? QStringLiteral("ol") : QStringLiteral("ul"));
+            if (ordered) {
+                list.attributes.insert(QStringLiteral("start"),
+                                       QString::number(cmark_node_get_list_start(node)));
+            }
+            // Not in the HTML form; kept so that writing gives the list back as it came.
+            list.attributes.insert(QStringLiteral("tight"), cmark_node_get_list_tight(node)
+                                                                ? QStringLiteral("true")
+                                                                : QStringLiteral("false"));
+            appendChildren(node, list);
+            return list;
+        }
+        case CMARK_NODE_ITEM: {
+            MarkdownElement li = element(QStringLiteral("li"));
+            appendChildren(node, li);
+            if (QByteArray(cmark_node_get_type_string(node)) == "tasklist") {
+                li.attributes.insert(QStringLiteral("class"), QStringLiteral("task-list-item"));
+                MarkdownElement box = element(QStringLiteral("input"));
+                box.attributes.insert(QStringLiteral("type"), QStringLiteral("checkbox"));
+                box.attributes.insert(QStringLiteral("checked"),
+                                      cmark_gfm_extensions_get_tasklist_item_checked(node)
+                                          ? QStringLiteral("true")
+                                          : QStringLiteral("false"));
+                // The checkbox leads the item's inline part: inside its first paragraph
+                // when the list is loose.
+                if (!li.children.isEmpty() && li.children.first().isElement(u"p")) {
+                    li.children.first().children.prepend(box);
+                } else {
+                    li.children.prepend(box);
+                }
+            }
+            return li;
+        }
+        case CMARK_NODE_CODE_BLOCK: {
+            MarkdownElement pre = element(QStringLiteral("pre"));
+            MarkdownElement code = element(QStringLiteral("code"));
+            const QString info = utf8(cmark_node_get_fence_info(node)).trimmed();
+            const QString language =
+                info.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+            if (!language.isEmpty()) {
+                code.attributes.insert(QStringLiteral("class"),
+                                       QStringLiteral("language-") + language);
+            }
+            code.children.append(textNode(literal));
+            pre.children.append(code);
+            return pre;
+        }
+        case CMARK_NODE_HTML_BLOCK: {
+            MarkdownElement html = element(QStringLiteral("html"));
+            html.text = literal;
+            return html;
+        }
+        case CMARK_NODE_THEMATIC_BREAK:
+            return element(QStringLiteral("hr"));
+        case CMARK_NODE_TEXT:
+            return textNode(literal);
+        case CMARK_NODE_SOFTBREAK: {
+            // Headings are one line when written; a setext heading's breaks read as spaces.
+            cmark_node *parent = cmark_node_parent(node);
+            const bool inHeading = parent && cmark_node_get_type(parent) == CMARK_NODE_HEADING;
+            return textNode(inHeading ? QStringLiteral(" ") : QStringLiteral("\n"));
+        }
+        case CMARK_NODE_LINEBREAK:
+            return element(QStringLiteral("br"));
+        case CMARK_NODE_CODE: {
+            MarkdownElement code = element(QStringLiteral("code"));
+            code.children.append(textNode(literal));
+            return code;
+        }
+        case CMARK_NODE_HTML_INLINE: {
+            MarkdownElement html = element(QStringLiteral("rawhtml"));
+            html.text = literal;
+            return html;
+        }
+        case CMARK_NODE_EMPH: {
+            MarkdownElement em = element(QStringLiteral("em"));
+            appendChildren(node, em);
+            return em;
+        }
+        case CMARK_NODE_STRONG: {
+            MarkdownElement strong = element(QStringLiteral("strong"));
+            appendChildren(node, strong);
+            return strong;
+        }
+        case CMARK_NODE_LINK: {
+            MarkdownElement a = element(QStringLiteral("a"));
+            a.attributes.insert(QStringLiteral("href"), utf8(cmark_node_get_url(node)));
+            const QString title = utf8(cmark_node_get_title(node));
+            if (!title.isEmpty()) {
+                a.attributes.insert(QStringLiteral("title"), title);
+            }
+            appendChildren(node, a);
+            return a;
+        }
+        case CMARK_NODE_IMAGE: {
+            MarkdownElement img = element(QStringLiteral("img"));
+            img.attributes.insert(QStringLiteral("src"), utf8(cmark_node_get_url(node)));
+            MarkdownElement alt = element(QStringLiteral("span"));
+            appendChildren(node, alt);
+            img.attributes.insert(QStringLiteral("alt"), alt.textContent());
+            const QString title = utf8(cmark_node_get_title(node));
+            if (!title.isEmpty()) {
+                img.attributes.insert(QStringLiteral("title"), title);
+            }
+            return img;
+        }
+        default:
+            break;
+    }
+    const QByteArray type = cmark_node_get_type_string(node);
+    if (type == "table") {
+        return convertTable(node);
+    }
+    if (type == "strikethrough") {
+        MarkdownElement del = element(QStringLiteral("del"));
+        appendChildren(node, del);
+        return del;
+    }
+    // Anything else keeps its text.
+    MarkdownElement other = textNode(literal);
+    appendChildren(node, other);
+    other.text = other.textContent();
+    other.children.clear();
+    return other;
+}
+
+void appendChildren(cmark_node *node, MarkdownElement &into) {
+    for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
+        if (cmark_node_get_type(child) == CMARK_NODE_PARAGRAPH && insideTightList(child)) {
+            // Tight list items hold their inline content directly, as in HTML.
+            appendChildren(child, into);
+            continue;
+        }
+        into.children.append(convert(child));
+    }
+}
+
+struct ParserDeleter {
+    void operator()(cmark_parser *p) const { cmark_parser_free(p); }
+};
+struct NodeDeleter {
+    void operator()(cmark_node *n) const { cmark_node_free(n); }
+};
+
+void appendGap(const QStringList &lines, int from, int to, MarkdownElement &body) {
+    QStringList kept;
+    for (int i = from; i < to && i < lines.size(); ++i) {
+        if (lines[i].trimmed().isEmpty()) {
+            if (!kept.isEmpty()) {
+                MarkdownElement raw = element(QStringLiteral("raw"));
+                raw.text = kept.join(QLatin1Char('\n'));
+                body.children.append(raw);
+                kept.clear();
+            }
+            continue;
+        }
+        kept.append(lines[i]);
+    }
+    if (!kept.isEmpty()) {
+        MarkdownElement raw = element(QStringLiteral("raw"));
+        raw.text = kept.join(QLatin1Char('\n'));
+        body.children.append(raw);
+    }
+}
+
+}  // namespace
+
+MarkdownElement MarkdownTreeReader::read(const QString &markdown) {
+    cmark_gfm_core_extensions_ensure_registered();
+    const int options = CMARK_OPT_SOURCEPOS;
+    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(options));
+    for (const char *name : kExtensions) {
+        if (cmark_syntax_extension *ext = cmark_find_syntax_extension(name)) {
+            cmark_parser_attach_syntax_extension(parser.get(), ext);
+        }
+    }
+    const QByteArray bytes = markdown.toUtf8();
+    cmark_parser_feed(parser.get(), bytes.constData(), static_cast<size_t>(bytes.size()));
+    std::unique_ptr<cmark_node, NodeDeleter> document(cmark_parser_finish(parser.get()));
+
+    // Line numbers as cmark counts them (1-based; "\r\n" and "\r" end lines too).
+    QString normalized = markdown;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lines = normalized.split(QLatin1Char('\n'));
+
+    MarkdownElement body = element(QStringLiteral("body"));
+    int nextLine = 0;  // 0-based index of the first line not yet covered
+    for (cmark_node *child = cmark_node_first_child(document.get()); child;
+         child = cmark_node_next(child)) {
+        const int start = cmark_node_get_start_line(child) - 1;
+        appendGap(lines, nextLine, start, body);
+        MarkdownElement converted = convert(child);
+        int end = cmark_node_get_end_line(child);
+        if (converted.isElement(u"html")) {
+            // cmark can leave an HTML block's end line short; its text says how far it went.
+            const QString &html = converted.text;
+            end = std::max<int>(end, start + html.count(u'\n') + (html.endsWith(u'\n') ? 0 : 1));
+        }
+        body.children.append(converted);
+        nextLine = std::max(nextLine, end);
+    }
+    appendGap(lines, nextLine, static_cast<int>(lines.size()), body);
+    return body;
+}

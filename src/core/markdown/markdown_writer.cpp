@@ -1,0 +1,295 @@
+#include "core/markdown/markdown_writer.h"
+
+#include "core/markdown/markdown_syntax.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+QString blocksMarkdown(const QList<MarkdownBlock> &blocks, bool tight);
+
+QString indented(const QString &text, const QString &prefix, const QString &emptyPrefix) {
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines) {
+        line = (line.isEmpty() ? emptyPrefix : prefix) + line;
+    }
+    return lines.join(u'\n');
+}
+
+int longestRun(const QString &text, QChar c) {
+    int longest = 0;
+    int run = 0;
+    for (QChar ch : text) {
+        run = ch == c ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// Emphasis markers in a fixed nesting order, outermost first.
+struct Marker {
+    bool TextRun::*flag;
+    const char16_t *text;
+};
+constexpr Marker kMarkers[] = {
+    {&TextRun::strike, u"~~"}, {&TextRun::bold, u"**"}, {&TextRun::italic, u"*"}};
+
+QString styledRuns(const InlineText &runs, bool &lineStart) {
+    QString out;
+    QList<int> open;  // indexes into kMarkers, outermost first
+    QString pending;  // trailing white space of the last run, kept outside closing markers
+    const auto closeFrom = [&](qsizetype depth) {
+        while (open.size() > depth) {
+            out += QString::fromUtf16(kMarkers[open.takeLast()].text);
+        }
+    };
+    for (const TextRun &run : runs) {
+        if (run.raw) {
+            closeFrom(0);
+            out += pending + run.text;
+            pending.clear();
+            lineStart = run.text.endsWith(u'\n');
+            continue;
+        }
+        qsizetype lead = 0;
+        qsizetype trail = run.text.size();
+        if (!run.code) {
+            while (lead < trail && run.text[lead].isSpace()) {
+                ++lead;
+            }
+            while (trail > lead && run.text[trail - 1].isSpace()) {
+                --trail;
+            }
+        }
+        // Keep the open markers that are still wanted, in order; close the rest.
+        qsizetype keep = 0;
+        while (keep < open.size() && run.*kMarkers[open[keep]].flag) {
+            ++keep;
+        }
+        closeFrom(keep);
+        if (lead == trail && !run.code) {
+            // White space alone can open no marker.
+            pending += MarkdownSyntax::escapeText(run.text, lineStart);
+            continue;
+        }
+        out += pending + MarkdownSyntax::escapeText(run.text.left(lead), lineStart);
+        pending.clear();
+        for (int m = 0; m < 3; ++m) {
+            if (run.*kMarkers[m].flag && !open.contains(m)) {
+                out += QString::fromUtf16(kMarkers[m].text);
+                open.append(m);
+                lineStart = false;
+            }
+        }
+        if (run.code) {
+            out += MarkdownSyntax::codeSpan(run.text);
+            lineStart = false;
+        } else {
+            out += MarkdownSyntax::escapeText(run.text.mid(lead, trail - lead), lineStart);
+            pending = MarkdownSyntax::escapeText(run.text.mid(trail), lineStart);
+        }
+    }
+    closeFrom(0);
+    return out + pending;
+}
+
+QString codeBlock(const MarkdownBlock &block) {
+    QChar fenceChar = u'`';
+    if (block.language.contains(u'`')) {
+        fenceChar = u'~';
+    }
+    const QString fence(std::max(3, longestRun(block.code, fenceChar) + 1), fenceChar);
+    return fence + block.language + u'\n' + block.code + u'\n' + fence;
+}
+
+QString tableMarkdown(const MarkdownBlock &block) {
+    const qsizetype columns = block.alignments.size();
+    const auto row = [columns](const QList<InlineText> &cells) -> QString {
+        QStringList texts;
+        for (qsizetype c = 0; c < columns; ++c) {
+            InlineText cell = c < cells.size() ? cells[c] : InlineText();
+            for (TextRun &run : cell) {
+                run.text.replace(u'\n', u' ').replace(QChar::LineSeparator, u' ');
+            }
+            texts.append(MarkdownWriter::inlineMarkdown(cell));
+        }
+        return QStringLiteral("| ") + texts.join(QStringLiteral(" | ")) + QStringLiteral(" |");
+    };
+    QStringList lines;
+    lines.append(row(block.rows.value(0)));
+    QStringList rule;
+    for (TableAlign a : block.alignments) {
+        switch (a) {
+            case TableAlign::left:
+                rule.append(QStringLiteral(":---"));
+                break;
+            case TableAlign::center:
+                rule.append(QStringLiteral(":---:"));
+                break;
+            case TableAlign::right:
+                rule.append(QStringLiteral("---:"));
+                break;
+            case TableAlign::none:
+                rule.append(QStringLiteral("---"));
+                break;
+        }
+    }
+    lines.append(QStringLiteral("| ") + rule.join(QStringLiteral(" | ")) + QStringLiteral(" |"));
+    for (qsizetype r = 1; r < block.rows.size(); ++r) {
+        lines.append(row(block.rows[r]));
+    }
+    return lines.join(u'\n');
+}
+
+QString itemMarkdown(const MarkdownBlock &block, QChar marker) {
+    QString head;
+    switch (block.kind) {
+        case BlockKind::numbered:
+            head = QString::number(block.number) + marker + u' ';
+            break;
+        case BlockKind::todo:
+            head = QString(marker) + (block.checked ? u" [x] " : u" [ ] ");
+            break;
+        default:
+            head = QString(marker) + u' ';
+            break;
+    }
+    const QString indent(block.kind == BlockKind::numbered ? head.size() : 2, u' ');
+    const QString text = MarkdownWriter::inlineMarkdown(block.text);
+    QString out = text.isEmpty() && block.kind != BlockKind::todo
+                      ? head.trimmed()
+                      : head + indented(text, indent, QString()).mid(indent.size());
+    if (!block.children.isEmpty()) {
+        // An item may start with at most one blank line: without text, none may follow.
+        const bool blankLine = block.loose && !text.isEmpty();
+        out += (blankLine ? QStringLiteral("\n\n") : QStringLiteral("\n")) +
+               indented(blocksMarkdown(block.children, !block.loose), indent, QString());
+    }
+    return out;
+}
+
+QString blockMarkdown(const MarkdownBlock &block, bool tight) {
+    switch (block.kind) {
+        case BlockKind::paragraph:
+            return MarkdownWriter::inlineMarkdown(block.text);
+        case BlockKind::heading: {
+            InlineText text = block.text;
+            for (TextRun &run : text) {
+                run.text.replace(u'\n', u' ').replace(QChar::LineSeparator, u' ');
+            }
+            QString inlineText = MarkdownWriter::inlineMarkdown(text);
+            // A closing run of "#" would be taken for the heading's closing sequence.
+            if (inlineText.endsWith(u'#')) {
+                inlineText.insert(inlineText.size() - 1, u'\\');
+            }
+            const QString hashes(std::clamp(block.level, 1, 6), u'#');
+            return inlineText.isEmpty() ? hashes : hashes + u' ' + inlineText;
+        }
+        case BlockKind::quote: {
+            const QString inner = blocksMarkdown(block.children, false);
+            return inner.isEmpty() ? QStringLiteral(">")
+                                   : indented(inner, QStringLiteral("> "), QStringLiteral(">"));
+        }
+        case BlockKind::code:
+            return codeBlock(block);
+        case BlockKind::table:
+            return tableMarkdown(block);
+        case BlockKind::divider:
+            // Under a line of text without a blank line, "---" would make it a heading.
+            return tight ? QStringLiteral("***") : QStringLiteral("---");
+        case BlockKind::image:
+            return MarkdownSyntax::image(block.alt, block.url, block.title);
+        case BlockKind::raw:
+            return block.code;
+        case BlockKind::bulleted:
+        case BlockKind::numbered:
+        case BlockKind::todo:
+            break;
+    }
+    return itemMarkdown(block, u'-');
+}
+
+bool numberedFamily(const MarkdownBlock &b) {
+    return b.kind == BlockKind::numbered;
+}
+
+// Whether `next` continues the list that `prev` is in.
+bool sameList(const MarkdownBlock &prev, const MarkdownBlock &next) {
+    if (!prev.isListItem() || !next.isListItem() || numberedFamily(prev) != numberedFamily(next) ||
+        prev.loose != next.loose) {
+        return false;
+    }
+    return !numberedFamily(next) || next.number == prev.number + 1;
+}
+
+QString blocksMarkdown(const QList<MarkdownBlock> &blocks, bool tight) {
+    QString out;
+    QChar bullet = u'-';
+    QChar delimiter = u'.';
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const MarkdownBlock &block = blocks[i];
+        if (i > 0) {
+            const MarkdownBlock &prev = blocks[i - 1];
+            const bool continues = sameList(prev, block);
+            out += (continues && !block.loose) || (tight && !continues) ? QStringLiteral("\n")
+                                                                        : QStringLiteral("\n\n");
+            // Two lists in a row stay two lists: the second uses the other marker.
+            if (!continues && prev.isListItem() && block.isListItem() &&
+                numberedFamily(prev) == numberedFamily(block)) {
+                if (numberedFamily(block)) {
+                    delimiter = delimiter == u'.' ? u')' : u'.';
+                } else {
+                    bullet = bullet == u'-' ? u'*' : u'-';
+                }
+            }
+        }
+        if (block.isListItem()) {
+            out += itemMarkdown(block, numberedFamily(block) ? delimiter : bullet);
+        } else {
+            out += blockMarkdown(block, tight && i > 0);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+QString MarkdownWriter::write(const MarkdownDocument &blocks) {
+    const QString body = blocksMarkdown(blocks, false);
+    return body.isEmpty() ? body : body + u'\n';
+}
+
+QString MarkdownWriter::inlineMarkdown(const InlineText &runs) {
+    QString out;
+    bool lineStart = true;
+    qsizetype i = 0;
+    while (i < runs.size()) {
+        qsizetype end = i + 1;
+        while (end < runs.size() && runs[end].link == runs[i].link && !runs[end].raw) {
+            ++end;
+        }
+        const InlineText group = runs.mid(i, end - i);
+        static const QRegularExpression kAutolink(
+            QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>&\\\\]*$"));
+        const TextRun plainLink{runs[i].link, false, false, false, false, false, runs[i].link};
+        if (group.size() == 1 && group.first() == plainLink &&
+            kAutolink.match(plainLink.link).hasMatch()) {
+            out += u'<' + plainLink.link + u'>';
+            lineStart = false;
+        } else if (runs[i].link.isEmpty() || runs[i].raw) {
+            out += styledRuns(group, lineStart);
+        } else {
+            // A "!" just before the bracket would make the link an image.
+            if (out.endsWith(u'!') && !out.endsWith(QStringLiteral("\\!"))) {
+                out.insert(out.size() - 1, u'\\');
+            }
+            lineStart = false;
+            out += u'[' + styledRuns(group, lineStart) + QStringLiteral("](") +
+                   MarkdownSyntax::linkDestination(runs[i].link) + u')';
+            lineStart = false;
+        }
+        i = end;
+    }
+    return out;
+}

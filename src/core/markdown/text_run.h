@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// A stretch of a block's text with one set of inline styles. Soft line breaks are "\n"
+// inside the text, hard ones U+2028. A raw run is markdown the model cannot hold (inline
+// HTML, inline images), written back as it is.
+struct TextRun {
+    QString text;
+    bool bold = false;
+    bool italic = false;
+    bool strike = false;
+    bool code = false;
+    bool raw = false;
+    QString link;  // target, empty when the run is not a link
+
+    bool sameStyle(const TextRun &other) const {
+        return bold == other.bold && italic == other.italic && strike == other.strike &&
+               code == other.code && raw == other.raw && link == other.link;
+    }
+    bool operator==(const TextRun &) const = default;
+};
+
+using InlineText = QList<TextRun>;
+
+// The plain text of an inline sequence, styles dropped.
+inline QString plainText(const InlineText &runs) {
+    QString out;
+    for (const TextRun &run : runs) {
+        out += run.text;
+    }
+    return out;
+}

@@ -1,0 +1,530 @@
+#include "ui/markdown/block_editor.h"
+
+#include "core/markdown/markdown_patches.h"
+#include "core/markdown/markdown_writer.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QTextList>
+
+namespace {
+
+enum Property {
+    kKind = QTextFormat::UserProperty + 1,
+    kDepth,
+    kInQuote,
+    kLanguage,
+    kChecked,
+    kLoose,
+    kNumber,
+    kSource,     // table, image, raw: the markdown they are shown and edited as
+    kCodeSpan,   // character format: inline code
+    kRawRun,     // character format: raw markdown written as it is
+    kSoftBreak,  // character format: U+2028 that was a soft line break
+};
+
+constexpr int kBodyPoints = 16;
+constexpr int kCodePoints = 14;
+const int kHeadingPoints[] = {28, 24, 20, 18, 17, 16};
+
+BlockKind kindOf(const QTextBlock &block) {
+    return static_cast<BlockKind>(block.blockFormat().intProperty(kKind));
+}
+
+bool isItem(BlockKind kind) {
+    return kind == BlockKind::bulleted || kind == BlockKind::numbered || kind == BlockKind::todo;
+}
+
+QFont monospace(int points) {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPointSize(points);
+    return f;
+}
+
+QTextCharFormat baseCharFormat(BlockKind kind, int level) {
+    QTextCharFormat f;
+    if (kind == BlockKind::code || kind == BlockKind::table || kind == BlockKind::raw ||
+        kind == BlockKind::image) {
+        f.setFont(monospace(kCodePoints));
+        return f;
+    }
+    f.setFontPointSize(kind == BlockKind::heading ? kHeadingPoints[std::clamp(level, 1, 6) - 1]
+                                                  : kBodyPoints);
+    f.setFontWeight(kind == BlockKind::heading ? QFont::Bold : QFont::Normal);
+    return f;
+}
+
+QTextCharFormat runFormat(const TextRun &run, const QTextCharFormat &base) {
+    QTextCharFormat f = base;
+    if (run.bold) {
+        f.setFontWeight(QFont::Bold);
+    }
+    f.setFontItalic(run.italic);
+    f.setFontStrikeOut(run.strike);
+    if (run.code) {
+        f.setFontFamilies(monospace(kCodePoints).families());
+        f.setProperty(kCodeSpan, true);
+        f.setBackground(QColor(0xE8, 0xE8, 0xE8));
+    }
+    if (run.raw) {
+        f.setProperty(kRawRun, true);
+    }
+    if (!run.link.isEmpty()) {
+        f.setAnchor(true);
+        f.setAnchorHref(run.link);
+        f.setForeground(QColor(0x4F, 0xA3, 0xF7));
+        f.setFontUnderline(true);
+    }
+    return f;
+}
+
+// A block's text as the editor holds it: line breaks as U+2028 in one text block.
+QString editorText(const QString &text) {
+    return QString(text).replace(u'\n', QChar::LineSeparator);
+}
+
+struct Line {
+    MarkdownBlock block;  // children left out
+    int depth = 0;
+    bool inQuote = false;
+};
+
+void flatten(const QList<MarkdownBlock> &blocks, int depth, bool inQuote, QList<Line> &out) {
+    for (const MarkdownBlock &block : blocks) {
+        if (block.kind == BlockKind::quote) {
+            flatten(block.children, depth, true, out);
+            continue;
+        }
+        Line line{block, depth, inQuote};
+        line.block.children.clear();
+        out.append(line);
+        flatten(block.children, depth + 1, inQuote, out);
+    }
+}
+
+QString sourceOf(const MarkdownBlock &block) {
+    return MarkdownWriter::write({block}).chopped(1);
+}
+
+InlineText inlineOf(const QTextBlock &block) {
+    InlineText runs;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat f = fragment.charFormat();
+        TextRun run;
+        run.bold = f.fontWeight() >= QFont::Bold && kindOf(block) != BlockKind::heading;
+        run.italic = f.fontItalic();
+        run.strike = f.fontStrikeOut();
+        run.code = f.boolProperty(kCodeSpan);
+        run.raw = f.boolProperty(kRawRun);
+        run.link = f.isAnchor() ? f.anchorHref() : QString();
+        run.text = fragment.text();
+        if (f.boolProperty(kSoftBreak)) {
+            run.text.replace(QChar::LineSeparator, u'\n');
+        }
+        if (!runs.isEmpty() && runs.last().sameStyle(run)) {
+            runs.last().text += run.text;
+        } else {
+            runs.append(run);
+        }
+    }
+    return runs;
+}
+
+}  // namespace
+
+BlockEditor::BlockEditor(QWidget *parent) : QTextEdit(parent) {
+    setAcceptRichText(false);
+    setObjectName(QStringLiteral("blockEditor"));
+    document()->setDocumentMargin(8);
+    setViewportMargins(32, 0, 32, 0);
+}
+
+void BlockEditor::setBlocks(const MarkdownDocument &blocks) {
+    QList<Line> lines;
+    flatten(blocks, 0, false, lines);
+    if (lines.isEmpty()) {
+        lines.append(Line{});
+    }
+    document()->clear();
+    document()->setUndoRedoEnabled(false);
+    QTextCursor cursor(document());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const Line &line = lines[i];
+        const MarkdownBlock &b = line.block;
+        QTextBlockFormat bf;
+        bf.setProperty(kKind, static_cast<int>(b.kind));
+        bf.setProperty(kDepth, line.depth);
+        bf.setProperty(kInQuote, line.inQuote);
+        bf.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+        if (b.kind == BlockKind::heading) {
+            bf.setHeadingLevel(b.level);
+        }
+        if (b.kind == BlockKind::code) {
+            bf.setProperty(kLanguage, b.language);
+        }
+        if (isItem(b.kind)) {
+            bf.setProperty(kChecked, b.checked);
+            bf.setProperty(kLoose, b.loose);
+            bf.setProperty(kNumber, b.number);
+        }
+        if (b.kind == BlockKind::table || b.kind == BlockKind::image || b.kind == BlockKind::raw) {
+            bf.setProperty(kSource, true);
+        }
+        if (i == 0) {
+            cursor.setBlockFormat(bf);
+        } else {
+            cursor.insertBlock(bf);
+        }
+        const QTextCharFormat base = baseCharFormat(b.kind, b.level);
+        cursor.setBlockCharFormat(base);
+        switch (b.kind) {
+            case BlockKind::code:
+                cursor.insertText(editorText(b.code), base);
+                break;
+            case BlockKind::table:
+            case BlockKind::image:
+            case BlockKind::raw:
+                cursor.insertText(editorText(sourceOf(b)), base);
+                break;
+            default:
+                for (const TextRun &run : b.text) {
+                    const QTextCharFormat f = runFormat(run, base);
+                    QTextCharFormat soft = f;
+                    soft.setProperty(kSoftBreak, true);
+                    // Soft breaks are marked, so that they stay soft when written back.
+                    const QStringList lines = run.text.split(u'\n');
+                    for (qsizetype l = 0; l < lines.size(); ++l) {
+                        if (l > 0) {
+                            cursor.insertText(QString(QChar::LineSeparator), soft);
+                        }
+                        if (!lines[l].isEmpty()) {
+                            cursor.insertText(lines[l], f);
+                        }
+                    }
+                }
+                break;
+        }
+        restyleBlock(cursor);
+    }
+    document()->setUndoRedoEnabled(true);
+    moveCursor(QTextCursor::Start);
+}
+
+void BlockEditor::restyleBlock(QTextCursor &cursor) {
+    QTextBlock block = cursor.block();
+    const BlockKind kind = kindOf(block);
+    const int depth = block.blockFormat().intProperty(kDepth);
+    QTextBlockFormat bf = block.blockFormat();
+    bf.setIndent(depth + (bf.boolProperty(kInQuote) ? 1 : 0));
+    bf.setMarker(kind == BlockKind::todo
+                     ? (bf.boolProperty(kChecked) ? QTextBlockFormat::MarkerType::Checked
+                                                  : QTextBlockFormat::MarkerType::Unchecked)
+                     : QTextBlockFormat::MarkerType::NoMarker);
+    bf.setTopMargin(kind == BlockKind::heading ? 12 : 2);
+    if (kind == BlockKind::code) {
+        bf.setBackground(QColor(0xF5, 0xF5, 0xF5));
+    } else {
+        bf.clearBackground();
+    }
+    if (kind == BlockKind::divider) {
+        bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                       QTextLength(QTextLength::PercentageLength, 100));
+    } else {
+        bf.clearProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+    }
+    cursor.setBlockFormat(bf);
+    if (QTextList *list = block.textList(); list && !isItem(kind)) {
+        list->remove(block);
+    }
+    if (isItem(kind)) {
+        // Continue the list of the previous item at the same depth and kind.
+        QTextList *target = nullptr;
+        for (QTextBlock prev = block.previous(); prev.isValid(); prev = prev.previous()) {
+            const int prevDepth = prev.blockFormat().intProperty(kDepth);
+            if (!isItem(kindOf(prev)) || prevDepth < depth) {
+                break;
+            }
+            if (prevDepth == depth) {
+                if (kindOf(prev) == kind && prev.textList()) {
+                    target = prev.textList();
+                }
+                break;
+            }
+        }
+        QTextListFormat lf;
+        lf.setStyle(kind == BlockKind::numbered ? QTextListFormat::ListDecimal
+                                                : QTextListFormat::ListDisc);
+        lf.setIndent(depth + 1);
+        if (QTextList *own = block.textList(); own && own != target) {
+            own->remove(block);
+        }
+        if (target) {
+            if (block.textList() != target) {
+                target->add(block);
+            }
+        } else if (!block.textList()) {
+            cursor.createList(lf);
+        } else {
+            block.textList()->setFormat(lf);
+        }
+    }
+}
+
+MarkdownDocument BlockEditor::blocks() const {
+    MarkdownDocument out;
+    // The list item that each depth's next deeper block belongs to; quotes group the
+    // consecutive top-level lines marked as quoted.
+    QList<MarkdownBlock *> owners;
+    for (QTextBlock tb = document()->begin(); tb.isValid(); tb = tb.next()) {
+        const QTextBlockFormat bf = tb.blockFormat();
+        const BlockKind kind = kindOf(tb);
+        QList<MarkdownBlock> made;
+        if (bf.boolProperty(kSource)) {
+            made =
+                patchedMarkdownToDocument(QString(tb.text()).replace(QChar::LineSeparator, u'\n'));
+        } else {
+            MarkdownBlock b;
+            b.kind = kind;
+            switch (kind) {
+                case BlockKind::code:
+                    b.language = bf.stringProperty(kLanguage);
+                    b.code = QString(tb.text()).replace(QChar::LineSeparator, u'\n');
+                    break;
+                case BlockKind::divider:
+                    break;
+                default:
+                    b.text = inlineOf(tb);
+                    b.level = std::clamp(bf.headingLevel(), 1, 6);
+                    b.checked = bf.boolProperty(kChecked);
+                    b.loose = bf.boolProperty(kLoose);
+                    b.number = bf.hasProperty(kNumber) ? bf.intProperty(kNumber) : 1;
+                    break;
+            }
+            if (kind == BlockKind::paragraph && b.text.isEmpty()) {
+                continue;  // blank lines of the editor
+            }
+            made.append(b);
+        }
+        const int depth = std::min<int>(bf.intProperty(kDepth), owners.size());
+        owners.resize(depth);
+        QList<MarkdownBlock> *into = &out;
+        if (depth > 0) {
+            into = &owners[depth - 1]->children;
+        } else if (bf.boolProperty(kInQuote)) {
+            if (out.isEmpty() || out.last().kind != BlockKind::quote || !tb.previous().isValid() ||
+                !tb.previous().blockFormat().boolProperty(kInQuote)) {
+                MarkdownBlock quote;
+                quote.kind = BlockKind::quote;
+                out.append(quote);
+            }
+            into = &out.last().children;
+        }
+        for (const MarkdownBlock &b : made) {
+            into->append(b);
+        }
+        if (!made.isEmpty() && isItem(made.last().kind)) {
+            owners.append(&into->last());
+        }
+    }
+    // Numbers follow the items' order from each list's first number.
+    const auto renumber = [](auto &self, QList<MarkdownBlock> &blocks) -> void {
+        for (qsizetype i = 1; i < blocks.size(); ++i) {
+            if (blocks[i].kind == BlockKind::numbered &&
+                blocks[i - 1].kind == BlockKind::numbered) {
+                blocks[i].number = blocks[i - 1].number + 1;
+            }
+        }
+        for (MarkdownBlock &b : blocks) {
+            self(self, b.children);
+        }
+    };
+    renumber(renumber, out);
+    return out;
+}
+
+void BlockEditor::setCurrentKind(BlockKind kind, int level) {
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    QTextBlockFormat bf = cursor.blockFormat();
+    bf.setProperty(kKind, static_cast<int>(kind));
+    bf.setHeadingLevel(kind == BlockKind::heading ? level : 0);
+    if (!isItem(kind)) {
+        bf.setProperty(kDepth, 0);
+    }
+    cursor.setBlockFormat(bf);
+    const QTextCharFormat base = baseCharFormat(kind, level);
+    QTextCursor whole = cursor;
+    whole.movePosition(QTextCursor::StartOfBlock);
+    whole.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    whole.mergeCharFormat(base);
+    cursor.setBlockCharFormat(base);
+    restyleBlock(cursor);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+}
+
+void BlockEditor::insertCodeBlock() {
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    QTextBlockFormat bf;
+    bf.setProperty(kKind, static_cast<int>(BlockKind::code));
+    bf.setProperty(kLanguage, QString());
+    cursor.insertBlock(bf, baseCharFormat(BlockKind::code, 1));
+    restyleBlock(cursor);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+}
+
+void BlockEditor::changeDepth(int delta) {
+    QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    if (!isItem(kindOf(block))) {
+        return;
+    }
+    int maxDepth = 0;
+    for (QTextBlock prev = block.previous(); prev.isValid(); prev = prev.previous()) {
+        if (isItem(kindOf(prev))) {
+            maxDepth = prev.blockFormat().intProperty(kDepth) + 1;
+        }
+        break;
+    }
+    const int depth = std::clamp(block.blockFormat().intProperty(kDepth) + delta, 0, maxDepth);
+    cursor.beginEditBlock();
+    QTextBlockFormat bf = cursor.blockFormat();
+    bf.setProperty(kDepth, depth);
+    cursor.setBlockFormat(bf);
+    restyleBlock(cursor);
+    cursor.endEditBlock();
+}
+
+void BlockEditor::toggleCharStyle(bool bold) {
+    QTextCursor cursor = textCursor();
+    QTextCharFormat f;
+    if (bold) {
+        f.setFontWeight(cursor.charFormat().fontWeight() >= QFont::Bold ? QFont::Normal
+                                                                        : QFont::Bold);
+    } else {
+        f.setFontItalic(!cursor.charFormat().fontItalic());
+    }
+    cursor.mergeCharFormat(f);
+    mergeCurrentCharFormat(f);
+}
+
+bool BlockEditor::handleEnter() {
+    QTextCursor cursor = textCursor();
+    const BlockKind kind = kindOf(cursor.block());
+    if (kind == BlockKind::code || cursor.blockFormat().boolProperty(kSource)) {
+        cursor.insertText(QString(QChar::LineSeparator));
+        return true;
+    }
+    if (isItem(kind) && cursor.block().text().isEmpty()) {
+        // Enter on an empty item leaves the list.
+        setCurrentKind(BlockKind::paragraph);
+        return true;
+    }
+    cursor.beginEditBlock();
+    if (cursor.atBlockStart() && !cursor.block().text().isEmpty()) {
+        // Enter at the start of a block pushes it down under an empty paragraph.
+        cursor.insertBlock(cursor.blockFormat(), cursor.blockCharFormat());
+        QTextCursor above(cursor.block().previous());
+        QTextBlockFormat plain;
+        plain.setProperty(kKind, static_cast<int>(BlockKind::paragraph));
+        plain.setProperty(kInQuote, cursor.blockFormat().boolProperty(kInQuote));
+        above.setBlockFormat(plain);
+        above.setBlockCharFormat(baseCharFormat(BlockKind::paragraph, 1));
+        restyleBlock(above);
+    } else {
+        QTextBlockFormat next = cursor.blockFormat();
+        BlockKind nextKind = kind;
+        if (kind == BlockKind::heading || kind == BlockKind::divider) {
+            nextKind = BlockKind::paragraph;
+            next.setProperty(kKind, static_cast<int>(nextKind));
+            next.setHeadingLevel(0);
+        }
+        next.setProperty(kChecked, false);
+        cursor.insertBlock(next, baseCharFormat(nextKind, 1));
+        restyleBlock(cursor);
+    }
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    return true;
+}
+
+bool BlockEditor::handleBackspace() {
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection() || !cursor.atBlockStart()) {
+        return false;
+    }
+    const BlockKind kind = kindOf(cursor.block());
+    const bool quoted = cursor.blockFormat().boolProperty(kInQuote);
+    if (kind == BlockKind::paragraph && !quoted) {
+        return false;
+    }
+    // At the start of a styled block, Backspace first makes it plain text.
+    cursor.beginEditBlock();
+    QTextBlockFormat bf = cursor.blockFormat();
+    bf.setProperty(kInQuote, false);
+    cursor.setBlockFormat(bf);
+    cursor.endEditBlock();
+    setCurrentKind(BlockKind::paragraph);
+    return true;
+}
+
+void BlockEditor::keyPressEvent(QKeyEvent *event) {
+    if (m_composing) {
+        const bool splits = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (!splits) {
+            QTextEdit::keyPressEvent(event);
+            return;
+        }
+        // Splitting the block would strand the syllable being composed: it is committed
+        // into this block first, by the input method or, when none answers, as shown.
+        QGuiApplication::inputMethod()->commit();
+        if (m_composing) {
+            QInputMethodEvent commit;
+            commit.setCommitString(m_preedit);
+            inputMethodEvent(&commit);
+        }
+    }
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::ControlModifier && (event->key() == Qt::Key_B || event->key() == Qt::Key_I)) {
+        toggleCharStyle(event->key() == Qt::Key_B);
+        return;
+    }
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && event->key() == Qt::Key_Z) {
+        redo();
+        return;
+    }
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        changeDepth(event->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier) ? 1 : -1);
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(mods & Qt::ShiftModifier) && handleEnter()) {
+        return;
+    }
+    if (event->key() == Qt::Key_Backspace && mods == Qt::NoModifier && handleBackspace()) {
+        return;
+    }
+    if (event->text() == QStringLiteral("/") &&
+        kindOf(textCursor().block()) == BlockKind::paragraph &&
+        textCursor().block().text().isEmpty()) {
+        Q_EMIT slashMenuRequested(cursorRect());
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void BlockEditor::inputMethodEvent(QInputMethodEvent *event) {
+    // While a composition is open, keys other than Enter go straight to the text edit:
+    // no block is restyled or re-created under the composed syllable.
+    QTextEdit::inputMethodEvent(event);
+    m_preedit = event->preeditString();
+    m_composing = !m_preedit.isEmpty();
+}

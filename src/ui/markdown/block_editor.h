@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/markdown/markdown_block.h"
+
+#include <QTextEdit>
+
+// The block editor: one text block per markdown block (a code block keeps its lines in one
+// text block), the block's kind and attributes held as block properties, inline styles as
+// character formats. The text document's own undo stack spans every block, and input
+// methods compose straight into it: nothing here re-creates the text while a composition
+// is in progress.
+class BlockEditor : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit BlockEditor(QWidget *parent = nullptr);
+
+    void setBlocks(const MarkdownDocument &blocks);
+    MarkdownDocument blocks() const;
+
+    // Turns the block under the cursor into `kind` (heading level for headings).
+    void setCurrentKind(BlockKind kind, int level = 1);
+    // Adds an empty code block after the cursor's block and moves into it.
+    void insertCodeBlock();
+    // Nests (+1) or un-nests (-1) the list item under the cursor.
+    void changeDepth(int delta);
+    bool isComposing() const { return m_composing; }
+
+Q_SIGNALS:
+    void slashMenuRequested(const QRect &cursorRect);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+
+private:
+    void toggleCharStyle(bool bold);
+    bool handleEnter();
+    bool handleBackspace();
+    void restyleBlock(QTextCursor &cursor);
+
+    bool m_composing = false;
+    QString m_preedit;
+};

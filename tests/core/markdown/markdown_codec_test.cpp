@@ -1,0 +1,193 @@
+#include "core/markdown/markdown_code_block_parser_v2.h"
+#include "core/markdown/markdown_patches.h"
+#include "core/markdown/markdown_standard_parser.h"
+#include "core/markdown/markdown_todo_list_parser_fixed.h"
+#include "core/markdown/markdown_writer.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+MarkdownDocument read(const QString &markdown) {
+    return patchedMarkdownToDocument(markdown);
+}
+
+// Reading what writing gave must give the same document back.
+void expectStable(const QString &markdown) {
+    const MarkdownDocument first = read(markdown);
+    const QString written = MarkdownWriter::write(first);
+    EXPECT_EQ(read(written), first) << "input:\n"
+                                    << markdown.toStdString() << "\nwritten:\n"
+                                    << written.toStdString();
+    EXPECT_EQ(MarkdownWriter::write(read(written)), written);
+}
+
+MarkdownElement element(const QString &tag, QList<MarkdownElement> children = {},
+                        QMap<QString, QString> attributes = {}) {
+    MarkdownElement e;
+    e.tag = tag;
+    e.children = std::move(children);
+    e.attributes = std::move(attributes);
+    return e;
+}
+
+MarkdownElement text(const QString &t) {
+    MarkdownElement e;
+    e.text = t;
+    return e;
+}
+
+struct CodeCase {
+    const char *name;
+    const char *markdown;
+    const char *language;
+    const char *code;
+    const char *written;
+};
+
+class CodeBlockTest : public testing::TestWithParam<CodeCase> {};
+
+TEST_P(CodeBlockTest, readsLanguageAndTextAndWritesFence) {
+    const CodeCase &c = GetParam();
+    const MarkdownDocument doc = read(QString::fromUtf8(c.markdown));
+    ASSERT_EQ(doc.size(), 1);
+    EXPECT_EQ(doc[0].kind, BlockKind::code);
+    EXPECT_EQ(doc[0].language, QString::fromUtf8(c.language));
+    EXPECT_EQ(doc[0].code, QString::fromUtf8(c.code));
+    EXPECT_EQ(MarkdownWriter::write(doc), QString::fromUtf8(c.written));
+    expectStable(QString::fromUtf8(c.markdown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CodeBlockTest,
+    testing::Values(CodeCase{"withLanguage", "```python\nprint(1)\n```\n", "python", "print(1)",
+                             "```python\nprint(1)\n```\n"},
+                    CodeCase{"withoutLanguage", "```\na\n```\n", "", "a", "```\na\n```\n"},
+                    CodeCase{"indented", "    x = 1\n    y = 2\n", "", "x = 1\ny = 2",
+                             "```\nx = 1\ny = 2\n```\n"},
+                    CodeCase{"twoTrailingNewlines", "```\na\n\n```\n", "", "a\n",
+                             "```\na\n\n```\n"},
+                    CodeCase{"empty", "```sh\n```\n", "sh", "", "```sh\n\n```\n"},
+                    CodeCase{"fenceInside", "````\n```\n````\n", "", "```", "````\n```\n````\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(CodeBlockParserTest, classWithoutLanguagePrefixGivesNoLanguage) {
+    const MarkdownCodeBlockParserV2 parser;
+    const MarkdownElement pre = element(
+        QStringLiteral("pre"), {element(QStringLiteral("code"), {text(QStringLiteral("x\n"))},
+                                        {{QStringLiteral("class"), QStringLiteral("python")}})});
+    const QList<MarkdownBlock> blocks = parser.parse(pre, {&parser}, ListType::unknown);
+    ASSERT_EQ(blocks.size(), 1);
+    EXPECT_EQ(blocks[0].language, QString());
+    EXPECT_EQ(blocks[0].code, QStringLiteral("x"));
+    EXPECT_TRUE(
+        parser.parse(element(QStringLiteral("pre")), {&parser}, ListType::unknown).isEmpty());
+}
+
+TEST(TodoListTest, tightAndLooseItemsReadWithNestingAndWriteTheirForm) {
+    const MarkdownDocument tight = read(QStringLiteral("- [ ] a *b*\n- [x] c\n  - [ ] d\n"));
+    ASSERT_EQ(tight.size(), 2);
+    EXPECT_EQ(tight[0].kind, BlockKind::todo);
+    EXPECT_FALSE(tight[0].checked);
+    EXPECT_EQ(plainText(tight[0].text), QStringLiteral("a b"));
+    EXPECT_TRUE(tight[0].text.last().italic);
+    EXPECT_TRUE(tight[1].checked);
+    ASSERT_EQ(tight[1].children.size(), 1);
+    EXPECT_EQ(tight[1].children[0].kind, BlockKind::todo);
+    EXPECT_EQ(MarkdownWriter::write(tight), QStringLiteral("- [ ] a *b*\n- [x] c\n  - [ ] d\n"));
+
+    const QString looseText = QStringLiteral("- [x] a\n\n  more\n\n  - b\n\n- [ ] c\n");
+    const MarkdownDocument loose = read(looseText);
+    ASSERT_EQ(loose.size(), 2);
+    EXPECT_TRUE(loose[0].loose);
+    EXPECT_EQ(loose[0].kind, BlockKind::todo);
+    // The further paragraph stays, ahead of the nested list.
+    ASSERT_EQ(loose[0].children.size(), 2);
+    EXPECT_EQ(loose[0].children[0].kind, BlockKind::paragraph);
+    EXPECT_EQ(loose[0].children[1].kind, BlockKind::bulleted);
+    EXPECT_EQ(MarkdownWriter::write(loose), looseText);
+
+    const MarkdownDocument plain = read(QStringLiteral("- plain\n"));
+    ASSERT_EQ(plain.size(), 1);
+    EXPECT_EQ(plain[0].kind, BlockKind::bulleted);
+}
+
+TEST(TodoListTest, itemWithoutCheckboxReadsUncheckedWithAllItsText) {
+    const MarkdownTodoListParserFixed todo;
+    const MarkdownStandardParser standard;
+    const MarkdownElement li =
+        element(QStringLiteral("li"),
+                {text(QStringLiteral("a ")),
+                 element(QStringLiteral("strong"), {text(QStringLiteral("b"))})},
+                {{QStringLiteral("class"), QStringLiteral("task-list-item")}});
+    const QList<MarkdownBlock> blocks = todo.parse(li, {&todo, &standard}, ListType::bulleted);
+    ASSERT_EQ(blocks.size(), 1);
+    EXPECT_EQ(blocks[0].kind, BlockKind::todo);
+    EXPECT_FALSE(blocks[0].checked);
+    EXPECT_EQ(plainText(blocks[0].text), QStringLiteral("a b"));
+    EXPECT_TRUE(blocks[0].text.last().bold);
+}
+
+TEST(TableTest, readsCellsAndAlignmentsAndWritesPipeTable) {
+    const QString markdown =
+        QStringLiteral("| a | **b** | c |\n| :--- | :---: | ---: |\n| 1 | x \\| y |  |\n");
+    const MarkdownDocument doc = read(markdown);
+    ASSERT_EQ(doc.size(), 1);
+    EXPECT_EQ(doc[0].kind, BlockKind::table);
+    EXPECT_EQ(doc[0].alignments,
+              (QList<TableAlign>{TableAlign::left, TableAlign::center, TableAlign::right}));
+    ASSERT_EQ(doc[0].rows.size(), 2);
+    EXPECT_EQ(plainText(doc[0].rows[1][1]), QStringLiteral("x | y"));
+    EXPECT_EQ(MarkdownWriter::write(doc), markdown);
+}
+
+class RoundTripTest : public testing::TestWithParam<const char *> {};
+
+TEST_P(RoundTripTest, readWriteReadGivesTheSameDocument) {
+    expectStable(QString::fromUtf8(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Snippets, RoundTripTest,
+    testing::Values("Plain *it* **bold** ***both*** ~~gone~~ `co`de` [l](http://a.b) end.",
+                    "a **b *c* d** e", "# H1\n\n###### H6 ends with #",
+                    "1. one\n2. two\n\n1) again\n2) list", "- a\n- b\n\n* c\n\n  d",
+                    "> q\n> > nested\n\n> - item", "---\n\n![alt](x.png \"t\")",
+                    "<div>\nraw\n</div>\n\n[ref]: http://x \"t\"\n\n[a][ref]",
+                    "10. ten\n\n2024. not\\\n# not a heading", "line\\\nbreak and\nsoft",
+                    "- \n  ```\n  code in item\n  ```", "\\- not a list\n\\+ neither",
+                    "www.example.com and <https://x.org/a_b>", "a <b>html</b> &copy; \\&amp;",
+                    "(*</div>a ```\t<div>*", "\\![not an image](u)",
+                    "- a\n\n-\n  ```\n  x\n  ```"));
+
+TEST(RoundTripTest, contentTheModelCannotHoldIsKeptAsText) {
+    const QString markdown = QStringLiteral(
+        "<!-- note -->\n\n[unused]: https://example.com \"t\"\n\nText <kbd>x</kbd>\n");
+    const QString written = MarkdownWriter::write(read(markdown));
+    EXPECT_TRUE(written.contains(QStringLiteral("<!-- note -->")));
+    EXPECT_TRUE(written.contains(QStringLiteral("[unused]: https://example.com \"t\"")));
+    EXPECT_TRUE(written.contains(QStringLiteral("<kbd>x</kbd>")));
+}
+
+// The project's own markdown (README, architecture notes) and the edge cases beside this
+// test stay the same document through a read-write-read, and writing is a fixed point.
+TEST(CorpusTest, everyFileIsStable) {
+    QStringList files{QStringLiteral(TARNO_SOURCE_DIR "/README.md"),
+                      QStringLiteral(TARNO_SOURCE_DIR "/docs/architecture.md")};
+    const QDir corpus(QStringLiteral(TARNO_MARKDOWN_CORPUS));
+    for (const QString &name : corpus.entryList({QStringLiteral("*.md")}, QDir::Files)) {
+        files.append(corpus.filePath(name));
+    }
+    ASSERT_GE(files.size(), 4);
+    for (const QString &path : files) {
+        SCOPED_TRACE(path.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        expectStable(QString::fromUtf8(file.readAll()));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+#include "core/journal/document_memo_service.h"
+#include "core/journal/hive_service.h"
+#include "core/l10n/app_localizations.h"
+#include "core/markdown/markdown_patches.h"
+#include "core/markdown/markdown_writer.h"
+#include "core/platform/file_dialogs.h"
+#include "support/memo_view_fixture.h"
+#include "ui/markdown/block_editor.h"
+#include "ui/markdown/markdown_editor_screen.h"
+
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTextBlock>
+
+namespace {
+
+class ChosenSaveDialog : public FileDialogs {
+public:
+    QFuture<QList<PickedFile>> pickFiles(bool, const QStringList &) override {
+        return QtFuture::makeReadyFuture(QList<PickedFile>());
+    }
+    QFuture<std::optional<QString>> saveFile(const QString &suggestedName) override {
+        suggested = suggestedName;
+        return QtFuture::makeReadyFuture(chosen);
+    }
+    std::optional<QString> chosen;
+    QString suggested;
+};
+
+QString readFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void writeFile(const QString &path, const QString &text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+}
+
+void compose(QWidget *target, const QString &preedit, const QString &commit) {
+    QInputMethodEvent event(preedit, {});
+    event.setCommitString(commit);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+}  // namespace
+
+class MarkdownEditorTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MemoViewFixture> m_fixture;
+    std::shared_ptr<ChosenSaveDialog> m_dialogs;
+
+    QString docPath() const { return m_fixture->dir.filePath(QStringLiteral("md_files/doc.md")); }
+
+    Memo storedDocumentMemo() {
+        Memo memo(Memo::newId(), DateTime::fromLocal(QDate(2024, 3, 5), QTime(0, 0)),
+                  DateTime::fromLocal(QDate(2024, 3, 5), QTime(9, 0)), QStringLiteral("Plan"),
+                  DateTime::fromLocal(QDate(2024, 3, 5), QTime(9, 0)));
+        memo.mdFilePath = QStringLiteral("md_files/doc.md");
+        await(HiveService::addMemo(memo));
+        return memo;
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_fixture = std::make_unique<MemoViewFixture>();
+        m_dialogs = std::make_shared<ChosenSaveDialog>();
+        PlatformPlugins::setFileDialogs(m_dialogs);
+    }
+    void cleanup() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_fixture.reset();
+    }
+
+    void load_takesTitleFromFirstHeading_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("firstBlockText");
+        QTest::newRow("levelTwo") << u"## Plan\n\nStep *one*\n"_qs << u"Plan"_qs << u"Step one"_qs;
+        QTest::newRow("noSpace") << u"#NoSpace\nbody\n"_qs << u"Document"_qs
+                                 << u"#NoSpace\u2028body"_qs;
+        QTest::newRow("missingFile") << QString() << u"Document"_qs << QString();
+    }
+    void load_takesTitleFromFirstHeading() {
+        QFETCH(QString, file);
+        QFETCH(QString, title);
+        QFETCH(QString, firstBlockText);
+        if (!file.isNull()) {
+            writeFile(docPath(), file);
+        }
+        MarkdownEditorScreen screen({docPath(), std::nullopt, {}, {}});
+        QCOMPARE(screen.titleField()->text(), title);
+        QCOMPARE(screen.editor()->document()->firstBlock().text(), firstBlockText);
+    }
+
+    void save_existingDocument_rewritesFileAndReplacesMemoKeepingOrigin() {
+        writeFile(docPath(), u"## Plan\n\nStep one\n"_qs);
+        const Memo memo = storedDocumentMemo();
+        QList<Memo> saved;
+        auto *screen = new MarkdownEditorScreen(
+            {docPath(), memo, {}, [&saved](const Memo &m) { saved.append(m); }});
+        screen->save();
+        QTRY_COMPARE(saved.size(), 1);
+        QCOMPARE(readFile(docPath()), u"# Plan\n\nStep one\n"_qs);
+        QVERIFY(saved[0].id != memo.id);
+        QCOMPARE(saved[0].originId, memo.id);
+        QCOMPARE(saved[0].content, u"Plan\nStep one"_qs);
+        QVERIFY(!HiveService::getMemoById(memo.id));
+        QVERIFY(HiveService::getMemoById(saved[0].id));
+        // Closing without changes saves again: yet another id, the same origin.
+        screen->closeScreen();
+        QTRY_COMPARE(saved.size(), 2);
+        QVERIFY(saved[1].id != saved[0].id);
+        QCOMPARE(saved[1].originId, memo.id);
+        QCOMPARE(HiveService::getMemosForDate(QDate(2024, 3, 5)).size(), 1);
+    }
+
+    void createDocument_writesFileUnderMdFilesAndStoresMemo() {
+        const MarkdownFileStore files;
+        const QString body = u"# Plan\n\n## Step\n\n"_qs + QString(120, u'x') + u"\n"_qs;
+        const Memo memo = await(DocumentMemoService(files).createDocument(
+            body, QStringLiteral("Plan"), DateTime::fromLocal(QDate(2024, 3, 5), QTime(0, 0))));
+        QCOMPARE(*memo.mdFilePath, u"md_files/"_qs + memo.id + u".md"_qs);
+        QCOMPARE(readFile(m_fixture->dir.filePath(*memo.mdFilePath)), body);
+        QCOMPARE(memo.content, QString(u"Plan\nStep "_qs + QString(120, u'x')).left(200));
+        QCOMPARE(HiveService::getMemosForDate(QDate(2024, 3, 5)).size(), 1);
+    }
+
+    void save_newDocument_untitledRuleAndResult() {
+        MarkdownEditorScreen *screen =
+            MarkdownEditorScreen::pushFullWindow(new QWidget, {std::nullopt, std::nullopt, {}, {}});
+        QSignalSpy finished(screen, &MarkdownEditorScreen::finished);
+        screen->titleField()->clear();
+        screen->save();  // empty title and empty body: nothing happens
+        QCOMPARE(finished.size(), 0);
+        screen->editor()->setFocus();
+        QTest::keyClicks(screen->editor(), QStringLiteral("hello"));
+        screen->save();
+        QCOMPARE(finished.size(), 1);
+        const auto result = finished[0][0].value<std::optional<NewDocument>>();
+        QVERIFY(result.has_value());
+        QCOMPARE(result->title, AppLocalizations::current().markdownUntitled());
+        QCOMPARE(result->mdContent, u"# Untitled\n\nhello\n"_qs);
+        delete screen->parentWidget();
+    }
+
+    void close_newDocument_createsNothing() {
+        auto *screen = MarkdownEditorScreen::pushFullWindow(new QWidget, {});
+        QSignalSpy finished(screen, &MarkdownEditorScreen::finished);
+        QTest::keyClicks(screen->editor(), QStringLiteral("draft"));
+        screen->closeScreen();
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!finished[0][0].value<std::optional<NewDocument>>().has_value());
+        QVERIFY(HiveService::getAllMemos().isEmpty());
+        delete screen->parentWidget();
+    }
+
+    void export_suggestsSanitisedNameAndWritesChosenFile() {
+        const QString target = m_fixture->dir.filePath(QStringLiteral("out.md"));
+        m_dialogs->chosen = target;
+        MarkdownEditorScreen screen({std::nullopt, std::nullopt, {}, {}});
+        screen.titleField()->setText(QStringLiteral("a/b: c"));
+        screen.exportDocument();
+        QCOMPARE(m_dialogs->suggested, u"a_b_ c.md"_qs);
+        QTRY_COMPARE(readFile(target), u"# a/b: c\n"_qs);
+    }
+
+    // Opening a document and closing it unchanged must not change it: the editor holds
+    // every block of the project's own markdown and of the codec's edge cases.
+    void editor_keepsEveryBlockOfTheCorpus() {
+        QStringList files{QStringLiteral(TARNO_SOURCE_DIR "/README.md"),
+                          QStringLiteral(TARNO_SOURCE_DIR "/docs/architecture.md")};
+        const QDir corpus(QStringLiteral(TARNO_SOURCE_DIR "/tests/core/markdown/corpus"));
+        for (const QString &name : corpus.entryList({QStringLiteral("*.md")}, QDir::Files)) {
+            files.append(corpus.filePath(name));
+        }
+        for (const QString &path : files) {
+            const MarkdownDocument doc = patchedMarkdownToDocument(readFile(path));
+            BlockEditor editor;
+            editor.setBlocks(doc);
+            QCOMPARE(MarkdownWriter::write(editor.blocks()), MarkdownWriter::write(doc));
+        }
+    }
+
+    void undo_spansBlocks() {
+        BlockEditor editor;
+        editor.setBlocks({});
+        editor.show();
+        QTest::keyClicks(&editor, QStringLiteral("one"));
+        QTest::keyClick(&editor, Qt::Key_Return);
+        QTest::keyClicks(&editor, QStringLiteral("two"));
+        QCOMPARE(editor.document()->blockCount(), 2);
+        while (editor.document()->isUndoAvailable()) {
+            editor.undo();
+        }
+        QCOMPARE(editor.document()->toPlainText(), QString());
+        QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!editor.document()->toPlainText().isEmpty());
+        while (editor.document()->isRedoAvailable()) {
+            editor.redo();
+        }
+        const MarkdownDocument blocks = editor.blocks();
+        QCOMPARE(blocks.size(), 2);
+        QCOMPARE(plainText(blocks[1].text), u"two"_qs);
+    }
+
+    void editing_keysShapeBlocks() {
+        BlockEditor editor;
+        editor.setBlocks({});
+        editor.show();
+        editor.setCurrentKind(BlockKind::bulleted);
+        QTest::keyClicks(&editor, QStringLiteral("a"));
+        QTest::keyClick(&editor, Qt::Key_Return);
+        QTest::keyClicks(&editor, QStringLiteral("b"));
+        QTest::keyClick(&editor, Qt::Key_Tab);
+        QTest::keyClick(&editor, Qt::Key_Home);
+        QTest::keyClick(&editor, Qt::Key_End);
+        QTest::keyClick(&editor, Qt::Key_Return);
+        QTest::keyClick(&editor, Qt::Key_Return);  // an empty item leaves the list
+        QTest::keyClick(&editor, Qt::Key_B, Qt::ControlModifier);
+        QTest::keyClicks(&editor, QStringLiteral("c"));
+        QCOMPARE(MarkdownWriter::write(editor.blocks()), u"- a\n  - b\n\n**c**\n"_qs);
+    }
+
+    // Korean composed across a block split: a syllable still being composed when Enter
+    // comes is kept whole in its block, and the next one composes in the new block.
+    void koreanComposition_acrossEnter() {
+        BlockEditor editor;
+        editor.setBlocks({});
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        compose(&editor, QStringLiteral("ㅎ"), QString());
+        compose(&editor, QString(), QStringLiteral("하"));
+        compose(&editor, QStringLiteral("ㄴ"), QString());
+        compose(&editor, QStringLiteral("나"), QString());
+        QVERIFY(editor.isComposing());
+        QTest::keyClick(&editor, Qt::Key_Return);
+        QVERIFY(!editor.isComposing());
+        compose(&editor, QStringLiteral("그"), QString());
+        compose(&editor, QStringLiteral("글"), QString());
+        compose(&editor, QString(), QStringLiteral("글"));
+        const MarkdownDocument blocks = editor.blocks();
+        QCOMPARE(blocks.size(), 2);
+        QCOMPARE(plainText(blocks[0].text), u"하나"_qs);
+        QCOMPARE(plainText(blocks[1].text), u"글"_qs);
+    }
+};
+
+QTEST_MAIN(MarkdownEditorTest)
+#include "markdown_editor_test.moc"
