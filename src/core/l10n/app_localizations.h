@@ -71,6 +71,21 @@ public:
     virtual QString textActionSelectAll() const = 0;
     virtual QString sidePanelOpen() const = 0;
     virtual QString sidePanelClose() const = 0;
+
+    // Inline media, viewers and downloads.
+    virtual QString mediaSecuredContent() const = 0;
+    virtual QString mediaDownload() const = 0;
+    virtual QString mediaSaved() const = 0;
+    virtual QString mediaSaveFailed(const QString &error) const = 0;
+    virtual QString mediaCannotOpenFile(const QString &error) const = 0;
+    virtual QString mediaFileExistsTitle() const = 0;
+    virtual QString mediaFileExistsMessage(const QString &name) const = 0;
+    virtual QString mediaReplace() const = 0;
+    virtual QString mediaKeepBoth() const = 0;
+    virtual QString mediaCancel() const = 0;
+    virtual QString mediaFileNameTitle() const = 0;
+    virtual QString mediaSave() const = 0;
+
     virtual QString composerHint() const = 0;
     virtual QString composerEditing() const = 0;
     virtual QString composerDropFiles() const = 0;

@@ -141,6 +141,42 @@ QString AppLocalizationsEn::sidePanelOpen() const {
 QString AppLocalizationsEn::sidePanelClose() const {
     return QStringLiteral("Close");
 }
+QString AppLocalizationsEn::mediaSecuredContent() const {
+    return QStringLiteral("Secured content");
+}
+QString AppLocalizationsEn::mediaDownload() const {
+    return QStringLiteral("Download");
+}
+QString AppLocalizationsEn::mediaSaved() const {
+    return QStringLiteral("Saved");
+}
+QString AppLocalizationsEn::mediaSaveFailed(const QString &error) const {
+    return QStringLiteral("Save failed: ") + error;
+}
+QString AppLocalizationsEn::mediaCannotOpenFile(const QString &error) const {
+    return QStringLiteral("Cannot open file: ") + error;
+}
+QString AppLocalizationsEn::mediaFileExistsTitle() const {
+    return QStringLiteral("File exists");
+}
+QString AppLocalizationsEn::mediaFileExistsMessage(const QString &name) const {
+    return QStringLiteral("\"%1\" is already in Downloads.").arg(name);
+}
+QString AppLocalizationsEn::mediaReplace() const {
+    return QStringLiteral("Replace");
+}
+QString AppLocalizationsEn::mediaKeepBoth() const {
+    return QStringLiteral("Keep both");
+}
+QString AppLocalizationsEn::mediaCancel() const {
+    return QStringLiteral("Cancel");
+}
+QString AppLocalizationsEn::mediaFileNameTitle() const {
+    return QStringLiteral("File name");
+}
+QString AppLocalizationsEn::mediaSave() const {
+    return QStringLiteral("Save");
+}
 QString AppLocalizationsEn::composerHint() const {
     return QStringLiteral("Write a memo");
 }

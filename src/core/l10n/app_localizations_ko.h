@@ -55,6 +55,18 @@ public:
     QString textActionSelectAll() const override;
     QString sidePanelOpen() const override;
     QString sidePanelClose() const override;
+    QString mediaSecuredContent() const override;
+    QString mediaDownload() const override;
+    QString mediaSaved() const override;
+    QString mediaSaveFailed(const QString &error) const override;
+    QString mediaCannotOpenFile(const QString &error) const override;
+    QString mediaFileExistsTitle() const override;
+    QString mediaFileExistsMessage(const QString &name) const override;
+    QString mediaReplace() const override;
+    QString mediaKeepBoth() const override;
+    QString mediaCancel() const override;
+    QString mediaFileNameTitle() const override;
+    QString mediaSave() const override;
     QString composerHint() const override;
     QString composerEditing() const override;
     QString composerDropFiles() const override;

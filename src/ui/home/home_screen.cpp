@@ -3,6 +3,7 @@
 #include "core/common/when_finished.h"
 #include "core/journal/hive_service.h"
 #include "core/l10n/app_localizations.h"
+#include "core/media/media_services.h"
 #include "core/platform/clock.h"
 #include "core/platform/path_error.h"
 #include "core/platform/path_service.h"
@@ -84,7 +85,10 @@ HomeScreen::HomeScreen(QWidget *parent)
     : QWidget(parent),
       m_selectedDay(now()),
       m_lastSeenDay(now()),
-      m_showCalendarEvents(HiveService::isOpen() ? AppSettings::getShowCalendarEvents() : true) {
+      m_showCalendarEvents(HiveService::isOpen() ? AppSettings::getShowCalendarEvents() : true),
+      m_media(std::make_unique<MediaServices>(
+          PlatformPlugins::directories(),
+          PathService::basePath() + u'/' + PathService::kThumbnailsDir)) {
     setObjectName(QStringLiteral("homeScreen"));
     setFocusPolicy(Qt::StrongFocus);
 
@@ -105,6 +109,7 @@ HomeScreen::HomeScreen(QWidget *parent)
     auto *listLayout = new QVBoxLayout(m_listPage);
     listLayout->setContentsMargins(0, 0, 0, 0);
     m_memoList = new MemoListWidget(m_listPage);
+    m_memoList->setMediaServices(m_media.get());
     listLayout->addWidget(m_memoList);
     m_todayButton = new QToolButton(m_listPage);
     m_todayButton->setObjectName(QStringLiteral("todayButton"));

@@ -13,6 +13,7 @@
 #include <optional>
 
 class HorizontalPager;
+class MediaServices;
 class MemoComposer;
 class MemoListWidget;
 class QToolButton;
@@ -119,6 +120,9 @@ private:
     int m_currentPage = 0;
     std::optional<SpaceTier> m_lastTier;
     bool m_showCalendarEvents;
+
+    // Thumbnails, file sizes and downloads for the cards and viewers of this screen.
+    std::unique_ptr<MediaServices> m_media;
 
     // Widgets.
     QWidget *m_dayColumn;

@@ -15,6 +15,7 @@
 #include <limits>
 #include <optional>
 
+class MediaServices;
 class QHBoxLayout;
 class QVBoxLayout;
 class SwipeableMemoCard;
@@ -42,6 +43,8 @@ public:
     void setInDrawer(bool inDrawer) { m_inDrawer = inDrawer; }
     void setEditEnabled(bool enabled) { m_editEnabled = enabled; }
     void setSidePanelAvailable(bool available);
+    // Lent to every card for its inline media; owned by the host.
+    void setMediaServices(MediaServices *media);
     void setHighlightedMemoId(const std::optional<QString> &memoId);
 
     void reload();
@@ -91,6 +94,7 @@ private:
     bool m_inDrawer = false;
     bool m_editEnabled = true;
     bool m_sidePanelAvailable = false;
+    MediaServices *m_media = nullptr;
     std::optional<QString> m_highlightedId;
     std::optional<QString> m_lastBlinkedId;
 
