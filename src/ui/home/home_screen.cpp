@@ -373,7 +373,7 @@ void HomeScreen::showInSidePanel(const SidePanelContent &content) {
     if (m_sidePanel) {
         m_sidePanel->deleteLater();
     }
-    m_sidePanel = new SidePanelWidget(content, this);
+    m_sidePanel = new SidePanelWidget(content, m_media.get(), this);
     connect(m_sidePanel, &SidePanelWidget::closeRequested, this, &HomeScreen::closeSidePanel);
     connect(m_sidePanel, &SidePanelWidget::saved, this, &HomeScreen::refresh);
     relayout();

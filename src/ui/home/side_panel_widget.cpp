@@ -6,6 +6,7 @@
 #include "core/platform/url_launcher.h"
 #include "ui/common/elided_label.h"
 #include "ui/common/line_icons.h"
+#include "ui/media/media_viewers.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -34,9 +35,19 @@ LineIcons::Kind iconFor(SidePanelType type) {
 
 }  // namespace
 
-SidePanelWidget::SidePanelWidget(SidePanelContent content, QWidget *parent)
+SidePanelWidget::SidePanelWidget(SidePanelContent content, MediaServices *media, QWidget *parent)
     : QWidget(parent), m_content(std::move(content)) {
     setObjectName(QStringLiteral("sidePanel"));
+    if (media) {
+        if (QWidget *viewer = MediaViewers::create(m_content, *media, this,
+                                                   [this] { Q_EMIT closeRequested(); })) {
+            auto *fill = new QVBoxLayout(this);
+            fill->setContentsMargins(1, 0, 0, 0);
+            fill->addWidget(viewer);
+            viewer->setFocus();
+            return;
+        }
+    }
     const AppLocalizations &texts = AppLocalizations::current();
     const QColor ink = palette().color(QPalette::WindowText);
     auto *column = new QVBoxLayout(this);
@@ -60,8 +71,7 @@ SidePanelWidget::SidePanelWidget(SidePanelContent content, QWidget *parent)
     header->addWidget(close);
     column->addLayout(header);
 
-    // TODO: the image, video, audio, PDF, text and markdown viewers take this place
-    // when they exist; until then the file opens in the system's application.
+    // PDF, text and markdown documents open in the system's application for now.
     auto *open = new QPushButton(texts.sidePanelOpen(), this);
     open->setObjectName(QStringLiteral("sidePanelOpen"));
     connect(open, &QPushButton::clicked, this,

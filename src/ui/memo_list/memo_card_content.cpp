@@ -25,6 +25,7 @@
 #include "ui/media/file_card_widget.h"
 #include "ui/media/inline_video_player.h"
 #include "ui/media/locked_placeholder.h"
+#include "ui/media/media_viewers.h"
 #include "ui/memo_list/image_tile.h"
 #include "ui/memo_list/link_card_image.h"
 #include "ui/memo_list/link_label.h"
@@ -521,18 +522,14 @@ void MemoCardContent::openImageViewer(int index) {
     for (const QString &path : std::as_const(m_memo.imagePaths)) {
         absolute.append(resolved(path));
     }
+    SidePanelContent content;
+    content.type = SidePanelType::image;
+    content.imagePaths = absolute;
+    content.initialIndex = index;
     if (m_sidePanelAvailable) {
-        SidePanelContent content;
-        content.type = SidePanelType::image;
-        content.imagePaths = absolute;
-        content.initialIndex = index;
         Q_EMIT openMediaRequested(content);
-        return;
-    }
-    // TODO: open the full-window image viewer once it exists; the system's viewer
-    // stands in for it.
-    if (!absolute.value(index).isEmpty()) {
-        PlatformPlugins::urlLauncher().openFile(absolute.value(index));
+    } else if (m_media) {
+        MediaViewers::showFullWindow(this, content, *m_media);
     }
 }
 
@@ -631,12 +628,17 @@ void MemoCardContent::openAttachment(const QString &kind, int index) {
             type = SidePanelType::text;
         }
     }
-    if (type && m_sidePanelAvailable) {
+    if (type) {
         SidePanelContent content;
         content.type = *type;
         content.path = absolute;
-        Q_EMIT openMediaRequested(content);
-        return;
+        if (m_sidePanelAvailable) {
+            Q_EMIT openMediaRequested(content);
+            return;
+        }
+        if (m_media && MediaViewers::showFullWindow(this, content, *m_media)) {
+            return;
+        }
     }
     if (!PlatformPlugins::urlLauncher().openFile(absolute)) {
         TransientNotice::show(this, AppLocalizations::current().mediaCannotOpenFile(absolute));

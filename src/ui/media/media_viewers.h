@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ui/media/side_panel_content.h"
+
+#include <functional>
+
+class MediaServices;
+class QWidget;
+
+// Builds the viewer for one side-panel request, and shows viewers over a whole window.
+namespace MediaViewers {
+
+// The viewer for `content`, or none for kinds shown elsewhere (markdown). Its
+// closeRequested() signal is connected to `close`.
+QWidget *create(const SidePanelContent &content, MediaServices &media, QWidget *parent,
+                std::function<void()> close);
+// Shows the viewer for `content` over the whole window of `anchor`, with keyboard focus;
+// closing it deletes it.
+QWidget *showFullWindow(QWidget *anchor, const SidePanelContent &content, MediaServices &media);
+
+}  // namespace MediaViewers

@@ -1,0 +1,293 @@
+#include "support/memo_view_fixture.h"
+
+#include "core/media/media_services.h"
+#include "core/settings/app_settings.h"
+#include "support/fake_directories.h"
+#include "support/media_fixtures.h"
+#include "ui/media/download_flow.h"
+#include "ui/media/download_name_dialog.h"
+#include "ui/media/flick_to_dismiss.h"
+#include "ui/media/image_viewer_screen.h"
+#include "ui/media/video_player_screen.h"
+#include "ui/media/zoomable_image_view.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMediaPlayer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// A vertical drag on `target` from its centre: moves by each step in turn, then releases.
+// Positions are fixed on the screen, as a real pointer's are while the content moves.
+void drag(QWidget *target, const QList<int> &steps) {
+    const QPoint start = target->mapToGlobal(target->rect().center());
+    auto send = [target](QEvent::Type type, const QPoint &global, Qt::MouseButton button,
+                         Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(target->mapFromGlobal(global)), QPointF(global), button,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    for (int dy : steps) {
+        send(QEvent::MouseMove, start + QPoint(0, dy), Qt::NoButton, Qt::LeftButton);
+    }
+    send(QEvent::MouseButtonRelease, start + QPoint(0, steps.last()), Qt::LeftButton, Qt::NoButton);
+}
+
+QByteArray contents(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+template <typename T>
+T *topLevel(const QString &name) {
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<T *>(w);
+            found && found->objectName() == name && found->isVisible()) {
+            return found;
+        }
+        if (auto *child = w->findChild<T *>(name); child && child->isVisible()) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class ViewersTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MemoViewFixture> m_fixture;
+    std::unique_ptr<FakeDirectories> m_dirs;
+    std::unique_ptr<MediaServices> m_media;
+
+    QStringList images(int count) {
+        QStringList paths;
+        for (int i = 0; i < count; ++i) {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            const QString path = m_fixture->dir.filePath(QStringLiteral("%1_p.png").arg(i));
+            image.save(path);
+            paths.append(path);
+        }
+        return paths;
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_fixture = std::make_unique<MemoViewFixture>();
+        m_dirs = std::make_unique<FakeDirectories>();
+        m_media = std::make_unique<MediaServices>(
+            *m_dirs, m_fixture->dir.filePath(QStringLiteral("thumbnails")));
+    }
+    void cleanup() {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog *>(w)) {
+                w->close();
+            }
+        }
+        m_media.reset();
+        m_fixture.reset();
+    }
+
+    void imageViewer_flickUpClosesOnlyBeyondAHundredPoints_data() {
+        QTest::addColumn<QList<int>>("steps");
+        QTest::addColumn<bool>("dragged");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("8 up does nothing") << QList<int>{-4, -8} << false << false;
+        QTest::newRow("60 up snaps back") << QList<int>{-20, -60} << true << false;
+        QTest::newRow("150 up closes") << QList<int>{-50, -150} << true << true;
+        QTest::newRow("up then below the start snaps back") << QList<int>{-30, 40} << true << false;
+        QTest::newRow("down only does nothing") << QList<int>{60, 150} << false << false;
+    }
+    void imageViewer_flickUpClosesOnlyBeyondAHundredPoints() {
+        QFETCH(QList<int>, steps);
+        QFETCH(bool, dragged);
+        QFETCH(bool, closes);
+        ImageViewerScreen viewer(images(1), 0, m_media->downloads());
+        viewer.resize(400, 600);
+        viewer.show();
+        QSignalSpy closed(&viewer, &ImageViewerScreen::closeRequested);
+        QSignalSpy settled(viewer.flick(), &FlickToDismiss::settled);
+        QList<qreal> offsets;
+        connect(viewer.flick(), &FlickToDismiss::offsetChanged,
+                [&](qreal offset) { offsets.append(offset); });
+        drag(viewer.imageView(), steps);
+        QCOMPARE(!offsets.isEmpty(), dragged);
+        if (steps.last() > 0 && dragged) {
+            QCOMPARE(offsets.value(1), qreal(steps.last()));
+        }
+        if (closes) {
+            QVERIFY(closed.wait(5000));
+        } else if (dragged) {
+            QVERIFY(settled.wait(5000));
+            QCOMPARE(viewer.flick()->offset(), 0.0);
+            QCOMPARE(closed.count(), 0);
+        } else {
+            QCOMPARE(viewer.flick()->offset(), 0.0);
+            QCOMPARE(closed.count(), 0);
+        }
+    }
+
+    void imageViewer_zoomedDragsPanAndNeverDismiss() {
+        ImageViewerScreen viewer(images(1), 0, m_media->downloads());
+        viewer.resize(400, 600);
+        viewer.show();
+        QTRY_VERIFY(viewer.imageView()->isVisible());
+        viewer.imageView()->setScale(3);
+        QSignalSpy closed(&viewer, &ImageViewerScreen::closeRequested);
+        drag(viewer.imageView(), {-50, -150, -200});
+        QCOMPARE(viewer.flick()->offset(), 0.0);
+        QVERIFY(viewer.imageView()->pan().y() < 0);
+        QTest::qWait(FlickToDismiss::kAnimationMs * 2);
+        QCOMPARE(closed.count(), 0);
+    }
+
+    void imageViewer_counterAndPaging() {
+        ImageViewerScreen single(images(1), 0, m_media->downloads());
+        QCOMPARE(single.counterText(), QString());
+        ImageViewerScreen three(images(3), 1, m_media->downloads());
+        three.show();
+        QCOMPARE(three.counterText(), QStringLiteral("2 / 3"));
+        three.imageView()->setScale(2);
+        QTest::keyClick(&three, Qt::Key_Right);
+        QCOMPARE(three.counterText(), QStringLiteral("3 / 3"));
+        QCOMPARE(three.imageView()->scale(), 1.0);
+        QTest::keyClick(&three, Qt::Key_Right);
+        QCOMPARE(three.currentIndex(), 2);
+        QSignalSpy closed(&three, &ImageViewerScreen::closeRequested);
+        QTest::keyClick(&three, Qt::Key_Escape);
+        QCOMPARE(closed.count(), 1);
+    }
+
+    void videoPlayer_unloadableFileKeepsPlaceholdersAndStillCloses() {
+        QFile broken(m_fixture->dir.filePath(QStringLiteral("broken.mp4")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArray(2048, 'x'));
+        broken.close();
+        VideoPlayerScreen screen(broken.fileName(), m_media->downloads());
+        screen.resize(400, 300);
+        screen.show();
+        QTRY_VERIFY_WITH_TIMEOUT(screen.player()->mediaStatus() == QMediaPlayer::InvalidMedia ||
+                                     screen.player()->error() != QMediaPlayer::NoError,
+                                 30000);
+        QCOMPARE(screen.timeText(), QStringLiteral("--:-- / --:--"));
+        QVERIFY(!screen.isInitialized());
+        auto *close = screen.findChild<QToolButton *>(QStringLiteral("viewerClose"));
+        QSignalSpy closed(&screen, &VideoPlayerScreen::closeRequested);
+        close->click();
+        QCOMPARE(closed.count(), 1);
+        screen.setControlsVisible(false);
+        QVERIFY(!close->isVisible());
+    }
+
+    void videoPlayer_playsAGeneratedClipToTheEndAndRestartsFromTheStart() {
+        const QString clip =
+            MediaFixtures::video(m_fixture->dir.path(), QStringLiteral("1_clip.mp4"), 2);
+        QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
+        VideoPlayerScreen screen(clip, m_media->downloads());
+        screen.resize(400, 300);
+        screen.show();
+        QMediaPlayer *player = screen.player();
+        QTRY_VERIFY_WITH_TIMEOUT(screen.isInitialized() || player->error() != QMediaPlayer::NoError,
+                                 30000);
+        if (player->error() != QMediaPlayer::NoError) {
+            QSKIP(qPrintable(QStringLiteral("GStreamer cannot play H.264/AAC here (install "
+                                            "gstreamer1.0-libav): ") +
+                             player->errorString()));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 300, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->mediaStatus(), QMediaPlayer::EndOfMedia, 30000);
+        QCOMPARE(screen.timeText(), QStringLiteral("00:02 / 00:02"));
+        screen.togglePlayPause();
+        QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0 && player->position() < 1500, 30000);
+    }
+
+    void nameDialog_trimsAndRefusesBlankNames() {
+        std::optional<std::optional<QString>> result;
+        QWidget host;
+        showDownloadNameDialog(&host, QStringLiteral("IMG_1"), QStringLiteral(".jpg"),
+                               [&](std::optional<QString> name) { result = name; });
+        auto *dialog = topLevel<DownloadNameDialog>(QStringLiteral("downloadNameDialog"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->field()->selectedText(), QStringLiteral("IMG_1"));
+        dialog->field()->setText(QStringLiteral("   "));
+        QTest::keyClick(dialog->field(), Qt::Key_Return);
+        QVERIFY(!result.has_value());
+        QVERIFY(dialog->isVisible());
+        dialog->field()->setText(QStringLiteral("  trip  "));
+        dialog->findChild<QPushButton *>(QStringLiteral("downloadSave"))->click();
+        QVERIFY(result.has_value());
+        QCOMPARE(*result, std::optional<QString>(QStringLiteral("trip")));
+
+        result.reset();
+        showDownloadNameDialog(&host, QStringLiteral("IMG_1"), QStringLiteral(".jpg"),
+                               [&](std::optional<QString> name) { result = name; });
+        topLevel<QPushButton>(QStringLiteral("downloadCancel"))->click();
+        QVERIFY(result.has_value());
+        QCOMPARE(*result, std::nullopt);
+    }
+
+    void download_existingNameAsksToReplaceOrKeepBoth_data() {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QByteArray>("kept");
+        QTest::addColumn<QByteArray>("second");
+        QTest::newRow("replace") << QStringLiteral("downloadReplace") << QByteArray("new")
+                                 << QByteArray();
+        QTest::newRow("keep both")
+            << QStringLiteral("downloadKeepBoth") << QByteArray("old") << QByteArray("new");
+        QTest::newRow("cancel") << QStringLiteral("downloadExistsCancel") << QByteArray("old")
+                                << QByteArray();
+    }
+    void download_existingNameAsksToReplaceOrKeepBoth() {
+        QFETCH(QString, choice);
+        QFETCH(QByteArray, kept);
+        QFETCH(QByteArray, second);
+        await(AppSettings::setDownloadNamingRule(QStringLiteral("original")));
+        const QString source = m_fixture->dir.filePath(QStringLiteral("1712345678901_song.mp3"));
+        QFile in(source);
+        QVERIFY(in.open(QIODevice::WriteOnly));
+        in.write("new");
+        in.close();
+        const QString existing = m_dirs->downloads() + QStringLiteral("/song.mp3");
+        QFile out(existing);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("old");
+        out.close();
+
+        QWidget host;
+        host.show();
+        DownloadFlow::start(&host, m_media->downloads(), QStringLiteral("aud"), source);
+        auto *dialog = topLevel<DownloadNameDialog>(QStringLiteral("downloadNameDialog"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->field()->text(), QStringLiteral("song"));
+        dialog->findChild<QPushButton *>(QStringLiteral("downloadSave"))->click();
+        QPushButton *button = nullptr;
+        QTRY_VERIFY((button = topLevel<QPushButton>(choice)) != nullptr);
+        button->click();
+        const QString both = m_dirs->downloads() + QStringLiteral("/song (2).mp3");
+        if (!second.isEmpty()) {
+            QTRY_COMPARE(contents(both), second);
+        } else if (kept == "new") {
+            QTRY_COMPARE(contents(existing), kept);
+        } else {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(contents(existing), kept);
+        QCOMPARE(QFile::exists(both), !second.isEmpty());
+    }
+};
+
+QTEST_MAIN(ViewersTest)
+#include "viewers_test.moc"
