@@ -85,6 +85,9 @@ public:
     virtual QString mediaCancel() const = 0;
     virtual QString mediaFileNameTitle() const = 0;
     virtual QString mediaSave() const = 0;
+    virtual QString pdfEnterPasswordTitle() const = 0;
+    virtual QString pdfPasswordHint() const = 0;
+    virtual QString pdfConfirm() const = 0;
 
     virtual QString composerHint() const = 0;
     virtual QString composerEditing() const = 0;

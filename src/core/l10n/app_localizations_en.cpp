@@ -177,6 +177,15 @@ QString AppLocalizationsEn::mediaFileNameTitle() const {
 QString AppLocalizationsEn::mediaSave() const {
     return QStringLiteral("Save");
 }
+QString AppLocalizationsEn::pdfEnterPasswordTitle() const {
+    return QStringLiteral("Enter Password");
+}
+QString AppLocalizationsEn::pdfPasswordHint() const {
+    return QStringLiteral("PDF password");
+}
+QString AppLocalizationsEn::pdfConfirm() const {
+    return QStringLiteral("Confirm");
+}
 QString AppLocalizationsEn::composerHint() const {
     return QStringLiteral("Write a memo");
 }

@@ -176,6 +176,15 @@ QString AppLocalizationsKo::mediaFileNameTitle() const {
 QString AppLocalizationsKo::mediaSave() const {
     return QStringLiteral("저장");
 }
+QString AppLocalizationsKo::pdfEnterPasswordTitle() const {
+    return QStringLiteral("비밀번호 입력");
+}
+QString AppLocalizationsKo::pdfPasswordHint() const {
+    return QStringLiteral("PDF 비밀번호");
+}
+QString AppLocalizationsKo::pdfConfirm() const {
+    return QStringLiteral("확인");
+}
 QString AppLocalizationsKo::composerHint() const {
     return QStringLiteral("메모를 입력하세요");
 }

@@ -67,6 +67,9 @@ public:
     QString mediaCancel() const override;
     QString mediaFileNameTitle() const override;
     QString mediaSave() const override;
+    QString pdfEnterPasswordTitle() const override;
+    QString pdfPasswordHint() const override;
+    QString pdfConfirm() const override;
     QString composerHint() const override;
     QString composerEditing() const override;
     QString composerDropFiles() const override;

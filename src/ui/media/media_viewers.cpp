@@ -3,6 +3,8 @@
 #include "core/media/media_services.h"
 #include "ui/media/audio_player_screen.h"
 #include "ui/media/image_viewer_screen.h"
+#include "ui/media/pdf_viewer_screen.h"
+#include "ui/media/text_viewer_screen.h"
 #include "ui/media/video_player_screen.h"
 
 #include <QEvent>
@@ -53,7 +55,11 @@ QWidget *create(const SidePanelContent &content, MediaServices &media, QWidget *
             return connected(new AudioPlayerScreen(content.path, media.downloads(), parent),
                              std::move(close));
         case SidePanelType::pdf:
+            return connected(new PdfViewerScreen(content.path, media.downloads(), parent),
+                             std::move(close));
         case SidePanelType::text:
+            return connected(new TextViewerScreen(content.path, media.textReader(), parent),
+                             std::move(close));
         case SidePanelType::markdown:
             break;
     }

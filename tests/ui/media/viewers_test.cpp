@@ -8,6 +8,9 @@
 #include "ui/media/download_name_dialog.h"
 #include "ui/media/flick_to_dismiss.h"
 #include "ui/media/image_viewer_screen.h"
+#include "ui/media/pdf_password_dialog.h"
+#include "ui/media/pdf_viewer_screen.h"
+#include "ui/media/text_viewer_screen.h"
 #include "ui/media/video_player_screen.h"
 #include "ui/media/zoomable_image_view.h"
 
@@ -15,12 +18,16 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QMessageBox>
+#include <QPdfDocument>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 
 namespace {
@@ -212,6 +219,83 @@ private Q_SLOTS:
         screen.togglePlayPause();
         QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0 && player->position() < 1500, 30000);
+    }
+
+    void pdfViewer_plainOpensAndProtectedAsksUntilRightOrCancelled() {
+        const QString plain = MediaFixtures::pdf(m_fixture->dir.path(), QStringLiteral("1_a.pdf"));
+        PdfViewerScreen open(plain, m_media->downloads());
+        open.show();
+        QTRY_COMPARE(open.document()->status(), QPdfDocument::Status::Ready);
+        QVERIFY(!topLevel<PdfPasswordDialog>(QStringLiteral("pdfPasswordDialog")));
+
+        const QString secret = MediaFixtures::pdf(m_fixture->dir.path(), QStringLiteral("2_b.pdf"),
+                                                  QStringLiteral("s3cret"));
+        QVERIFY2(!secret.isEmpty(), "qpdf could not encrypt the PDF");
+        PdfViewerScreen screen(secret, m_media->downloads());
+        screen.show();
+        QSignalSpy closed(&screen, &PdfViewerScreen::closeRequested);
+        PdfPasswordDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = topLevel<PdfPasswordDialog>(QStringLiteral("pdfPasswordDialog"))));
+        QCOMPARE(dialog->field()->echoMode(), QLineEdit::Password);
+        dialog->field()->setText(QStringLiteral("wrong"));
+        QTest::keyClick(dialog->field(), Qt::Key_Return);
+        QTRY_VERIFY((dialog = topLevel<PdfPasswordDialog>(QStringLiteral("pdfPasswordDialog"))));
+        QCOMPARE(screen.attempts(), 1);
+        dialog->field()->setText(QStringLiteral("s3cret"));
+        dialog->findChild<QPushButton *>(QStringLiteral("pdfConfirm"))->click();
+        QTRY_COMPARE(screen.document()->status(), QPdfDocument::Status::Ready);
+        QCOMPARE(screen.document()->pageCount(), 1);
+        QCOMPARE(closed.count(), 0);
+
+        PdfViewerScreen cancelled(secret, m_media->downloads());
+        cancelled.show();
+        QSignalSpy gone(&cancelled, &PdfViewerScreen::closeRequested);
+        QTRY_VERIFY((dialog = topLevel<PdfPasswordDialog>(QStringLiteral("pdfPasswordDialog"))));
+        dialog->findChild<QPushButton *>(QStringLiteral("pdfCancel"))->click();
+        QVERIFY(gone.wait(5000));
+    }
+
+    void textViewer_emptyInvalidAndMarkdownFiles_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty file is an empty page")
+            << QStringLiteral("1_empty.txt") << QByteArray() << QStringLiteral("QPlainTextEdit")
+            << QString();
+        QTest::newRow("not UTF-8 shows the decoding error")
+            << QStringLiteral("1_bad.txt")
+            << QByteArray(
+                   "ab\xFF"
+                   "cd")
+            << QStringLiteral("QLabel")
+            << QStringLiteral("Cannot open file: Invalid UTF-8 at byte 2");
+        QTest::newRow("upper-case markdown extension renders")
+            << QStringLiteral("1_NOTES.MD") << QByteArray("# Head\n\n*soft*")
+            << QStringLiteral("QTextBrowser") << QStringLiteral("Head\nsoft");
+    }
+    void textViewer_emptyInvalidAndMarkdownFiles() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, kind);
+        QFETCH(QString, shown);
+        QFile f(m_fixture->dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        TextViewerScreen screen(f.fileName(), m_media->textReader());
+        QSignalSpy loaded(&screen, &TextViewerScreen::loaded);
+        QVERIFY(loaded.wait(5000));
+        QWidget *body = screen.body();
+        QCOMPARE(QString::fromLatin1(body->metaObject()->className()), kind);
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(body)) {
+            QCOMPARE(plain->toPlainText(), shown);
+            QVERIFY(plain->isReadOnly());
+        } else if (auto *browser = qobject_cast<QTextBrowser *>(body)) {
+            QCOMPARE(browser->toPlainText(), shown);
+        } else {
+            QCOMPARE(qobject_cast<QLabel *>(body)->text(), shown);
+        }
     }
 
     void nameDialog_trimsAndRefusesBlankNames() {
