@@ -88,6 +88,11 @@ public:
     virtual QString pdfEnterPasswordTitle() const = 0;
     virtual QString pdfPasswordHint() const = 0;
     virtual QString pdfConfirm() const = 0;
+    virtual QString namingRuleTitle() const = 0;
+    virtual QString namingRuleDate() const = 0;
+    virtual QString namingRuleOriginal() const = 0;
+    virtual QString namingRuleCustom() const = 0;
+    virtual QString namingRulePrefixLabel() const = 0;
 
     virtual QString composerHint() const = 0;
     virtual QString composerEditing() const = 0;

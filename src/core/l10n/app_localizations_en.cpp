@@ -186,6 +186,21 @@ QString AppLocalizationsEn::pdfPasswordHint() const {
 QString AppLocalizationsEn::pdfConfirm() const {
     return QStringLiteral("Confirm");
 }
+QString AppLocalizationsEn::namingRuleTitle() const {
+    return QStringLiteral("Download Naming Rule");
+}
+QString AppLocalizationsEn::namingRuleDate() const {
+    return QStringLiteral("Date-based");
+}
+QString AppLocalizationsEn::namingRuleOriginal() const {
+    return QStringLiteral("Original filename");
+}
+QString AppLocalizationsEn::namingRuleCustom() const {
+    return QStringLiteral("Custom prefix");
+}
+QString AppLocalizationsEn::namingRulePrefixLabel() const {
+    return QStringLiteral("Enter prefix");
+}
 QString AppLocalizationsEn::composerHint() const {
     return QStringLiteral("Write a memo");
 }

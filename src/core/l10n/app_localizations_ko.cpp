@@ -185,6 +185,21 @@ QString AppLocalizationsKo::pdfPasswordHint() const {
 QString AppLocalizationsKo::pdfConfirm() const {
     return QStringLiteral("확인");
 }
+QString AppLocalizationsKo::namingRuleTitle() const {
+    return QStringLiteral("다운로드 파일명 규칙");
+}
+QString AppLocalizationsKo::namingRuleDate() const {
+    return QStringLiteral("날짜 기반");
+}
+QString AppLocalizationsKo::namingRuleOriginal() const {
+    return QStringLiteral("원본 파일명");
+}
+QString AppLocalizationsKo::namingRuleCustom() const {
+    return QStringLiteral("사용자 지정 접두사");
+}
+QString AppLocalizationsKo::namingRulePrefixLabel() const {
+    return QStringLiteral("접두사 입력");
+}
 QString AppLocalizationsKo::composerHint() const {
     return QStringLiteral("메모를 입력하세요");
 }

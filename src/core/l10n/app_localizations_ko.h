@@ -70,6 +70,11 @@ public:
     QString pdfEnterPasswordTitle() const override;
     QString pdfPasswordHint() const override;
     QString pdfConfirm() const override;
+    QString namingRuleTitle() const override;
+    QString namingRuleDate() const override;
+    QString namingRuleOriginal() const override;
+    QString namingRuleCustom() const override;
+    QString namingRulePrefixLabel() const override;
     QString composerHint() const override;
     QString composerEditing() const override;
     QString composerDropFiles() const override;

@@ -1,5 +1,6 @@
 #include "support/memo_view_fixture.h"
 
+#include "core/media/media_service.h"
 #include "core/media/media_services.h"
 #include "core/settings/app_settings.h"
 #include "support/fake_directories.h"
@@ -8,6 +9,7 @@
 #include "ui/media/download_name_dialog.h"
 #include "ui/media/flick_to_dismiss.h"
 #include "ui/media/image_viewer_screen.h"
+#include "ui/media/naming_rule_sheet.h"
 #include "ui/media/pdf_password_dialog.h"
 #include "ui/media/pdf_viewer_screen.h"
 #include "ui/media/text_viewer_screen.h"
@@ -296,6 +298,36 @@ private Q_SLOTS:
         } else {
             QCOMPARE(qobject_cast<QLabel *>(body)->text(), shown);
         }
+    }
+
+    void namingRuleSheet_storesChoicesAndOnlyNonBlankPrefixes() {
+        await(AppSettings::setDownloadNamingRule(QStringLiteral("bogus")));
+        await(AppSettings::setDownloadCustomPrefix(QStringLiteral("Tarno")));
+        QCOMPARE(NamingRuleSheet::summary(AppSettings::getDownloadNamingRule(), QString()),
+                 QStringLiteral("Date-based"));
+        int changes = 0;
+        NamingRuleSheet sheet(AppSettings::getDownloadNamingRule(), [&] { ++changes; });
+        QCOMPARE(sheet.selectedRule(), QStringLiteral("date"));
+        sheet.findChild<QToolButton *>(QStringLiteral("rule_custom"))->click();
+        QTRY_COMPARE(changes, 1);
+        QCOMPARE(AppSettings::getDownloadNamingRule(), QStringLiteral("custom"));
+        sheet.prefixField()->setText(QStringLiteral(" Trip "));
+        QTRY_COMPARE(changes, 2);
+        QCOMPARE(AppSettings::getDownloadCustomPrefix(), QStringLiteral("Trip"));
+        QCOMPARE(sheet.customExample(), QStringLiteral(" Trip _yyyyMMdd_HHmmss"));
+        sheet.prefixField()->setText(QStringLiteral("   "));
+        sheet.prefixField()->clear();
+        QCoreApplication::processEvents();
+        QCOMPARE(changes, 2);
+        QCOMPARE(AppSettings::getDownloadCustomPrefix(), QStringLiteral("Trip"));
+        QCOMPARE(
+            MediaService::generateDownloadName(QStringLiteral("img"), QStringLiteral("/x/1_a.jpg"),
+                                               QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))),
+            QStringLiteral("Trip_20240305_140709"));
+        QCOMPARE(NamingRuleSheet::summary(QStringLiteral("custom"), QStringLiteral("Trip")),
+                 QStringLiteral("Custom prefix (Trip)"));
+        QCOMPARE(NamingRuleSheet::summary(QStringLiteral("original"), QString()),
+                 QStringLiteral("Original filename"));
     }
 
     void nameDialog_trimsAndRefusesBlankNames() {
