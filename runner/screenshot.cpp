@@ -3,8 +3,11 @@
 #include "ui/calendar/calendar_widget.h"
 #include "ui/home/home_screen.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTimer>
@@ -26,8 +29,23 @@ void Screenshot::takeWhenDrawn(QMainWindow *window, const QString &path, View vi
     if (calendar && view.monthCalendar && calendar->format() != CalendarWidget::Format::month) {
         calendar->toggleFormat();
     }
+    if (home && view.open) {
+        home->openFullWindow(*view.open);
+    }
     QTimer::singleShot(kSettleMs, window, [window, path] {
-        const bool saved = window->grab().save(path, "PNG");
+        // Dialogs are windows of their own: they are drawn over the window where they sit.
+        QPixmap picture = window->grab();
+        {
+            QPainter painter(&picture);
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (qobject_cast<QDialog *>(top) && top->isVisible() && top->window() != window &&
+                    top->parentWidget() && top->parentWidget()->window() == window) {
+                    painter.drawPixmap(top->geometry().topLeft() - window->geometry().topLeft(),
+                                       top->grab());
+                }
+            }
+        }
+        const bool saved = picture.save(path, "PNG");
         if (!saved) {
             std::fprintf(stderr, "tarno: cannot write screenshot %s\n", qPrintable(path));
         }

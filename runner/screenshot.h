@@ -1,7 +1,11 @@
 #pragma once
 
+#include "ui/media/side_panel_content.h"
+
 #include <QSize>
 #include <QString>
+
+#include <optional>
 
 class QMainWindow;
 
@@ -12,6 +16,8 @@ public:
     struct View {
         bool timelinePage = false;
         bool monthCalendar = false;
+        // An attachment shown in its viewer over the window.
+        std::optional<SidePanelContent> open = {};
     };
     static void takeWhenDrawn(QMainWindow *window, const QString &path, View view);
     // "1280x800" → 1280 × 800; an invalid size for anything else.

@@ -21,6 +21,7 @@
 #include "ui/composer/memo_composer.h"
 #include "ui/home/horizontal_pager.h"
 #include "ui/home/side_panel_widget.h"
+#include "ui/media/media_viewers.h"
 #include "ui/memo_list/memo_list_widget.h"
 #include "ui/memo_list/swipeable_memo_card.h"
 
@@ -165,6 +166,10 @@ HomeScreen::HomeScreen(QWidget *parent)
 }
 
 HomeScreen::~HomeScreen() = default;
+
+void HomeScreen::openFullWindow(const SidePanelContent &content) {
+    MediaViewers::showFullWindow(this, content, *m_media);
+}
 
 void HomeScreen::setComposer(MemoComposer *composer) {
     m_composer = composer;

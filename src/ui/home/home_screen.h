@@ -77,6 +77,9 @@ public Q_SLOTS:
     void showInSidePanel(const SidePanelContent &content);
     void closeSidePanel();
 
+    // Shows `content` in its viewer over the whole window.
+    void openFullWindow(const SidePanelContent &content);
+
 Q_SIGNALS:
     void selectedDayChanged(const QDate &day);
     void currentPageChanged(int page);

@@ -1,5 +1,6 @@
 #include "ui/media/media_viewers.h"
 
+#include "core/media/media_service.h"
 #include "core/media/media_services.h"
 #include "ui/media/audio_player_screen.h"
 #include "ui/media/image_viewer_screen.h"
@@ -8,6 +9,7 @@
 #include "ui/media/video_player_screen.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -40,6 +42,35 @@ Viewer *connected(Viewer *viewer, std::function<void()> close) {
 }  // namespace
 
 namespace MediaViewers {
+
+std::optional<SidePanelContent> contentFor(const QString &absolutePath) {
+    SidePanelContent content;
+    content.path = absolutePath;
+    const QString extension = MediaService::getFileExtension(absolutePath);
+    switch (MediaService::kindOf(QFileInfo(absolutePath).fileName())) {
+        case MediaService::AttachmentKind::image:
+            content.type = SidePanelType::image;
+            content.imagePaths = {absolutePath};
+            return content;
+        case MediaService::AttachmentKind::video:
+            content.type = SidePanelType::video;
+            return content;
+        case MediaService::AttachmentKind::audio:
+            content.type = SidePanelType::audio;
+            return content;
+        case MediaService::AttachmentKind::file:
+            break;
+    }
+    if (extension == u".pdf") {
+        content.type = SidePanelType::pdf;
+        return content;
+    }
+    if (MediaService::isTextFile(extension)) {
+        content.type = SidePanelType::text;
+        return content;
+    }
+    return std::nullopt;
+}
 
 QWidget *create(const SidePanelContent &content, MediaServices &media, QWidget *parent,
                 std::function<void()> close) {
