@@ -79,6 +79,8 @@ public Q_SLOTS:
 
     // Shows `content` in its viewer over the whole window.
     void openFullWindow(const SidePanelContent &content);
+    // The media services of this screen's cards, lent to the timeline's drawer too.
+    MediaServices *mediaServices() const { return m_media.get(); }
 
 Q_SIGNALS:
     void selectedDayChanged(const QDate &day);

@@ -50,24 +50,27 @@ InlineVideoPlayer::InlineVideoPlayer(const QString &absolutePath, bool single, b
         setFixedSize(kTile);
     }
     if (!thumbnailer || absolutePath.isEmpty()) {
-        m_thumbnailFailed = true;
         return;
     }
     whenFinished(thumbnailer->thumbnail(absolutePath), this,
                  [this](QFuture<std::optional<QString>> f) {
                      const std::optional<QString> picture = f.result();
-                     // Decoding a small JPEG the thumbnailer wrote is cheap.
-                     if (picture) {
-                         m_thumbnail = QImage(*picture);
-                         if (m_locked && !m_thumbnail.isNull()) {
-                             m_thumbnail = ImageLoader::blurred(m_thumbnail);
-                         }
+                     if (!picture) {
+                         settleThumbnail(QImage());
+                         return;
                      }
-                     m_thumbnailFailed = m_thumbnail.isNull();
-                     updateGeometry();
-                     update();
-                     Q_EMIT thumbnailSettled();
+                     const ImageLoader::Request request{
+                         *picture, QSize(VideoThumbnailer::kLongestSide, 0), m_locked};
+                     ImageLoader::instance().load(
+                         request, this, [this](const QImage &image) { settleThumbnail(image); });
                  });
+}
+
+void InlineVideoPlayer::settleThumbnail(const QImage &image) {
+    m_thumbnail = image;
+    updateGeometry();
+    update();
+    Q_EMIT thumbnailSettled();
 }
 
 int InlineVideoPlayer::heightForWidth(int width) const {

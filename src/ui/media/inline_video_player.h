@@ -45,6 +45,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void settleThumbnail(const QImage &image);
     void initializeVideo();
     void layoutChildren();
     void paintPlayButton(QPainter &painter, const QRectF &area, bool lock) const;
@@ -53,7 +54,6 @@ private:
     bool m_single;
     bool m_locked;
     QImage m_thumbnail;
-    bool m_thumbnailFailed = false;
     QMediaPlayer *m_player = nullptr;
     VideoFrameView *m_view = nullptr;
     QWidget *m_veil = nullptr;
