@@ -8,7 +8,7 @@ class FlickToDismiss;
 class QLabel;
 class ZoomableImageView;
 
-// A memo's images one at a time on black: paging (arrow keys or the buttons), zoom and
+// A memo's images one at a time on black: paging with the arrow keys, zoom and
 // pan, "n / m" when there are several, "Download" in the menu, and a flick up (or
 // Escape) to close. Full-window or in the side panel.
 class ImageViewerScreen : public QWidget {
