@@ -3,9 +3,11 @@
 #include "core/journal/hive_service.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/platform/linux_biometrics.h"
+#include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
 #include "core/settings/api_config.h"
 #include "ui/common/theme_notifier.h"
+#include "ui/media/media_viewers.h"
 #include "ui/shell/startup.h"
 
 #include "app_directories.h"
@@ -124,8 +126,13 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption testCredentialsOption(
         QStringLiteral("test-credentials"),
         QStringLiteral("Keep credentials in memory instead of the keychain (tests only)."));
+    const QCommandLineOption openOption(
+        QStringLiteral("open"),
+        QStringLiteral("Attachment shown in its viewer for --screenshot: a path in the attachment "
+                       "directory, or absolute."),
+        QStringLiteral("ATTACHMENT"));
     parser.addOptions({screenshotOption, sizeOption, themeOption, localeOption, pageOption,
-                       monthOption, searchOption, testCredentialsOption});
+                       monthOption, searchOption, openOption, testCredentialsOption});
     // Answered before the window system is touched, so they work without a display.
     if (!parser.parse(QtOptions::removedFrom(arguments))) {
         return fail(parser.errorText());
@@ -218,10 +225,28 @@ int main(int argc, char *argv[]) {
     if (size.isValid()) {
         window.resize(size);
     }
+    std::optional<SidePanelContent> open;
+    if (parser.isSet(openOption)) {
+        const QString attachment = parser.value(openOption);
+        QString absolute;
+        try {
+            absolute =
+                QDir::isAbsolutePath(attachment) ? attachment : PathService::toAbsolute(attachment);
+        } catch (const std::exception &e) {
+            return fail(QStringLiteral("--open: %1").arg(QString::fromUtf8(e.what())));
+        }
+        if (!QFileInfo(absolute).isFile()) {
+            return fail(QStringLiteral("--open: no file %1").arg(absolute));
+        }
+        open = MediaViewers::contentFor(absolute);
+        if (!open) {
+            return fail(QStringLiteral("--open: no viewer shows %1").arg(absolute));
+        }
+    }
     if (parser.isSet(screenshotOption)) {
         Screenshot::takeWhenDrawn(
             &window, parser.value(screenshotOption),
-            {page == u"timeline", parser.isSet(monthOption), parser.value(searchOption)});
+            {page == u"timeline", parser.isSet(monthOption), parser.value(searchOption), open});
     }
     RunningInstance instance(&window);
     if (!instance.listen(instanceSocket)) {

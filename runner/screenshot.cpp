@@ -3,8 +3,11 @@
 #include "ui/calendar/calendar_widget.h"
 #include "ui/home/home_screen.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTimer>
@@ -28,8 +31,23 @@ void Screenshot::takeWhenDrawn(QMainWindow *window, const QString &path, View vi
     if (home && !view.searchQuery.isEmpty()) {
         Q_EMIT home->searchRequested(view.searchQuery);
     }
+    if (home && view.open) {
+        home->openFullWindow(*view.open);
+    }
     QTimer::singleShot(kSettleMs, window, [window, path] {
-        const bool saved = window->grab().save(path, "PNG");
+        // Dialogs are windows of their own: they are drawn over the window where they sit.
+        QPixmap picture = window->grab();
+        {
+            QPainter painter(&picture);
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (qobject_cast<QDialog *>(top) && top->isVisible() && top->window() != window &&
+                    top->parentWidget() && top->parentWidget()->window() == window) {
+                    painter.drawPixmap(top->geometry().topLeft() - window->geometry().topLeft(),
+                                       top->grab());
+                }
+            }
+        }
+        const bool saved = picture.save(path, "PNG");
         if (!saved) {
             std::fprintf(stderr, "tarno: cannot write screenshot %s\n", qPrintable(path));
         }

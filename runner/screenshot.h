@@ -1,7 +1,11 @@
 #pragma once
 
+#include "ui/media/side_panel_content.h"
+
 #include <QSize>
 #include <QString>
+
+#include <optional>
 
 class QMainWindow;
 
@@ -14,6 +18,8 @@ public:
         bool monthCalendar = false;
         // The search screen with this query's results, when not empty.
         QString searchQuery;
+        // An attachment shown in its viewer over the window.
+        std::optional<SidePanelContent> open = {};
     };
     static void takeWhenDrawn(QMainWindow *window, const QString &path, View view);
     // "1280x800" → 1280 × 800; an invalid size for anything else.

@@ -179,6 +179,32 @@ TEST(Runner, uncreatableDataDir_failsWithOneLine) {
     EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
 }
 
+TEST(Runner, screenshotOpen_showsTheAttachmentInItsViewer) {
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QDir().mkpath(data + QStringLiteral("/memo_images"));
+    QImage red(64, 48, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(data + QStringLiteral("/memo_images/1_red.png")));
+    const QString png = dir.filePath(QStringLiteral("shot.png"));
+    const RunResult r =
+        runTarno({QStringLiteral("--data-dir"), data, QStringLiteral("--screenshot"), png,
+                  QStringLiteral("--size"), QStringLiteral("640x520"), QStringLiteral("--theme"),
+                  QStringLiteral("light"), QStringLiteral("--open"),
+                  QStringLiteral("memo_images/1_red.png")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QImage image(png);
+    ASSERT_EQ(image.size(), QSize(640, 520));
+    // The image viewer: black around the picture, the picture red in the middle.
+    EXPECT_LT(qGray(image.pixel(5, 510)), 16);
+    EXPECT_EQ(image.pixelColor(320, 260), QColor(Qt::red));
+
+    const RunResult missing =
+        runTarno({QStringLiteral("--data-dir"), data, QStringLiteral("--screenshot"), png,
+                  QStringLiteral("--open"), QStringLiteral("memo_images/none.png")});
+    EXPECT_EQ(missing.exitCode, 1);
+}
+
 TEST(Runner, screenshot_savesWindowAtRequestedSizeAndQuits) {
     QTemporaryDir dir;
     const QString png = dir.filePath(QStringLiteral("shot.png"));

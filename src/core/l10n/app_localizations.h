@@ -89,6 +89,29 @@ public:
     virtual QString textActionSelectAll() const = 0;
     virtual QString sidePanelOpen() const = 0;
     virtual QString sidePanelClose() const = 0;
+
+    // Inline media, viewers and downloads.
+    virtual QString mediaSecuredContent() const = 0;
+    virtual QString mediaDownload() const = 0;
+    virtual QString mediaSaved() const = 0;
+    virtual QString mediaSaveFailed(const QString &error) const = 0;
+    virtual QString mediaCannotOpenFile(const QString &error) const = 0;
+    virtual QString mediaFileExistsTitle() const = 0;
+    virtual QString mediaFileExistsMessage(const QString &name) const = 0;
+    virtual QString mediaReplace() const = 0;
+    virtual QString mediaKeepBoth() const = 0;
+    virtual QString mediaCancel() const = 0;
+    virtual QString mediaFileNameTitle() const = 0;
+    virtual QString mediaSave() const = 0;
+    virtual QString pdfEnterPasswordTitle() const = 0;
+    virtual QString pdfPasswordHint() const = 0;
+    virtual QString pdfConfirm() const = 0;
+    virtual QString namingRuleTitle() const = 0;
+    virtual QString namingRuleDate() const = 0;
+    virtual QString namingRuleOriginal() const = 0;
+    virtual QString namingRuleCustom() const = 0;
+    virtual QString namingRulePrefixLabel() const = 0;
+
     virtual QString composerHint() const = 0;
     virtual QString composerEditing() const = 0;
     virtual QString composerDropFiles() const = 0;

@@ -196,6 +196,66 @@ QString AppLocalizationsEn::sidePanelOpen() const {
 QString AppLocalizationsEn::sidePanelClose() const {
     return QStringLiteral("Close");
 }
+QString AppLocalizationsEn::mediaSecuredContent() const {
+    return QStringLiteral("Secured content");
+}
+QString AppLocalizationsEn::mediaDownload() const {
+    return QStringLiteral("Download");
+}
+QString AppLocalizationsEn::mediaSaved() const {
+    return QStringLiteral("Saved");
+}
+QString AppLocalizationsEn::mediaSaveFailed(const QString &error) const {
+    return QStringLiteral("Save failed: ") + error;
+}
+QString AppLocalizationsEn::mediaCannotOpenFile(const QString &error) const {
+    return QStringLiteral("Cannot open file: ") + error;
+}
+QString AppLocalizationsEn::mediaFileExistsTitle() const {
+    return QStringLiteral("File exists");
+}
+QString AppLocalizationsEn::mediaFileExistsMessage(const QString &name) const {
+    return QStringLiteral("\"%1\" is already in Downloads.").arg(name);
+}
+QString AppLocalizationsEn::mediaReplace() const {
+    return QStringLiteral("Replace");
+}
+QString AppLocalizationsEn::mediaKeepBoth() const {
+    return QStringLiteral("Keep both");
+}
+QString AppLocalizationsEn::mediaCancel() const {
+    return QStringLiteral("Cancel");
+}
+QString AppLocalizationsEn::mediaFileNameTitle() const {
+    return QStringLiteral("File name");
+}
+QString AppLocalizationsEn::mediaSave() const {
+    return QStringLiteral("Save");
+}
+QString AppLocalizationsEn::pdfEnterPasswordTitle() const {
+    return QStringLiteral("Enter Password");
+}
+QString AppLocalizationsEn::pdfPasswordHint() const {
+    return QStringLiteral("PDF password");
+}
+QString AppLocalizationsEn::pdfConfirm() const {
+    return QStringLiteral("Confirm");
+}
+QString AppLocalizationsEn::namingRuleTitle() const {
+    return QStringLiteral("Download Naming Rule");
+}
+QString AppLocalizationsEn::namingRuleDate() const {
+    return QStringLiteral("Date-based");
+}
+QString AppLocalizationsEn::namingRuleOriginal() const {
+    return QStringLiteral("Original filename");
+}
+QString AppLocalizationsEn::namingRuleCustom() const {
+    return QStringLiteral("Custom prefix");
+}
+QString AppLocalizationsEn::namingRulePrefixLabel() const {
+    return QStringLiteral("Enter prefix");
+}
 QString AppLocalizationsEn::composerHint() const {
     return QStringLiteral("Write a memo");
 }

@@ -195,6 +195,66 @@ QString AppLocalizationsKo::sidePanelOpen() const {
 QString AppLocalizationsKo::sidePanelClose() const {
     return QStringLiteral("닫기");
 }
+QString AppLocalizationsKo::mediaSecuredContent() const {
+    return QStringLiteral("보안 콘텐츠");
+}
+QString AppLocalizationsKo::mediaDownload() const {
+    return QStringLiteral("다운로드");
+}
+QString AppLocalizationsKo::mediaSaved() const {
+    return QStringLiteral("저장됨");
+}
+QString AppLocalizationsKo::mediaSaveFailed(const QString &error) const {
+    return QStringLiteral("저장 실패: ") + error;
+}
+QString AppLocalizationsKo::mediaCannotOpenFile(const QString &error) const {
+    return QStringLiteral("파일을 열 수 없습니다: ") + error;
+}
+QString AppLocalizationsKo::mediaFileExistsTitle() const {
+    return QStringLiteral("파일이 이미 있습니다");
+}
+QString AppLocalizationsKo::mediaFileExistsMessage(const QString &name) const {
+    return QStringLiteral("다운로드 폴더에 \"%1\" 파일이 이미 있습니다.").arg(name);
+}
+QString AppLocalizationsKo::mediaReplace() const {
+    return QStringLiteral("바꾸기");
+}
+QString AppLocalizationsKo::mediaKeepBoth() const {
+    return QStringLiteral("모두 유지");
+}
+QString AppLocalizationsKo::mediaCancel() const {
+    return QStringLiteral("취소");
+}
+QString AppLocalizationsKo::mediaFileNameTitle() const {
+    return QStringLiteral("파일 이름");
+}
+QString AppLocalizationsKo::mediaSave() const {
+    return QStringLiteral("저장");
+}
+QString AppLocalizationsKo::pdfEnterPasswordTitle() const {
+    return QStringLiteral("비밀번호 입력");
+}
+QString AppLocalizationsKo::pdfPasswordHint() const {
+    return QStringLiteral("PDF 비밀번호");
+}
+QString AppLocalizationsKo::pdfConfirm() const {
+    return QStringLiteral("확인");
+}
+QString AppLocalizationsKo::namingRuleTitle() const {
+    return QStringLiteral("다운로드 파일명 규칙");
+}
+QString AppLocalizationsKo::namingRuleDate() const {
+    return QStringLiteral("날짜 기반");
+}
+QString AppLocalizationsKo::namingRuleOriginal() const {
+    return QStringLiteral("원본 파일명");
+}
+QString AppLocalizationsKo::namingRuleCustom() const {
+    return QStringLiteral("사용자 지정 접두사");
+}
+QString AppLocalizationsKo::namingRulePrefixLabel() const {
+    return QStringLiteral("접두사 입력");
+}
 QString AppLocalizationsKo::composerHint() const {
     return QStringLiteral("메모를 입력하세요");
 }

@@ -293,6 +293,13 @@ QString MediaService::formatFileSize(qint64 bytes) {
     return QString::number(static_cast<double>(bytes) / kMiB, 'f', 1) + QStringLiteral(" MB");
 }
 
+QString MediaService::formatDuration(qint64 milliseconds) {
+    const qint64 seconds = std::max<qint64>(0, milliseconds) / 1000;
+    return QStringLiteral("%1:%2")
+        .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
 QString MediaService::displayName(const QString &path) {
     return QFileInfo(path).fileName().remove(timeStampPrefix());
 }

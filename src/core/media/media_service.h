@@ -51,6 +51,8 @@ public:
     static FileIcon getFileIcon(const QString &extension);
     static bool isTextFile(const QString &extension);
     static QString formatFileSize(qint64 bytes);
+    // Playing times as "mm:ss": minutes within the hour and seconds, hours not shown.
+    static QString formatDuration(qint64 milliseconds);
     // The name a user sees: the stored name without its leading import time stamp.
     static QString displayName(const QString &path);
 

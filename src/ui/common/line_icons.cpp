@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QtMath>
 
+#include <array>
+
 namespace {
 
 // Paths are drawn in a 24 × 24 box and scaled to the requested one.
@@ -170,6 +172,48 @@ QPainterPath pathFor(LineIcons::Kind kind) {
             p.moveTo(10, 6);
             p.lineTo(4, 12);
             p.lineTo(10, 18);
+            break;
+        case K::play:
+            p.moveTo(8, 5);
+            p.lineTo(19, 12);
+            p.lineTo(8, 19);
+            p.closeSubpath();
+            break;
+        case K::pause:
+            p.moveTo(8, 5);
+            p.lineTo(8, 19);
+            p.moveTo(16, 5);
+            p.lineTo(16, 19);
+            break;
+        case K::download:
+            p.moveTo(12, 4);
+            p.lineTo(12, 15);
+            p.moveTo(7, 10);
+            p.lineTo(12, 15);
+            p.lineTo(17, 10);
+            p.moveTo(5, 20);
+            p.lineTo(19, 20);
+            break;
+        case K::fullscreen:
+            for (const auto &[x, y, dx, dy] :
+                 {std::array{4, 4, 1, 1}, std::array{20, 4, -1, 1}, std::array{4, 20, 1, -1},
+                  std::array{20, 20, -1, -1}}) {
+                p.moveTo(x, y + 5 * dy);
+                p.lineTo(x, y);
+                p.lineTo(x + 5 * dx, y);
+            }
+            break;
+        case K::openInNew:
+            p.moveTo(11, 5);
+            p.lineTo(5, 5);
+            p.lineTo(5, 19);
+            p.lineTo(19, 19);
+            p.lineTo(19, 13);
+            p.moveTo(13, 5);
+            p.lineTo(19, 5);
+            p.lineTo(19, 11);
+            p.moveTo(19, 5);
+            p.lineTo(11, 13);
             break;
         case K::lock:
         case K::brokenImage:

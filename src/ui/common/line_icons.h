@@ -45,7 +45,12 @@ public:
         today,
         remove,
         edit,
-        quote
+        quote,
+        play,
+        pause,
+        download,
+        fullscreen,
+        openInNew
     };
 
     static void paint(QPainter &painter, Kind kind, const QRectF &box, const QColor &color);

@@ -3,6 +3,7 @@
 #include "core/common/when_finished.h"
 #include "core/journal/hive_service.h"
 #include "core/l10n/app_localizations.h"
+#include "core/media/media_services.h"
 #include "core/platform/clock.h"
 #include "core/platform/path_error.h"
 #include "core/platform/path_service.h"
@@ -20,6 +21,7 @@
 #include "ui/home/horizontal_pager.h"
 #include "ui/home/side_panel_widget.h"
 #include "ui/markdown/markdown_editor_screen.h"
+#include "ui/media/media_viewers.h"
 #include "ui/memo_list/memo_list_widget.h"
 #include "ui/memo_list/swipeable_memo_card.h"
 
@@ -84,7 +86,10 @@ HomeScreen::HomeScreen(QWidget *parent)
     : QWidget(parent),
       m_selectedDay(now()),
       m_lastSeenDay(now()),
-      m_showCalendarEvents(HiveService::isOpen() ? AppSettings::getShowCalendarEvents() : true) {
+      m_showCalendarEvents(HiveService::isOpen() ? AppSettings::getShowCalendarEvents() : true),
+      m_media(std::make_unique<MediaServices>(
+          PlatformPlugins::directories(),
+          PathService::basePath() + u'/' + PathService::kThumbnailsDir)) {
     setObjectName(QStringLiteral("homeScreen"));
     setFocusPolicy(Qt::StrongFocus);
 
@@ -105,6 +110,7 @@ HomeScreen::HomeScreen(QWidget *parent)
     auto *listLayout = new QVBoxLayout(m_listPage);
     listLayout->setContentsMargins(0, 0, 0, 0);
     m_memoList = new MemoListWidget(m_listPage);
+    m_memoList->setMediaServices(m_media.get());
     listLayout->addWidget(m_memoList);
     m_todayButton = new QToolButton(m_listPage);
     m_todayButton->setObjectName(QStringLiteral("todayButton"));
@@ -178,6 +184,10 @@ void HomeScreen::changeEvent(QEvent *event) {
 
 void HomeScreen::setCalendar(GoogleCalendarService *calendar) {
     m_memoList->setCalendar(calendar);
+}
+
+void HomeScreen::openFullWindow(const SidePanelContent &content) {
+    MediaViewers::showFullWindow(this, content, *m_media);
 }
 
 void HomeScreen::setComposer(MemoComposer *composer) {
@@ -392,7 +402,7 @@ void HomeScreen::showInSidePanel(const SidePanelContent &content) {
     if (m_sidePanel) {
         m_sidePanel->deleteLater();
     }
-    m_sidePanel = new SidePanelWidget(content, this);
+    m_sidePanel = new SidePanelWidget(content, m_media.get(), this);
     connect(m_sidePanel, &SidePanelWidget::closeRequested, this, &HomeScreen::closeSidePanel);
     connect(m_sidePanel, &SidePanelWidget::saved, this, &HomeScreen::refresh);
     relayout();

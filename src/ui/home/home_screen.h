@@ -14,6 +14,7 @@
 
 class GoogleCalendarService;
 class HorizontalPager;
+class MediaServices;
 class MemoComposer;
 class MemoListWidget;
 class QToolButton;
@@ -79,6 +80,11 @@ public Q_SLOTS:
     void showInSidePanel(const SidePanelContent &content);
     void closeSidePanel();
 
+    // Shows `content` in its viewer over the whole window.
+    void openFullWindow(const SidePanelContent &content);
+    // The media services of this screen's cards, lent to the timeline's drawer too.
+    MediaServices *mediaServices() const { return m_media.get(); }
+
 Q_SIGNALS:
     void selectedDayChanged(const QDate &day);
     void currentPageChanged(int page);
@@ -126,6 +132,9 @@ private:
     int m_currentPage = 0;
     std::optional<SpaceTier> m_lastTier;
     bool m_showCalendarEvents;
+
+    // Thumbnails, file sizes and downloads for the cards and viewers of this screen.
+    std::unique_ptr<MediaServices> m_media;
 
     // Widgets.
     QWidget *m_dayColumn;

@@ -7,6 +7,7 @@
 #include "ui/common/elided_label.h"
 #include "ui/common/line_icons.h"
 #include "ui/markdown/markdown_editor_screen.h"
+#include "ui/media/media_viewers.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -36,9 +37,19 @@ LineIcons::Kind iconFor(SidePanelType type) {
 
 }  // namespace
 
-SidePanelWidget::SidePanelWidget(SidePanelContent content, QWidget *parent)
+SidePanelWidget::SidePanelWidget(SidePanelContent content, MediaServices *media, QWidget *parent)
     : QWidget(parent), m_content(std::move(content)) {
     setObjectName(QStringLiteral("sidePanel"));
+    if (media) {
+        if (QWidget *viewer = MediaViewers::create(m_content, *media, this,
+                                                   [this] { Q_EMIT closeRequested(); })) {
+            auto *fill = new QVBoxLayout(this);
+            fill->setContentsMargins(1, 0, 0, 0);
+            fill->addWidget(viewer);
+            viewer->setFocus();
+            return;
+        }
+    }
     const AppLocalizations &texts = AppLocalizations::current();
     const QColor ink = palette().color(QPalette::WindowText);
     auto *column = new QVBoxLayout(this);
@@ -75,8 +86,7 @@ SidePanelWidget::SidePanelWidget(SidePanelContent content, QWidget *parent)
         column->addWidget(new MarkdownEditorScreen(std::move(inputs), this), 1);
         return;
     }
-    // TODO: the image, video, audio, PDF and text viewers take this place when they
-    // exist; until then the file opens in the system's application.
+    // Anything without a viewer of its own opens in the system's application.
     auto *open = new QPushButton(texts.sidePanelOpen(), this);
     open->setObjectName(QStringLiteral("sidePanelOpen"));
     connect(open, &QPushButton::clicked, this,

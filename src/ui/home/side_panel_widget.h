@@ -4,13 +4,16 @@
 
 #include <QWidget>
 
+class MediaServices;
+
 // The right-hand panel of a wide home screen: one medium or document beside the day,
 // framed by a 1-pixel line on its left edge.
 class SidePanelWidget : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SidePanelWidget(SidePanelContent content, QWidget *parent = nullptr);
+    // `media` serves the viewers; without it the panel offers to open the file outside.
+    SidePanelWidget(SidePanelContent content, MediaServices *media, QWidget *parent = nullptr);
 
     const SidePanelContent &content() const { return m_content; }
 

@@ -8,6 +8,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/link_preview/link_preview_service.h"
 #include "core/media/media_service.h"
+#include "core/media/media_services.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/path_error.h"
 #include "core/platform/path_service.h"
@@ -20,6 +21,12 @@
 #include "ui/common/press_gesture.h"
 #include "ui/common/transient_notice.h"
 #include "ui/markdown/markdown_editor_screen.h"
+#include "ui/media/audio_player_widget.h"
+#include "ui/media/download_flow.h"
+#include "ui/media/file_card_widget.h"
+#include "ui/media/inline_video_player.h"
+#include "ui/media/locked_placeholder.h"
+#include "ui/media/media_viewers.h"
 #include "ui/memo_list/image_tile.h"
 #include "ui/memo_list/link_card_image.h"
 #include "ui/memo_list/link_label.h"
@@ -124,6 +131,28 @@ void MemoCardContent::setMemo(const Memo &memo) {
     rebuild();
 }
 
+void MemoCardContent::setSidePanelAvailable(bool available) {
+    if (available == m_sidePanelAvailable) {
+        return;
+    }
+    m_sidePanelAvailable = available;
+    // Audio players offer "open in full" only beside a side panel.
+    if (!m_memo.audioPaths.isEmpty()) {
+        rebuild();
+    }
+}
+
+void MemoCardContent::setMediaServices(MediaServices *media) {
+    if (media == m_media) {
+        return;
+    }
+    m_media = media;
+    if (!m_memo.videoPaths.isEmpty() || !m_memo.audioPaths.isEmpty() ||
+        !m_memo.filePaths.isEmpty()) {
+        rebuild();
+    }
+}
+
 void MemoCardContent::clearRevealed() {
     if (!hasRevealed()) {
         return;
@@ -222,7 +251,7 @@ void MemoCardContent::buildMemoContent(QVBoxLayout *layout) {
         if (before) {
             layout->addSpacing(kSectionGap);
         }
-        layout->addWidget(buildAttachmentList(kind, *paths));
+        layout->addWidget(kind == u"vid" ? buildVideoList() : buildAttachmentList(kind, *paths));
         before = true;
     }
     if (!m_memo.linkCardUrls.isEmpty()) {
@@ -519,19 +548,48 @@ void MemoCardContent::openImageViewer(int index) {
     for (const QString &path : std::as_const(m_memo.imagePaths)) {
         absolute.append(resolved(path));
     }
+    SidePanelContent content;
+    content.type = SidePanelType::image;
+    content.imagePaths = absolute;
+    content.initialIndex = index;
     if (m_sidePanelAvailable) {
-        SidePanelContent content;
-        content.type = SidePanelType::image;
-        content.imagePaths = absolute;
-        content.initialIndex = index;
         Q_EMIT openMediaRequested(content);
-        return;
+    } else if (m_media) {
+        MediaViewers::showFullWindow(this, content, *m_media);
     }
-    // TODO: open the full-window image viewer once it exists; the system's viewer
-    // stands in for it.
-    if (!absolute.value(index).isEmpty()) {
-        PlatformPlugins::urlLauncher().openFile(absolute.value(index));
+}
+
+QWidget *MemoCardContent::buildVideoList() {
+    auto *grid = new QWidget(m_body);
+    grid->setObjectName(QStringLiteral("vidList"));
+    const qsizetype count = m_memo.videoPaths.size();
+    QLayout *layout = nullptr;
+    if (count == 1) {
+        auto *single = new QVBoxLayout(grid);
+        single->setContentsMargins(0, 0, 0, 0);
+        layout = single;
+    } else {
+        layout = new FlowLayout(grid, kTileSpacing);
     }
+    for (int i = 0; i < count; ++i) {
+        const QString key = QStringLiteral("vid:%1").arg(i);
+        const bool locked =
+            m_memo.securedMediaIndices.contains(key) && !m_revealedMedia.contains(key);
+        auto *player = new InlineVideoPlayer(resolved(m_memo.videoPaths.at(i)), count == 1, locked,
+                                             m_media ? &m_media->thumbnailer() : nullptr, grid);
+        auto tap = [this, player, i, locked] {
+            if (locked) {
+                onSecuredMediaTap(QStringLiteral("vid"), i);
+            } else {
+                player->togglePlayPause();
+            }
+        };
+        new PressGesture(player, tap, [this, i] { toggleMediaSecurity(QStringLiteral("vid"), i); });
+        connect(player, &InlineVideoPlayer::fullscreenRequested, this,
+                [this, i] { openAttachment(QStringLiteral("vid"), i); });
+        layout->addWidget(player);
+    }
+    return grid;
 }
 
 QWidget *MemoCardContent::buildAttachmentList(const QString &kind, const QStringList &paths) {
@@ -540,35 +598,37 @@ QWidget *MemoCardContent::buildAttachmentList(const QString &kind, const QString
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kTileSpacing);
-    const LineIcons::Kind icon = kind == u"vid"   ? LineIcons::Kind::video
-                                 : kind == u"aud" ? LineIcons::Kind::audio
-                                                  : LineIcons::Kind::file;
-    const QColor ink = palette().color(QPalette::WindowText);
+    const bool audio = kind == u"aud";
     for (int i = 0; i < paths.size(); ++i) {
         const QString key = kind + QLatin1Char(':') + QString::number(i);
         const bool locked =
             m_memo.securedMediaIndices.contains(key) && !m_revealedMedia.contains(key);
-        // TODO: inline players and file cards replace these rows when they exist.
-        auto *row = new QFrame(list);
-        row->setObjectName(QStringLiteral("attachmentRow"));
-        row->setFrameShape(QFrame::StyledPanel);
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(8, 6, 8, 6);
-        rowLayout->setSpacing(8);
-        rowLayout->addWidget(iconLabel(locked ? LineIcons::Kind::lock : icon, ink, 20, row));
-        auto *name = new ElidedLabel(locked ? SecuredChip::placeholder({}, -1).repeated(2)
-                                            : MediaService::displayName(paths.at(i)),
-                                     1, row);
-        rowLayout->addWidget(name, 1);
-        auto tap = [this, kind, i, locked] {
-            if (locked) {
-                onSecuredMediaTap(kind, i);
-            } else {
-                openAttachment(kind, i);
-            }
-        };
-        new PressGesture(row, tap, [this, kind, i] { toggleMediaSecurity(kind, i); });
-        column->addWidget(row);
+        auto longPress = [this, kind, i] { toggleMediaSecurity(kind, i); };
+        const QString absolute = resolved(paths.at(i));
+        if (locked) {
+            auto *placeholder = new LockedPlaceholder(audio ? 24 : 8, list);
+            new PressGesture(
+                placeholder, [this, kind, i] { onSecuredMediaTap(kind, i); }, longPress);
+            column->addWidget(placeholder);
+        } else if (audio) {
+            auto *player = new AudioPlayerWidget(absolute, m_sidePanelAvailable, list);
+            connect(player, &AudioPlayerWidget::openInFullRequested, this,
+                    [this, i] { openAttachment(QStringLiteral("aud"), i); });
+            connect(player, &AudioPlayerWidget::downloadRequested, this, [this, absolute] {
+                if (m_media) {
+                    DownloadFlow::start(this, m_media->downloads(), QStringLiteral("aud"),
+                                        absolute);
+                }
+            });
+            new PressGesture(player, {}, longPress);
+            column->addWidget(player);
+        } else {
+            auto *card = new FileCardWidget(
+                paths.at(i), m_media ? m_media->fileSize(absolute) : std::nullopt, list);
+            new PressGesture(
+                card, [this, i] { openAttachment(QStringLiteral("file"), i); }, longPress);
+            column->addWidget(card);
+        }
     }
     return list;
 }
@@ -594,16 +654,21 @@ void MemoCardContent::openAttachment(const QString &kind, int index) {
             type = SidePanelType::text;
         }
     }
-    if (type && m_sidePanelAvailable) {
+    if (type) {
         SidePanelContent content;
         content.type = *type;
         content.path = absolute;
-        Q_EMIT openMediaRequested(content);
-        return;
+        if (m_sidePanelAvailable) {
+            Q_EMIT openMediaRequested(content);
+            return;
+        }
+        if (m_media && MediaViewers::showFullWindow(this, content, *m_media)) {
+            return;
+        }
     }
-    // TODO: full-window players and viewers take over here when they exist; until then
-    // the system's default application opens the file.
-    PlatformPlugins::urlLauncher().openFile(absolute);
+    if (!PlatformPlugins::urlLauncher().openFile(absolute)) {
+        TransientNotice::show(this, AppLocalizations::current().mediaCannotOpenFile(absolute));
+    }
 }
 
 QWidget *MemoCardContent::buildLinkCardWidget(const QString &url) {

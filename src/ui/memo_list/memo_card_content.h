@@ -14,6 +14,7 @@
 #include <optional>
 
 class LinkLabel;
+class MediaServices;
 class QVBoxLayout;
 
 // What a memo card shows inside its frame: text with links, hashtags and secured
@@ -31,7 +32,10 @@ public:
     void setMemo(const Memo &memo);
     // Whether the host shows media and documents in its side panel; otherwise they
     // open outside the window.
-    void setSidePanelAvailable(bool available) { m_sidePanelAvailable = available; }
+    void setSidePanelAvailable(bool available);
+    // The window's media services: thumbnails, file sizes and downloads. Inline media
+    // are rebuilt with them.
+    void setMediaServices(MediaServices *media);
     // False inside the timeline drawer: following a quote does nothing there.
     void setNavigationEnabled(bool enabled) { m_navigationEnabled = enabled; }
 
@@ -72,6 +76,7 @@ private:
     QWidget *buildPlainTextWithLinks(const QString &text, bool bold = false);
     QWidget *buildSecuredContent(const QString &text);
     QWidget *buildImageGrid();
+    QWidget *buildVideoList();
     QWidget *buildAttachmentList(const QString &kind, const QStringList &paths);
     QWidget *buildLinkCardWidget(const QString &url);
     // The picture of a link card: a placeholder while it is fetched, none when nothing
@@ -94,6 +99,7 @@ private:
     void copyText(const QString &text);
 
     Memo m_memo;
+    MediaServices *m_media = nullptr;
     bool m_sidePanelAvailable = false;
     bool m_navigationEnabled = true;
     QMap<int, QString> m_revealedSegments;

@@ -95,6 +95,13 @@ void MemoListWidget::setSidePanelAvailable(bool available) {
     }
 }
 
+void MemoListWidget::setMediaServices(MediaServices *media) {
+    m_media = media;
+    for (SwipeableMemoCard *card : std::as_const(m_cards)) {
+        card->content()->setMediaServices(media);
+    }
+}
+
 void MemoListWidget::updateBlinkColors() {
     m_blink.setStartValue(palette().color(QPalette::WindowText));
     m_blink.setEndValue(palette().color(QPalette::Base));
@@ -291,6 +298,7 @@ void MemoListWidget::applyCardState(SwipeableMemoCard *card) {
     const QString &id = card->memo().id;
     card->setEditable(m_editEnabled && !m_inDrawer);
     card->content()->setSidePanelAvailable(m_sidePanelAvailable);
+    card->content()->setMediaServices(m_media);
     card->setSwipeOpen(m_openSwipeId == id);
     card->setCloseGeneration(m_closeGeneration);
     card->setBlinkColor(m_highlightedId == id

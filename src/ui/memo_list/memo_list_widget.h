@@ -19,6 +19,7 @@
 #include <optional>
 
 class GoogleCalendarService;
+class MediaServices;
 class QHBoxLayout;
 class QVBoxLayout;
 class SwipeableMemoCard;
@@ -46,6 +47,8 @@ public:
     void setInDrawer(bool inDrawer) { m_inDrawer = inDrawer; }
     void setEditEnabled(bool enabled) { m_editEnabled = enabled; }
     void setSidePanelAvailable(bool available);
+    // Lent to every card for its inline media; owned by the host.
+    void setMediaServices(MediaServices *media);
     void setHighlightedMemoId(const std::optional<QString> &memoId);
     // The calendar that event memos are deleted from along with their memo; none leaves
     // the calendar alone.
@@ -103,6 +106,7 @@ private:
     bool m_inDrawer = false;
     bool m_editEnabled = true;
     bool m_sidePanelAvailable = false;
+    MediaServices *m_media = nullptr;
     std::optional<QString> m_highlightedId;
     std::optional<QString> m_lastBlinkedId;
 

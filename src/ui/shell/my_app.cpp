@@ -17,10 +17,12 @@
 #include "ui/common/transient_notice.h"
 #include "ui/composer/input_widget.h"
 #include "ui/home/home_screen.h"
+#include "ui/memo_list/memo_list_widget.h"
 #include "ui/search/search_screen.h"
 #include "ui/shell/app_style.h"
 #include "ui/shell/app_theme.h"
 #include "ui/shell/look_transition.h"
+#include "ui/timeline/timeline_drawer.h"
 #include "ui/timeline/timeline_page_indicator.h"
 #include "ui/timeline/timeline_view_widget.h"
 
@@ -168,6 +170,7 @@ HomeScreen *MyApp::buildHomeScreen() {
     connect(home, &HomeScreen::refreshed, timeline, &TimelineViewWidget::rebuild);
     connect(timeline, &TimelineViewWidget::hashtagActivated, this,
             [this, home](const QString &tag) { openSearch(home, tag); });
+    timeline->drawer()->list()->setMediaServices(home->mediaServices());
     home->setTimelineWidget(timeline);
 
     connect(home, &HomeScreen::hashtagActivated, this,

@@ -179,6 +179,14 @@ TEST(MediaServiceFormat, formatFileSize) {
     }
 }
 
+TEST(MediaServiceFormat, formatDurationDropsHours) {
+    const QList<std::pair<qint64, const char *>> cases = {
+        {0, "00:00"}, {999, "00:00"}, {187000, "03:07"}, {3725000, "02:05"}, {-5, "00:00"}};
+    for (const auto &[ms, text] : cases) {
+        EXPECT_EQ(MediaService::formatDuration(ms), QString::fromUtf8(text)) << ms;
+    }
+}
+
 TEST(MediaServiceFormat, iconsAndTextFiles) {
     using Icon = MediaService::FileIcon;
     const QList<std::pair<const char *, Icon>> icons = {

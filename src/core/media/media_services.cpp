@@ -1,0 +1,14 @@
+#include "core/media/media_services.h"
+
+#include <QFileInfo>
+
+MediaServices::MediaServices(StandardDirectories &directories, const QString &thumbnailDirectory)
+    : m_thumbnailer(thumbnailDirectory), m_downloads(directories) {}
+
+std::optional<qint64> MediaServices::fileSize(const QString &path) const {
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile()) {
+        return std::nullopt;
+    }
+    return info.size();
+}
