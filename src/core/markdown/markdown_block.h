@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/markdown/text_run.h"
+#include "core/markdown/styled_run.h"
 
 #include <QList>
 #include <QString>

@@ -6,7 +6,7 @@
 
 namespace {
 
-void append(InlineText &out, TextRun run) {
+void append(InlineText &out, StyledRun run) {
     if (run.text.isEmpty()) {
         return;
     }
@@ -17,14 +17,14 @@ void append(InlineText &out, TextRun run) {
     out.append(std::move(run));
 }
 
-void convertInto(const MarkdownElement &node, const TextRun &style, InlineText &out) {
+void convertInto(const MarkdownElement &node, const StyledRun &style, InlineText &out) {
     if (node.isText()) {
-        TextRun run = style;
+        StyledRun run = style;
         run.text = node.text;
         append(out, std::move(run));
         return;
     }
-    TextRun inner = style;
+    StyledRun inner = style;
     const QString &tag = node.tag;
     if (tag == u"br") {
         inner.text = QString(QChar::LineSeparator);
@@ -75,12 +75,12 @@ void convertInto(const MarkdownElement &node, const TextRun &style, InlineText &
 InlineText MarkdownInlineConverter::convert(const QList<MarkdownElement> &nodes) {
     InlineText runs;
     for (const MarkdownElement &node : nodes) {
-        convertInto(node, TextRun(), runs);
+        convertInto(node, StyledRun(), runs);
     }
     // Emphasis cannot begin or end with white space in markdown, so white space at the
     // edges of an emphasised run is held unemphasised: the one form writing can give back.
     InlineText out;
-    for (const TextRun &run : runs) {
+    for (const StyledRun &run : runs) {
         if (run.code || run.raw || !(run.bold || run.italic || run.strike)) {
             append(out, run);
             continue;
@@ -93,12 +93,12 @@ InlineText MarkdownInlineConverter::convert(const QList<MarkdownElement> &nodes)
         while (trail > lead && run.text[trail - 1].isSpace()) {
             --trail;
         }
-        TextRun plain = run;
+        StyledRun plain = run;
         plain.bold = plain.italic = plain.strike = false;
-        TextRun edge = plain;
+        StyledRun edge = plain;
         edge.text = run.text.left(lead);
         append(out, edge);
-        TextRun core = run;
+        StyledRun core = run;
         core.text = run.text.mid(lead, trail - lead);
         append(out, core);
         edge.text = run.text.mid(trail);

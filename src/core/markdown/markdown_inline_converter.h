@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/markdown/markdown_element.h"
-#include "core/markdown/text_run.h"
+#include "core/markdown/styled_run.h"
 
 #include <QList>
 

@@ -29,11 +29,11 @@ int longestRun(const QString &text, QChar c) {
 
 // Emphasis markers in a fixed nesting order, outermost first.
 struct Marker {
-    bool TextRun::*flag;
+    bool StyledRun::*flag;
     const char16_t *text;
 };
 constexpr Marker kMarkers[] = {
-    {&TextRun::strike, u"~~"}, {&TextRun::bold, u"**"}, {&TextRun::italic, u"*"}};
+    {&StyledRun::strike, u"~~"}, {&StyledRun::bold, u"**"}, {&StyledRun::italic, u"*"}};
 
 QString styledRuns(const InlineText &runs, bool &lineStart) {
     QString out;
@@ -44,7 +44,7 @@ QString styledRuns(const InlineText &runs, bool &lineStart) {
             out += QString::fromUtf16(kMarkers[open.takeLast()].text);
         }
     };
-    for (const TextRun &run : runs) {
+    for (const StyledRun &run : runs) {
         if (run.raw) {
             closeFrom(0);
             out += pending + run.text;
@@ -109,7 +109,7 @@ QString tableMarkdown(const MarkdownBlock &block) {
         QStringList texts;
         for (qsizetype c = 0; c < columns; ++c) {
             InlineText cell = c < cells.size() ? cells[c] : InlineText();
-            for (TextRun &run : cell) {
+            for (StyledRun &run : cell) {
                 run.text.replace(u'\n', u' ').replace(QChar::LineSeparator, u' ');
             }
             texts.append(MarkdownWriter::inlineMarkdown(cell));
@@ -175,7 +175,7 @@ QString blockMarkdown(const MarkdownBlock &block, bool tight) {
             return MarkdownWriter::inlineMarkdown(block.text);
         case BlockKind::heading: {
             InlineText text = block.text;
-            for (TextRun &run : text) {
+            for (StyledRun &run : text) {
                 run.text.replace(u'\n', u' ').replace(QChar::LineSeparator, u' ');
             }
             QString inlineText = MarkdownWriter::inlineMarkdown(text);
@@ -272,7 +272,7 @@ QString MarkdownWriter::inlineMarkdown(const InlineText &runs) {
         const InlineText group = runs.mid(i, end - i);
         static const QRegularExpression kAutolink(
             QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>&\\\\]*$"));
-        const TextRun plainLink{runs[i].link, false, false, false, false, false, runs[i].link};
+        const StyledRun plainLink{runs[i].link, false, false, false, false, false, runs[i].link};
         if (group.size() == 1 && group.first() == plainLink &&
             kAutolink.match(plainLink.link).hasMatch()) {
             out += u'<' + plainLink.link + u'>';

@@ -58,7 +58,7 @@ QTextCharFormat baseCharFormat(BlockKind kind, int level) {
     return f;
 }
 
-QTextCharFormat runFormat(const TextRun &run, const QTextCharFormat &base) {
+QTextCharFormat runFormat(const StyledRun &run, const QTextCharFormat &base) {
     QTextCharFormat f = base;
     if (run.bold) {
         f.setFontWeight(QFont::Bold);
@@ -115,7 +115,7 @@ InlineText inlineOf(const QTextBlock &block) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         const QTextCharFormat f = fragment.charFormat();
-        TextRun run;
+        StyledRun run;
         run.bold = f.fontWeight() >= QFont::Bold && kindOf(block) != BlockKind::heading;
         run.italic = f.fontItalic();
         run.strike = f.fontStrikeOut();
@@ -192,7 +192,7 @@ void BlockEditor::setBlocks(const MarkdownDocument &blocks) {
                 cursor.insertText(editorText(sourceOf(b)), base);
                 break;
             default:
-                for (const TextRun &run : b.text) {
+                for (const StyledRun &run : b.text) {
                     const QTextCharFormat f = runFormat(run, base);
                     QTextCharFormat soft = f;
                     soft.setProperty(kSoftBreak, true);

@@ -6,7 +6,7 @@
 // A stretch of a block's text with one set of inline styles. Soft line breaks are "\n"
 // inside the text, hard ones U+2028. A raw run is markdown the model cannot hold (inline
 // HTML, inline images), written back as it is.
-struct TextRun {
+struct StyledRun {
     QString text;
     bool bold = false;
     bool italic = false;
@@ -15,19 +15,19 @@ struct TextRun {
     bool raw = false;
     QString link;  // target, empty when the run is not a link
 
-    bool sameStyle(const TextRun &other) const {
+    bool sameStyle(const StyledRun &other) const {
         return bold == other.bold && italic == other.italic && strike == other.strike &&
                code == other.code && raw == other.raw && link == other.link;
     }
-    bool operator==(const TextRun &) const = default;
+    bool operator==(const StyledRun &) const = default;
 };
 
-using InlineText = QList<TextRun>;
+using InlineText = QList<StyledRun>;
 
 // The plain text of an inline sequence, styles dropped.
 inline QString plainText(const InlineText &runs) {
     QString out;
-    for (const TextRun &run : runs) {
+    for (const StyledRun &run : runs) {
         out += run.text;
     }
     return out;
