@@ -80,6 +80,13 @@ QFuture<void> MemoCommands::saveMemo(const Memo &memo, const std::optional<QStri
     return inOrder(std::move(writes));
 }
 
+QFuture<Memo> MemoCommands::restoreMemo(const Memo &deleted) {
+    Memo restored = deleted;
+    restored.id = Memo::newId();
+    restored.originId = deleted.originId.value_or(deleted.id);
+    return saveMemo(restored).then([restored] { return restored; });
+}
+
 QFuture<void> MemoCommands::deleteMemo(const Memo &memo) {
     // The tombstones follow the deletion: a tombstone written before a deletion that
     // fails would make peers and the calendar import drop a memo that is still here.

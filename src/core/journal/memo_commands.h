@@ -26,6 +26,9 @@ public:
     // Deletes `memo`, then writes the calendar tombstone of its event when it is an event
     // memo, then records the deletion for peers.
     static QFuture<void> deleteMemo(const Memo &memo);
+    // Brings a deleted memo back as a new version of it (a new id, the same origin), so
+    // peers that already saw the deletion receive it again. Gives the memo as stored.
+    static QFuture<Memo> restoreMemo(const Memo &deleted);
     // Stores the memos in order (the occurrences of a recurring event).
     static QFuture<void> addMemos(const QList<Memo> &memos);
     // Deletes the memos in order, each followed by its deletion record for peers. Writes

@@ -67,6 +67,8 @@ public:
     virtual QString memoActionQuote() const = 0;
     virtual QString memoActionDelete() const = 0;
     virtual QString memoDeletedQuote() const = 0;
+    virtual QString memoDeletedNotice() const = 0;
+    virtual QString memoUndo() const = 0;
     virtual QString memoCopied() const = 0;
     virtual QString eventAllDay() const = 0;
     virtual QString markdownUntitled() const = 0;

@@ -130,6 +130,12 @@ QString AppLocalizationsEn::memoActionDelete() const {
 QString AppLocalizationsEn::memoDeletedQuote() const {
     return QStringLiteral("Deleted memo");
 }
+QString AppLocalizationsEn::memoDeletedNotice() const {
+    return QStringLiteral("Memo deleted");
+}
+QString AppLocalizationsEn::memoUndo() const {
+    return QStringLiteral("Undo");
+}
 QString AppLocalizationsEn::memoCopied() const {
     return QStringLiteral("Copied");
 }

@@ -49,6 +49,8 @@ public:
     QString memoActionQuote() const override;
     QString memoActionDelete() const override;
     QString memoDeletedQuote() const override;
+    QString memoDeletedNotice() const override;
+    QString memoUndo() const override;
     QString memoCopied() const override;
     QString eventAllDay() const override;
     QString markdownUntitled() const override;

@@ -129,6 +129,12 @@ QString AppLocalizationsKo::memoActionDelete() const {
 QString AppLocalizationsKo::memoDeletedQuote() const {
     return QStringLiteral("삭제된 메모");
 }
+QString AppLocalizationsKo::memoDeletedNotice() const {
+    return QStringLiteral("메모를 삭제했습니다");
+}
+QString AppLocalizationsKo::memoUndo() const {
+    return QStringLiteral("실행 취소");
+}
 QString AppLocalizationsKo::memoCopied() const {
     return QStringLiteral("복사되었습니다");
 }

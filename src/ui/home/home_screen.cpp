@@ -2,6 +2,7 @@
 
 #include "core/common/when_finished.h"
 #include "core/journal/hive_service.h"
+#include "core/journal/memo_commands.h"
 #include "core/l10n/app_localizations.h"
 #include "core/media/media_services.h"
 #include "core/platform/clock.h"
@@ -15,6 +16,7 @@
 #include "core/tailnet/tailscale_auth_service.h"
 #include "core/tailnet/tailscale_service.h"
 #include "core/tailnet/tailscale_status.h"
+#include "ui/common/action_notice.h"
 #include "ui/common/line_icons.h"
 #include "ui/common/transient_notice.h"
 #include "ui/composer/memo_composer.h"
@@ -137,6 +139,7 @@ HomeScreen::HomeScreen(QWidget *parent)
     connect(m_memoList, &MemoListWidget::hashtagActivated, this, &HomeScreen::hashtagActivated);
     connect(m_memoList, &MemoListWidget::noticeRequested, this,
             [this](const QString &text) { TransientNotice::show(this, text); });
+    connect(m_memoList, &MemoListWidget::memoDeletedUndoably, this, &HomeScreen::offerUndo);
 
     // Qt reads Ctrl as Command on macOS, so this is Command+R there and Ctrl+R elsewhere.
     auto *refreshShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
@@ -159,6 +162,26 @@ HomeScreen::HomeScreen(QWidget *parent)
 }
 
 HomeScreen::~HomeScreen() = default;
+
+void HomeScreen::offerUndo(const Memo &deleted) {
+    const AppLocalizations &texts = AppLocalizations::current();
+    const QPointer<HomeScreen> self(this);
+    ActionNotice::show(this, texts.memoDeletedNotice(), texts.memoUndo(), [self, deleted] {
+        whenFinished(MemoCommands::restoreMemo(deleted), self.data(),
+                     [self, id = deleted.id](QFuture<Memo> f) {
+                         try {
+                             f.waitForFinished();
+                         } catch (const std::exception &e) {
+                             qWarning("[HomeScreen] bringing back memo %s failed: %s",
+                                      qPrintable(id), e.what());
+                             TransientNotice::show(
+                                 self, AppLocalizations::current().composerSaveFailed());
+                             return;
+                         }
+                         self->refresh();
+                     });
+    });
+}
 
 void HomeScreen::styleTodayButton() {
     const QColor ink = palette().color(QPalette::WindowText);

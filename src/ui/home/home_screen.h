@@ -117,6 +117,8 @@ private:
     void updateComposer();
     void updateTodayButton();
     void styleTodayButton();
+    // Shows "Memo deleted" with Undo, which brings the memo back as a new version.
+    void offerUndo(const Memo &deleted);
     void relayout();
     void placeTodayButton();
     void placeInSlot(QWidget *slot, QWidget *content);

@@ -333,7 +333,7 @@ void MemoListWidget::deleteMemo(const Memo &memo) {
             deleteEventThen(
                 *memo.calendarEventId, [memo] { return MemoCommands::deleteMemo(memo); }, id);
         } else {
-            finishDeletion(MemoCommands::deleteMemo(memo), id);
+            finishDeletion(MemoCommands::deleteMemo(memo), id, memo);
         }
         return;
     }
@@ -375,8 +375,9 @@ void MemoListWidget::deleteEventThen(const QString &eventId,
                  [this, deletion, memoId](QFuture<bool>) { finishDeletion(deletion(), memoId); });
 }
 
-void MemoListWidget::finishDeletion(QFuture<void> deletion, const QString &memoId) {
-    whenFinished(deletion, this, [this, memoId](QFuture<void> f) {
+void MemoListWidget::finishDeletion(QFuture<void> deletion, const QString &memoId,
+                                    const std::optional<Memo> &undoable) {
+    whenFinished(deletion, this, [this, memoId, undoable](QFuture<void> f) {
         try {
             f.waitForFinished();
         } catch (const std::exception &e) {
@@ -389,6 +390,9 @@ void MemoListWidget::finishDeletion(QFuture<void> deletion, const QString &memoI
         m_openSwipeId.reset();
         reload();
         Q_EMIT memoDeleted(memoId);
+        if (undoable) {
+            Q_EMIT memoDeletedUndoably(*undoable);
+        }
     });
 }
 

@@ -70,6 +70,8 @@ Q_SIGNALS:
     void openMediaRequested(const SidePanelContent &content);
     void hashtagActivated(const QString &tag);
     void memoDeleted(const QString &memoId);
+    // After memoDeleted, for a memo that can be brought back with Undo.
+    void memoDeletedUndoably(const Memo &memo);
     // A failure the user should hear of, as a short notice.
     void noticeRequested(const QString &text);
 
@@ -95,7 +97,9 @@ private:
     // nothing of what follows.
     void deleteEventThen(const QString &eventId, std::function<QFuture<void>()> deletion,
                          const QString &memoId);
-    void finishDeletion(QFuture<void> deletion, const QString &memoId);
+    // `undoable`: the deleted memo, when the user may bring it back (not an event's).
+    void finishDeletion(QFuture<void> deletion, const QString &memoId,
+                        const std::optional<Memo> &undoable = std::nullopt);
     void scrollToHighlighted();
     void startBlink();
     void updateBlinkColors();

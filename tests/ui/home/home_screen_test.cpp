@@ -12,6 +12,7 @@
 #include "ui/timeline/timeline_page_indicator.h"
 
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSpontaneKeyEvent>
@@ -236,6 +237,32 @@ private Q_SLOTS:
         QVERIFY(!composer->quoted);
         composer->callbacks.onEditCancelled();
         QVERIFY(!composer->editing);
+    }
+
+    void undoAfterDelete_bringsTheMemoBackAsANewVersion() {
+        const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0), QStringLiteral("keep me"));
+        MemoViewFixture::store(memo);
+        HomeScreen screen;
+        screen.resize(600, 800);
+        screen.show();
+        QSignalSpy deleted(screen.memoList(), &MemoListWidget::memoDeleted);
+        Q_EMIT screen.memoList()->cardFor(memo.id)->deleteRequested(memo);
+        QVERIFY(deleted.wait(5000));
+        QVERIFY(HiveService::isTombstoned(memo.id));
+        auto *undo = screen.findChild<QPushButton *>(QStringLiteral("actionNoticeButton"));
+        QVERIFY(undo);
+        QCOMPARE(undo->text(), QStringLiteral("Undo"));
+        undo->click();
+        QTRY_COMPARE(HiveService::getMemosForDate(kToday).size(), 1);
+        const Memo back = HiveService::getMemosForDate(kToday).first();
+        QVERIFY(back.id != memo.id);
+        QCOMPARE(back.originId, std::optional<QString>(memo.id));
+        QCOMPARE(back.content, memo.content);
+        QCOMPARE(back.timestamp, memo.timestamp);
+        QTRY_VERIFY(screen.memoList()->cardFor(back.id));
+        QVERIFY(
+            !screen.findChild<QPushButton *>(QStringLiteral("actionNoticeButton")) ||
+            !screen.findChild<QPushButton *>(QStringLiteral("actionNoticeButton"))->isVisible());
     }
 
     void memoAdded_highlightsForAWhile() {
