@@ -108,6 +108,12 @@ void MemoListWidget::updateBlinkColors() {
 }
 
 void MemoListWidget::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange) {
+        // The cards rebuild in the new look or language; the reader stays where they
+        // were once the list has laid them out again.
+        const int kept = verticalScrollBar()->value();
+        QTimer::singleShot(0, this, [this, kept] { verticalScrollBar()->setValue(kept); });
+    }
     if (event->type() == QEvent::PaletteChange) {
         updateBlinkColors();
     } else if (event->type() == QEvent::LanguageChange) {
