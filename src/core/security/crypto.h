@@ -33,4 +33,8 @@ public:
     // exactly two pieces joined by ':'; CryptoError when it does not open. Malformed
     // UTF-8 in the plaintext is replaced, not refused.
     static QString decryptSegment(const SecretKey &key, const QString &segment);
+
+    // Drops the keys that threads keep ready for sealing and opening; each thread wipes
+    // its copy at its next use. Called when the working key is let go.
+    static void forgetKeys();
 };

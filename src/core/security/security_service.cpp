@@ -78,6 +78,9 @@ QString errorText(const std::exception &error) {
 
 void enter(SecurityState state, std::optional<SecretKey> key) {
     State &s = self();
+    if (!key) {
+        Crypto::forgetKeys();
+    }
     s.key = std::move(key);
     if (s.state != state) {
         s.state = state;
