@@ -34,8 +34,10 @@ namespace {
 Q_LOGGING_CATEGORY(lcSecurity, "tarno.security")
 
 // Time the user-interface thread may spend on memos before it lets the event loop run
-// again.
-constexpr qint64 kStoreSliceMs = 10;
+// again: well inside one frame.
+constexpr qint64 kStoreSliceMs = 4;
+// Memos handed to a worker at once for re-sealing.
+constexpr qsizetype kResealBatch = 512;
 
 // How far ahead of this device's clock a peer's password change time may lie (clock
 // skew); a later one would win every comparison for as long as it stands.
@@ -409,11 +411,19 @@ std::optional<Memo> resealed(Memo memo, const ResealJob &job) {
     return moved ? std::optional<Memo>(std::move(memo)) : std::nullopt;
 }
 
-// Goes through job->ids from `from` in slices that keep the user-interface thread free.
-// Each memo is read afresh just before it is saved, in the same turn of the event loop:
-// an edit or sync that arrived meanwhile is what gets re-sealed, never overwritten, and
-// a memo deleted or tombstoned meanwhile is left alone. A failed save fails the pass.
-QFuture<void> resealMemos(std::shared_ptr<const ResealJob> job, qsizetype from) {
+// One memo as it was read and as it is to be saved.
+struct ResealedMemo {
+    Memo read;
+    Memo moved;
+};
+
+// Saves the re-sealed memos from `from` in slices that keep the user-interface thread
+// free. Each memo is read afresh just before it is saved, in the same turn of the event
+// loop: one that an edit or sync changed after it was read is sealed again as it is
+// now, never overwritten, and one deleted or tombstoned meanwhile is left alone. A
+// failed save fails the pass.
+QFuture<void> saveResealed(std::shared_ptr<const ResealJob> job,
+                           std::shared_ptr<const QList<ResealedMemo>> batch, qsizetype from) {
     if (!jobStillWanted(*job)) {
         return QtFuture::makeReadyFuture();
     }
@@ -421,22 +431,66 @@ QFuture<void> resealMemos(std::shared_ptr<const ResealJob> job, qsizetype from) 
     clock.start();
     QList<QFuture<void>> slice;
     qsizetype next = from;
-    while (next < job->ids.size() && clock.elapsed() < kStoreSliceMs) {
-        const QString &id = job->ids.at(next);
+    while (next < batch->size() && clock.elapsed() < kStoreSliceMs) {
+        const ResealedMemo &entry = batch->at(next);
         ++next;
-        const std::optional<Memo> memo = HiveService::getMemoById(id);
-        if (!memo || memo->encryptedSegments.isEmpty() || HiveService::isTombstoned(id)) {
+        const std::optional<Memo> now = HiveService::getMemoById(entry.read.id);
+        if (!now || HiveService::isTombstoned(entry.read.id)) {
             continue;
         }
-        if (std::optional<Memo> moved = resealed(*memo, *job)) {
+        if (*now == entry.read) {
+            slice.append(HiveService::updateMemo(entry.moved));
+        } else if (std::optional<Memo> moved = resealed(*now, *job)) {
             slice.append(HiveService::updateMemo(std::move(*moved)));
         }
     }
     QFuture<void> saved = allOf(std::move(slice));
-    if (next >= job->ids.size()) {
+    if (next >= batch->size()) {
         return saved;
     }
-    return saved.then(ui(), [job, next] { return resealMemos(job, next); }).unwrap();
+    return saved.then(ui(), [job, batch, next] { return saveResealed(job, batch, next); }).unwrap();
+}
+
+// Goes through job->ids from `from`: a slice of memos is read on the user-interface
+// thread, sealed again on a worker (opening and sealing is most of the cost), and saved
+// back in slices.
+QFuture<void> resealMemos(std::shared_ptr<const ResealJob> job, qsizetype from) {
+    if (!jobStillWanted(*job)) {
+        return QtFuture::makeReadyFuture();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QList<Memo> read;
+    qsizetype next = from;
+    while (next < job->ids.size() && read.size() < kResealBatch &&
+           clock.elapsed() < kStoreSliceMs) {
+        const QString &id = job->ids.at(next);
+        ++next;
+        std::optional<Memo> memo = HiveService::getMemoById(id);
+        if (memo && !memo->encryptedSegments.isEmpty() && !HiveService::isTombstoned(id)) {
+            read.append(std::move(*memo));
+        }
+    }
+    return QtConcurrent::run([job, read = std::move(read)] {
+               auto batch = std::make_shared<QList<ResealedMemo>>();
+               for (const Memo &memo : read) {
+                   if (std::optional<Memo> moved = resealed(memo, *job)) {
+                       batch->append({memo, std::move(*moved)});
+                   }
+               }
+               return std::shared_ptr<const QList<ResealedMemo>>(std::move(batch));
+           })
+        .then(ui(),
+              [job, next](const std::shared_ptr<const QList<ResealedMemo>> &batch) {
+                  return saveResealed(job, batch, 0)
+                      .then(ui(),
+                            [job, next] {
+                                return next < job->ids.size() ? resealMemos(job, next)
+                                                              : QtFuture::makeReadyFuture();
+                            })
+                      .unwrap();
+              })
+        .unwrap();
 }
 
 void finishResealing() {
