@@ -18,23 +18,28 @@ namespace {
 
 constexpr qint64 kTombstoneLifetimeSecs = 30LL * 24 * 60 * 60;
 
-// Memo ids by calendar day, so a day view does not scan the whole box. Entries are
-// only hints: a lookup re-checks each memo against the box, and a failed write marks
-// the index stale so it is rebuilt from the box on the next lookup.
+// The stored memos of each calendar day, so a day view neither scans the whole box nor
+// looks each memo up in it (nor works out each memo's local day again, which asks the
+// C library for the time zone every time). Every write goes through this service and
+// updates the index with the box; a failed write marks it stale so it is rebuilt from
+// the box on the next lookup.
 class DayIndex {
 public:
     void rebuild(const Box &box) {
         m_days.clear();
         for (const auto &[key, value] : box.entries()) {
             if (const Memo *memo = value.recordAs<Memo>()) {
-                m_days[memo->date.date()].insert(memo->id);
+                m_days[memo->date.date()].insert(memo->id, value);
             }
         }
         m_stale = false;
     }
     void markStale() { m_stale = true; }
     bool isStale() const { return m_stale; }
-    void add(const Memo &memo) { m_days[memo.date.date()].insert(memo.id); }
+    // `stored` is the value the box holds for `memo`.
+    void add(const Memo &memo, const BoxValue &stored) {
+        m_days[memo.date.date()].insert(memo.id, stored);
+    }
     void remove(const Memo &memo) {
         auto it = m_days.find(memo.date.date());
         if (it != m_days.end()) {
@@ -44,12 +49,25 @@ public:
             }
         }
     }
-    QSet<QString> idsOn(const QDate &day) const { return m_days.value(day); }
+    QList<Memo> memosOn(const QDate &day) const {
+        QList<Memo> result;
+        const auto it = m_days.constFind(day);
+        if (it == m_days.cend()) {
+            return result;
+        }
+        result.reserve(it->size());
+        for (const BoxValue &value : *it) {
+            if (const Memo *memo = value.recordAs<Memo>()) {
+                result.append(*memo);
+            }
+        }
+        return result;
+    }
     bool hasMemosOn(const QDate &day) const { return m_days.contains(day); }
     void clear() { m_days.clear(); }
 
 private:
-    QHash<QDate, QSet<QString>> m_days;
+    QHash<QDate, QHash<QString, BoxValue>> m_days;
     bool m_stale = true;
 };
 
@@ -194,8 +212,9 @@ QFuture<void> HiveService::addMemo(const Memo &memo) {
     if (const auto previous = memoFrom(box.get(memo.id))) {
         state().dayIndex.remove(*previous);
     }
-    QFuture<void> write = box.put(memo.id, BoxValue::record(MemoAdapter::kTypeId, memo));
-    state().dayIndex.add(memo);
+    const BoxValue stored = BoxValue::record(MemoAdapter::kTypeId, memo);
+    QFuture<void> write = box.put(memo.id, stored);
+    state().dayIndex.add(memo, stored);
     Q_EMIT memoChanges().memoChanged(memo.id);
     return watchMemoWrite(write, memo.id);
 }
@@ -237,14 +256,7 @@ QList<Memo> HiveService::getMemosForDate(const QDate &day) {
     if (index.isStale()) {
         index.rebuild(box);
     }
-    QList<Memo> result;
-    for (const QString &id : index.idsOn(day)) {
-        const auto value = box.get(id);
-        const Memo *memo = value ? value->recordAs<Memo>() : nullptr;
-        if (memo != nullptr && memo->isOnDate(day)) {
-            result.append(*memo);
-        }
-    }
+    QList<Memo> result = index.memosOn(day);
     std::sort(result.begin(), result.end(),
               [](const Memo &a, const Memo &b) { return a.timestamp.isBefore(b.timestamp); });
     return result;
