@@ -3,10 +3,10 @@
 #include "core/media/media_service.h"
 #include "ui/common/elided_label.h"
 #include "ui/common/line_icons.h"
+#include "ui/media/audio_playback.h"
 #include "ui/media/download_flow.h"
 #include "ui/media/viewer_chrome.h"
 
-#include <QAudioOutput>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QSlider>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 AudioPlayerScreen::AudioPlayerScreen(const QString &absolutePath, DownloadService &downloads,
@@ -22,10 +21,9 @@ AudioPlayerScreen::AudioPlayerScreen(const QString &absolutePath, DownloadServic
     : QWidget(parent),
       m_path(absolutePath),
       m_downloads(downloads),
-      m_player(new QMediaPlayer(this)) {
+      m_playback(new AudioPlayback(absolutePath, this)) {
     setObjectName(QStringLiteral("audioPlayerScreen"));
     setFocusPolicy(Qt::StrongFocus);
-    m_player->setAudioOutput(new QAudioOutput(m_player));
     const QColor dim(255, 255, 255, 138);
 
     auto *column = new QVBoxLayout(this);
@@ -62,7 +60,7 @@ AudioPlayerScreen::AudioPlayerScreen(const QString &absolutePath, DownloadServic
 
     m_slider = new QSlider(Qt::Horizontal, this);
     m_slider->setObjectName(QStringLiteral("audioScreenSlider"));
-    connect(m_slider, &QSlider::sliderMoved, m_player, &QMediaPlayer::setPosition);
+    m_playback->followSlider(m_slider);
     column->addWidget(m_slider);
     auto *times = new QHBoxLayout;
     m_positionLabel = new QLabel(this);
@@ -87,59 +85,29 @@ AudioPlayerScreen::AudioPlayerScreen(const QString &absolutePath, DownloadServic
     column->addWidget(m_playButton, 0, Qt::AlignHCenter);
     column->addStretch(2);
 
-    connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
-        m_duration = duration;
-        refresh();
-    });
-    connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
-        m_position = position;
-        refresh();
-    });
-    connect(m_player, &QMediaPlayer::playbackStateChanged, this,
-            [this](QMediaPlayer::PlaybackState state) {
-                m_playing = state == QMediaPlayer::PlayingState;
-                refresh();
-            });
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
-        if (s == QMediaPlayer::EndOfMedia) {
-            m_playing = false;
-            m_position = 0;
-            refresh();
-        }
-    });
-    connect(m_player, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString &message) {
-                qWarning("[MediaService] Audio play failed: %s: %s", qPrintable(m_path),
-                         qPrintable(message));
-            });
+    connect(m_playback, &AudioPlayback::changed, this, &AudioPlayerScreen::refresh);
     refresh();
-    play();
+    m_playback->play();
 }
 
-void AudioPlayerScreen::play() {
-    if (m_player->source().isEmpty()) {
-        m_player->setSource(QUrl::fromLocalFile(m_path));
-    }
-    m_player->play();
+bool AudioPlayerScreen::isPlaying() const {
+    return m_playback->isPlaying();
 }
 
 void AudioPlayerScreen::togglePlayPause() {
-    if (m_playing) {
-        m_player->pause();
-    } else {
-        play();
-    }
+    m_playback->togglePlayPause();
+}
+
+QMediaPlayer *AudioPlayerScreen::player() const {
+    return m_playback->player();
 }
 
 void AudioPlayerScreen::refresh() {
-    m_playButton->setIcon(
-        LineIcons::icon(m_playing ? LineIcons::Kind::pause : LineIcons::Kind::play, 36, Qt::black));
-    m_slider->setMaximum(int(std::clamp<qint64>(m_duration, 1, std::numeric_limits<int>::max())));
-    if (!m_slider->isSliderDown()) {
-        m_slider->setValue(int(std::min<qint64>(m_position, m_slider->maximum())));
-    }
-    m_positionLabel->setText(MediaService::formatDuration(m_position));
-    m_durationLabel->setText(MediaService::formatDuration(m_duration));
+    m_playButton->setIcon(LineIcons::icon(
+        m_playback->isPlaying() ? LineIcons::Kind::pause : LineIcons::Kind::play, 36, Qt::black));
+    m_playback->showOn(m_slider);
+    m_positionLabel->setText(MediaService::formatDuration(m_playback->position()));
+    m_durationLabel->setText(MediaService::formatDuration(m_playback->duration()));
 }
 
 void AudioPlayerScreen::paintEvent(QPaintEvent *) {

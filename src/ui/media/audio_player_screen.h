@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class AudioPlayback;
 class DownloadService;
 class QLabel;
 class QMediaPlayer;
@@ -19,9 +20,9 @@ public:
     AudioPlayerScreen(const QString &absolutePath, DownloadService &downloads,
                       QWidget *parent = nullptr);
 
-    bool isPlaying() const { return m_playing; }
+    bool isPlaying() const;
     void togglePlayPause();
-    QMediaPlayer *player() const { return m_player; }
+    QMediaPlayer *player() const;
 
 Q_SIGNALS:
     void closeRequested();
@@ -31,15 +32,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void play();
     void refresh();
 
     QString m_path;
     DownloadService &m_downloads;
-    QMediaPlayer *m_player;
-    bool m_playing = false;
-    qint64 m_duration = 0;
-    qint64 m_position = 0;
+    AudioPlayback *m_playback;
     QSlider *m_slider;
     QLabel *m_positionLabel;
     QLabel *m_durationLabel;

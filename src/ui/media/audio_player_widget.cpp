@@ -3,17 +3,15 @@
 #include "core/l10n/app_localizations.h"
 #include "core/media/media_service.h"
 #include "ui/common/line_icons.h"
+#include "ui/media/audio_playback.h"
 #include "ui/media/media_palette.h"
 
-#include <QAudioOutput>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QMenu>
 #include <QPainter>
 #include <QSlider>
 #include <QToolButton>
-#include <QUrl>
 
 namespace {
 
@@ -31,13 +29,9 @@ QToolButton *iconButton(LineIcons::Kind kind, int iconSize, int size, const QCol
 
 AudioPlayerWidget::AudioPlayerWidget(const QString &absolutePath, bool canOpenInFull,
                                      QWidget *parent)
-    : QWidget(parent),
-      m_path(absolutePath),
-      m_player(new QMediaPlayer(this)),
-      m_output(new QAudioOutput(this)) {
+    : QWidget(parent), m_playback(new AudioPlayback(absolutePath, this)) {
     setObjectName(QStringLiteral("audioPlayer"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_player->setAudioOutput(m_output);
     const QColor ink = palette().color(QPalette::WindowText);
 
     auto *row = new QHBoxLayout(this);
@@ -54,8 +48,7 @@ AudioPlayerWidget::AudioPlayerWidget(const QString &absolutePath, bool canOpenIn
 
     m_slider = new QSlider(Qt::Horizontal, this);
     m_slider->setObjectName(QStringLiteral("audioSlider"));
-    connect(m_slider, &QSlider::sliderMoved, this,
-            [this](int value) { m_player->setPosition(value); });
+    m_playback->followSlider(m_slider);
     row->addWidget(m_slider, 1);
 
     m_remaining = new QLabel(this);
@@ -82,54 +75,25 @@ AudioPlayerWidget::AudioPlayerWidget(const QString &absolutePath, bool canOpenIn
     more->setMenu(menu);
     row->addWidget(more);
 
-    connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
-        m_duration = duration;
-        refresh();
-    });
-    connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
-        m_position = position;
-        refresh();
-    });
-    connect(m_player, &QMediaPlayer::playbackStateChanged, this,
-            [this](QMediaPlayer::PlaybackState state) {
-                m_playing = state == QMediaPlayer::PlayingState;
-                refresh();
-            });
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
-        if (s == QMediaPlayer::EndOfMedia) {
-            m_playing = false;
-            m_position = 0;
-            refresh();
-        }
-    });
-    connect(m_player, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString &message) {
-                qWarning("[MediaService] Audio play failed (file missing?): %s: %s",
-                         qPrintable(m_path), qPrintable(message));
-            });
+    connect(m_playback, &AudioPlayback::changed, this, &AudioPlayerWidget::refresh);
     refresh();
 }
 
+bool AudioPlayerWidget::isPlaying() const {
+    return m_playback->isPlaying();
+}
+
 void AudioPlayerWidget::togglePlayPause() {
-    if (m_playing) {
-        m_player->pause();
-        return;
-    }
-    if (m_player->source().isEmpty()) {
-        m_player->setSource(QUrl::fromLocalFile(m_path));
-    }
-    m_player->play();
+    m_playback->togglePlayPause();
 }
 
 void AudioPlayerWidget::refresh() {
     const QColor surface = palette().color(QPalette::Base);
-    m_playButton->setIcon(
-        LineIcons::icon(m_playing ? LineIcons::Kind::pause : LineIcons::Kind::play, 20, surface));
-    m_slider->setMaximum(int(std::clamp<qint64>(m_duration, 1, std::numeric_limits<int>::max())));
-    if (!m_slider->isSliderDown()) {
-        m_slider->setValue(int(std::min<qint64>(m_position, m_slider->maximum())));
-    }
-    m_remaining->setText(MediaService::formatDuration(m_duration - m_position));
+    m_playButton->setIcon(LineIcons::icon(
+        m_playback->isPlaying() ? LineIcons::Kind::pause : LineIcons::Kind::play, 20, surface));
+    m_playback->showOn(m_slider);
+    m_remaining->setText(
+        MediaService::formatDuration(m_playback->duration() - m_playback->position()));
 }
 
 void AudioPlayerWidget::paintEvent(QPaintEvent *) {

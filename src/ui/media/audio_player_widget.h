@@ -3,9 +3,8 @@
 #include <QString>
 #include <QWidget>
 
-class QAudioOutput;
+class AudioPlayback;
 class QLabel;
-class QMediaPlayer;
 class QSlider;
 class QToolButton;
 
@@ -18,7 +17,7 @@ class AudioPlayerWidget : public QWidget {
 public:
     AudioPlayerWidget(const QString &absolutePath, bool canOpenInFull, QWidget *parent = nullptr);
 
-    bool isPlaying() const { return m_playing; }
+    bool isPlaying() const;
     void togglePlayPause();
 
 Q_SIGNALS:
@@ -31,12 +30,7 @@ protected:
 private:
     void refresh();
 
-    QString m_path;
-    QMediaPlayer *m_player;
-    QAudioOutput *m_output;
-    bool m_playing = false;
-    qint64 m_duration = 0;
-    qint64 m_position = 0;
+    AudioPlayback *m_playback;
     QToolButton *m_playButton;
     QSlider *m_slider;
     QLabel *m_remaining;

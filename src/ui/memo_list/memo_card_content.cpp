@@ -513,18 +513,25 @@ void MemoCardContent::toggleMediaSecurity(const QString &kind, int index) {
                  });
 }
 
+namespace {
+
+// One attachment fills the width; several flow as tiles.
+QLayout *tileLayout(QWidget *grid, qsizetype count) {
+    if (count != 1) {
+        return new FlowLayout(grid, kTileSpacing);
+    }
+    auto *single = new QVBoxLayout(grid);
+    single->setContentsMargins(0, 0, 0, 0);
+    return single;
+}
+
+}  // namespace
+
 QWidget *MemoCardContent::buildImageGrid() {
     auto *grid = new QWidget(m_body);
     grid->setObjectName(QStringLiteral("imageGrid"));
     const qsizetype count = m_memo.imagePaths.size();
-    QLayout *layout = nullptr;
-    if (count == 1) {
-        auto *single = new QVBoxLayout(grid);
-        single->setContentsMargins(0, 0, 0, 0);
-        layout = single;
-    } else {
-        layout = new FlowLayout(grid, kTileSpacing);
-    }
+    QLayout *layout = tileLayout(grid, count);
     for (int i = 0; i < count; ++i) {
         const bool locked = m_memo.isMediaSecured(QStringLiteral("img"), i) &&
                             !m_revealedMedia.contains(QStringLiteral("img:%1").arg(i));
@@ -563,14 +570,7 @@ QWidget *MemoCardContent::buildVideoList() {
     auto *grid = new QWidget(m_body);
     grid->setObjectName(QStringLiteral("vidList"));
     const qsizetype count = m_memo.videoPaths.size();
-    QLayout *layout = nullptr;
-    if (count == 1) {
-        auto *single = new QVBoxLayout(grid);
-        single->setContentsMargins(0, 0, 0, 0);
-        layout = single;
-    } else {
-        layout = new FlowLayout(grid, kTileSpacing);
-    }
+    QLayout *layout = tileLayout(grid, count);
     for (int i = 0; i < count; ++i) {
         const QString key = QStringLiteral("vid:%1").arg(i);
         const bool locked =
