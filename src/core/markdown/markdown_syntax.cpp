@@ -1,8 +1,6 @@
 #include "core/markdown/markdown_syntax.h"
 
-namespace {
-
-int longestRun(const QString &text, QChar c) {
+int MarkdownSyntax::longestRun(const QString &text, QChar c) {
     int longest = 0;
     int run = 0;
     for (QChar ch : text) {
@@ -11,8 +9,6 @@ int longestRun(const QString &text, QChar c) {
     }
     return longest;
 }
-
-}  // namespace
 
 QString MarkdownSyntax::escapeText(const QString &text, bool &lineStart) {
     static const QString kAlways = QStringLiteral("\\`*_[]<~|");

@@ -13,4 +13,6 @@ public:
     static QString linkTitle(const QString &title);
     static QString image(const QString &alt, const QString &url, const QString &title);
     static QString codeSpan(const QString &code);
+    // The longest run of `c` in `text`: a fence or code span must be longer.
+    static int longestRun(const QString &text, QChar c);
 };

@@ -17,16 +17,6 @@ QString indented(const QString &text, const QString &prefix, const QString &empt
     return lines.join(u'\n');
 }
 
-int longestRun(const QString &text, QChar c) {
-    int longest = 0;
-    int run = 0;
-    for (QChar ch : text) {
-        run = ch == c ? run + 1 : 0;
-        longest = std::max(longest, run);
-    }
-    return longest;
-}
-
 // Emphasis markers in a fixed nesting order, outermost first.
 struct Marker {
     bool StyledRun::*flag;
@@ -99,7 +89,8 @@ QString codeBlock(const MarkdownBlock &block) {
     if (block.language.contains(u'`')) {
         fenceChar = u'~';
     }
-    const QString fence(std::max(3, longestRun(block.code, fenceChar) + 1), fenceChar);
+    const QString fence(std::max(3, MarkdownSyntax::longestRun(block.code, fenceChar) + 1),
+                        fenceChar);
     return fence + block.language + u'\n' + block.code + u'\n' + fence;
 }
 
