@@ -158,7 +158,9 @@ private Q_SLOTS:
         drag(viewer.imageView(), {-50, -150, -200});
         QCOMPARE(viewer.flick()->offset(), 0.0);
         QVERIFY(viewer.imageView()->pan().y() < 0);
-        QTest::qWait(FlickToDismiss::kAnimationMs * 2);
+        // Nothing left that could close the viewer later.
+        QVERIFY(!viewer.flick()->isDismissing());
+        QVERIFY(!viewer.flick()->isDragging());
         QCOMPARE(closed.count(), 0);
     }
 
