@@ -53,9 +53,22 @@ std::optional<QString> writePicture(const QVideoFrame &frame, const QString &tar
 }  // namespace
 
 VideoThumbnailer::VideoThumbnailer(QString directory, int parallel, QObject *parent)
-    : QObject(parent), m_directory(std::move(directory)), m_parallel(std::max(1, parallel)) {}
+    : QObject(parent),
+      m_directory(std::move(directory)),
+      m_parallel(std::max(1, parallel)),
+      m_decoderContext(new QObject) {
+    m_decoderThread.setObjectName(QStringLiteral("VideoThumbnailer"));
+    m_decoderContext->moveToThread(&m_decoderThread);
+    m_decoderThread.start();
+}
 
 VideoThumbnailer::~VideoThumbnailer() {
+    // The players belong to the decoding thread and are torn down there.
+    QMetaObject::invokeMethod(
+        m_decoderContext, [context = m_decoderContext] { delete context; },
+        Qt::BlockingQueuedConnection);
+    m_decoderThread.quit();
+    m_decoderThread.wait();
     for (const auto &promise : std::as_const(m_promises)) {
         promise->addResult(std::nullopt);
         promise->finish();
@@ -109,43 +122,57 @@ void VideoThumbnailer::startNext() {
 
 void VideoThumbnailer::start(Job job) {
     ++m_running;
-    auto *player = new QMediaPlayer(this);
+    // The media back end changes a player's state synchronously and its video sink waits
+    // for the player's thread; on the interface thread that froze the window for a second
+    // or more per video on a busy machine.
+    QMetaObject::invokeMethod(
+        m_decoderContext, [this, videoPath = job.videoPath, target = job.target] {
+            grabFirstFrame(videoPath, target, [this, target](const std::optional<QString> &result) {
+                QMetaObject::invokeMethod(this, [this, target, result] {
+                    --m_running;
+                    finish(target, result);
+                    startNext();
+                });
+            });
+        });
+}
+
+void VideoThumbnailer::grabFirstFrame(const QString &videoPath, const QString &target,
+                                      std::function<void(const std::optional<QString> &)> done) {
+    auto *player = new QMediaPlayer(m_decoderContext);
     auto *sink = new QVideoSink(player);
     player->setVideoSink(sink);
-    const QString target = job.target;
-    auto done = std::make_shared<bool>(false);
-    auto give = [this, player, target, done](const std::optional<QString> &result) {
-        if (*done) {
+    auto settled = std::make_shared<bool>(false);
+    auto give = [player, settled, done = std::move(done)](const std::optional<QString> &result) {
+        if (*settled) {
             return;
         }
-        *done = true;
+        *settled = true;
         player->stop();
         player->deleteLater();
-        --m_running;
-        finish(target, result);
-        startNext();
+        done(result);
     };
     // Later frames are not wanted; failures after the first frame no longer count.
     auto frameTaken = std::make_shared<bool>(false);
-    connect(sink, &QVideoSink::videoFrameChanged, this,
-            [this, target, frameTaken, give](const QVideoFrame &frame) {
+    connect(sink, &QVideoSink::videoFrameChanged, player,
+            [player, target, frameTaken, give](const QVideoFrame &frame) {
                 if (*frameTaken || !frame.isValid()) {
                     return;
                 }
                 *frameTaken = true;
-                whenFinished(QtConcurrent::run(writePicture, frame, target), this,
+                whenFinished(QtConcurrent::run(writePicture, frame, target), player,
                              [give](QFuture<std::optional<QString>> f) { give(f.result()); });
             });
-    connect(player, &QMediaPlayer::errorOccurred, this,
-            [give, frameTaken, path = job.videoPath](QMediaPlayer::Error, const QString &message) {
+    connect(player, &QMediaPlayer::errorOccurred, player,
+            [give, frameTaken, videoPath](QMediaPlayer::Error, const QString &message) {
                 if (*frameTaken) {
                     return;
                 }
-                qWarning("[MediaService] thumbnail of %s failed: %s", qPrintable(path),
+                qWarning("[MediaService] thumbnail of %s failed: %s", qPrintable(videoPath),
                          qPrintable(message));
                 give(std::nullopt);
             });
-    connect(player, &QMediaPlayer::mediaStatusChanged, this,
+    connect(player, &QMediaPlayer::mediaStatusChanged, player,
             [player, give, frameTaken](QMediaPlayer::MediaStatus status) {
                 if (status == QMediaPlayer::LoadedMedia) {
                     player->play();
@@ -154,7 +181,7 @@ void VideoThumbnailer::start(Job job) {
                     give(std::nullopt);
                 }
             });
-    player->setSource(QUrl::fromLocalFile(job.videoPath));
+    player->setSource(QUrl::fromLocalFile(videoPath));
 }
 
 void VideoThumbnailer::finish(const QString &target, const std::optional<QString> &result) {

@@ -5,15 +5,17 @@
 #include <QObject>
 #include <QPromise>
 #include <QString>
+#include <QThread>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
 // Makes one still image per video and keeps it in a directory, so that a video is
 // decoded once however often its card is built. Lives on the interface thread; the
-// decoding runs in the media back end's threads and the picture is scaled and written
-// off the interface thread.
+// players run on a decoding thread of their own and the picture is scaled and written
+// on the thread pool.
 class VideoThumbnailer : public QObject {
     Q_OBJECT
 
@@ -39,6 +41,9 @@ private:
     void enqueue(Job job);
     void startNext();
     void start(Job job);
+    // Runs on the decoding thread; `done` is called there with the picture's file.
+    void grabFirstFrame(const QString &videoPath, const QString &target,
+                        std::function<void(const std::optional<QString> &)> done);
     void finish(const QString &target, const std::optional<QString> &result);
 
     QString m_directory;
@@ -48,4 +53,7 @@ private:
     // The promise of each picture being made, by its file; a second request for the same
     // video waits on it.
     QHash<QString, std::shared_ptr<QPromise<std::optional<QString>>>> m_promises;
+    QThread m_decoderThread;
+    // Lives on the decoding thread and owns the players there.
+    QObject *m_decoderContext;
 };
