@@ -78,10 +78,23 @@ void keepMemoryPrivate() {
 #endif
 }
 
+// Without TZ the C library looks at /etc/localtime again on every local-time conversion,
+// a file system call per memo date when a day index is built or a peer sends thousands
+// of memos. Naming the file once makes it read once; a time zone changed while Tarno
+// runs is then followed after a restart.
+void readTimeZoneOnce() {
+#if defined(__GLIBC__)
+    if (qgetenv("TZ").isNull()) {
+        qputenv("TZ", ":/etc/localtime");
+    }
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
     keepMemoryPrivate();
+    readTimeZoneOnce();
     QCoreApplication::setOrganizationName(QStringLiteral("Tarno"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarno"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARNO_VERSION));
