@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -153,7 +154,11 @@ SyncProtocol::Chunk SyncProtocol::readChunk() {
                                 QStringLiteral(" bytes exceeds ") +
                                 mib(SyncFormat::kMaxChunkBytes));
     }
-    chunk.data = readExact(length);
+    // A chunk of 1 MiB in a fresh allocation each time costs the memory mapping and page
+    // faults of a new megabyte per chunk.
+    m_chunkBuffer.resize(length);
+    readExact(m_chunkBuffer.data(), length);
+    chunk.data = m_chunkBuffer;
     return chunk;
 }
 
@@ -162,17 +167,37 @@ QString SyncProtocol::computeSHA256Bytes(QByteArrayView bytes) {
 }
 
 void SyncProtocol::readExact(char *out, qsizetype n) {
-    qsizetype got = 0;
+    qsizetype got = takeReadAhead(out, n);
     while (got < n) {
-        const auto want =
-            static_cast<int32_t>(std::min<qsizetype>(n - got, SyncFormat::kMaxIoBytes));
-        const int32_t r =
-            m_ffi->calls.read(m_conn, reinterpret_cast<uint8_t *>(out + got), want, m_node);
-        if (r < 1) {
-            throw SyncProtocolError(QStringLiteral("read failed"));
+        const qsizetype need = n - got;
+        if (need >= SyncFormat::kMaxIoBytes) {
+            // Chunk payloads go straight to their destination.
+            got += readSome(out + got, SyncFormat::kMaxIoBytes);
+            continue;
         }
-        got += std::min<qsizetype>(r, want);
+        m_readAhead.resize(SyncFormat::kMaxIoBytes);
+        m_readAhead.resize(readSome(m_readAhead.data(), SyncFormat::kMaxIoBytes));
+        m_readAheadAt = 0;
+        got += takeReadAhead(out + got, need);
     }
+}
+
+qsizetype SyncProtocol::readSome(char *out, qsizetype n) {
+    const auto want = static_cast<int32_t>(n);
+    const int32_t r = m_ffi->calls.read(m_conn, reinterpret_cast<uint8_t *>(out), want, m_node);
+    if (r < 1) {
+        throw SyncProtocolError(QStringLiteral("read failed"));
+    }
+    return std::min<qsizetype>(r, want);
+}
+
+qsizetype SyncProtocol::takeReadAhead(char *out, qsizetype n) {
+    const qsizetype take = std::min(n, m_readAhead.size() - m_readAheadAt);
+    if (take > 0) {
+        std::memcpy(out, m_readAhead.constData() + m_readAheadAt, static_cast<size_t>(take));
+        m_readAheadAt += take;
+    }
+    return take;
 }
 
 QByteArray SyncProtocol::readExact(qsizetype n) {

@@ -39,15 +39,23 @@ public:
     void writeMessage(const SyncMessage &message);
     SyncMessage readMessage(Wait wait = Wait::frame);
     void writeChunk(quint32 index, QByteArrayView bytes);
+    // The chunk's bytes share a buffer that the next call reuses once the caller has let
+    // go of them.
     Chunk readChunk();
 
     // SHA-256 as 64 lowercase hexadecimal digits.
     static QString computeSHA256Bytes(QByteArrayView bytes);
 
 private:
-    // Repeats bridge reads of at most SyncFormat::kMaxIoBytes until `out` is full.
+    // Repeats bridge reads of at most SyncFormat::kMaxIoBytes until `out` is full. Short
+    // frames are served from one read of whatever the peer has sent, so a run of small
+    // messages costs one bridge read rather than two or three each.
     void readExact(char *out, qsizetype n);
     QByteArray readExact(qsizetype n);
+    // One bridge read of at most `n` bytes (n <= kMaxIoBytes); at least one byte.
+    qsizetype readSome(char *out, qsizetype n);
+    // Moves up to `n` read-ahead bytes to `out`; how many it moved.
+    qsizetype takeReadAhead(char *out, qsizetype n);
     // Repeats bridge writes, each continuing from the first byte not yet written.
     void writeAll(QByteArrayView bytes);
 
@@ -58,4 +66,7 @@ private:
     int64_t m_conn;
     int64_t m_node;
     SyncDeadlines *m_deadlines;
+    QByteArray m_readAhead;  // bytes read past the frame in hand, from m_readAheadAt on
+    qsizetype m_readAheadAt = 0;
+    QByteArray m_chunkBuffer;
 };

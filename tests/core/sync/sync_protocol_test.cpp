@@ -243,7 +243,8 @@ TEST_F(SyncProtocolTest, readMessage_100000Bytes_isServedBySeveralBoundedReads) 
 
     const SyncMessage m = protocol.readMessage();
     EXPECT_EQ(m.payload.value(QStringLiteral("pad")).toString(), pad);
-    EXPECT_GE(g_reads.load(), 5);  // the prefix, then at least four reads of ≤ 32,768 bytes
+    // 100,004 bytes with the prefix: at least four reads of at most 32,768 bytes.
+    EXPECT_GE(g_reads.load(), 4);
     EXPECT_EQ(g_largestReadAsked.load(), SyncFormat::kMaxIoBytes);
 }
 
