@@ -38,6 +38,7 @@ void convertInto(const MarkdownElement &node, const StyledRun &style, InlineText
         inner.raw = true;
         inner.bold = inner.italic = inner.strike = inner.code = false;
         inner.link.clear();
+        inner.linkTitle.clear();
         inner.text = tag == u"img" ? MarkdownSyntax::image(node.attribute(QStringLiteral("alt")),
                                                            node.attribute(QStringLiteral("src")),
                                                            node.attribute(QStringLiteral("title")))
@@ -64,6 +65,7 @@ void convertInto(const MarkdownElement &node, const StyledRun &style, InlineText
         inner.strike = true;
     } else if (tag == u"a") {
         inner.link = node.attribute(QStringLiteral("href"));
+        inner.linkTitle = node.attribute(QStringLiteral("title"));
     }
     for (const MarkdownElement &child : node.children) {
         convertInto(child, inner, out);

@@ -257,13 +257,15 @@ QString MarkdownWriter::inlineMarkdown(const InlineText &runs) {
     qsizetype i = 0;
     while (i < runs.size()) {
         qsizetype end = i + 1;
-        while (end < runs.size() && runs[end].link == runs[i].link && !runs[end].raw) {
+        while (end < runs.size() && runs[end].link == runs[i].link &&
+               runs[end].linkTitle == runs[i].linkTitle && !runs[end].raw) {
             ++end;
         }
         const InlineText group = runs.mid(i, end - i);
         static const QRegularExpression kAutolink(
             QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>&\\\\]*$"));
-        const StyledRun plainLink{runs[i].link, false, false, false, false, false, runs[i].link};
+        StyledRun plainLink;
+        plainLink.text = plainLink.link = runs[i].link;
         if (group.size() == 1 && group.first() == plainLink &&
             kAutolink.match(plainLink.link).hasMatch()) {
             out += u'<' + plainLink.link + u'>';
@@ -277,7 +279,11 @@ QString MarkdownWriter::inlineMarkdown(const InlineText &runs) {
             }
             lineStart = false;
             out += u'[' + styledRuns(group, lineStart) + QStringLiteral("](") +
-                   MarkdownSyntax::linkDestination(runs[i].link) + u')';
+                   MarkdownSyntax::linkDestination(runs[i].link);
+            if (!runs[i].linkTitle.isEmpty()) {
+                out += u' ' + MarkdownSyntax::linkTitle(runs[i].linkTitle);
+            }
+            out += u')';
             lineStart = false;
         }
         i = end;

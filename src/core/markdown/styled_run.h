@@ -13,11 +13,13 @@ struct StyledRun {
     bool strike = false;
     bool code = false;
     bool raw = false;
-    QString link;  // target, empty when the run is not a link
+    QString link;       // target, empty when the run is not a link
+    QString linkTitle;  // the link's title, written back after its target
 
     bool sameStyle(const StyledRun &other) const {
         return bold == other.bold && italic == other.italic && strike == other.strike &&
-               code == other.code && raw == other.raw && link == other.link;
+               code == other.code && raw == other.raw && link == other.link &&
+               linkTitle == other.linkTitle;
     }
     bool operator==(const StyledRun &) const = default;
 };

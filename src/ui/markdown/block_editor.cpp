@@ -76,6 +76,7 @@ QTextCharFormat runFormat(const StyledRun &run, const QTextCharFormat &base) {
     if (!run.link.isEmpty()) {
         f.setAnchor(true);
         f.setAnchorHref(run.link);
+        f.setToolTip(run.linkTitle);
         f.setForeground(QColor(0x4F, 0xA3, 0xF7));
         f.setFontUnderline(true);
     }
@@ -122,6 +123,7 @@ InlineText inlineOf(const QTextBlock &block) {
         run.code = f.boolProperty(kCodeSpan);
         run.raw = f.boolProperty(kRawRun);
         run.link = f.isAnchor() ? f.anchorHref() : QString();
+        run.linkTitle = f.isAnchor() ? f.toolTip() : QString();
         run.text = fragment.text();
         if (f.boolProperty(kSoftBreak)) {
             run.text.replace(QChar::LineSeparator, u'\n');

@@ -163,6 +163,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "(*</div>a ```\t<div>*", "\\![not an image](u)",
                     "- a\n\n-\n  ```\n  x\n  ```"));
 
+TEST(RoundTripTest, linkTitlesAreKept) {
+    const QString markdown =
+        QStringLiteral("See [the \"guide\"](https://x.org/a \"Its (title)\") and [b](c 'd').\n");
+    const MarkdownDocument doc = read(markdown);
+    ASSERT_EQ(doc.size(), 1);
+    EXPECT_EQ(doc[0].text[1].linkTitle, QStringLiteral("Its (title)"));
+    EXPECT_EQ(
+        MarkdownWriter::write(doc),
+        QStringLiteral("See [the \"guide\"](https://x.org/a \"Its (title)\") and [b](c \"d\").\n"));
+}
+
 TEST(RoundTripTest, contentTheModelCannotHoldIsKeptAsText) {
     const QString markdown = QStringLiteral(
         "<!-- note -->\n\n[unused]: https://example.com \"t\"\n\nText <kbd>x</kbd>\n");
