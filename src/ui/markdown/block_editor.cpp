@@ -16,7 +16,7 @@ namespace {
 enum Property {
     kKind = QTextFormat::UserProperty + 1,
     kDepth,
-    kInQuote,
+    kQuoteLevel,  // how many quotes hold the line
     kLanguage,
     kChecked,
     kLoose,
@@ -91,19 +91,19 @@ QString editorText(const QString &text) {
 struct Line {
     MarkdownBlock block;  // children left out
     int depth = 0;
-    bool inQuote = false;
+    int quotes = 0;
 };
 
-void flatten(const QList<MarkdownBlock> &blocks, int depth, bool inQuote, QList<Line> &out) {
+void flatten(const QList<MarkdownBlock> &blocks, int depth, int quotes, QList<Line> &out) {
     for (const MarkdownBlock &block : blocks) {
         if (block.kind == BlockKind::quote) {
-            flatten(block.children, depth, true, out);
+            flatten(block.children, depth, quotes + 1, out);
             continue;
         }
-        Line line{block, depth, inQuote};
+        Line line{block, depth, quotes};
         line.block.children.clear();
         out.append(line);
-        flatten(block.children, depth + 1, inQuote, out);
+        flatten(block.children, depth + 1, quotes, out);
     }
 }
 
@@ -148,7 +148,7 @@ BlockEditor::BlockEditor(QWidget *parent) : QTextEdit(parent) {
 
 void BlockEditor::setBlocks(const MarkdownDocument &blocks) {
     QList<Line> lines;
-    flatten(blocks, 0, false, lines);
+    flatten(blocks, 0, 0, lines);
     if (lines.isEmpty()) {
         lines.append(Line{});
     }
@@ -161,7 +161,7 @@ void BlockEditor::setBlocks(const MarkdownDocument &blocks) {
         QTextBlockFormat bf;
         bf.setProperty(kKind, static_cast<int>(b.kind));
         bf.setProperty(kDepth, line.depth);
-        bf.setProperty(kInQuote, line.inQuote);
+        bf.setProperty(kQuoteLevel, line.quotes);
         bf.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
         if (b.kind == BlockKind::heading) {
             bf.setHeadingLevel(b.level);
@@ -222,7 +222,7 @@ void BlockEditor::restyleBlock(QTextCursor &cursor) {
     const BlockKind kind = kindOf(block);
     const int depth = block.blockFormat().intProperty(kDepth);
     QTextBlockFormat bf = block.blockFormat();
-    bf.setIndent(depth + (bf.boolProperty(kInQuote) ? 1 : 0));
+    bf.setIndent(depth + bf.intProperty(kQuoteLevel));
     bf.setMarker(kind == BlockKind::todo
                      ? (bf.boolProperty(kChecked) ? QTextBlockFormat::MarkerType::Checked
                                                   : QTextBlockFormat::MarkerType::Unchecked)
@@ -279,9 +279,12 @@ void BlockEditor::restyleBlock(QTextCursor &cursor) {
 
 MarkdownDocument BlockEditor::blocks() const {
     MarkdownDocument out;
-    // The list item that each depth's next deeper block belongs to; quotes group the
-    // consecutive top-level lines marked as quoted.
+    // The list item that each depth's next deeper block belongs to, and how many quotes
+    // hold that item. A line held by more quotes than its owner goes into quotes inside
+    // the owner's children: the previous line's when it was held as deep, else new ones.
     QList<MarkdownBlock *> owners;
+    QList<int> ownerQuotes;
+    int previousQuotes = 0;
     for (QTextBlock tb = document()->begin(); tb.isValid(); tb = tb.next()) {
         const QTextBlockFormat bf = tb.blockFormat();
         const BlockKind kind = kindOf(tb);
@@ -308,29 +311,33 @@ MarkdownDocument BlockEditor::blocks() const {
                     break;
             }
             if (kind == BlockKind::paragraph && b.text.isEmpty()) {
+                previousQuotes = bf.intProperty(kQuoteLevel);
                 continue;  // blank lines of the editor
             }
             made.append(b);
         }
         const int depth = std::min<int>(bf.intProperty(kDepth), owners.size());
         owners.resize(depth);
-        QList<MarkdownBlock> *into = &out;
-        if (depth > 0) {
-            into = &owners[depth - 1]->children;
-        } else if (bf.boolProperty(kInQuote)) {
-            if (out.isEmpty() || out.last().kind != BlockKind::quote || !tb.previous().isValid() ||
-                !tb.previous().blockFormat().boolProperty(kInQuote)) {
+        ownerQuotes.resize(depth);
+        QList<MarkdownBlock> *into = depth > 0 ? &owners[depth - 1]->children : &out;
+        const int base = depth > 0 ? ownerQuotes[depth - 1] : 0;
+        const int quotes = std::max(base, bf.intProperty(kQuoteLevel));
+        for (int level = base + 1; level <= quotes; ++level) {
+            if (into->isEmpty() || into->last().kind != BlockKind::quote ||
+                previousQuotes < level) {
                 MarkdownBlock quote;
                 quote.kind = BlockKind::quote;
-                out.append(quote);
+                into->append(quote);
             }
-            into = &out.last().children;
+            into = &into->last().children;
         }
+        previousQuotes = quotes;
         for (const MarkdownBlock &b : made) {
             into->append(b);
         }
         if (!made.isEmpty() && isItem(made.last().kind)) {
             owners.append(&into->last());
+            ownerQuotes.append(quotes);
         }
     }
     // Numbers follow the items' order from each list's first number.
@@ -437,7 +444,7 @@ bool BlockEditor::handleEnter() {
         QTextCursor above(cursor.block().previous());
         QTextBlockFormat plain;
         plain.setProperty(kKind, static_cast<int>(BlockKind::paragraph));
-        plain.setProperty(kInQuote, cursor.blockFormat().boolProperty(kInQuote));
+        plain.setProperty(kQuoteLevel, cursor.blockFormat().intProperty(kQuoteLevel));
         above.setBlockFormat(plain);
         above.setBlockCharFormat(baseCharFormat(BlockKind::paragraph, 1));
         restyleBlock(above);
@@ -464,14 +471,15 @@ bool BlockEditor::handleBackspace() {
         return false;
     }
     const BlockKind kind = kindOf(cursor.block());
-    const bool quoted = cursor.blockFormat().boolProperty(kInQuote);
+    const int quotes = cursor.blockFormat().intProperty(kQuoteLevel);
+    const bool quoted = quotes > 0;
     if (kind == BlockKind::paragraph && !quoted) {
         return false;
     }
     // At the start of a styled block, Backspace first makes it plain text.
     cursor.beginEditBlock();
     QTextBlockFormat bf = cursor.blockFormat();
-    bf.setProperty(kInQuote, false);
+    bf.setProperty(kQuoteLevel, std::max(0, quotes - 1));
     cursor.setBlockFormat(bf);
     cursor.endEditBlock();
     setCurrentKind(BlockKind::paragraph);
