@@ -138,8 +138,8 @@ Result measure() {
         frames.push_back(timer.nsecsElapsed() / 1e6);
         cpuFrames.push_back(threadCpuMs() - cpuStart);
         if (qEnvironmentVariableIsSet("BENCH_DEBUG") && frames.back() > 16) {
-            std::printf("  slow frame %zu at %d px: %.1f ms\n", frames.size(), position,
-                        frames.back());
+            std::printf("  slow frame %zu at %d px: %.1f ms wall, %.1f ms CPU\n", frames.size(),
+                        position, frames.back(), cpuFrames.back());
         }
         if (position >= bar->maximum() && list.isComplete()) {
             break;
