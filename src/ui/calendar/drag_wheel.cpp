@@ -149,11 +149,48 @@ void DragWheel::keyPressEvent(QKeyEvent *event) {
             step = kPageStep;
             break;
         default:
+            if (event->text().size() == 1 && event->text().front().isDigit()) {
+                event->accept();
+                typeDigit(event->text().front());
+                return;
+            }
             QWidget::keyPressEvent(event);
             return;
     }
     event->accept();
     animateTo(std::round(m_position) + step);
+}
+
+void DragWheel::typeDigit(QChar digit) {
+    if (!m_typedAt.isValid() || m_typedAt.elapsed() > kTypeAheadMs) {
+        m_typed.clear();
+    }
+    m_typedAt.start();
+    m_typed += digit;
+    int value = valueLabelled(m_typed.toInt());
+    if (value < 0) {
+        // "9" then "5" on an hour wheel: 95 is no hour, so the 5 starts a new number.
+        m_typed = digit;
+        value = valueLabelled(m_typed.toInt());
+    }
+    if (value >= 0) {
+        setValue(value);
+    }
+}
+
+int DragWheel::valueLabelled(int number) const {
+    for (int i = 0; i < m_count; ++i) {
+        const QString label = m_label(i).trimmed();
+        qsizetype digits = 0;
+        while (digits < label.size() && label[digits].isDigit()) {
+            ++digits;
+        }
+        bool ok = false;
+        if (label.left(digits).toInt(&ok) == number && ok) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 void DragWheel::paintEvent(QPaintEvent *) {

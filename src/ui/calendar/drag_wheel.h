@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -9,7 +10,8 @@
 // A cyclic wheel of `count` values (0 … count − 1) turned by dragging or scrolling.
 // Its position is a real number in items; the centred value is the rounded position
 // wrapped into range. A drag release flings and snaps to an item; scrolling snaps to
-// the nearest item 80 ms after the last scroll event; the arrow keys step it.
+// the nearest item 80 ms after the last scroll event; the arrow keys step it, and typed
+// digits turn it to the value whose label reads that number.
 class DragWheel : public QWidget {
     Q_OBJECT
 
@@ -18,6 +20,8 @@ public:
     static constexpr int kSettleMs = 80;
     static constexpr int kAnimationMs = 300;
     static constexpr double kFlingSeconds = 0.12;
+    // Digits typed within this time of each other make one number.
+    static constexpr int kTypeAheadMs = 1000;
 
     using Label = std::function<QString(int)>;
 
@@ -43,7 +47,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
-    // Up and Down step one value, Page Up and Page Down five.
+    // Up and Down step one value, Page Up and Page Down five; digits choose a value.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -51,11 +55,16 @@ private:
     void settle(double velocity);
     void animateTo(double target);
     void report();
+    void typeDigit(QChar digit);
+    // The value whose label reads `number`, or -1.
+    int valueLabelled(int number) const;
 
     int m_count;
     Label m_label;
     double m_position;
     int m_lastReported;
+    QString m_typed;
+    QElapsedTimer m_typedAt;
     double m_animationStart = 0;
     double m_animationTarget = 0;
     QVariantAnimation m_animation;

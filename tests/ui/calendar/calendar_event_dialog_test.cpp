@@ -148,6 +148,25 @@ private Q_SLOTS:
         QCOMPARE(wheel->value(), 4);
     }
 
+    void wheel_typedDigitsChooseTheValue_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("one digit") << "7" << 7;
+        QTest::newRow("two digits make one number") << "17" << 17;
+        QTest::newRow("a leading zero") << "08" << 8;
+        QTest::newRow("no such hour starts again") << "95" << 5;
+    }
+    void wheel_typedDigitsChooseTheValue() {
+        QFETCH(QString, typed);
+        QFETCH(int, expected);
+        auto wheel = shownWheel(3);
+        QSignalSpy settled(wheel.get(), &DragWheel::settled);
+        QTest::keyClicks(wheel.get(), typed);
+        QVERIFY(settled.wait());
+        QCOMPARE(wheel->value(), expected);
+        QTRY_COMPARE(wheel->position(), double(expected));
+    }
+
     void dialog_startPushesTheEndAndSavesAcrossMidnight() {
         // Opened at 23:40: 23:00 to 00:00, the end on the next day.
         Services services(DateTime::fromLocal(kDay, QTime(23, 40)));
