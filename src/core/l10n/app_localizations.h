@@ -76,6 +76,7 @@ public:
     virtual QString markdownExport() const = 0;
     virtual QString markdownSave() const = 0;
     virtual QString markdownCodeBlock() const = 0;
+    virtual QString markdownCodePlaceholder() const = 0;
     virtual QString markdownText() const = 0;
     virtual QString markdownHeading1() const = 0;
     virtual QString markdownHeading2() const = 0;

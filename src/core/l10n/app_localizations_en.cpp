@@ -157,6 +157,9 @@ QString AppLocalizationsEn::markdownSave() const {
 QString AppLocalizationsEn::markdownCodeBlock() const {
     return QStringLiteral("Code Block");
 }
+QString AppLocalizationsEn::markdownCodePlaceholder() const {
+    return QStringLiteral("Enter code here...");
+}
 QString AppLocalizationsEn::markdownText() const {
     return QStringLiteral("Text");
 }

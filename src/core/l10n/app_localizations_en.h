@@ -58,6 +58,7 @@ public:
     QString markdownExport() const override;
     QString markdownSave() const override;
     QString markdownCodeBlock() const override;
+    QString markdownCodePlaceholder() const override;
     QString markdownText() const override;
     QString markdownHeading1() const override;
     QString markdownHeading2() const override;

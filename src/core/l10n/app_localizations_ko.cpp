@@ -156,6 +156,9 @@ QString AppLocalizationsKo::markdownSave() const {
 QString AppLocalizationsKo::markdownCodeBlock() const {
     return QStringLiteral("코드 블록");
 }
+QString AppLocalizationsKo::markdownCodePlaceholder() const {
+    return QStringLiteral("여기에 코드를 입력하세요...");
+}
 QString AppLocalizationsKo::markdownText() const {
     return QStringLiteral("텍스트");
 }

@@ -1,12 +1,16 @@
 #include "ui/markdown/block_editor.h"
 
+#include "core/l10n/app_localizations.h"
 #include "core/markdown/markdown_patches.h"
 #include "core/markdown/markdown_writer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextList>
@@ -29,6 +33,11 @@ enum Property {
 
 constexpr int kBodyPoints = 16;
 constexpr int kCodePoints = 14;
+constexpr int kCodeLabelPoints = 12;
+constexpr int kCodePadding = 16;
+constexpr int kCodeLabelHeight = 20;
+constexpr qreal kCodeRadius = 8;
+constexpr qreal kCodeGap = 2;  // between the boxes of two code blocks in a row
 const int kHeadingPoints[] = {28, 24, 20, 18, 17, 16};
 
 BlockKind kindOf(const QTextBlock &block) {
@@ -68,7 +77,8 @@ QTextCharFormat runFormat(const StyledRun &run, const QTextCharFormat &base) {
     if (run.code) {
         f.setFontFamilies(monospace(kCodePoints).families());
         f.setProperty(kCodeSpan, true);
-        f.setBackground(QColor(0xE8, 0xE8, 0xE8));
+        // Translucent grey reads on the light and the dark page alike.
+        f.setBackground(QColor(128, 128, 128, 56));
     }
     if (run.raw) {
         f.setProperty(kRawRun, true);
@@ -227,12 +237,20 @@ void BlockEditor::restyleBlock(QTextCursor &cursor) {
                      ? (bf.boolProperty(kChecked) ? QTextBlockFormat::MarkerType::Checked
                                                   : QTextBlockFormat::MarkerType::Unchecked)
                      : QTextBlockFormat::MarkerType::NoMarker);
-    bf.setTopMargin(kind == BlockKind::heading ? 12 : 2);
     if (kind == BlockKind::code) {
-        bf.setBackground(QColor(0xF5, 0xF5, 0xF5));
+        // The padding inside the code box, which paintEvent draws round the margins.
+        const bool labelled = !bf.stringProperty(kLanguage).isEmpty();
+        bf.setTopMargin(labelled ? kCodePadding / 4 + kCodeLabelHeight : kCodePadding);
+        bf.setBottomMargin(labelled ? kCodePadding * 3 / 4 : kCodePadding);
+        bf.setLeftMargin(kCodePadding);
+        bf.setRightMargin(kCodePadding);
     } else {
-        bf.clearBackground();
+        bf.setTopMargin(kind == BlockKind::heading ? 12 : 2);
+        bf.setBottomMargin(0);
+        bf.setLeftMargin(0);
+        bf.setRightMargin(0);
     }
+    bf.clearBackground();
     if (kind == BlockKind::divider) {
         bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
                        QTextLength(QTextLength::PercentageLength, 100));
@@ -537,4 +555,72 @@ void BlockEditor::inputMethodEvent(QInputMethodEvent *event) {
     QTextEdit::inputMethodEvent(event);
     m_preedit = event->preeditString();
     m_composing = !m_preedit.isEmpty();
+}
+
+void BlockEditor::paintEvent(QPaintEvent *event) {
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QTextBlock first = cursorForPosition(QPoint(0, 0)).block();
+    const int bottom = viewport()->height();
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const bool dark = palette().color(QPalette::Base).lightness() < 128;
+    const QColor grey = palette().color(QPalette::PlaceholderText);
+    struct Placeholder {
+        QPointF at;
+        QString text;
+        QFont font;
+    };
+    QList<Placeholder> placeholders;
+    {
+        // Code boxes go under the text, placeholders over the page.
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (QTextBlock block = first; block.isValid(); block = block.next()) {
+            const QRectF box = layout->blockBoundingRect(block).translated(-scroll);
+            if (box.top() > bottom) {
+                break;
+            }
+            const BlockKind kind = kindOf(block);
+            const QTextLayout *text = block.layout();
+            const QPointF textAt =
+                text->position() - scroll +
+                (text->lineCount() > 0 ? text->lineAt(0).position()
+                                       : QPointF(block.blockFormat().leftMargin(), 0));
+            if (kind == BlockKind::code) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(dark ? QColor(0x2D, 0x2D, 0x2D) : QColor(0xF5, 0xF5, 0xF5));
+                // The block's rectangle leaves out its top and bottom margins, which
+                // hold the padding and the language label.
+                const QTextBlockFormat bf = block.blockFormat();
+                const QRectF inner =
+                    box.adjusted(0, -bf.topMargin() + kCodeGap, 0, bf.bottomMargin() - kCodeGap);
+                painter.drawRoundedRect(inner, kCodeRadius, kCodeRadius);
+                const QString language = bf.stringProperty(kLanguage);
+                if (!language.isEmpty()) {
+                    painter.setFont(monospace(kCodeLabelPoints));
+                    painter.setPen(grey);
+                    painter.drawText(
+                        QRectF(inner.left() + kCodePadding, inner.top() + kCodePadding / 4,
+                               inner.width() - 2 * kCodePadding, kCodeLabelHeight),
+                        Qt::AlignLeft | Qt::AlignVCenter, language);
+                }
+                if (block.text().isEmpty()) {
+                    placeholders.append({textAt,
+                                         AppLocalizations::current().markdownCodePlaceholder(),
+                                         monospace(kCodePoints)});
+                }
+            } else if (kind == BlockKind::paragraph && block.text().isEmpty() &&
+                       block == textCursor().block() && hasFocus() && !m_composing) {
+                QFont body = font();
+                body.setPointSize(kBodyPoints);
+                placeholders.append({textAt, QStringLiteral("/"), body});
+            }
+        }
+    }
+    QTextEdit::paintEvent(event);
+    QPainter painter(viewport());
+    painter.setPen(grey);
+    for (const Placeholder &p : placeholders) {
+        painter.setFont(p.font);
+        painter.drawText(p.at + QPointF(0, QFontMetricsF(p.font).ascent()), p.text);
+    }
 }

@@ -31,6 +31,9 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    // Code blocks as rounded boxes with their language above the code, and the grey
+    // placeholders of an empty code block and of the empty paragraph being typed in.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void toggleCharStyle(bool bold);

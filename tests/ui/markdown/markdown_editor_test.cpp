@@ -8,6 +8,7 @@
 #include "ui/markdown/block_editor.h"
 #include "ui/markdown/markdown_editor_screen.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -186,6 +187,32 @@ private Q_SLOTS:
             editor.setBlocks(doc);
             QCOMPARE(MarkdownWriter::write(editor.blocks()), MarkdownWriter::write(doc));
         }
+    }
+
+    // The box under a code block follows the page: light grey on a light page, dark grey
+    // on a dark one, where the code's light text must stay readable.
+    void codeBlock_boxFollowsTheLook_data() {
+        QTest::addColumn<QColor>("page");
+        QTest::addColumn<QColor>("box");
+        QTest::newRow("light") << QColor(Qt::white) << QColor(0xF5, 0xF5, 0xF5);
+        QTest::newRow("dark") << QColor(0x12, 0x12, 0x12) << QColor(0x2D, 0x2D, 0x2D);
+    }
+    void codeBlock_boxFollowsTheLook() {
+        QFETCH(QColor, page);
+        QFETCH(QColor, box);
+        BlockEditor editor;
+        QPalette palette = editor.palette();
+        palette.setColor(QPalette::Base, page);
+        editor.setPalette(palette);
+        editor.resize(400, 300);
+        editor.setBlocks(patchedMarkdownToDocument(QStringLiteral("```cpp\nx\n```\n")));
+        editor.show();
+        const QTextBlock code = editor.document()->firstBlock();
+        const QRectF rect = editor.document()->documentLayout()->blockBoundingRect(code);
+        const QImage shot = editor.viewport()->grab().toImage();
+        // Right of the code's one character, inside the padding.
+        const QPoint inside(int(rect.right()) - 8, int(rect.center().y()));
+        QCOMPARE(shot.pixelColor(inside), box);
     }
 
     void undo_spansBlocks() {
