@@ -19,6 +19,8 @@
 #include "ui/common/line_icons.h"
 #include "ui/common/transient_notice.h"
 
+#include <QEvent>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -228,6 +230,13 @@ SyncPanel::SyncPanel(GoogleSignIn &signIn, QWidget *parent)
     refresh();
 }
 
+void SyncPanel::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_sync != nullptr) {
+        refresh();
+    }
+}
+
 void SyncPanel::refresh() {
     refreshStatus();
     refreshDevices();
@@ -331,7 +340,7 @@ QWidget *SyncPanel::deviceRow(const PeerDevice &device) {
     titleFont.setBold(true);
     title->setFont(titleFont);
     auto *address = new QLabel(device.tailscaleIp, row);
-    address->setFont(QFont(QStringLiteral("monospace")));
+    address->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     address->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *lastSync = new QLabel(texts.syncPanelLastSync(lastSyncText(device.lastSyncTime)), row);
     lastSync->setForegroundRole(QPalette::PlaceholderText);

@@ -28,6 +28,10 @@ public:
 
     explicit SyncPanel(GoogleSignIn &signIn, QWidget *parent = nullptr);
 
+protected:
+    // Icons are drawn in the palette's colours: a new look draws them again.
+    void changeEvent(QEvent *event) override;
+
 private:
     void connectWithGoogle();
     void confirmRemove(const QString &deviceId);
@@ -40,25 +44,25 @@ private:
 
     SyncConnection m_connection;
 
-    QLabel *m_statusHeader;
-    QLabel *m_statusIcon;
-    QLabel *m_statusWord;
-    QLabel *m_address;
-    QLabel *m_error;
-    BusyButton *m_connectingRing;
-    QLabel *m_noKeyring;
-    QLabel *m_libraryMissing;
-    BusyButton *m_connect;
-    QPushButton *m_disconnect;
-    QWidget *m_devicesArea;
-    QLabel *m_devicesHeader;
-    QLabel *m_noDevices;
-    QFrame *m_deviceList;
-    QVBoxLayout *m_deviceRows;
-    QLabel *m_syncingLabel;
-    QProgressBar *m_progress;
-    QLabel *m_partial;
-    BusyButton *m_sync;
+    QLabel *m_statusHeader = nullptr;
+    QLabel *m_statusIcon = nullptr;
+    QLabel *m_statusWord = nullptr;
+    QLabel *m_address = nullptr;
+    QLabel *m_error = nullptr;
+    BusyButton *m_connectingRing = nullptr;
+    QLabel *m_noKeyring = nullptr;
+    QLabel *m_libraryMissing = nullptr;
+    BusyButton *m_connect = nullptr;
+    QPushButton *m_disconnect = nullptr;
+    QWidget *m_devicesArea = nullptr;
+    QLabel *m_devicesHeader = nullptr;
+    QLabel *m_noDevices = nullptr;
+    QFrame *m_deviceList = nullptr;
+    QVBoxLayout *m_deviceRows = nullptr;
+    QLabel *m_syncingLabel = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QLabel *m_partial = nullptr;
+    BusyButton *m_sync = nullptr;
     // Takes the green mark off devices whose last sync has grown old.
     QTimer m_ageTimer;
 };
