@@ -16,7 +16,9 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTest>
 
@@ -190,6 +192,43 @@ private Q_SLOTS:
                      green[i]);
         }
         QVERIFY(!visibleTexts(panel.get()).contains(QStringLiteral("No devices registered")));
+    }
+
+    void remove_asksFirstThenRemovesTheDevice() {
+        TailscaleService::statusNotifier().setValue(TailscaleStatus::connected);
+        await(PeerDirectory::setPeerDevices(
+            {PeerDevice{QStringLiteral("pc"), QStringLiteral("Kitchen PC"),
+                        QStringLiteral("100.64.0.4"), std::nullopt},
+             PeerDevice{QStringLiteral("tab"), QStringLiteral("Android tablet"),
+                        QStringLiteral("100.64.0.5"), std::nullopt}}));
+        auto panel = shownPanel();
+        const auto pressRemoveAndAnswer = [&](const QString &answer) {
+            panel->findChild<QAbstractButton *>(QStringLiteral("syncRemoveDevice"))->click();
+            QPointer<QMessageBox> dialog = panel->findChild<QMessageBox *>();
+            QVERIFY(dialog && dialog->isVisible());
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Remove Device"));
+            QCOMPARE(dialog->text(), QStringLiteral("Remove this device from the list?"));
+            QStringList buttons;
+            QAbstractButton *chosen = nullptr;
+            for (QAbstractButton *button : dialog->buttons()) {
+                buttons << button->text();
+                if (button->text() == answer) {
+                    chosen = button;
+                }
+            }
+            buttons.sort();
+            QCOMPARE(buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Delete")}));
+            QVERIFY(chosen);
+            chosen->click();
+            QTRY_VERIFY(!dialog);  // closed and gone
+        };
+        pressRemoveAndAnswer(QStringLiteral("Cancel"));
+        QCOMPARE(PeerDirectory::getPeerDevices().size(), 2);
+
+        pressRemoveAndAnswer(QStringLiteral("Delete"));
+        QTRY_COMPARE(panel->findChildren<QWidget *>(QStringLiteral("syncDeviceRow")).size(), 1);
+        QCOMPARE(PeerDirectory::getPeerDevices().size(), 1);
+        QCOMPARE(PeerDirectory::getPeerDevices()[0].deviceId, QStringLiteral("tab"));
     }
 
     void syncArea_progressFractionPartialNoticeAndBusyButton() {
