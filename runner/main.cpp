@@ -1,5 +1,6 @@
 // The Tarno runner: opens the main window, registers the platform plug-ins with App
 // and hands over to App's start-up routine.
+#include "core/calendar/calendar_session.h"
 #include "core/journal/hive_service.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/platform/linux_biometrics.h"
@@ -8,6 +9,8 @@
 #include "core/settings/api_config.h"
 #include "ui/common/theme_notifier.h"
 #include "ui/media/media_viewers.h"
+#include "ui/settings/sync_panel.h"
+#include "ui/shell/my_app.h"
 #include "ui/shell/startup.h"
 
 #include "app_directories.h"
@@ -15,6 +18,7 @@
 #include "desktop_clipboard.h"
 #include "desktop_file_dialogs.h"
 #include "desktop_url_launcher.h"
+#include "fetching_url_launcher.h"
 #include "keychain_credential_store.h"
 #include "main_window.h"
 #include "memory_credential_store.h"
@@ -22,12 +26,14 @@
 #include "running_instance.h"
 #include "screenshot.h"
 #include "termination_signals.h"
+#include "test_control.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QScrollArea>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -90,6 +96,18 @@ void readTimeZoneOnce() {
 #endif
 }
 
+// The sync panel in place of the home screen, which waits aside with its state.
+void showSyncPanel(QMainWindow &window, MyApp &app) {
+    QWidget *home = window.takeCentralWidget();
+    home->setParent(&window);
+    home->hide();
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(new SyncPanel(*app.calendar().googleAccount()));
+    window.setCentralWidget(scroll);
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
@@ -128,8 +146,10 @@ int main(int argc, char *argv[]) {
                                           QStringLiteral("Language for this run: en or ko."),
                                           QStringLiteral("en|ko"));
     const QCommandLineOption pageOption(
-        QStringLiteral("page"), QStringLiteral("Day page for --screenshot: memos or timeline."),
-        QStringLiteral("memos|timeline"));
+        QStringLiteral("page"),
+        QStringLiteral("Day page for --screenshot: memos or timeline; or settings:sync, the sync "
+                       "panel, shown at start."),
+        QStringLiteral("memos|timeline|settings:sync"));
     const QCommandLineOption monthOption(
         QStringLiteral("month"), QStringLiteral("Show the calendar as a month for --screenshot."));
     const QCommandLineOption searchOption(
@@ -139,13 +159,23 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption testCredentialsOption(
         QStringLiteral("test-credentials"),
         QStringLiteral("Keep credentials in memory instead of the keychain (tests only)."));
+    const QCommandLineOption testBrowserOption(
+        QStringLiteral("test-browser"),
+        QStringLiteral("Open web pages by fetching them and following their redirects, as a "
+                       "browser does once the user consents, without showing them (tests only)."));
+    const QCommandLineOption testControlOption(
+        QStringLiteral("test-control"),
+        QStringLiteral("Take commands on standard input (tests only): \"click <text>\" presses "
+                       "the visible button labelled <text>, \"texts\" lists the visible labels "
+                       "and buttons."));
     const QCommandLineOption openOption(
         QStringLiteral("open"),
         QStringLiteral("Attachment shown in its viewer for --screenshot: a path in the attachment "
                        "directory, or absolute."),
         QStringLiteral("ATTACHMENT"));
     parser.addOptions({screenshotOption, sizeOption, themeOption, localeOption, pageOption,
-                       monthOption, searchOption, openOption, testCredentialsOption});
+                       monthOption, searchOption, openOption, testCredentialsOption,
+                       testBrowserOption, testControlOption});
     // Answered before the window system is touched, so they work without a display.
     if (!parser.parse(QtOptions::removedFrom(arguments))) {
         return fail(parser.errorText());
@@ -172,8 +202,8 @@ int main(int argc, char *argv[]) {
         return fail(QStringLiteral("--theme takes light or dark"));
     }
     const QString page = parser.value(pageOption);
-    if (!page.isEmpty() && page != u"memos" && page != u"timeline") {
-        return fail(QStringLiteral("--page takes memos or timeline"));
+    if (!page.isEmpty() && page != u"memos" && page != u"timeline" && page != u"settings:sync") {
+        return fail(QStringLiteral("--page takes memos, timeline or settings:sync"));
     }
     const QString locale = parser.value(localeOption);
     if (!locale.isEmpty() && locale != u"en" && locale != u"ko") {
@@ -220,10 +250,16 @@ int main(int argc, char *argv[]) {
     PlatformPlugins::setBiometrics(std::make_shared<LinuxBiometrics>());
     PlatformPlugins::setFileDialogs(std::make_shared<DesktopFileDialogs>(&window));
     PlatformPlugins::setClipboard(std::make_shared<DesktopClipboard>());
-    PlatformPlugins::setUrlLauncher(std::make_shared<DesktopUrlLauncher>());
+    if (parser.isSet(testBrowserOption)) {
+        std::fprintf(stderr, "tarno: warning: --test-browser consents to sign-in pages unseen\n");
+        PlatformPlugins::setUrlLauncher(std::make_shared<FetchingUrlLauncher>());
+    } else {
+        PlatformPlugins::setUrlLauncher(std::make_shared<DesktopUrlLauncher>());
+    }
 
+    MyApp *app = nullptr;
     try {
-        Startup::run(&window, dataDir);
+        app = Startup::run(&window, dataDir);
     } catch (const std::exception &e) {
         return fail(QStringLiteral("cannot open data directory %1: %2")
                         .arg(dataDir, QString::fromUtf8(e.what())));
@@ -255,6 +291,13 @@ int main(int argc, char *argv[]) {
         if (!open) {
             return fail(QStringLiteral("--open: no viewer shows %1").arg(absolute));
         }
+    }
+    if (page == u"settings:sync") {
+        showSyncPanel(window, *app);
+    }
+    if (parser.isSet(testControlOption)) {
+        std::fprintf(stderr, "tarno: warning: --test-control lets standard input press buttons\n");
+        new TestControl(&application);
     }
     if (parser.isSet(screenshotOption)) {
         Screenshot::takeWhenDrawn(

@@ -68,13 +68,19 @@ QProcessEnvironment programEnvironment(const DevServerProcess &server, const QSt
     env.insert(QStringLiteral("TARNO_CONTROL_URL"), server.url().toString());
     env.insert(QStringLiteral("TARNO_REGISTRY_API_KEY"), DevServerProcess::kApiKey);
     env.insert(QStringLiteral("TARNO_BRIDGE_PATH"), QStringLiteral(TARNO_BRIDGE_PATH));
+    const QString google = server.url().toString() + QStringLiteral("/google/");
+    env.insert(QStringLiteral("TARNO_GOOGLE_CLIENT_ID"), QStringLiteral("tarno-test-client"));
+    env.insert(QStringLiteral("TARNO_GOOGLE_AUTH_URL"), google + QStringLiteral("o/oauth2/auth"));
+    env.insert(QStringLiteral("TARNO_GOOGLE_TOKEN_URL"), google + QStringLiteral("token"));
+    env.insert(QStringLiteral("TARNO_GOOGLE_USERINFO_URL"),
+               google + QStringLiteral("oauth2/v3/userinfo"));
     env.remove(QStringLiteral("TARNO_DATA_DIR"));
     return env;
 }
 
 }  // namespace
 
-TarnoInstance::TarnoInstance(const DevServerProcess &server, QString email)
+TarnoInstance::TarnoInstance(const DevServerProcess &server, QString email, QStringList arguments)
     : m_server(server), m_email(std::move(email)) {
     if (!m_root.isValid() || !QDir(m_root.path()).mkpath(QStringLiteral("data")) ||
         !QDir(m_root.path()).mkpath(QStringLiteral("runtime"))) {
@@ -83,11 +89,15 @@ TarnoInstance::TarnoInstance(const DevServerProcess &server, QString email)
     QFile::setPermissions(m_root.filePath(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_process.setProgram(QStringLiteral(TARNO_BINARY));
+    const bool controlled = arguments.contains(QStringLiteral("--test-control"));
     m_process.setArguments(
-        {QStringLiteral("--data-dir"), dataDir(), QStringLiteral("--test-credentials")});
+        QStringList{QStringLiteral("--data-dir"), dataDir(), QStringLiteral("--test-credentials")} +
+        arguments);
     m_process.setProcessEnvironment(
         programEnvironment(server, m_root.filePath(QStringLiteral("runtime"))));
-    m_process.setStandardOutputFile(QProcess::nullDevice());
+    if (!controlled) {
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+    }
     // A file, not a pipe: the program never blocks on a full pipe nobody reads.
     m_process.setStandardErrorFile(m_root.filePath(QStringLiteral("stderr.log")),
                                    QIODevice::Append);
@@ -104,12 +114,12 @@ QString TarnoInstance::dataDir() const {
     return m_root.filePath(QStringLiteral("data"));
 }
 
-void TarnoInstance::prepare(const std::function<void()> &steps) {
+void TarnoInstance::prepare(const std::function<void()> &steps, bool syncAtStart) {
     if (isRunning()) {
         throw std::logic_error("prepare() needs the program stopped");
     }
-    const QString key = m_server.authKey(m_email);
-    if (key.isEmpty()) {
+    const QString key = syncAtStart ? m_server.authKey(m_email) : QString();
+    if (syncAtStart && key.isEmpty()) {
         throw std::runtime_error("the development server gave no tailnet key");
     }
     PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
@@ -121,10 +131,12 @@ void TarnoInstance::prepare(const std::function<void()> &steps) {
         steps();
     }
     m_hostname = TailscaleService::hostname();
-    await(AppSettings::setTailscaleEnabled(true));
-    await(HiveService::store()
-              .box(HiveService::kSettingsBox)
-              ->put(QStringLiteral("tailscaleAuthKey"), BoxValue(key)));
+    if (syncAtStart) {
+        await(AppSettings::setTailscaleEnabled(true));
+        await(HiveService::store()
+                  .box(HiveService::kSettingsBox)
+                  ->put(QStringLiteral("tailscaleAuthKey"), BoxValue(key)));
+    }
     HiveService::close();
     SecurityService::reset();
     PlatformPlugins::reset();
@@ -155,6 +167,27 @@ bool TarnoInstance::isRunning() const {
 QString TarnoInstance::errorOutput() const {
     QFile f(m_root.filePath(QStringLiteral("stderr.log")));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QStringList TarnoInstance::command(const QString &line, int timeoutMs) {
+    m_process.write((line + u'\n').toUtf8());
+    QStringList answer;
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        while (m_process.canReadLine()) {
+            const QString got = QString::fromUtf8(m_process.readLine()).chopped(1);
+            answer << got;
+            if (got == u"ok" || got == u"end" || got.startsWith(QLatin1String("error: "))) {
+                return answer;
+            }
+        }
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (left <= 0 || !isRunning()) {
+            throw std::runtime_error("tarno did not answer " + line.toStdString());
+        }
+        m_process.waitForReadyRead(static_cast<int>(left));
+    }
 }
 
 QString TarnoInstance::address() const {

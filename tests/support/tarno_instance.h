@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -18,16 +19,19 @@ class DevServerProcess;
 
 // The tarno program run as a user would start it: a data directory of its own, secrets
 // kept in memory (--test-credentials), the offscreen platform, the stand-in bridge, and
-// the development server as device registry and tailnet control server. Sync is enabled
-// and the account's tailnet key is handed over the way an older installation kept it,
-// in the settings box, so the program brings its node up at start.
+// the development server as device registry, tailnet control server and Google. Unless
+// asked otherwise, sync is enabled and the account's tailnet key is handed over the way
+// an older installation kept it, in the settings box, so the program brings its node up
+// at start.
 //
 // A running program holds the lock on its data directory: prepare() writes through the
 // app's own services only while it is stopped; the readers below parse the box files
 // without taking the lock and may run at any time.
 class TarnoInstance {
 public:
-    TarnoInstance(const DevServerProcess &server, QString email);
+    // `arguments` are added to the program's command line; with "--test-control",
+    // command() drives it.
+    TarnoInstance(const DevServerProcess &server, QString email, QStringList arguments = {});
     ~TarnoInstance();  // kills the program if it still runs
     TarnoInstance(const TarnoInstance &) = delete;
     TarnoInstance &operator=(const TarnoInstance &) = delete;
@@ -35,8 +39,9 @@ public:
     QString dataDir() const;
 
     // Opens the storage, paths and security services on the data directory in this
-    // process, runs `steps`, enables sync with the account's key and closes the storage.
-    void prepare(const std::function<void()> &steps = {});
+    // process, runs `steps`, enables sync with the account's key unless `syncAtStart` is
+    // false, and closes the storage.
+    void prepare(const std::function<void()> &steps = {}, bool syncAtStart = true);
 
     void start();
     // Ends the program (SIGTERM, then SIGKILL after 5 s).
@@ -44,6 +49,9 @@ public:
     bool isRunning() const;
     // Everything the program wrote to stderr so far.
     QString errorOutput() const;
+    // Sends one line to the program's test control and returns its answer lines, the last
+    // being "ok", "end" or "error: ..."; throws when no answer comes within `timeoutMs`.
+    QStringList command(const QString &line, int timeoutMs = 10000);
 
     // The node's tailnet address as the device registry lists it; empty until the node
     // has registered.

@@ -56,6 +56,36 @@ public:
     virtual QString syncEmptyAuthKey() const = 0;
     virtual QString syncAuthFailed(const QString &reason) const = 0;
     virtual QString syncUnknownError() const = 0;
+    // The settings screen's sync panel.
+    virtual QString syncPanelConnectionStatus() const = 0;
+    virtual QString syncPanelDisconnected() const = 0;
+    virtual QString syncPanelConnecting() const = 0;
+    virtual QString syncPanelConnected() const = 0;
+    virtual QString syncPanelError() const = 0;
+    virtual QString syncPanelIpAddress(const QString &address) const = 0;
+    virtual QString syncPanelErrorLine(const QString &error) const = 0;
+    virtual QString syncPanelLibraryNotFound() const = 0;
+    virtual QString syncPanelNoKeyring() const = 0;
+    virtual QString syncPanelConnectWithGoogle() const = 0;
+    virtual QString syncPanelDisconnect() const = 0;
+    virtual QString syncPanelRegisteredDevices() const = 0;
+    virtual QString syncPanelNoDevices() const = 0;
+    virtual QString syncPanelLastSync(const QString &time) const = 0;
+    virtual QString syncPanelRemoveDeviceTitle() const = 0;
+    virtual QString syncPanelRemoveDeviceMessage() const = 0;
+    virtual QString syncPanelCancel() const = 0;
+    virtual QString syncPanelDelete() const = 0;
+    virtual QString syncPanelSyncing() const = 0;
+    virtual QString syncPanelSomeDevicesFailed() const = 0;
+    virtual QString syncPanelSyncWithAllDevices() const = 0;
+    virtual QString syncPanelSignInRequired() const = 0;
+    virtual QString syncPanelDevicesAutoRegistered(int count) const = 0;
+    virtual QString syncPanelAuthenticationFailed(const QString &reason) const = 0;
+    virtual QString syncPanelAndroid() const = 0;
+    virtual QString syncPanelIos() const = 0;
+    virtual QString syncPanelMacos() const = 0;
+    virtual QString syncPanelWindows() const = 0;
+    virtual QString syncPanelLinux() const = 0;
 
     virtual QString homeToday() const = 0;
     // A damaged data file was salvaged at start-up; `keptAs` holds the file as found.

@@ -99,6 +99,98 @@ QString AppLocalizationsEn::syncUnknownError() const {
     return QStringLiteral("Unknown error");
 }
 
+// (sync panel texts)
+QString AppLocalizationsEn::syncPanelConnectionStatus() const {
+    return QStringLiteral("Connection Status");
+}
+QString AppLocalizationsEn::syncPanelDisconnected() const {
+    return QStringLiteral("Disconnected");
+}
+QString AppLocalizationsEn::syncPanelConnecting() const {
+    return QStringLiteral("Connecting...");
+}
+QString AppLocalizationsEn::syncPanelConnected() const {
+    return QStringLiteral("Connected");
+}
+QString AppLocalizationsEn::syncPanelError() const {
+    return QStringLiteral("Error");
+}
+QString AppLocalizationsEn::syncPanelIpAddress(const QString &address) const {
+    return QStringLiteral("IP Address: ") + address;
+}
+QString AppLocalizationsEn::syncPanelErrorLine(const QString &error) const {
+    return QStringLiteral("Error: ") + error;
+}
+QString AppLocalizationsEn::syncPanelLibraryNotFound() const {
+    return QStringLiteral("Sync library not found");
+}
+QString AppLocalizationsEn::syncPanelNoKeyring() const {
+    return QStringLiteral(
+        "This computer offers no keyring, so Tarno keeps the sync key only until it quits: after "
+        "each start, connect with Google again to sync.");
+}
+QString AppLocalizationsEn::syncPanelConnectWithGoogle() const {
+    return QStringLiteral("Connect with Google");
+}
+QString AppLocalizationsEn::syncPanelDisconnect() const {
+    return QStringLiteral("Disconnect");
+}
+QString AppLocalizationsEn::syncPanelRegisteredDevices() const {
+    return QStringLiteral("Registered Devices");
+}
+QString AppLocalizationsEn::syncPanelNoDevices() const {
+    return QStringLiteral("No devices registered");
+}
+QString AppLocalizationsEn::syncPanelLastSync(const QString &time) const {
+    return QStringLiteral("Last sync: ") + time;
+}
+QString AppLocalizationsEn::syncPanelRemoveDeviceTitle() const {
+    return QStringLiteral("Remove Device");
+}
+QString AppLocalizationsEn::syncPanelRemoveDeviceMessage() const {
+    return QStringLiteral("Remove this device from the list?");
+}
+QString AppLocalizationsEn::syncPanelCancel() const {
+    return QStringLiteral("Cancel");
+}
+QString AppLocalizationsEn::syncPanelDelete() const {
+    return QStringLiteral("Delete");
+}
+QString AppLocalizationsEn::syncPanelSyncing() const {
+    return QStringLiteral("Syncing...");
+}
+QString AppLocalizationsEn::syncPanelSomeDevicesFailed() const {
+    return QStringLiteral("Some devices failed to sync");
+}
+QString AppLocalizationsEn::syncPanelSyncWithAllDevices() const {
+    return QStringLiteral("Sync with All Devices");
+}
+QString AppLocalizationsEn::syncPanelSignInRequired() const {
+    return QStringLiteral("Google sign-in is required for sync.");
+}
+QString AppLocalizationsEn::syncPanelDevicesAutoRegistered(int count) const {
+    return QString::number(count) + QStringLiteral(" device(s) auto-registered");
+}
+QString AppLocalizationsEn::syncPanelAuthenticationFailed(const QString &reason) const {
+    return QStringLiteral("Authentication failed. Please try again. (") + reason +
+           QStringLiteral(")");
+}
+QString AppLocalizationsEn::syncPanelAndroid() const {
+    return QStringLiteral("Android");
+}
+QString AppLocalizationsEn::syncPanelIos() const {
+    return QStringLiteral("iOS");
+}
+QString AppLocalizationsEn::syncPanelMacos() const {
+    return QStringLiteral("macOS");
+}
+QString AppLocalizationsEn::syncPanelWindows() const {
+    return QStringLiteral("Windows");
+}
+QString AppLocalizationsEn::syncPanelLinux() const {
+    return QStringLiteral("Linux");
+}
+
 QString AppLocalizationsEn::homeToday() const {
     return QStringLiteral("Today");
 }

@@ -98,6 +98,99 @@ QString AppLocalizationsKo::syncUnknownError() const {
     return QStringLiteral("알 수 없는 오류");
 }
 
+// (sync panel texts)
+QString AppLocalizationsKo::syncPanelConnectionStatus() const {
+    return QStringLiteral("연결 상태");
+}
+QString AppLocalizationsKo::syncPanelDisconnected() const {
+    return QStringLiteral("연결 안 됨");
+}
+QString AppLocalizationsKo::syncPanelConnecting() const {
+    return QStringLiteral("연결 중...");
+}
+QString AppLocalizationsKo::syncPanelConnected() const {
+    return QStringLiteral("연결됨");
+}
+QString AppLocalizationsKo::syncPanelError() const {
+    return QStringLiteral("오류");
+}
+QString AppLocalizationsKo::syncPanelIpAddress(const QString &address) const {
+    return QStringLiteral("IP 주소: ") + address;
+}
+QString AppLocalizationsKo::syncPanelErrorLine(const QString &error) const {
+    return QStringLiteral("오류: ") + error;
+}
+QString AppLocalizationsKo::syncPanelLibraryNotFound() const {
+    return QStringLiteral("동기화 라이브러리를 찾을 수 없습니다");
+}
+QString AppLocalizationsKo::syncPanelNoKeyring() const {
+    return QStringLiteral(
+        "이 컴퓨터에는 키링이 없어 Tarno가 동기화 키를 종료할 때까지만 보관합니다. 실행할 때마다 "
+        "다시 Google로 연결해야 동기화됩니다.");
+}
+QString AppLocalizationsKo::syncPanelConnectWithGoogle() const {
+    return QStringLiteral("Google로 연결");
+}
+QString AppLocalizationsKo::syncPanelDisconnect() const {
+    return QStringLiteral("연결 해제");
+}
+QString AppLocalizationsKo::syncPanelRegisteredDevices() const {
+    return QStringLiteral("등록된 기기");
+}
+QString AppLocalizationsKo::syncPanelNoDevices() const {
+    return QStringLiteral("등록된 기기가 없습니다");
+}
+QString AppLocalizationsKo::syncPanelLastSync(const QString &time) const {
+    return QStringLiteral("마지막 동기화: ") + time;
+}
+QString AppLocalizationsKo::syncPanelRemoveDeviceTitle() const {
+    return QStringLiteral("기기 제거");
+}
+QString AppLocalizationsKo::syncPanelRemoveDeviceMessage() const {
+    return QStringLiteral("이 기기를 목록에서 제거할까요?");
+}
+QString AppLocalizationsKo::syncPanelCancel() const {
+    return QStringLiteral("취소");
+}
+QString AppLocalizationsKo::syncPanelDelete() const {
+    return QStringLiteral("삭제");
+}
+QString AppLocalizationsKo::syncPanelSyncing() const {
+    return QStringLiteral("동기화 중...");
+}
+QString AppLocalizationsKo::syncPanelSomeDevicesFailed() const {
+    return QStringLiteral("일부 기기와 동기화하지 못했습니다");
+}
+QString AppLocalizationsKo::syncPanelSyncWithAllDevices() const {
+    return QStringLiteral("모든 기기와 동기화");
+}
+QString AppLocalizationsKo::syncPanelSignInRequired() const {
+    return QStringLiteral("동기화하려면 Google 로그인이 필요합니다.");
+}
+QString AppLocalizationsKo::syncPanelDevicesAutoRegistered(int count) const {
+    return QStringLiteral("기기 ") + QString::number(count) +
+           QStringLiteral("대가 자동 등록되었습니다");
+}
+QString AppLocalizationsKo::syncPanelAuthenticationFailed(const QString &reason) const {
+    return QStringLiteral("인증에 실패했습니다. 다시 시도해 주세요. (") + reason +
+           QStringLiteral(")");
+}
+QString AppLocalizationsKo::syncPanelAndroid() const {
+    return QStringLiteral("Android");
+}
+QString AppLocalizationsKo::syncPanelIos() const {
+    return QStringLiteral("iOS");
+}
+QString AppLocalizationsKo::syncPanelMacos() const {
+    return QStringLiteral("macOS");
+}
+QString AppLocalizationsKo::syncPanelWindows() const {
+    return QStringLiteral("Windows");
+}
+QString AppLocalizationsKo::syncPanelLinux() const {
+    return QStringLiteral("Linux");
+}
+
 QString AppLocalizationsKo::homeToday() const {
     return QStringLiteral("오늘");
 }

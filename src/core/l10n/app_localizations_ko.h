@@ -41,6 +41,36 @@ public:
     QString syncAuthFailed(const QString &reason) const override;
     QString syncUnknownError() const override;
 
+    QString syncPanelConnectionStatus() const override;
+    QString syncPanelDisconnected() const override;
+    QString syncPanelConnecting() const override;
+    QString syncPanelConnected() const override;
+    QString syncPanelError() const override;
+    QString syncPanelIpAddress(const QString &address) const override;
+    QString syncPanelErrorLine(const QString &error) const override;
+    QString syncPanelLibraryNotFound() const override;
+    QString syncPanelNoKeyring() const override;
+    QString syncPanelConnectWithGoogle() const override;
+    QString syncPanelDisconnect() const override;
+    QString syncPanelRegisteredDevices() const override;
+    QString syncPanelNoDevices() const override;
+    QString syncPanelLastSync(const QString &time) const override;
+    QString syncPanelRemoveDeviceTitle() const override;
+    QString syncPanelRemoveDeviceMessage() const override;
+    QString syncPanelCancel() const override;
+    QString syncPanelDelete() const override;
+    QString syncPanelSyncing() const override;
+    QString syncPanelSomeDevicesFailed() const override;
+    QString syncPanelSyncWithAllDevices() const override;
+    QString syncPanelSignInRequired() const override;
+    QString syncPanelDevicesAutoRegistered(int count) const override;
+    QString syncPanelAuthenticationFailed(const QString &reason) const override;
+    QString syncPanelAndroid() const override;
+    QString syncPanelIos() const override;
+    QString syncPanelMacos() const override;
+    QString syncPanelWindows() const override;
+    QString syncPanelLinux() const override;
+
     QString homeToday() const override;
     QString homeStoreRepaired(qint64 skippedBytes, const QString &keptAs) const override;
     QString homeNoKeyring() const override;

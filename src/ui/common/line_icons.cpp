@@ -215,6 +215,90 @@ QPainterPath pathFor(LineIcons::Kind kind) {
             p.moveTo(19, 5);
             p.lineTo(11, 13);
             break;
+        case K::cloudOff:
+        case K::cloudQueue:
+        case K::cloudDone:
+            p.moveTo(7, 19);
+            p.arcTo(QRectF(2, 10, 9, 9), 270, -180);
+            p.arcTo(QRectF(6, 4, 12, 12), 160, -160);
+            p.arcTo(QRectF(14, 10, 8, 9), 90, -180);
+            p.closeSubpath();
+            if (kind == K::cloudOff) {
+                p.moveTo(3, 3);
+                p.lineTo(21, 21);
+            } else if (kind == K::cloudQueue) {
+                p.moveTo(12, 10);
+                p.lineTo(12, 14);
+                p.lineTo(14.5, 15.5);
+            } else {
+                p.moveTo(8.5, 13.5);
+                p.lineTo(11, 16);
+                p.lineTo(15.5, 11.5);
+            }
+            break;
+        case K::login:
+            p.moveTo(14, 4);
+            p.lineTo(19, 4);
+            p.lineTo(19, 20);
+            p.lineTo(14, 20);
+            p.moveTo(4, 12);
+            p.lineTo(14, 12);
+            p.moveTo(10, 8);
+            p.lineTo(14, 12);
+            p.lineTo(10, 16);
+            break;
+        case K::stop:
+            p.addRoundedRect(QRectF(6, 6, 12, 12), 1.5, 1.5);
+            break;
+        case K::sync:
+            p.moveTo(19, 12);
+            p.arcTo(QRectF(5, 5, 14, 14), 0, 160);
+            p.moveTo(5, 12);
+            p.arcTo(QRectF(5, 5, 14, 14), 180, 160);
+            p.moveTo(16, 4);
+            p.lineTo(17, 8);
+            p.lineTo(21, 7);
+            p.moveTo(8, 20);
+            p.lineTo(7, 16);
+            p.lineTo(3, 17);
+            break;
+        case K::phone:
+            p.addRoundedRect(QRectF(7, 2, 10, 20), 1.5, 1.5);
+            p.moveTo(7, 5);
+            p.lineTo(17, 5);
+            p.moveTo(7, 19);
+            p.lineTo(17, 19);
+            break;
+        case K::iphone:
+            p.addRoundedRect(QRectF(6.5, 2, 11, 20), 3, 3);
+            p.moveTo(10.5, 18.5);
+            p.lineTo(13.5, 18.5);
+            break;
+        case K::laptop:
+            p.addRoundedRect(QRectF(5, 5, 14, 10), 1, 1);
+            p.moveTo(2, 18);
+            p.lineTo(22, 18);
+            break;
+        case K::desktop:
+            p.addRoundedRect(QRectF(2, 4, 20, 13), 1.5, 1.5);
+            p.moveTo(12, 17);
+            p.lineTo(12, 20);
+            p.moveTo(8, 20);
+            p.lineTo(16, 20);
+            break;
+        case K::computer:
+            p.addRoundedRect(QRectF(3, 4, 18, 12), 1.5, 1.5);
+            p.moveTo(1, 20);
+            p.lineTo(23, 20);
+            break;
+        case K::devices:
+            p.moveTo(4, 17);
+            p.lineTo(4, 6);
+            p.lineTo(19, 6);
+            p.moveTo(2, 19);
+            p.lineTo(13, 19);
+            p.addRoundedRect(QRectF(15, 9, 6, 11), 1, 1);
+            break;
         case K::lock:
         case K::brokenImage:
         case K::link:

@@ -8,7 +8,7 @@ class QPainter;
 class QRectF;
 
 // The application's small line icons (cards, composer, timeline, calendar header,
-// search), drawn rather than loaded so that they stay sharp at every pixel ratio and
+// search, sync panel), drawn rather than loaded so that they stay sharp at every pixel ratio and
 // follow the theme's colours on every platform.
 class LineIcons {
 public:
@@ -50,7 +50,19 @@ public:
         pause,
         download,
         fullscreen,
-        openInNew
+        openInNew,
+        cloudOff,
+        cloudQueue,
+        cloudDone,
+        login,
+        stop,
+        sync,
+        phone,
+        iphone,
+        laptop,
+        desktop,
+        computer,
+        devices
     };
 
     static void paint(QPainter &painter, Kind kind, const QRectF &box, const QColor &color);
