@@ -8,6 +8,7 @@
 #include "core/settings/api_config.h"
 #include "ui/common/theme_notifier.h"
 #include "ui/media/media_viewers.h"
+#include "ui/settings/options_screen.h"
 #include "ui/shell/startup.h"
 
 #include "app_directories.h"
@@ -115,8 +116,10 @@ int main(int argc, char *argv[]) {
                                           QStringLiteral("Language for this run: en or ko."),
                                           QStringLiteral("en|ko"));
     const QCommandLineOption pageOption(
-        QStringLiteral("page"), QStringLiteral("Day page for --screenshot: memos or timeline."),
-        QStringLiteral("memos|timeline"));
+        QStringLiteral("page"),
+        QStringLiteral("Page for --screenshot: the day's memos or timeline, or the settings "
+                       "screen, optionally at a section (account, sync, media, more, info)."),
+        QStringLiteral("memos|timeline|settings[:section]"));
     const QCommandLineOption monthOption(
         QStringLiteral("month"), QStringLiteral("Show the calendar as a month for --screenshot."));
     const QCommandLineOption searchOption(
@@ -159,8 +162,17 @@ int main(int argc, char *argv[]) {
         return fail(QStringLiteral("--theme takes light or dark"));
     }
     const QString page = parser.value(pageOption);
-    if (!page.isEmpty() && page != u"memos" && page != u"timeline") {
-        return fail(QStringLiteral("--page takes memos or timeline"));
+    std::optional<int> settingsSection;
+    if (page == u"settings") {
+        settingsSection = OptionsScreen::account;
+    } else if (page.startsWith(QStringLiteral("settings:"))) {
+        settingsSection = OptionsScreen::sectionNamed(page.section(u':', 1));
+        if (!settingsSection) {
+            return fail(
+                QStringLiteral("--page settings: takes account, sync, media, more or info"));
+        }
+    } else if (!page.isEmpty() && page != u"memos" && page != u"timeline") {
+        return fail(QStringLiteral("--page takes memos, timeline or settings[:section]"));
     }
     const QString locale = parser.value(localeOption);
     if (!locale.isEmpty() && locale != u"en" && locale != u"ko") {
@@ -244,9 +256,9 @@ int main(int argc, char *argv[]) {
         }
     }
     if (parser.isSet(screenshotOption)) {
-        Screenshot::takeWhenDrawn(
-            &window, parser.value(screenshotOption),
-            {page == u"timeline", parser.isSet(monthOption), parser.value(searchOption), open});
+        Screenshot::takeWhenDrawn(&window, parser.value(screenshotOption),
+                                  {page == u"timeline", parser.isSet(monthOption),
+                                   parser.value(searchOption), open, settingsSection});
     }
     RunningInstance instance(&window);
     if (!instance.listen(instanceSocket)) {

@@ -2,6 +2,7 @@
 
 #include "ui/calendar/calendar_widget.h"
 #include "ui/home/home_screen.h"
+#include "ui/settings/options_screen.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -33,6 +34,12 @@ void Screenshot::takeWhenDrawn(QMainWindow *window, const QString &path, View vi
     }
     if (home && view.open) {
         home->openFullWindow(*view.open);
+    }
+    if (calendar && view.settingsSection) {
+        Q_EMIT calendar->settingsRequested();
+        if (auto *settings = qobject_cast<OptionsScreen *>(window->centralWidget())) {
+            settings->selectSection(*view.settingsSection);
+        }
     }
     QTimer::singleShot(kSettleMs, window, [window, path] {
         // Dialogs are windows of their own: they are drawn over the window where they sit.

@@ -50,7 +50,18 @@ public:
         pause,
         download,
         fullscreen,
-        openInNew
+        openInNew,
+        person,
+        info,
+        chevronRight,
+        logout,
+        login,
+        language,
+        shield,
+        bug,
+        check,
+        folder,
+        help
     };
 
     static void paint(QPainter &painter, Kind kind, const QRectF &box, const QColor &color);

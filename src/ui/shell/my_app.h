@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QTranslator>
 
+#include <functional>
+
 class AppStyle;
 class AppleSignInService;
 class CalendarSession;
@@ -43,6 +45,11 @@ private:
     // The home screen with its composer, calendar, page tabs and timeline plugged in.
     HomeScreen *buildHomeScreen();
     void openSearch(HomeScreen *home, const QString &initialQuery);
+    void openSettings(HomeScreen *home);
+    // Puts `screen` over the whole window in place of the home screen, which is kept
+    // aside with its state; the returned call brings the home screen back. Nothing
+    // happens (and the call does nothing) while another screen is shown.
+    std::function<void()> showOverHome(HomeScreen *home, QWidget *screen);
     // One notice for the data files that were salvaged at start-up.
     void tellRepairs(HomeScreen *home);
     void tellNoKeyring();
