@@ -118,8 +118,9 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption pageOption(
         QStringLiteral("page"),
         QStringLiteral("Page for --screenshot: the day's memos or timeline, or the settings "
-                       "screen, optionally at a section (account, sync, media, more, info)."),
-        QStringLiteral("memos|timeline|settings[:section]"));
+                       "screen, optionally at a section (account, sync, media, more, info) "
+                       "with the button of that object name pressed (a dialog opens)."),
+        QStringLiteral("memos|timeline|settings[:section[:button]]"));
     const QCommandLineOption monthOption(
         QStringLiteral("month"), QStringLiteral("Show the calendar as a month for --screenshot."));
     const QCommandLineOption searchOption(
@@ -166,13 +167,13 @@ int main(int argc, char *argv[]) {
     if (page == u"settings") {
         settingsSection = OptionsScreen::account;
     } else if (page.startsWith(QStringLiteral("settings:"))) {
-        settingsSection = OptionsScreen::sectionNamed(page.section(u':', 1));
+        settingsSection = OptionsScreen::sectionNamed(page.section(u':', 1, 1));
         if (!settingsSection) {
             return fail(
                 QStringLiteral("--page settings: takes account, sync, media, more or info"));
         }
     } else if (!page.isEmpty() && page != u"memos" && page != u"timeline") {
-        return fail(QStringLiteral("--page takes memos, timeline or settings[:section]"));
+        return fail(QStringLiteral("--page takes memos, timeline or settings[:section[:button]]"));
     }
     const QString locale = parser.value(localeOption);
     if (!locale.isEmpty() && locale != u"en" && locale != u"ko") {
@@ -256,9 +257,10 @@ int main(int argc, char *argv[]) {
         }
     }
     if (parser.isSet(screenshotOption)) {
-        Screenshot::takeWhenDrawn(&window, parser.value(screenshotOption),
-                                  {page == u"timeline", parser.isSet(monthOption),
-                                   parser.value(searchOption), open, settingsSection});
+        Screenshot::takeWhenDrawn(
+            &window, parser.value(screenshotOption),
+            {page == u"timeline", parser.isSet(monthOption), parser.value(searchOption), open,
+             settingsSection, page.section(u':', 2, 2)});
     }
     RunningInstance instance(&window);
     if (!instance.listen(instanceSocket)) {
