@@ -1,7 +1,12 @@
 #include "ui/settings/options_screen.h"
+#include "core/account/apple_sign_in_service.h"
+#include "core/calendar/calendar_session.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
+#include "core/platform/apple_id_provider.h"
+#include "core/platform/clock.h"
 #include "core/platform/file_dialogs.h"
+#include "core/platform/url_launcher.h"
 #include "core/settings/app_settings.h"
 #include "core/settings/bug_report_service.h"
 #include "support/await.h"
@@ -12,7 +17,9 @@
 #include "ui/common/theme_notifier.h"
 #include "ui/home/home_screen.h"
 #include "ui/password/password_dialog_base.h"
+#include "ui/settings/account_panel.h"
 #include "ui/settings/bug_report_dialog.h"
+#include "ui/settings/confirmation_dialog.h"
 #include "ui/settings/language_dialog.h"
 #include "ui/settings/media_panel.h"
 #include "ui/settings/more_panel.h"
@@ -59,6 +66,26 @@ public:
 
 private:
     QString m_path;
+};
+
+class RecordingUrlLauncher : public UrlLauncher {
+public:
+    bool openUrl(const QUrl &url) override {
+        opened.append(url);
+        return true;
+    }
+    bool openFile(const QString &) override { return false; }
+    QList<QUrl> opened;
+};
+
+// Apple's answer at a repeated sign-in: a user id and a name, no e-mail address.
+class NamedAppleIdProvider : public AppleIdProvider {
+public:
+    QFuture<AppleIdCredential> requestCredential() override {
+        return QtFuture::makeReadyFuture(AppleIdCredential{QStringLiteral("apple-user"),
+                                                           std::nullopt, QStringLiteral("Min"),
+                                                           QStringLiteral("Kim")});
+    }
 };
 
 // The reports the development server has received.
@@ -237,6 +264,45 @@ private Q_SLOTS:
                      texts().settingsSystemDefault());
     }
 
+    void legalPages_openOnlyWebAddresses() {
+        auto launcher = std::make_shared<RecordingUrlLauncher>();
+        PlatformPlugins::setUrlLauncher(launcher);
+        for (const char *address :
+             {"https://tarno.example/privacy", "http://tarno.example/terms", "file:///etc/passwd",
+              "javascript:alert(1)", "mailto:a@b.c", ""}) {
+            MorePanel::openLegalPage(QUrl(QString::fromUtf8(address)));
+        }
+        QCOMPARE(launcher->opened,
+                 (QList<QUrl>{QUrl(QStringLiteral("https://tarno.example/privacy")),
+                              QUrl(QStringLiteral("http://tarno.example/terms"))}));
+    }
+
+    void accountPanel_appleSignInShowsNameAndDeleteSignsOut() {
+        CalendarSession calendar(PlatformPlugins::credentialStore(), PlatformPlugins::urlLauncher(),
+                                 PlatformPlugins::clock());
+        NamedAppleIdProvider provider;
+        AppleSignInService apple(provider);
+        AccountPanel panel(calendar, apple);
+        panel.show();
+        QTest::mouseClick(child<QPushButton>(&panel, QStringLiteral("appleSignInButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(child<QLabel>(&panel, QStringLiteral("accountName")));
+        QCOMPARE(child<QLabel>(&panel, QStringLiteral("accountName"))->text(),
+                 QStringLiteral("Kim Min"));
+        QCOMPARE(child<QLabel>(&panel, QStringLiteral("accountStatus"))->text(),
+                 texts().accountConnectedWithApple());
+        QVERIFY(!child<QWidget>(&panel, QStringLiteral("calendarSyncButton")));
+
+        QTest::mouseClick(child<QPushButton>(&panel, QStringLiteral("deleteAccountButton")),
+                          Qt::LeftButton);
+        auto *dialog = qobject_cast<ConfirmationDialog *>(activeDialog());
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(child<QPushButton>(&panel, QStringLiteral("googleSignInButton")));
+        QVERIFY(!apple.isSignedIn());
+        QVERIFY(!AppSettings::getAppleUserId());
+    }
+
     void setPassword_badInput_showsErrorWithButtonsEnabled_data() {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
@@ -276,6 +342,26 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(SecurityService::isUnlocked(), kDerivationWaitMs);
         QTRY_COMPARE(child<SettingsTile>(&panel, QStringLiteral("passwordTile"))->title(),
                      texts().settingsChangePassword());
+    }
+
+    // A new password would leave every secured memo unreadable: the key is restored with
+    // the existing one instead.
+    void setPassword_inRecovery_asksForTheExistingPassword() {
+        await(SecurityService::setupPassword(kPassword), kDerivationWaitMs);
+        m_fixture->credentials->entries.clear();
+        SecurityService::reset();
+        await(SecurityService::init());
+        QCOMPARE(SecurityService::state(), SecurityState::recovery);
+        MorePanel panel;
+        panel.show();
+        clickTile(&panel, QStringLiteral("passwordTile"));
+        auto *dialog = qobject_cast<PasswordDialogBase *>(activeDialog());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), texts().passwordReenterTitle());
+        QVERIFY(!child<QLineEdit>(dialog, QStringLiteral("confirmField")));
+        submitPasswords(dialog, {{QStringLiteral("passwordField"), kPassword}});
+        QTRY_VERIFY_WITH_TIMEOUT(SecurityService::isUnlocked(), kDerivationWaitMs);
+        QVERIFY(SecurityService::verifyPassword(kPassword));
     }
 
     void changePassword_errors_keepDialogOpenWithButtonsEnabled_data() {
