@@ -17,6 +17,7 @@
 #include "ui/settings/password_change_dialog.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 
@@ -77,13 +78,17 @@ void MorePanel::addDetectionSwitches() {
                                 texts.sensitiveEmail()};
     for (qsizetype i = 0; i < kDetectionTypes.size(); ++i) {
         const QString type = kDetectionTypes.at(i);
-        auto *toggle = new QCheckBox(labels.at(i));
+        // In a row indented like the tiles' icons.
+        auto *row = new QWidget;
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(12, 2, 12, 2);
+        auto *toggle = new QCheckBox(labels.at(i), row);
         toggle->setObjectName(QStringLiteral("sensitive_") + type);
         toggle->setChecked(AppSettings::getSensitiveDetection(type));
-        toggle->setContentsMargins(12, 4, 12, 4);
         connect(toggle, &QCheckBox::toggled, this,
                 [type](bool on) { AppSettings::setSensitiveDetection(type, on); });
-        addWidget(toggle);
+        line->addWidget(toggle);
+        addWidget(row);
     }
 }
 

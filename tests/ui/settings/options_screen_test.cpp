@@ -27,6 +27,7 @@
 #include "ui/shell/startup.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QHostAddress>
@@ -262,6 +263,20 @@ private Q_SLOTS:
         QVERIFY(!localeNotifier().value());
         QTRY_COMPARE(child<SettingsTile>(more, QStringLiteral("languageTile"))->subtitle(),
                      texts().settingsSystemDefault());
+    }
+
+    void detectionSwitches_storeEachType() {
+        MorePanel panel;
+        auto *phone = child<QCheckBox>(&panel, QStringLiteral("sensitive_phone"));
+        auto *card = child<QCheckBox>(&panel, QStringLiteral("sensitive_cardNumber"));
+        QVERIFY(phone && card);
+        QVERIFY(!phone->isChecked());
+        QVERIFY(card->isChecked());
+        phone->click();
+        card->click();
+        QVERIFY(AppSettings::getSensitiveDetection(QStringLiteral("phone")));
+        QVERIFY(!AppSettings::getSensitiveDetection(QStringLiteral("cardNumber")));
+        QVERIFY(AppSettings::getSensitiveDetection(QStringLiteral("nationalId")));
     }
 
     void legalPages_openOnlyWebAddresses() {
