@@ -24,7 +24,7 @@ const QList<LicensesDialog::Library> &LicensesDialog::libraries() {
     return list;
 }
 
-LicensesDialog::LicensesDialog(QWidget *parent) : QDialog(parent), m_text(new QTextBrowser(this)) {
+LicensesDialog::LicensesDialog(QWidget *parent) : QDialog(parent) {
     const AppLocalizations &texts = AppLocalizations::current();
     setObjectName(QStringLiteral("licensesDialog"));
     setWindowTitle(texts.settingsLicenses());
@@ -40,10 +40,11 @@ LicensesDialog::LicensesDialog(QWidget *parent) : QDialog(parent), m_text(new QT
                          QString::fromUtf8(library.license).toHtmlEscaped(),
                          QString::fromUtf8(library.holder).toHtmlEscaped());
     }
-    m_text->setObjectName(QStringLiteral("licensesText"));
-    m_text->setOpenLinks(false);
-    m_text->setHtml(html);
-    column->addWidget(m_text, 1);
+    auto *text = new QTextBrowser(this);
+    text->setObjectName(QStringLiteral("licensesText"));
+    text->setOpenLinks(false);
+    text->setHtml(html);
+    column->addWidget(text, 1);
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(texts.settingsClose(), QDialogButtonBox::AcceptRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -2,8 +2,6 @@
 
 #include <QDialog>
 
-class QTextBrowser;
-
 // "Open Source Licenses": the libraries Tarno ships with, each with its license and
 // copyright holder, shown inside the window.
 class LicensesDialog : public QDialog {
@@ -18,9 +16,4 @@ public:
     static const QList<Library> &libraries();
 
     explicit LicensesDialog(QWidget *parent = nullptr);
-
-    QTextBrowser *text() const { return m_text; }
-
-private:
-    QTextBrowser *m_text;
 };

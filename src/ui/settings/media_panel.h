@@ -12,8 +12,6 @@ class MediaPanel : public SettingsPanel {
 public:
     explicit MediaPanel(QWidget *parent = nullptr);
 
-    MediaStorageInfo *storageInfo() const { return m_storage; }
-
 protected:
     void build() override;
 

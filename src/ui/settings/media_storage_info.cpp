@@ -77,7 +77,6 @@ void MediaStorageInfo::showEvent(QShowEvent *event) {
         }
         m_progress->hide();
         showRows();
-        Q_EMIT measured();
     });
 }
 

@@ -20,12 +20,8 @@ class MediaStorageInfo : public QWidget {
 public:
     explicit MediaStorageInfo(QWidget *parent = nullptr);
 
-    bool isMeasured() const { return m_usage.has_value(); }
     // The rows shown, as label and size text.
     QList<std::pair<QString, QString>> rows() const;
-
-Q_SIGNALS:
-    void measured();
 
 protected:
     void showEvent(QShowEvent *event) override;
