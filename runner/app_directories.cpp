@@ -9,5 +9,7 @@ QString AppDirectories::downloads() const {
 }
 
 QString AppDirectories::temporary() const {
-    return QDir::tempPath();
+    // The desktop's temporary directory is shared by every program; Tarno's own cache
+    // directory is the one it may empty.
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
 }

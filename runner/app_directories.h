@@ -2,7 +2,8 @@
 
 #include "core/platform/standard_directories.h"
 
-// The data directory chosen at start and the desktop's downloads and temporary directories.
+// The data directory chosen at start, the desktop's downloads directory and Tarno's own
+// cache directory as the temporary one.
 class AppDirectories : public StandardDirectories {
 public:
     explicit AppDirectories(QString dataDirectory) : m_data(std::move(dataDirectory)) {}

@@ -9,7 +9,7 @@
 #include "core/settings/api_config.h"
 #include "ui/common/theme_notifier.h"
 #include "ui/media/media_viewers.h"
-#include "ui/settings/sync_panel.h"
+#include "ui/settings/options_screen.h"
 #include "ui/shell/my_app.h"
 #include "ui/shell/startup.h"
 
@@ -33,7 +33,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
-#include <QScrollArea>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -96,18 +95,6 @@ void readTimeZoneOnce() {
 #endif
 }
 
-// The sync panel in place of the home screen, which waits aside with its state.
-void showSyncPanel(QMainWindow &window, MyApp &app) {
-    QWidget *home = window.takeCentralWidget();
-    home->setParent(&window);
-    home->hide();
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(new SyncPanel(*app.calendar().googleAccount()));
-    window.setCentralWidget(scroll);
-}
-
 }  // namespace
 
 int main(int argc, char *argv[]) {
@@ -147,9 +134,10 @@ int main(int argc, char *argv[]) {
                                           QStringLiteral("en|ko"));
     const QCommandLineOption pageOption(
         QStringLiteral("page"),
-        QStringLiteral("Day page for --screenshot: memos or timeline; or settings:sync, the sync "
-                       "panel, shown at start."),
-        QStringLiteral("memos|timeline|settings:sync"));
+        QStringLiteral("Page for --screenshot: the day's memos or timeline, or the settings "
+                       "screen, optionally at a section (account, sync, media, more, info) "
+                       "with the button of that object name pressed (a dialog opens)."),
+        QStringLiteral("memos|timeline|settings[:section[:button]]"));
     const QCommandLineOption monthOption(
         QStringLiteral("month"), QStringLiteral("Show the calendar as a month for --screenshot."));
     const QCommandLineOption searchOption(
@@ -202,8 +190,17 @@ int main(int argc, char *argv[]) {
         return fail(QStringLiteral("--theme takes light or dark"));
     }
     const QString page = parser.value(pageOption);
-    if (!page.isEmpty() && page != u"memos" && page != u"timeline" && page != u"settings:sync") {
-        return fail(QStringLiteral("--page takes memos, timeline or settings:sync"));
+    std::optional<int> settingsSection;
+    if (page == u"settings") {
+        settingsSection = OptionsScreen::account;
+    } else if (page.startsWith(QStringLiteral("settings:"))) {
+        settingsSection = OptionsScreen::sectionNamed(page.section(u':', 1, 1));
+        if (!settingsSection) {
+            return fail(
+                QStringLiteral("--page settings: takes account, sync, media, more or info"));
+        }
+    } else if (!page.isEmpty() && page != u"memos" && page != u"timeline") {
+        return fail(QStringLiteral("--page takes memos, timeline or settings[:section[:button]]"));
     }
     const QString locale = parser.value(localeOption);
     if (!locale.isEmpty() && locale != u"en" && locale != u"ko") {
@@ -292,8 +289,9 @@ int main(int argc, char *argv[]) {
             return fail(QStringLiteral("--open: no viewer shows %1").arg(absolute));
         }
     }
-    if (page == u"settings:sync") {
-        showSyncPanel(window, *app);
+    // A screenshot opens the settings itself, once the window is drawn.
+    if (settingsSection && !parser.isSet(screenshotOption)) {
+        app->showSettings(*settingsSection);
     }
     if (parser.isSet(testControlOption)) {
         std::fprintf(stderr, "tarno: warning: --test-control lets standard input press buttons\n");
@@ -302,7 +300,8 @@ int main(int argc, char *argv[]) {
     if (parser.isSet(screenshotOption)) {
         Screenshot::takeWhenDrawn(
             &window, parser.value(screenshotOption),
-            {page == u"timeline", parser.isSet(monthOption), parser.value(searchOption), open});
+            {page == u"timeline", parser.isSet(monthOption), parser.value(searchOption), open,
+             settingsSection, page.section(u':', 2, 2)});
     }
     RunningInstance instance(&window);
     if (!instance.listen(instanceSocket)) {

@@ -2,7 +2,9 @@
 
 #include "ui/calendar/calendar_widget.h"
 #include "ui/home/home_screen.h"
+#include "ui/settings/options_screen.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -33,6 +35,18 @@ void Screenshot::takeWhenDrawn(QMainWindow *window, const QString &path, View vi
     }
     if (home && view.open) {
         home->openFullWindow(*view.open);
+    }
+    if (calendar && view.settingsSection) {
+        Q_EMIT calendar->settingsRequested();
+        if (auto *settings = qobject_cast<OptionsScreen *>(window->centralWidget())) {
+            settings->selectSection(*view.settingsSection);
+            QWidget *panel = settings->panel(*view.settingsSection);
+            if (auto *button = panel->findChild<QAbstractButton *>(view.settingsButton);
+                button && !view.settingsButton.isEmpty()) {
+                // Once the screen is laid out, so the dialog centres over it.
+                QTimer::singleShot(0, button, &QAbstractButton::click);
+            }
+        }
     }
     QTimer::singleShot(kSettleMs, window, [window, path] {
         // Dialogs are windows of their own: they are drawn over the window where they sit.

@@ -20,6 +20,10 @@ public:
         QString searchQuery;
         // An attachment shown in its viewer over the window.
         std::optional<SidePanelContent> open = {};
+        // The settings screen at this section (OptionsScreen::Section).
+        std::optional<int> settingsSection = {};
+        // The object name of a button in that section to press, opening its dialog.
+        QString settingsButton = {};
     };
     static void takeWhenDrawn(QMainWindow *window, const QString &path, View view);
     // "1280x800" → 1280 × 800; an invalid size for anything else.

@@ -61,6 +61,16 @@ DevServer::DevServer(QString apiKey, QString googleConsentEmail)
         m_server.route(QStringLiteral("/") + op, QHttpServerRequest::Method::Post,
                        [this, op](const QHttpServerRequest &r) { return registry(op, r); });
     }
+    // The reports received so far, for tests to read back.
+    m_server.route(
+        QStringLiteral("/bug-reports"), QHttpServerRequest::Method::Get,
+        [this](const QHttpServerRequest &r) {
+            if (!sameSecret(r.value(QByteArrayLiteral("X-API-Key")), m_apiKey.toUtf8())) {
+                return jsonError(QStringLiteral("Invalid API key"), Status::Unauthorized);
+            }
+            return QHttpServerResponse(QJsonObject{{QStringLiteral("reports"), m_bugReports}},
+                                       Status::Ok);
+        });
     m_google.addRoutes(m_server);
 }
 

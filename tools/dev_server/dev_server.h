@@ -16,6 +16,7 @@ class QHttpServerResponse;
 //                           /machine/lookup ("key=value" line bodies, used by the bridge)
 //   device registry         POST /tailscale-auth, /devices, /delete-device, /bug-report
 //                           (JSON; "X-API-Key" and a Google ID token checked)
+//                           GET /bug-reports: the reports received, {"reports": [...]}
 //   Google                  sign-in, tokens and a calendar (see fake_google.h)
 class DevServer {
 public:

@@ -1,5 +1,7 @@
 #include "core/l10n/app_localizations_en.h"
 
+#include <array>
+
 QString AppLocalizationsEn::appTitle() const {
     return QStringLiteral("Tarno");
 }
@@ -539,4 +541,290 @@ QString AppLocalizationsEn::accountDisconnected() const {
 }
 QString AppLocalizationsEn::reminderMinutesBefore(int minutes) const {
     return QStringLiteral("%1 min before").arg(minutes);
+}
+
+QString AppLocalizationsEn::settingsTitle() const {
+    return QStringLiteral("Settings");
+}
+QString AppLocalizationsEn::settingsBack() const {
+    return QStringLiteral("Back");
+}
+QString AppLocalizationsEn::settingsAccount() const {
+    return QStringLiteral("Account");
+}
+QString AppLocalizationsEn::settingsSync() const {
+    return QStringLiteral("Sync");
+}
+QString AppLocalizationsEn::settingsMedia() const {
+    return QStringLiteral("Media");
+}
+QString AppLocalizationsEn::settingsMore() const {
+    return QStringLiteral("More");
+}
+QString AppLocalizationsEn::settingsInfo() const {
+    return QStringLiteral("Info");
+}
+QString AppLocalizationsEn::settingsAppVersion() const {
+    return QStringLiteral("App version 1.0.2");
+}
+QString AppLocalizationsEn::settingsCancel() const {
+    return QStringLiteral("Cancel");
+}
+QString AppLocalizationsEn::settingsDelete() const {
+    return QStringLiteral("Delete");
+}
+QString AppLocalizationsEn::settingsClose() const {
+    return QStringLiteral("Close");
+}
+QString AppLocalizationsEn::accountGoogleHeader() const {
+    return QStringLiteral("Google Account");
+}
+QString AppLocalizationsEn::accountConnected() const {
+    return QStringLiteral("Connected");
+}
+QString AppLocalizationsEn::accountGoogleSyncActive() const {
+    return QStringLiteral("Google Calendar sync active");
+}
+QString AppLocalizationsEn::accountAppleHeader() const {
+    return QStringLiteral("Apple Account");
+}
+QString AppLocalizationsEn::accountConnectedWithApple() const {
+    return QStringLiteral("Connected with Apple");
+}
+QString AppLocalizationsEn::accountSignOut() const {
+    return QStringLiteral("Sign out");
+}
+QString AppLocalizationsEn::accountDelete() const {
+    return QStringLiteral("Delete Account");
+}
+QString AppLocalizationsEn::accountDeleteTitle() const {
+    return QStringLiteral("Delete your account?");
+}
+QString AppLocalizationsEn::accountDeleteMessage() const {
+    return QStringLiteral(
+        "Your sign-in information will be removed from this device. Your memos and media files "
+        "will remain on the device.");
+}
+QString AppLocalizationsEn::accountDeleted() const {
+    return QStringLiteral("Account has been deleted");
+}
+QString AppLocalizationsEn::accountSignInGoogle() const {
+    return QStringLiteral("Sign in with Google");
+}
+QString AppLocalizationsEn::accountOr() const {
+    return QStringLiteral("or");
+}
+QString AppLocalizationsEn::accountSignInApple() const {
+    return QStringLiteral("Sign in with Apple");
+}
+QString AppLocalizationsEn::calendarSyncButton() const {
+    return QStringLiteral("Sync Calendar");
+}
+QString AppLocalizationsEn::calendarSyncDone(int added, int updated, int removed) const {
+    return QStringLiteral("Added %1, updated %2, removed %3").arg(added).arg(updated).arg(removed);
+}
+QString AppLocalizationsEn::calendarSyncFailed() const {
+    return QStringLiteral("Calendar sync failed");
+}
+QString AppLocalizationsEn::settingsStoragePath() const {
+    return QStringLiteral("Storage Path");
+}
+QString AppLocalizationsEn::settingsCacheManagement() const {
+    return QStringLiteral("Cache Management");
+}
+QString AppLocalizationsEn::settingsDeleteThumbnailCache() const {
+    return QStringLiteral("Delete thumbnail cache");
+}
+QString AppLocalizationsEn::settingsDeleteThumbnailTitle() const {
+    return QStringLiteral("Delete Thumbnail Cache");
+}
+QString AppLocalizationsEn::settingsDeleteThumbnailMessage() const {
+    return QStringLiteral(
+        "All generated video thumbnails will be deleted.\nThey will be regenerated automatically "
+        "when needed.");
+}
+QString AppLocalizationsEn::settingsThumbnailDeleted() const {
+    return QStringLiteral("Thumbnail cache deleted.");
+}
+QString AppLocalizationsEn::settingsCacheDeleteFailed() const {
+    return QStringLiteral("Failed to delete cache.");
+}
+QString AppLocalizationsEn::settingsLanguage() const {
+    return QStringLiteral("Language");
+}
+QString AppLocalizationsEn::settingsSelectLanguage() const {
+    return QStringLiteral("Select Language");
+}
+QString AppLocalizationsEn::settingsSystemDefault() const {
+    return QStringLiteral("System default");
+}
+QString AppLocalizationsEn::settingsLanguageKorean() const {
+    return QStringLiteral("한국어");
+}
+QString AppLocalizationsEn::settingsLanguageEnglish() const {
+    return QStringLiteral("English");
+}
+QString AppLocalizationsEn::settingsSensitiveHeader() const {
+    return QStringLiteral("Sensitive info detection");
+}
+QString AppLocalizationsEn::sensitiveNationalId() const {
+    return QStringLiteral("National ID");
+}
+QString AppLocalizationsEn::sensitiveCardNumber() const {
+    return QStringLiteral("Card number");
+}
+QString AppLocalizationsEn::sensitiveBankAccount() const {
+    return QStringLiteral("Bank account");
+}
+QString AppLocalizationsEn::sensitivePhone() const {
+    return QStringLiteral("Phone number");
+}
+QString AppLocalizationsEn::sensitiveEmail() const {
+    return QStringLiteral("Email address");
+}
+QString AppLocalizationsEn::settingsSecurity() const {
+    return QStringLiteral("Security");
+}
+QString AppLocalizationsEn::settingsChangePassword() const {
+    return QStringLiteral("Change Password");
+}
+QString AppLocalizationsEn::settingsChangePasswordSubtitle() const {
+    return QStringLiteral("Change your encryption password");
+}
+QString AppLocalizationsEn::settingsSetPasswordSubtitle() const {
+    return QStringLiteral("Set a password to use security features");
+}
+QString AppLocalizationsEn::settingsAppInfo() const {
+    return QStringLiteral("App Info");
+}
+QString AppLocalizationsEn::settingsClearCache() const {
+    return QStringLiteral("Clear app cache");
+}
+QString AppLocalizationsEn::settingsClearCacheSubtitle() const {
+    return QStringLiteral("Delete temporary data");
+}
+QString AppLocalizationsEn::settingsClearCacheMessage() const {
+    return QStringLiteral(
+        "Temporary cache data will be deleted.\nMemos and media files will be preserved.");
+}
+QString AppLocalizationsEn::settingsCacheCleared() const {
+    return QStringLiteral("Cache cleared.");
+}
+QString AppLocalizationsEn::settingsLicenses() const {
+    return QStringLiteral("Open Source Licenses");
+}
+QString AppLocalizationsEn::settingsLicensesSubtitle() const {
+    return QStringLiteral("Library information");
+}
+QString AppLocalizationsEn::settingsLicensesIntro() const {
+    return QStringLiteral("Tarno is built with these libraries, each under its own license.");
+}
+QString AppLocalizationsEn::settingsLegal() const {
+    return QStringLiteral("Legal");
+}
+QString AppLocalizationsEn::settingsPrivacy() const {
+    return QStringLiteral("Privacy Policy");
+}
+QString AppLocalizationsEn::settingsTerms() const {
+    return QStringLiteral("Terms of Service");
+}
+QString AppLocalizationsEn::passwordChangeTitle() const {
+    return QStringLiteral("Change Password");
+}
+QString AppLocalizationsEn::passwordCurrentHint() const {
+    return QStringLiteral("Current password");
+}
+QString AppLocalizationsEn::passwordNewHint() const {
+    return QStringLiteral("New password");
+}
+QString AppLocalizationsEn::passwordConfirmNewHint() const {
+    return QStringLiteral("Confirm new password");
+}
+QString AppLocalizationsEn::passwordSaveButton() const {
+    return QStringLiteral("Save");
+}
+QString AppLocalizationsEn::passwordErrorCurrentIncorrect() const {
+    return QStringLiteral("Current password is incorrect");
+}
+QString AppLocalizationsEn::passwordChanged() const {
+    return QStringLiteral("Password changed successfully");
+}
+QString AppLocalizationsEn::passwordChangeFailed() const {
+    return QStringLiteral("The password could not be changed. Please try again.");
+}
+QString AppLocalizationsEn::settingsFaq() const {
+    return QStringLiteral("FAQ");
+}
+QString AppLocalizationsEn::settingsFaqQuestion(int index) const {
+    static const std::array<QString, kFaqCount> texts = {
+        QStringLiteral("When is the security password needed?"),
+        QStringLiteral("Can I change my password?"),
+        QStringLiteral("What if I forget my password?"),
+        QStringLiteral("Where should I store my password?")};
+    return texts.at(static_cast<std::size_t>(index));
+}
+QString AppLocalizationsEn::settingsFaqAnswer(int index) const {
+    static const std::array<QString, kFaqCount> texts = {
+        QStringLiteral(
+            "After the initial setup, you won't need to enter it again until you switch devices or "
+            "reinstall the app. Encryption and decryption work automatically in the meantime."),
+        QStringLiteral("Yes, you can change it in Settings > More > Security by entering your "
+                       "current password. However, if you've forgotten your password, it cannot be "
+                       "reset. Changing the password re-encrypts all existing encrypted memos, so "
+                       "it may take longer if you have many."),
+        QStringLiteral("Password reset is not possible. If forgotten, there is no way to recover "
+                       "encrypted memos. Please store it separately."),
+        QStringLiteral("Use a password manager app or write it down on paper in a safe place.")};
+    return texts.at(static_cast<std::size_t>(index));
+}
+QString AppLocalizationsEn::settingsUsageGuide() const {
+    return QStringLiteral("Usage Guide");
+}
+QString AppLocalizationsEn::settingsComingSoon() const {
+    return QStringLiteral("Coming soon");
+}
+QString AppLocalizationsEn::settingsReportBug() const {
+    return QStringLiteral("Report a Bug");
+}
+QString AppLocalizationsEn::settingsReportBugSubtitle() const {
+    return QStringLiteral("Let us know if you find any issues");
+}
+QString AppLocalizationsEn::bugIssueType() const {
+    return QStringLiteral("Issue Type");
+}
+QString AppLocalizationsEn::bugTypeCrash() const {
+    return QStringLiteral("App Crash");
+}
+QString AppLocalizationsEn::bugTypeUi() const {
+    return QStringLiteral("UI Issue");
+}
+QString AppLocalizationsEn::bugTypeSync() const {
+    return QStringLiteral("Sync Issue");
+}
+QString AppLocalizationsEn::bugTypeOther() const {
+    return QStringLiteral("Other");
+}
+QString AppLocalizationsEn::bugDescriptionHint() const {
+    return QStringLiteral("What went wrong?");
+}
+QString AppLocalizationsEn::bugStepsHint() const {
+    return QStringLiteral("How can we reproduce this? (optional)");
+}
+QString AppLocalizationsEn::bugAttachScreenshot() const {
+    return QStringLiteral("Attach Screenshot");
+}
+QString AppLocalizationsEn::bugScreenshotAttached() const {
+    return QStringLiteral("Screenshot attached");
+}
+QString AppLocalizationsEn::bugSubmit() const {
+    return QStringLiteral("Submit");
+}
+QString AppLocalizationsEn::bugDescribeIssue() const {
+    return QStringLiteral("Please describe the issue");
+}
+QString AppLocalizationsEn::bugSent() const {
+    return QStringLiteral("Bug report sent. Thank you!");
+}
+QString AppLocalizationsEn::bugSendFailed() const {
+    return QStringLiteral("Failed to send. Please try again later.");
 }

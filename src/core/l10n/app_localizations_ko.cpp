@@ -1,5 +1,7 @@
 #include "core/l10n/app_localizations_ko.h"
 
+#include <array>
+
 QString AppLocalizationsKo::appTitle() const {
     return QStringLiteral("Tarno");
 }
@@ -539,4 +541,287 @@ QString AppLocalizationsKo::accountDisconnected() const {
 }
 QString AppLocalizationsKo::reminderMinutesBefore(int minutes) const {
     return QStringLiteral("%1분 전").arg(minutes);
+}
+
+QString AppLocalizationsKo::settingsTitle() const {
+    return QStringLiteral("설정");
+}
+QString AppLocalizationsKo::settingsBack() const {
+    return QStringLiteral("뒤로");
+}
+QString AppLocalizationsKo::settingsAccount() const {
+    return QStringLiteral("계정");
+}
+QString AppLocalizationsKo::settingsSync() const {
+    return QStringLiteral("동기화");
+}
+QString AppLocalizationsKo::settingsMedia() const {
+    return QStringLiteral("미디어");
+}
+QString AppLocalizationsKo::settingsMore() const {
+    return QStringLiteral("더보기");
+}
+QString AppLocalizationsKo::settingsInfo() const {
+    return QStringLiteral("정보");
+}
+QString AppLocalizationsKo::settingsAppVersion() const {
+    return QStringLiteral("앱 버전 1.0.2");
+}
+QString AppLocalizationsKo::settingsCancel() const {
+    return QStringLiteral("취소");
+}
+QString AppLocalizationsKo::settingsDelete() const {
+    return QStringLiteral("삭제");
+}
+QString AppLocalizationsKo::settingsClose() const {
+    return QStringLiteral("닫기");
+}
+QString AppLocalizationsKo::accountGoogleHeader() const {
+    return QStringLiteral("Google 계정");
+}
+QString AppLocalizationsKo::accountConnected() const {
+    return QStringLiteral("연결됨");
+}
+QString AppLocalizationsKo::accountGoogleSyncActive() const {
+    return QStringLiteral("Google 캘린더 동기화 사용 중");
+}
+QString AppLocalizationsKo::accountAppleHeader() const {
+    return QStringLiteral("Apple 계정");
+}
+QString AppLocalizationsKo::accountConnectedWithApple() const {
+    return QStringLiteral("Apple로 연결됨");
+}
+QString AppLocalizationsKo::accountSignOut() const {
+    return QStringLiteral("로그아웃");
+}
+QString AppLocalizationsKo::accountDelete() const {
+    return QStringLiteral("계정 삭제");
+}
+QString AppLocalizationsKo::accountDeleteTitle() const {
+    return QStringLiteral("계정을 삭제할까요?");
+}
+QString AppLocalizationsKo::accountDeleteMessage() const {
+    return QStringLiteral(
+        "이 기기에서 로그인 정보가 삭제됩니다. 메모와 미디어 파일은 기기에 그대로 남습니다.");
+}
+QString AppLocalizationsKo::accountDeleted() const {
+    return QStringLiteral("계정이 삭제되었습니다");
+}
+QString AppLocalizationsKo::accountSignInGoogle() const {
+    return QStringLiteral("Google로 로그인");
+}
+QString AppLocalizationsKo::accountOr() const {
+    return QStringLiteral("또는");
+}
+QString AppLocalizationsKo::accountSignInApple() const {
+    return QStringLiteral("Apple로 로그인");
+}
+QString AppLocalizationsKo::calendarSyncButton() const {
+    return QStringLiteral("캘린더 동기화");
+}
+QString AppLocalizationsKo::calendarSyncDone(int added, int updated, int removed) const {
+    return QStringLiteral("추가 %1, 업데이트 %2, 삭제 %3").arg(added).arg(updated).arg(removed);
+}
+QString AppLocalizationsKo::calendarSyncFailed() const {
+    return QStringLiteral("캘린더 동기화에 실패했습니다");
+}
+QString AppLocalizationsKo::settingsStoragePath() const {
+    return QStringLiteral("저장 경로");
+}
+QString AppLocalizationsKo::settingsCacheManagement() const {
+    return QStringLiteral("캐시 관리");
+}
+QString AppLocalizationsKo::settingsDeleteThumbnailCache() const {
+    return QStringLiteral("썸네일 캐시 삭제");
+}
+QString AppLocalizationsKo::settingsDeleteThumbnailTitle() const {
+    return QStringLiteral("썸네일 캐시 삭제");
+}
+QString AppLocalizationsKo::settingsDeleteThumbnailMessage() const {
+    return QStringLiteral(
+        "생성된 모든 동영상 썸네일이 삭제됩니다.\n필요할 때 자동으로 다시 생성됩니다.");
+}
+QString AppLocalizationsKo::settingsThumbnailDeleted() const {
+    return QStringLiteral("썸네일 캐시가 삭제되었습니다.");
+}
+QString AppLocalizationsKo::settingsCacheDeleteFailed() const {
+    return QStringLiteral("캐시를 삭제하지 못했습니다.");
+}
+QString AppLocalizationsKo::settingsLanguage() const {
+    return QStringLiteral("언어");
+}
+QString AppLocalizationsKo::settingsSelectLanguage() const {
+    return QStringLiteral("언어 선택");
+}
+QString AppLocalizationsKo::settingsSystemDefault() const {
+    return QStringLiteral("시스템 기본값");
+}
+QString AppLocalizationsKo::settingsLanguageKorean() const {
+    return QStringLiteral("한국어");
+}
+QString AppLocalizationsKo::settingsLanguageEnglish() const {
+    return QStringLiteral("English");
+}
+QString AppLocalizationsKo::settingsSensitiveHeader() const {
+    return QStringLiteral("민감 정보 감지");
+}
+QString AppLocalizationsKo::sensitiveNationalId() const {
+    return QStringLiteral("주민등록번호");
+}
+QString AppLocalizationsKo::sensitiveCardNumber() const {
+    return QStringLiteral("카드 번호");
+}
+QString AppLocalizationsKo::sensitiveBankAccount() const {
+    return QStringLiteral("계좌 번호");
+}
+QString AppLocalizationsKo::sensitivePhone() const {
+    return QStringLiteral("전화번호");
+}
+QString AppLocalizationsKo::sensitiveEmail() const {
+    return QStringLiteral("이메일 주소");
+}
+QString AppLocalizationsKo::settingsSecurity() const {
+    return QStringLiteral("보안");
+}
+QString AppLocalizationsKo::settingsChangePassword() const {
+    return QStringLiteral("비밀번호 변경");
+}
+QString AppLocalizationsKo::settingsChangePasswordSubtitle() const {
+    return QStringLiteral("암호화 비밀번호를 변경합니다");
+}
+QString AppLocalizationsKo::settingsSetPasswordSubtitle() const {
+    return QStringLiteral("보안 기능을 사용하려면 비밀번호를 설정하세요");
+}
+QString AppLocalizationsKo::settingsAppInfo() const {
+    return QStringLiteral("앱 정보");
+}
+QString AppLocalizationsKo::settingsClearCache() const {
+    return QStringLiteral("앱 캐시 삭제");
+}
+QString AppLocalizationsKo::settingsClearCacheSubtitle() const {
+    return QStringLiteral("임시 데이터를 삭제합니다");
+}
+QString AppLocalizationsKo::settingsClearCacheMessage() const {
+    return QStringLiteral("임시 캐시 데이터가 삭제됩니다.\n메모와 미디어 파일은 유지됩니다.");
+}
+QString AppLocalizationsKo::settingsCacheCleared() const {
+    return QStringLiteral("캐시가 삭제되었습니다.");
+}
+QString AppLocalizationsKo::settingsLicenses() const {
+    return QStringLiteral("오픈소스 라이선스");
+}
+QString AppLocalizationsKo::settingsLicensesSubtitle() const {
+    return QStringLiteral("라이브러리 정보");
+}
+QString AppLocalizationsKo::settingsLicensesIntro() const {
+    return QStringLiteral(
+        "Tarno는 다음 라이브러리로 만들어졌으며, 각 라이브러리는 고유한 라이선스를 따릅니다.");
+}
+QString AppLocalizationsKo::settingsLegal() const {
+    return QStringLiteral("법적 고지");
+}
+QString AppLocalizationsKo::settingsPrivacy() const {
+    return QStringLiteral("개인정보 처리방침");
+}
+QString AppLocalizationsKo::settingsTerms() const {
+    return QStringLiteral("서비스 이용약관");
+}
+QString AppLocalizationsKo::passwordChangeTitle() const {
+    return QStringLiteral("비밀번호 변경");
+}
+QString AppLocalizationsKo::passwordCurrentHint() const {
+    return QStringLiteral("현재 비밀번호");
+}
+QString AppLocalizationsKo::passwordNewHint() const {
+    return QStringLiteral("새 비밀번호");
+}
+QString AppLocalizationsKo::passwordConfirmNewHint() const {
+    return QStringLiteral("새 비밀번호 확인");
+}
+QString AppLocalizationsKo::passwordSaveButton() const {
+    return QStringLiteral("저장");
+}
+QString AppLocalizationsKo::passwordErrorCurrentIncorrect() const {
+    return QStringLiteral("현재 비밀번호가 올바르지 않습니다");
+}
+QString AppLocalizationsKo::passwordChanged() const {
+    return QStringLiteral("비밀번호가 변경되었습니다");
+}
+QString AppLocalizationsKo::passwordChangeFailed() const {
+    return QStringLiteral("비밀번호를 변경하지 못했습니다. 다시 시도해 주세요.");
+}
+QString AppLocalizationsKo::settingsFaq() const {
+    return QStringLiteral("자주 묻는 질문");
+}
+QString AppLocalizationsKo::settingsFaqQuestion(int index) const {
+    static const std::array<QString, kFaqCount> texts = {
+        QStringLiteral("보안 비밀번호는 언제 필요한가요?"),
+        QStringLiteral("비밀번호를 변경할 수 있나요?"),
+        QStringLiteral("비밀번호를 잊어버리면 어떻게 되나요?"),
+        QStringLiteral("비밀번호는 어디에 보관해야 하나요?")};
+    return texts.at(static_cast<std::size_t>(index));
+}
+QString AppLocalizationsKo::settingsFaqAnswer(int index) const {
+    static const std::array<QString, kFaqCount> texts = {
+        QStringLiteral("처음 설정한 뒤에는 기기를 바꾸거나 앱을 다시 설치하기 전까지 다시 입력할 "
+                       "필요가 없습니다. 그동안 암호화와 복호화는 자동으로 이루어집니다."),
+        QStringLiteral(
+            "네, 설정 > 더보기 > 보안에서 현재 비밀번호를 입력하여 변경할 수 있습니다. 하지만 "
+            "비밀번호를 잊어버린 경우에는 재설정할 수 없습니다. 비밀번호를 변경하면 기존의 모든 "
+            "암호화된 메모를 다시 암호화하므로, 메모가 많으면 시간이 더 걸릴 수 있습니다."),
+        QStringLiteral("비밀번호는 재설정할 수 없습니다. 잊어버리면 암호화된 메모를 복구할 방법이 "
+                       "없습니다. 비밀번호를 따로 보관해 주세요."),
+        QStringLiteral("비밀번호 관리 앱을 사용하거나 종이에 적어 안전한 곳에 보관하세요.")};
+    return texts.at(static_cast<std::size_t>(index));
+}
+QString AppLocalizationsKo::settingsUsageGuide() const {
+    return QStringLiteral("사용 가이드");
+}
+QString AppLocalizationsKo::settingsComingSoon() const {
+    return QStringLiteral("준비 중입니다");
+}
+QString AppLocalizationsKo::settingsReportBug() const {
+    return QStringLiteral("버그 신고");
+}
+QString AppLocalizationsKo::settingsReportBugSubtitle() const {
+    return QStringLiteral("문제를 발견하면 알려 주세요");
+}
+QString AppLocalizationsKo::bugIssueType() const {
+    return QStringLiteral("문제 유형");
+}
+QString AppLocalizationsKo::bugTypeCrash() const {
+    return QStringLiteral("앱 충돌");
+}
+QString AppLocalizationsKo::bugTypeUi() const {
+    return QStringLiteral("UI 문제");
+}
+QString AppLocalizationsKo::bugTypeSync() const {
+    return QStringLiteral("동기화 문제");
+}
+QString AppLocalizationsKo::bugTypeOther() const {
+    return QStringLiteral("기타");
+}
+QString AppLocalizationsKo::bugDescriptionHint() const {
+    return QStringLiteral("어떤 문제가 있었나요?");
+}
+QString AppLocalizationsKo::bugStepsHint() const {
+    return QStringLiteral("어떻게 하면 재현할 수 있나요? (선택)");
+}
+QString AppLocalizationsKo::bugAttachScreenshot() const {
+    return QStringLiteral("스크린샷 첨부");
+}
+QString AppLocalizationsKo::bugScreenshotAttached() const {
+    return QStringLiteral("스크린샷 첨부됨");
+}
+QString AppLocalizationsKo::bugSubmit() const {
+    return QStringLiteral("보내기");
+}
+QString AppLocalizationsKo::bugDescribeIssue() const {
+    return QStringLiteral("문제를 설명해 주세요");
+}
+QString AppLocalizationsKo::bugSent() const {
+    return QStringLiteral("버그 신고를 보냈습니다. 감사합니다!");
+}
+QString AppLocalizationsKo::bugSendFailed() const {
+    return QStringLiteral("보내지 못했습니다. 잠시 후 다시 시도해 주세요.");
 }

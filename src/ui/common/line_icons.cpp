@@ -236,17 +236,6 @@ QPainterPath pathFor(LineIcons::Kind kind) {
                 p.lineTo(15.5, 11.5);
             }
             break;
-        case K::login:
-            p.moveTo(14, 4);
-            p.lineTo(19, 4);
-            p.lineTo(19, 20);
-            p.lineTo(14, 20);
-            p.moveTo(4, 12);
-            p.lineTo(14, 12);
-            p.moveTo(10, 8);
-            p.lineTo(14, 12);
-            p.lineTo(10, 16);
-            break;
         case K::stop:
             p.addRoundedRect(QRectF(6, 6, 12, 12), 1.5, 1.5);
             break;
@@ -298,6 +287,87 @@ QPainterPath pathFor(LineIcons::Kind kind) {
             p.moveTo(2, 19);
             p.lineTo(13, 19);
             p.addRoundedRect(QRectF(15, 9, 6, 11), 1, 1);
+        case K::person:
+            p.addEllipse(QPointF(12, 8), 4, 4);
+            p.moveTo(4, 21);
+            p.cubicTo(4, 15, 8, 14, 12, 14);
+            p.cubicTo(16, 14, 20, 15, 20, 21);
+            break;
+        case K::info:
+            p.addEllipse(QPointF(12, 12), 9, 9);
+            p.moveTo(12, 11);
+            p.lineTo(12, 17);
+            p.moveTo(12, 7.5);
+            p.lineTo(12, 7.6);
+            break;
+        case K::chevronRight:
+            p.moveTo(9, 5);
+            p.lineTo(16, 12);
+            p.lineTo(9, 19);
+            break;
+        case K::logout:
+        case K::login: {
+            p.moveTo(10, 4);
+            p.lineTo(5, 4);
+            p.lineTo(5, 20);
+            p.lineTo(10, 20);
+            p.moveTo(9, 12);
+            p.lineTo(21, 12);
+            // The arrow points out of the door for logout, into it for login.
+            const qreal tip = kind == K::logout ? 21 : 9;
+            const qreal back = kind == K::logout ? 17 : 13;
+            p.moveTo(back, 8);
+            p.lineTo(tip, 12);
+            p.lineTo(back, 16);
+            break;
+        }
+        case K::language:
+            p.addEllipse(QPointF(12, 12), 9, 9);
+            p.addEllipse(QRectF(8, 3, 8, 18));
+            p.moveTo(3, 12);
+            p.lineTo(21, 12);
+            break;
+        case K::shield:
+            p.moveTo(12, 3);
+            p.lineTo(19, 6);
+            p.lineTo(19, 11);
+            p.cubicTo(19, 16, 16, 19, 12, 21);
+            p.cubicTo(8, 19, 5, 16, 5, 11);
+            p.lineTo(5, 6);
+            p.closeSubpath();
+            break;
+        case K::bug:
+            p.addRoundedRect(QRectF(8, 8, 8, 12), 4, 4);
+            p.moveTo(9, 8);
+            p.arcTo(QRectF(9, 4, 6, 6), 180, -180);
+            for (int y : {10, 14, 18}) {
+                p.moveTo(8, y);
+                p.lineTo(4, y - 1);
+                p.moveTo(16, y);
+                p.lineTo(20, y - 1);
+            }
+            break;
+        case K::check:
+            p.moveTo(5, 12.5);
+            p.lineTo(10, 17.5);
+            p.lineTo(19, 7);
+            break;
+        case K::folder:
+            p.moveTo(3, 6);
+            p.lineTo(9, 6);
+            p.lineTo(11, 8);
+            p.lineTo(21, 8);
+            p.lineTo(21, 19);
+            p.lineTo(3, 19);
+            p.closeSubpath();
+            break;
+        case K::help:
+            p.addEllipse(QPointF(12, 12), 9, 9);
+            p.moveTo(9.5, 9.5);
+            p.arcTo(QRectF(9.5, 7, 5, 5), 180, -240);
+            p.lineTo(12, 14);
+            p.moveTo(12, 17);
+            p.lineTo(12, 17.1);
             break;
         case K::lock:
         case K::brokenImage:

@@ -62,7 +62,17 @@ public:
         laptop,
         desktop,
         computer,
-        devices
+        devices,
+        person,
+        info,
+        chevronRight,
+        logout,
+        language,
+        shield,
+        bug,
+        check,
+        folder,
+        help
     };
 
     static void paint(QPainter &painter, Kind kind, const QRectF &box, const QColor &color);

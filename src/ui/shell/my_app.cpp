@@ -19,6 +19,8 @@
 #include "ui/home/home_screen.h"
 #include "ui/memo_list/memo_list_widget.h"
 #include "ui/search/search_screen.h"
+#include "ui/settings/options_screen.h"
+#include "ui/settings/sync_panel.h"
 #include "ui/shell/app_style.h"
 #include "ui/shell/app_theme.h"
 #include "ui/shell/look_transition.h"
@@ -152,6 +154,9 @@ HomeScreen *MyApp::buildHomeScreen() {
     connect(calendar, &CalendarWidget::refreshRequested, home, &HomeScreen::onRefreshSync);
     connect(calendar, &CalendarWidget::searchRequested, this,
             [this, home] { openSearch(home, QString()); });
+    calendar->setSettingsAvailable(true);
+    connect(calendar, &CalendarWidget::settingsRequested, this,
+            [this, home] { openSettings(home); });
     connect(home, &HomeScreen::selectedDayChanged, calendar, &CalendarWidget::setSelectedDate);
     connect(home, &HomeScreen::spaceTierChanged, calendar, &CalendarWidget::setSpaceTier);
     home->setCalendarWidget(calendar);
@@ -209,33 +214,59 @@ void MyApp::showCalendarEventDialog(HomeScreen *home, const QDate &day) {
     });
 }
 
-void MyApp::openSearch(HomeScreen *home, const QString &initialQuery) {
-    // Search takes the whole window, like a screen pushed over the home screen; the
-    // home screen is kept aside with its state and comes back when search closes.
+std::function<void()> MyApp::showOverHome(HomeScreen *home, QWidget *screen) {
     if (m_window->centralWidget() != home) {
-        return;
+        delete screen;
+        return [] {};
     }
     m_window->takeCentralWidget();
     home->setParent(m_window);  // still owned by the window while it is aside
     home->hide();
-    auto *search = new SearchScreen(initialQuery);
+    m_window->setCentralWidget(screen);
+    screen->setFocus();
     const QPointer<QMainWindow> window = m_window;
-    const auto close = [window, home, search] {
-        if (window && window->centralWidget() == search) {
+    const QPointer<QWidget> shown = screen;
+    return [window, home, shown] {
+        if (window && shown && window->centralWidget() == shown) {
             window->takeCentralWidget();
-            search->deleteLater();
+            shown->deleteLater();
             window->setCentralWidget(home);
             home->show();
         }
     };
+}
+
+void MyApp::openSearch(HomeScreen *home, const QString &initialQuery) {
+    // Search takes the whole window, like a screen pushed over the home screen.
+    if (m_window->centralWidget() != home) {
+        return;
+    }
+    auto *search = new SearchScreen(initialQuery);
+    const auto close = showOverHome(home, search);
     connect(search, &SearchScreen::memoChosen, home,
             [close, home](const DateTime &date, const QString &memoId) {
                 close();
                 home->navigateToMemo(date, memoId);
             });
     connect(search, &SearchScreen::dismissed, home, close);
-    m_window->setCentralWidget(search);
-    search->setFocus();
+}
+
+OptionsScreen *MyApp::openSettings(HomeScreen *home) {
+    if (m_window->centralWidget() != home) {
+        return nullptr;
+    }
+    auto *settings =
+        new OptionsScreen(*m_calendar, *m_apple, new SyncPanel(*m_calendar->googleAccount()));
+    connect(settings, &OptionsScreen::dismissed, home, showOverHome(home, settings));
+    return settings;
+}
+
+void MyApp::showSettings(int section) {
+    if (auto *home = qobject_cast<HomeScreen *>(m_window->centralWidget())) {
+        if (OptionsScreen *settings = openSettings(home)) {
+            settings->selectSection(section);
+        }
+    }
 }
 
 bool MyApp::eventFilter(QObject *watched, QEvent *event) {

@@ -5,10 +5,13 @@
 #include <QPointer>
 #include <QTranslator>
 
+#include <functional>
+
 class AppStyle;
 class AppleSignInService;
 class CalendarSession;
 class HomeScreen;
+class OptionsScreen;
 class QMainWindow;
 
 // The application object: the top-level frame inside the main window. It builds the
@@ -28,6 +31,9 @@ public:
     void show();
     CalendarSession &calendar() { return *m_calendar; }
     AppleSignInService &appleAccount() { return *m_apple; }
+    // Opens the settings screen at `section` (an OptionsScreen::Section) over the home
+    // screen, as its button in the calendar does.
+    void showSettings(int section);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -43,6 +49,11 @@ private:
     // The home screen with its composer, calendar, page tabs and timeline plugged in.
     HomeScreen *buildHomeScreen();
     void openSearch(HomeScreen *home, const QString &initialQuery);
+    OptionsScreen *openSettings(HomeScreen *home);
+    // Puts `screen` over the whole window in place of the home screen, which is kept
+    // aside with its state; the returned call brings the home screen back. Nothing
+    // happens (and the call does nothing) while another screen is shown.
+    std::function<void()> showOverHome(HomeScreen *home, QWidget *screen);
     // One notice for the data files that were salvaged at start-up.
     void tellRepairs(HomeScreen *home);
     void tellNoKeyring();

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ui/settings/settings_panel.h"
+
+class MediaStorageInfo;
+
+// The Media section: the download naming rule, the attachment directories, their
+// sizes and the thumbnail cache.
+class MediaPanel : public SettingsPanel {
+    Q_OBJECT
+
+public:
+    explicit MediaPanel(QWidget *parent = nullptr);
+
+protected:
+    void build() override;
+
+private:
+    void openNamingRuleSheet();
+    void deleteThumbnailCache();
+
+    MediaStorageInfo *m_storage;
+};
