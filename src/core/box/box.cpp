@@ -60,7 +60,7 @@ void cleanUpCompaction(const QString &boxPath, const QString &compactionPath) {
 }  // namespace
 
 qint64 Box::buildIndex(std::vector<BoxParsedFrame> &parsed, BoxFileMap &frames) {
-    // Sorting once and appending at the end of both maps is much cheaper than a tree
+    // Sorting once and appending at the end of the index is much cheaper than a tree
     // search per frame; a stable sort keeps each key's frames in file order.
     std::vector<quint32> order(parsed.size());
     for (quint32 i = 0; i < order.size(); ++i) {
@@ -69,6 +69,7 @@ qint64 Box::buildIndex(std::vector<BoxParsedFrame> &parsed, BoxFileMap &frames) 
     std::stable_sort(order.begin(), order.end(),
                      [&](quint32 a, quint32 b) { return parsed[a].key < parsed[b].key; });
     qint64 deadFrames = 0;
+    frames.reserve(static_cast<qsizetype>(parsed.size()));
     for (size_t i = 0; i < order.size();) {
         size_t end = i;
         bool live = false;
@@ -81,7 +82,7 @@ qint64 Box::buildIndex(std::vector<BoxParsedFrame> &parsed, BoxFileMap &frames) 
         }
         BoxParsedFrame &last = parsed[order[end - 1]];
         if (live) {
-            frames.emplace_hint(frames.end(), last.key, BoxFrameSlot{last.offset, last.length});
+            frames.insert(last.key, BoxFrameSlot{last.offset, last.length});
             m_index.emplace_hint(m_index.end(), std::move(last.key), std::move(*last.value));
         }
         i = end;
