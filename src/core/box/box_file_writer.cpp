@@ -212,12 +212,14 @@ void BoxFileWriter::runAppends(const std::vector<Job *> &jobs, QList<Outcome> &o
     qint64 offset = m_length;
     for (const Frame &frame : frames) {
         if (frame.deletes) {
-            m_deadFrames += m_frames.remove(*frame.key) ? 1 : 0;
-        } else if (const auto it = m_frames.find(*frame.key); it != m_frames.end()) {
-            *it = {offset, frame.length};
-            ++m_deadFrames;
+            m_deadFrames += static_cast<qint64>(m_frames.erase(*frame.key));
         } else {
-            m_frames.insert(*frame.key, BoxFrameSlot{offset, frame.length});
+            auto [it, inserted] =
+                m_frames.try_emplace(*frame.key, BoxFrameSlot{offset, frame.length});
+            if (!inserted) {
+                it->second = {offset, frame.length};
+                ++m_deadFrames;
+            }
         }
         offset += frame.length;
     }
@@ -257,14 +259,13 @@ void BoxFileWriter::compactNow() {
     if (m_fd < 0) {
         throw BoxError(BoxFiles::errnoText(EBADF));
     }
-    // The slots themselves: no entry is added or removed while they are in use.
-    std::vector<BoxFrameSlot *> live;
-    live.reserve(static_cast<size_t>(m_frames.size()));
-    for (BoxFrameSlot &slot : m_frames) {
-        live.push_back(&slot);
+    std::vector<BoxFileMap::iterator> live;
+    live.reserve(m_frames.size());
+    for (auto it = m_frames.begin(); it != m_frames.end(); ++it) {
+        live.push_back(it);
     }
     std::sort(live.begin(), live.end(),
-              [](const BoxFrameSlot *a, const BoxFrameSlot *b) { return a->offset < b->offset; });
+              [](const auto &a, const auto &b) { return a->second.offset < b->second.offset; });
 
     const int out = BoxFiles::createPrivate(m_compactionPath, O_WRONLY | O_TRUNC);
     if (out < 0) {
@@ -283,10 +284,10 @@ void BoxFileWriter::compactNow() {
     };
     std::vector<qint64> newOffsets;
     newOffsets.reserve(live.size());
-    for (const BoxFrameSlot *slot : live) {
+    for (const auto &it : live) {
         newOffsets.push_back(written + buffered);
-        qint64 from = slot->offset;
-        qint64 left = slot->length;
+        qint64 from = it->second.offset;
+        qint64 left = it->second.length;
         while (left > 0) {
             if (buffered == buffer.size()) {
                 flushBuffer();
@@ -321,7 +322,7 @@ void BoxFileWriter::compactNow() {
     m_fd = -1;
     m_fd = BoxFiles::openReadWrite(m_boxPath, false);
     for (size_t i = 0; i < live.size(); ++i) {
-        live[i]->offset = newOffsets[i];
+        live[i]->second.offset = newOffsets[i];
     }
     m_length = written;
     m_deadFrames = 0;

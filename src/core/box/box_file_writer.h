@@ -5,13 +5,13 @@
 #include "core/box/box_value.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -22,9 +22,7 @@ struct BoxFrameSlot {
     qint64 offset = 0;
     quint32 length = 0;
 };
-// A hash, not a tree: it is only looked up by key, and it is a fraction of the memory
-// a box of many small values keeps.
-using BoxFileMap = QHash<BoxKey, BoxFrameSlot>;
+using BoxFileMap = std::map<BoxKey, BoxFrameSlot>;
 
 // One change of a write: a key with its new value, or without one to delete the key.
 struct BoxChange {
