@@ -2,8 +2,9 @@
 // years (set TARNO_BENCH_MEMOS for another count, e.g. 1000000), 2,000 sync tombstones,
 // 3,000 cached link previews and the usual settings. Each launch is
 // `tarno --data-dir DIR --screenshot X.png` under the offscreen platform, from process
-// start to the screenshot of the drawn home screen; the fixed settling wait of the
-// screenshot is in both runs and cancels out.
+// start until the screenshot of the drawn home screen is written (not until the process
+// ends); the fixed settling wait of the screenshot is in both runs and cancels out.
+// CPU times run to the end of the process, closing the journal included.
 //
 //   journal cost = launch with the journal - launch with an empty data directory
 //   floor        = opening the same boxes with the box store alone (in a fresh process)
@@ -26,6 +27,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -122,8 +124,11 @@ struct Run {
     double cpuMs = 1e18;
 };
 
-// Best of kRepeats runs of `program` with `arguments`; stdout of the last one in `out`.
-Run best(const QString &program, const QStringList &arguments, QByteArray *out = nullptr) {
+// Best of kRepeats runs of `program` with `arguments`, timed until the file `awaited`
+// appears when one is given, else until the process ends; stdout of the last run in
+// `out`.
+Run best(const QString &program, const QStringList &arguments, const QString &awaited,
+         QByteArray *out = nullptr) {
     Run best;
     for (int r = 0; r < kRepeats; ++r) {
         QProcess child;
@@ -132,11 +137,25 @@ Run best(const QString &program, const QStringList &arguments, QByteArray *out =
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const double cpuBefore = childrenCpuMs();
+        if (!awaited.isEmpty()) {
+            QFile::remove(awaited);
+        }
         QElapsedTimer timer;
         timer.start();
         child.start(program, arguments);
+        double wall = -1;
+        // Until the file appears, not until the process ends: closing the journal at exit
+        // is no part of the launch.
+        while (!awaited.isEmpty() && !child.waitForFinished(2)) {
+            if (QFileInfo::exists(awaited)) {
+                wall = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+                break;
+            }
+        }
         child.waitForFinished(-1);
-        const double wall = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        if (wall < 0) {
+            wall = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        }
         if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
             std::fprintf(stderr, "launch_bench: %s failed\n", qPrintable(program));
             return {};
@@ -151,9 +170,11 @@ Run best(const QString &program, const QStringList &arguments, QByteArray *out =
 }
 
 Run launch(const QString &dataDir, const QString &shotDir) {
+    const QString shot = shotDir + QStringLiteral("/shot.png");
     return best(QStringLiteral(TARNO_RUNNER),
-                {QStringLiteral("--data-dir"), dataDir, QStringLiteral("--screenshot"),
-                 shotDir + QStringLiteral("/shot.png"), QStringLiteral("--test-credentials")});
+                {QStringLiteral("--data-dir"), dataDir, QStringLiteral("--screenshot"), shot,
+                 QStringLiteral("--test-credentials")},
+                shot);
 }
 
 }  // namespace
@@ -180,7 +201,7 @@ int main(int argc, char **argv) {
     const Run bare = launch(empty.path(), shots.path());
     QByteArray openOut;
     const Run open = best(QCoreApplication::applicationFilePath(),
-                          {QStringLiteral("--measure-open"), full.path()}, &openOut);
+                          {QStringLiteral("--measure-open"), full.path()}, QString(), &openOut);
     const double floorMs = openOut.trimmed().toDouble();
     const Run journal = launch(full.path(), shots.path());
     rusage usage{};
