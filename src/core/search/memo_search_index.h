@@ -28,6 +28,7 @@ public:
     // one is.
     bool indexMore(qsizetype count);
     bool isComplete() const { return m_unindexed.isEmpty(); }
+    qsizetype unindexedCount() const { return m_unindexed.size() - m_nextUnindexed; }
     // The memo `id` now is `record`, or is gone when `record` is absent. Wins over the
     // record of `id` that startReset() gave, indexed yet or not.
     void apply(const QString &id, const std::optional<BoxValue> &record);

@@ -20,7 +20,7 @@ namespace {
 
 // Records folded per step of a build: a few milliseconds, the longest a query waits for
 // the builder.
-constexpr qsizetype kSliceRecords = 4000;
+constexpr qsizetype kSliceRecords = 1000;
 
 // A query answered from a partial index, waiting for the full answer.
 struct Waiting {
@@ -33,7 +33,7 @@ struct Shared {
     // Guards index, building and waiting: one worker brings the index up to date and
     // builds or scans it at a time.
     QMutex indexMutex;
-    MemoSearchIndex index;
+    std::shared_ptr<MemoSearchIndex> index = std::make_shared<MemoSearchIndex>();
     bool building = false;  // a build step is queued or running
     std::vector<Waiting> waiting;
     QMutex pendingMutex;  // guards snapshot and changes
@@ -105,17 +105,21 @@ void catchUp(Shared &shared) {
         changes.swap(shared.changes);
     }
     if (snapshot) {
-        shared.index.startReset(std::move(*snapshot));
+        // A new index, and the old one freed on the side: freeing a large one takes long
+        // enough to hold up the first answer.
+        auto old = std::exchange(shared.index, std::make_shared<MemoSearchIndex>());
+        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
+        shared.index->startReset(std::move(*snapshot));
     }
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
-        shared.index.apply(it.key(), it.value());
+        shared.index->apply(it.key(), it.value());
     }
 }
 
 // With indexMutex held.
 void answerWaiting(Shared &shared) {
     for (Waiting &w : std::exchange(shared.waiting, {})) {
-        w.promise->addResult(shared.index.search(w.query));
+        w.promise->addResult(shared.index->search(w.query));
         w.promise->finish();
     }
 }
@@ -126,7 +130,7 @@ void answerWaiting(Shared &shared) {
 void buildStep(const std::shared_ptr<Shared> &shared) {
     const QMutexLocker indexLocker(&shared->indexMutex);
     catchUp(*shared);
-    if (!shared->index.indexMore(kSliceRecords)) {
+    if (!shared->index->indexMore(kSliceRecords)) {
         QThreadPool::globalInstance()->start([shared] { buildStep(shared); });
         return;
     }
@@ -136,7 +140,7 @@ void buildStep(const std::shared_ptr<Shared> &shared) {
 
 // With indexMutex held.
 void keepBuilding(const std::shared_ptr<Shared> &shared) {
-    if (!shared->building && !shared->index.isComplete()) {
+    if (!shared->building && !shared->index->isComplete()) {
         shared->building = true;
         QThreadPool::globalInstance()->start([shared] { buildStep(shared); });
     }
@@ -159,15 +163,17 @@ QFuture<MemoSearchHits> MemoSearchService::search(const QString &query, Answers 
     QThreadPool::globalInstance()->start([shared = handOver(), query, answers, promise] {
         const QMutexLocker indexLocker(&shared->indexMutex);
         catchUp(*shared);
-        // A small box is indexed within the query's own step.
-        if (shared->index.indexMore(kSliceRecords)) {
+        // A small box is indexed within the query itself; a large one answers at once
+        // from what is indexed, and in full once the builder is done.
+        if (shared->index->unindexedCount() <= kSliceRecords &&
+            shared->index->indexMore(kSliceRecords)) {
             answerWaiting(*shared);
-            promise->addResult(shared->index.search(query));
+            promise->addResult(shared->index->search(query));
             promise->finish();
             return;
         }
         if (answers == Answers::partialFirst) {
-            promise->addResult(shared->index.search(query));
+            promise->addResult(shared->index->search(query));
         }
         shared->waiting.push_back({query, promise});
         keepBuilding(shared);

@@ -192,19 +192,14 @@ TEST_F(MemoSearchServiceTest, search_afterTheBoxIsReopened_startsFromItsMemos) {
 }
 
 // A box large enough that the index takes several steps to build: the first query
-// answers from the part built so far, then in full.
+// answers at once from the part built so far, then in full.
 TEST_F(MemoSearchServiceTest, search_whileTheIndexBuilds_answersPartlyThenInFull) {
-    // Keys come in box order: the "!" needles are indexed in the query's own first step,
-    // the "~" ones only in the last.
     const DateTime at = local(2024, 1, 1);
     QList<std::pair<BoxKey, BoxValue>> batch;
     for (int i = 0; i < 12000; ++i) {
-        const QString prefix = i < 5    ? QStringLiteral("!")
-                               : i < 10 ? QStringLiteral("~")
-                                        : QString();
-        Memo m(prefix + Memo::newId(), at, at.addSecs(i),
-               prefix.isEmpty() ? QStringLiteral("filler") : QStringLiteral("needle %1").arg(i),
-               at);
+        const QString content =
+            i % 1000 == 0 ? QStringLiteral("needle %1").arg(i) : QStringLiteral("filler");
+        const Memo m(Memo::newId(), at, at.addSecs(i), content, at);
         batch.append({m.id, record(m)});
     }
     await(HiveService::getMemoBox().putAll(batch));
@@ -217,7 +212,9 @@ TEST_F(MemoSearchServiceTest, search_whileTheIndexBuilds_answersPartlyThenInFull
         await(search);
         const MemoSearchHits full = search.results().constLast();
         EXPECT_FALSE(full.isPartial());
-        EXPECT_EQ(contents(full).size(), 10);
+        const QStringList found = contents(full);
+        EXPECT_EQ(found.size(), 12);
+        EXPECT_EQ(found.first(), QStringLiteral("needle 11000"));
         if (answers == MemoSearchService::Answers::fullOnly) {
             EXPECT_EQ(search.resultCount(), 1);
             continue;
@@ -225,10 +222,9 @@ TEST_F(MemoSearchServiceTest, search_whileTheIndexBuilds_answersPartlyThenInFull
         ASSERT_EQ(search.resultCount(), 2);
         const MemoSearchHits partial = search.resultAt(0);
         EXPECT_TRUE(partial.isPartial());
-        EXPECT_EQ(contents(partial),
-                  (QStringList{QStringLiteral("needle 4"), QStringLiteral("needle 3"),
-                               QStringLiteral("needle 2"), QStringLiteral("needle 1"),
-                               QStringLiteral("needle 0")}));
+        for (const QString &content : contents(partial)) {
+            EXPECT_TRUE(found.contains(content)) << content.toStdString();
+        }
     }
 }
 
