@@ -25,3 +25,9 @@ BenchJournal::BenchJournal(int count, int days, const QDate &firstDay, quint32 s
 BenchJournal::~BenchJournal() {
     HiveService::close();
 }
+
+int BenchJournal::memoCount(int count) {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("TARNO_BENCH_MEMOS", &ok);
+    return ok && n > 0 ? n : count;
+}

@@ -17,6 +17,10 @@ public:
                  const std::function<void(Memo &, QRandomGenerator &)> &customize = {});
     ~BenchJournal();
 
+    // `count`, or the number of memos in TARNO_BENCH_MEMOS when set: benchmarks run at
+    // another scale (e.g. 1000000) on request.
+    static int memoCount(int count);
+
 private:
     QTemporaryDir m_dir;
 };

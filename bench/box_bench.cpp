@@ -1,8 +1,9 @@
 // Box store figures, as ratios against baselines measured in the same run:
 //   open:  opening a box of 100,000 memos vs reading the file and checking every frame's
-//          CRC (target <= 6); resident memory added by the open vs the file size (<= 4)
+//          CRC (target <= 2.5); resident memory added by the open vs the file size (<= 2)
 //   puts:  10,000 single-memo puts issued back to back, then awaited, vs writing the same
-//          bytes with one append and one fdatasync (target <= 5)
+//          bytes with one append and one fdatasync (target <= 1.5)
+// TARNO_BENCH_MEMOS sets another number of memos for the open (e.g. 1000000).
 // Opening is measured in a fresh child process so that memory freed while building the
 // file cannot hide what the open allocates.
 #include "core/box/box.h"
@@ -30,18 +31,28 @@
 
 namespace {
 
-constexpr int kOpenMemos = 100'000;
+constexpr int kDefaultOpenMemos = 100'000;
 constexpr int kPutMemos = 10'000;
 constexpr int kBuildBatch = 2'000;
 constexpr int kOpenRepeats = 3;
 
 const QString kBoxName = QStringLiteral("memos");
 
+int openMemos() {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("TARNO_BENCH_MEMOS", &ok);
+    return ok && n > 0 ? n : kDefaultOpenMemos;
+}
+
 // CPU time of the calling thread: on a busy machine it shows the work apart from waiting.
-double threadCpuMs() {
+double cpuMs(clockid_t clock) {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double threadCpuMs() {
+    return cpuMs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 qint64 residentKiB() {
@@ -113,6 +124,7 @@ Memo realisticMemo(QRandomGenerator &rng, int n) {
 struct OpenFigures {
     double floorMs = 0;
     double openMs = 0;
+    double openCpuMs = 0;  // of all threads: a large box is decoded on several
     qint64 fileBytes = 0;
     qint64 addedKiB = 0;
 };
@@ -146,18 +158,21 @@ double floorMs(const QString &path, qint64 *bytes) {
     return bad == 0 ? ms : -1;
 }
 
-// Child mode: one open of the box in `dir`, in a fresh heap. Prints "openMs addedKiB".
+// Child mode: one open of the box in `dir`, in a fresh heap. Prints "openMs addedKiB
+// keys cpuMs".
 int measureOpen(const QString &dir) {
     BoxStore store(dir);
     store.registerAdapter(std::make_shared<MemoAdapter>());
     const qint64 before = residentKiB();
+    const double cpuStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     QElapsedTimer timer;
     timer.start();
     Box *box = store.openBox(kBoxName);
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
     const qint64 after = residentKiB();
-    std::printf("%f %lld %lld\n", ms, static_cast<long long>(after - before),
-                static_cast<long long>(box->length()));
+    std::printf("%f %lld %lld %f\n", ms, static_cast<long long>(after - before),
+                static_cast<long long>(box->length()), cpu);
     return 0;
 }
 
@@ -168,7 +183,7 @@ OpenFigures benchOpen(const QString &self) {
         BoxStore store(dir.path());
         store.registerAdapter(std::make_shared<MemoAdapter>());
         Box *box = store.openBox(kBoxName);
-        for (int start = 0; start < kOpenMemos; start += kBuildBatch) {
+        for (int start = 0; start < openMemos(); start += kBuildBatch) {
             QList<std::pair<BoxKey, BoxValue>> batch;
             for (int i = start; i < start + kBuildBatch; ++i) {
                 Memo m = realisticMemo(rng, i);
@@ -188,11 +203,14 @@ OpenFigures benchOpen(const QString &self) {
         child.start(self, {QStringLiteral("--measure-open"), dir.path()});
         child.waitForFinished(-1);
         const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
-        if (parts.size() != 3 || parts[2].toLongLong() != kOpenMemos) {
+        if (parts.size() != 4 || parts[2].toLongLong() != openMemos()) {
             std::fprintf(stderr, "open child failed\n");
             return {};
         }
-        f.openMs = std::min(f.openMs, parts[0].toDouble());
+        if (parts[0].toDouble() < f.openMs) {
+            f.openMs = parts[0].toDouble();
+            f.openCpuMs = parts[3].toDouble();
+        }
         f.addedKiB = r == 0 ? parts[1].toLongLong() : std::min(f.addedKiB, parts[1].toLongLong());
     }
     return f;
@@ -248,7 +266,7 @@ void benchPuts() {
         putsMs, issueMs, issueCpuMs);
     std::printf("  baseline: one append + one fdatasync   %9.1f ms%s\n", baselineMs,
                 ok ? "" : " (failed)");
-    std::printf("  ratio                                  %9.2f   (target <= 5)\n",
+    std::printf("  ratio                                  %9.2f   (target <= 1.5)\n",
                 putsMs / baselineMs);
 }
 
@@ -265,15 +283,16 @@ int main(int argc, char **argv) {
     if (only != QLatin1String("puts")) {
         const OpenFigures open = benchOpen(QCoreApplication::applicationFilePath());
         const double fileMiB = static_cast<double>(open.fileBytes) / (1024.0 * 1024.0);
-        std::printf("open: %d memos, %.1f MiB file (best of %d)\n", kOpenMemos, fileMiB,
+        std::printf("open: %d memos, %.1f MiB file (best of %d)\n", openMemos(), fileMiB,
                     kOpenRepeats);
         std::printf("  floor: read file + CRC of every frame  %9.1f ms\n", open.floorMs);
-        std::printf("  open box                               %9.1f ms\n", open.openMs);
-        std::printf("  ratio                                  %9.2f   (target <= 6)\n",
+        std::printf("  open box                               %9.1f ms (%.1f ms CPU)\n",
+                    open.openMs, open.openCpuMs);
+        std::printf("  ratio                                  %9.2f   (target <= 2.5)\n",
                     open.openMs / open.floorMs);
         std::printf("  resident memory added by the open      %9.1f MiB\n",
                     static_cast<double>(open.addedKiB) / 1024.0);
-        std::printf("  memory / file size                     %9.2f   (target <= 4)\n",
+        std::printf("  memory / file size                     %9.2f   (target <= 2)\n",
                     static_cast<double>(open.addedKiB) / 1024.0 / fileMiB);
     }
     if (only != QLatin1String("open")) {

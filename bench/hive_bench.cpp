@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kMemoCount = 100000;
+const int kMemoCount = BenchJournal::memoCount(100000);
 constexpr int kDays = 1000;
 const QDate kFirstDay(2023, 1, 1);
 

@@ -9,7 +9,10 @@
 // user-interface thread spends in MemoSearchService::search, which must stay far below
 // one 16 ms frame. BM_FirstQuery is the first query after the box was opened: the
 // snapshot of all records ("ui_ms", user-interface thread) and the folding of every text
-// (worker), paid once.
+// (worker), paid once. BM_FirstAnswerAfterOpen is the query a user could make right
+// after start-up, while the index is still being built in the background: "first_ms" is
+// the wait for the first answer (partial while the build goes on; target under 100 ms),
+// the iteration time the wait for the full one.
 #include "core/journal/hive_service.h"
 #include "core/search/memo_search_index.h"
 #include "core/search/memo_search_service.h"
@@ -28,7 +31,7 @@
 
 namespace {
 
-constexpr int kMemoCount = 100000;
+const int kMemoCount = BenchJournal::memoCount(100000);
 constexpr int kDays = 1000;
 const QDate kFirstDay(2023, 1, 1);
 
@@ -129,6 +132,28 @@ void BM_FirstQuery(benchmark::State &state) {
     state.counters["ui_ms"] = uiMs;
 }
 
+void BM_FirstAnswerAfterOpen(benchmark::State &state) {
+    journal();
+    const QString dir = HiveService::directory();
+    double firstMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        HiveService::close();
+        HiveService::init(dir);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        // What start-up does once the window is drawn, then the query at once.
+        MemoSearchService::prepare();
+        QFuture<MemoSearchHits> answers =
+            MemoSearchService::search(queries()[0], MemoSearchService::Answers::partialFirst);
+        benchmark::DoNotOptimize(answers.resultAt(0));
+        firstMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        answers.waitForFinished();
+    }
+    state.counters["first_ms"] = firstMs;
+}
+
 }  // namespace
 
 BENCHMARK(BM_PlainLowerCaseScan)
@@ -160,6 +185,12 @@ BENCHMARK(BM_UiThreadPerQuery)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_FirstQuery)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FirstAnswerAfterOpen)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)

@@ -60,26 +60,55 @@ void cleanUpCompaction(const QString &boxPath, const QString &compactionPath) {
 }  // namespace
 
 qint64 Box::buildIndex(std::vector<BoxParsedFrame> &parsed, BoxFileMap &frames) {
-    // Sorting once and appending at the end of both maps is much cheaper than a tree
-    // search per frame; a stable sort keeps each key's frames in file order.
-    std::vector<quint32> order(parsed.size());
+    // Sorting once and appending at the end of the index is much cheaper than a tree
+    // search per frame in both maps. Each frame is sorted by a prefix of its key that orders as the
+    // key does, so most comparisons touch neither the key nor the frame; ties compare
+    // the keys, then the file order, so each key's frames stay in file order.
+    struct Sorted {
+        quint64 prefix;  // integer keys: the value; text keys: the first 4 UTF-16 units
+        quint32 frame;
+        bool text;
+    };
+    std::vector<Sorted> order(parsed.size());
     for (quint32 i = 0; i < order.size(); ++i) {
-        order[i] = i;
+        const BoxKey &key = parsed[i].key;
+        quint64 prefix = 0;
+        if (key.isInt()) {
+            prefix = key.toInt();
+        } else {
+            const QString &text = key.toString();
+            for (qsizetype u = 0; u < 4; ++u) {
+                prefix = (prefix << 16) | (u < text.size() ? text[u].unicode() : 0u);
+            }
+        }
+        order[i] = {prefix, i, !key.isInt()};
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](quint32 a, quint32 b) { return parsed[a].key < parsed[b].key; });
+    std::sort(order.begin(), order.end(), [&](const Sorted &a, const Sorted &b) {
+        if (a.text != b.text) {
+            return b.text;
+        }
+        if (a.prefix != b.prefix) {
+            return a.prefix < b.prefix;
+        }
+        if (const auto c = parsed[a.frame].key <=> parsed[b.frame].key; c != 0) {
+            return c < 0;
+        }
+        return a.frame < b.frame;
+    });
     qint64 deadFrames = 0;
     for (size_t i = 0; i < order.size();) {
         size_t end = i;
         bool live = false;
-        while (end < order.size() && parsed[order[end]].key == parsed[order[i]].key) {
-            const bool puts = parsed[order[end]].value.has_value();
+        while (end < order.size() && order[end].prefix == order[i].prefix &&
+               order[end].text == order[i].text &&
+               parsed[order[end].frame].key == parsed[order[i].frame].key) {
+            const bool puts = parsed[order[end].frame].value.has_value();
             // A replacement or a deletion of a live key leaves a dead frame behind.
             deadFrames += live ? 1 : 0;
             live = puts;
             ++end;
         }
-        BoxParsedFrame &last = parsed[order[end - 1]];
+        BoxParsedFrame &last = parsed[order[end - 1].frame];
         if (live) {
             frames.emplace_hint(frames.end(), last.key, BoxFrameSlot{last.offset, last.length});
             m_index.emplace_hint(m_index.end(), std::move(last.key), std::move(*last.value));

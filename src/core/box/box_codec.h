@@ -17,7 +17,8 @@ class BoxReader;
 class BoxWriter;
 
 // Encodes and decodes the values of one registered record type. Its values travel as
-// type byte 32 + typeId followed by the adapter's own layout.
+// type byte 32 + typeId followed by the adapter's own layout. Both run off the box's
+// thread, and read() on several threads at once while a large box opens.
 class BoxTypeAdapter {
 public:
     virtual ~BoxTypeAdapter() = default;

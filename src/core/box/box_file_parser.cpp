@@ -5,6 +5,20 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Files from this size on are checked and decoded on several threads; below it,
+// starting threads costs more than it saves.
+constexpr qsizetype kParallelMinBytes = 1 << 20;
+constexpr unsigned kMaxParseThreads = 4;
+
+}  // namespace
+
 using namespace BoxFormat;
 
 qint64 BoxFileParser::Report::skippedBytes() const {
@@ -45,10 +59,99 @@ qint64 BoxFileParser::findNextFrame(QByteArrayView data, qint64 from) {
     return -1;
 }
 
+BoxParsedFrame BoxFileParser::decodeFrame(QByteArrayView data, qint64 offset,
+                                          quint32 length) const {
+    BoxReader reader(data.data() + offset + kLengthBytes, length - kMinFrameBytes, m_registry);
+    BoxParsedFrame frame;
+    frame.offset = offset;
+    frame.length = length;
+    frame.key = reader.readKey();
+    if (reader.remaining() > 0) {
+        frame.value = reader.readValue();
+    }
+    return frame;
+}
+
+qint64 BoxFileParser::parseChain(QByteArrayView data,
+                                 const std::function<void(BoxParsedFrame &&)> &onFrame,
+                                 Report &report) const {
+    const unsigned threads =
+        std::min(kMaxParseThreads, std::max(1u, std::thread::hardware_concurrency()));
+    if (threads < 2 || data.size() < kParallelMinBytes) {
+        return 0;
+    }
+    // Where frames start if every length is right; checked below, frame by frame.
+    std::vector<qint64> starts;
+    qint64 chainEnd = 0;
+    while (data.size() - chainEnd >= kLengthBytes) {
+        const quint32 length = qFromLittleEndian<quint32>(data.data() + chainEnd);
+        if (length < kMinFrameBytes || length > data.size() - chainEnd) {
+            break;
+        }
+        starts.push_back(chainEnd);
+        chainEnd += length;
+    }
+    struct Part {
+        size_t first = 0;
+        size_t end = 0;
+        std::vector<BoxParsedFrame> frames;
+        qint64 stoppedAt = -1;  // the first frame that is damaged or cannot be decoded
+    };
+    std::vector<Part> parts(threads);
+    for (size_t i = 0; i < threads; ++i) {
+        parts[i].first = starts.size() * i / threads;
+        parts[i].end = starts.size() * (i + 1) / threads;
+    }
+    const auto decodePart = [&](Part &part) {
+        part.frames.reserve(part.end - part.first);
+        for (size_t i = part.first; i < part.end; ++i) {
+            const qint64 offset = starts[i];
+            // From a damaged frame or one that cannot be decoded, the file is parsed one
+            // frame at a time, which repairs or throws as it should.
+            const quint32 length = intactFrameLength(data, offset);
+            if (length == 0) {
+                part.stoppedAt = offset;
+                return;
+            }
+            try {
+                part.frames.push_back(decodeFrame(data, offset, length));
+            } catch (...) {
+                part.stoppedAt = offset;
+                return;
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    std::vector<Part *> here{&parts[0]};
+    for (size_t i = 1; i < threads; ++i) {
+        try {
+            workers.emplace_back(decodePart, std::ref(parts[i]));
+        } catch (const std::system_error &) {
+            here.push_back(&parts[i]);  // no thread to be had: this one does it
+        }
+    }
+    for (Part *part : here) {
+        decodePart(*part);
+    }
+    for (std::thread &worker : workers) {
+        worker.join();
+    }
+    for (Part &part : parts) {
+        for (BoxParsedFrame &frame : part.frames) {
+            onFrame(std::move(frame));
+            ++report.frameCount;
+        }
+        if (part.stoppedAt >= 0) {
+            return part.stoppedAt;
+        }
+    }
+    return chainEnd;
+}
+
 BoxFileParser::Report BoxFileParser::parse(
     QByteArrayView data, const std::function<void(BoxParsedFrame &&)> &onFrame) const {
     Report report;
-    qint64 pos = 0;
+    qint64 pos = parseChain(data, onFrame, report);
     while (pos < data.size()) {
         const quint32 length = intactFrameLength(data, pos);
         if (length == 0) {
@@ -61,15 +164,7 @@ BoxFileParser::Report BoxFileParser::parse(
             pos = next;
             continue;
         }
-        BoxReader reader(data.data() + pos + kLengthBytes, length - kMinFrameBytes, m_registry);
-        BoxParsedFrame frame;
-        frame.offset = pos;
-        frame.length = length;
-        frame.key = reader.readKey();
-        if (reader.remaining() > 0) {
-            frame.value = reader.readValue();
-        }
-        onFrame(std::move(frame));
+        onFrame(decodeFrame(data, pos, length));
         ++report.frameCount;
         pos += length;
     }

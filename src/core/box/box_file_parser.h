@@ -42,6 +42,8 @@ public:
     // Delivers every intact frame in file order. After a damaged frame, parsing goes on
     // at the next offset that holds a frame with a plausible length and a correct
     // checksum. Throws BoxError when a frame with a correct checksum cannot be decoded.
+    // A large file is checked and decoded on several threads (the registry's adapters
+    // must allow that); `onFrame` is called on the calling thread.
     Report parse(QByteArrayView data, const std::function<void(BoxParsedFrame &&)> &onFrame) const;
 
     // The length of the intact frame at `offset`, or 0 when there is none.
@@ -49,6 +51,12 @@ public:
 
 private:
     static qint64 findNextFrame(QByteArrayView data, qint64 from);
+    BoxParsedFrame decodeFrame(QByteArrayView data, qint64 offset, quint32 length) const;
+    // Checks and decodes, on several threads, the frames that the length fields chain
+    // together from offset 0, and delivers them up to the first that is damaged or
+    // cannot be decoded. Returns where one-by-one parsing must go on.
+    qint64 parseChain(QByteArrayView data, const std::function<void(BoxParsedFrame &&)> &onFrame,
+                      Report &report) const;
 
     const BoxAdapterRegistry *m_registry;
 };

@@ -3,6 +3,7 @@
 #include "core/box/box.h"
 #include "core/box/box_error.h"
 #include "core/box/box_store.h"
+#include "core/journal/local_days.h"
 #include "core/journal/memo_adapter.h"
 #include "core/journal/memo_change_notifier.h"
 #include "core/settings/settings_box.h"
@@ -19,17 +20,19 @@ namespace {
 constexpr qint64 kTombstoneLifetimeSecs = 30LL * 24 * 60 * 60;
 
 // The stored memos of each calendar day, so a day view neither scans the whole box nor
-// looks each memo up in it (nor works out each memo's local day again, which asks the
-// C library for the time zone every time). Every write goes through this service and
-// updates the index with the box; a failed write marks it stale so it is rebuilt from
+// looks each memo up in it; local days come from LocalDays, which asks the C library for
+// the time zone once per offset change rather than once per memo. Every write goes through this
+// service and updates the index with the box; a failed write marks it stale so it is rebuilt from
 // the box on the next lookup.
 class DayIndex {
 public:
     void rebuild(const Box &box) {
         m_days.clear();
+        // Afresh, so that a change of the system time zone between opens is seen.
+        m_localDays = LocalDays();
         for (const auto &[key, value] : box.entries()) {
             if (const Memo *memo = value.recordAs<Memo>()) {
-                m_days[memo->date.date()].insert(memo->id, value);
+                m_days[m_localDays.dayOf(memo->date)].append(value);
             }
         }
         m_stale = false;
@@ -38,12 +41,15 @@ public:
     bool isStale() const { return m_stale; }
     // `stored` is the value the box holds for `memo`.
     void add(const Memo &memo, const BoxValue &stored) {
-        m_days[memo.date.date()].insert(memo.id, stored);
+        m_days[m_localDays.dayOf(memo.date)].append(stored);
     }
     void remove(const Memo &memo) {
-        auto it = m_days.find(memo.date.date());
+        auto it = m_days.find(m_localDays.dayOf(memo.date));
         if (it != m_days.end()) {
-            it->remove(memo.id);
+            it->removeIf([&memo](const BoxValue &value) {
+                const Memo *stored = value.recordAs<Memo>();
+                return stored != nullptr && stored->id == memo.id;
+            });
             if (it->isEmpty()) {
                 m_days.erase(it);
             }
@@ -67,7 +73,10 @@ public:
     void clear() { m_days.clear(); }
 
 private:
-    QHash<QDate, QHash<QString, BoxValue>> m_days;
+    // A day holds a few dozen memos at most, so a list is searched for one; it holds the
+    // stored values at a fraction of a hash's memory.
+    QHash<QDate, QList<BoxValue>> m_days;
+    LocalDays m_localDays;
     bool m_stale = true;
 };
 

@@ -7,8 +7,12 @@
 
 // The memos a search found, in result order. Holds the stored memo records themselves,
 // which are immutable and shared, so a result of many memos copies none of them.
+// A partial result comes from an index still being built: more memos may match.
 class MemoSearchHits {
 public:
+    bool isPartial() const { return m_partial; }
+    void setPartial(bool partial) { m_partial = partial; }
+
     // `record` holds a Memo.
     void append(const BoxValue &record) { m_records.append(record); }
     void reserve(qsizetype size) { m_records.reserve(size); }
@@ -19,4 +23,5 @@ public:
 
 private:
     QList<BoxValue> m_records;
+    bool m_partial = false;
 };

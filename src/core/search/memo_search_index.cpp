@@ -39,10 +39,16 @@ const std::array<char16_t, 1 << 16> &lowerTable() {
 }  // namespace
 
 void MemoSearchIndex::reset(const QList<BoxValue> &records) {
+    startReset(records);
+    indexMore(records.size());
+}
+
+void MemoSearchIndex::startReset(QList<BoxValue> records) {
     m_text.clear();
     m_entries.clear();
     m_byId.clear();
     m_deadChars = 0;
+    m_appliedWhileBuilding.clear();
     std::fill(m_counts.begin(), m_counts.end(), 0);
     qsizetype chars = 0;
     for (const BoxValue &record : records) {
@@ -53,12 +59,32 @@ void MemoSearchIndex::reset(const QList<BoxValue> &records) {
     m_text.reserve(chars);
     m_entries.reserve(static_cast<size_t>(records.size()));
     m_byId.reserve(records.size());
-    for (const BoxValue &record : records) {
-        append(record);
+    m_unindexed = std::move(records);
+    m_nextUnindexed = 0;
+}
+
+bool MemoSearchIndex::indexMore(qsizetype count) {
+    const qsizetype end = std::min(m_unindexed.size(), m_nextUnindexed + count);
+    for (; m_nextUnindexed < end; ++m_nextUnindexed) {
+        const BoxValue &record = m_unindexed[m_nextUnindexed];
+        const Memo *memo = record.recordAs<Memo>();
+        if (memo != nullptr && !m_appliedWhileBuilding.contains(memo->id)) {
+            append(record);
+        }
     }
+    if (m_nextUnindexed < m_unindexed.size()) {
+        return false;
+    }
+    m_unindexed = QList<BoxValue>();
+    m_nextUnindexed = 0;
+    m_appliedWhileBuilding = QSet<QString>();
+    return true;
 }
 
 void MemoSearchIndex::apply(const QString &id, const std::optional<BoxValue> &record) {
+    if (!isComplete()) {
+        m_appliedWhileBuilding.insert(id);
+    }
     remove(id);
     if (record) {
         append(*record);
@@ -71,7 +97,7 @@ void MemoSearchIndex::append(const BoxValue &record) {
     if (memo == nullptr) {
         return;
     }
-    Entry entry{record, m_text.size(), 0, memo->date.date().toJulianDay(),
+    Entry entry{record, m_text.size(), 0, m_localDays.dayOf(memo->date).toJulianDay(),
                 memo->timestamp.microsSinceEpoch()};
     fold(SecuredMarkers::searchable(memo->content));
     entry.length = m_text.size() - entry.start;
@@ -186,6 +212,7 @@ MemoSearchHits MemoSearchIndex::search(const QString &query) const {
     std::stable_sort(found.begin(), found.end(), [](const Hit &a, const Hit &b) {
         return a.day != b.day ? a.day > b.day : a.time > b.time;
     });
+    hits.setPartial(!isComplete());
     hits.reserve(static_cast<qsizetype>(found.size()));
     for (const Hit &hit : found) {
         hits.append(hit.entry->record);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/box/box_value.h"
+#include "core/journal/local_days.h"
 #include "core/search/memo_search_hits.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -13,16 +15,27 @@
 // The lower-cased texts of all memos in one contiguous buffer, kept up to date memo by
 // memo, so that a query is a single scan of folded text. It holds the stored memo
 // records it was given (immutable and shared), so it can live on a worker thread while
-// the user-interface thread goes on changing the box. Not safe for concurrent use.
+// the user-interface thread goes on changing the box. It can be built a slice at a
+// time, answering from the part built so far meanwhile. Not safe for concurrent use.
 class MemoSearchIndex {
 public:
     // Replaces the whole index with `records`, every record of the memo box.
     void reset(const QList<BoxValue> &records);
-    // The memo `id` now is `record`, or is gone when `record` is absent.
+    // Starts over from `records`, every record of the memo box, indexing none of them
+    // yet: indexMore() does, and search() sees only what it has indexed.
+    void startReset(QList<BoxValue> records);
+    // Indexes up to `count` more of the records given to startReset(); true once every
+    // one is.
+    bool indexMore(qsizetype count);
+    bool isComplete() const { return m_unindexed.isEmpty(); }
+    qsizetype unindexedCount() const { return m_unindexed.size() - m_nextUnindexed; }
+    // The memo `id` now is `record`, or is gone when `record` is absent. Wins over the
+    // record of `id` that startReset() gave, indexed yet or not.
     void apply(const QString &id, const std::optional<BoxValue> &record);
 
     // The memos whose content contains `query` under QString::toLower folding, newest
-    // date first and, within a day, newest timestamp first. Empty for an empty query.
+    // date first and, within a day, newest timestamp first. Empty for an empty query;
+    // partial while the index is incomplete.
     MemoSearchHits search(const QString &query) const;
 
     // Memos indexed.
@@ -43,6 +56,13 @@ private:
     void remove(const QString &id);
     // Drops the text of memos that are gone once it outweighs the live text.
     void compactIfSparse();
+
+    // Records given to startReset() from m_nextUnindexed on are not indexed yet; memos
+    // changed through apply() since then are skipped there.
+    QList<BoxValue> m_unindexed;
+    qsizetype m_nextUnindexed = 0;
+    QSet<QString> m_appliedWhileBuilding;
+    LocalDays m_localDays;
 
     QString m_text;
     // In buffer order: entry i's text is m_text[start, start + length), and the next

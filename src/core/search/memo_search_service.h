@@ -6,16 +6,26 @@
 #include <QString>
 
 // Memo search for the search screen. Queries run on a worker thread over an index of
-// folded memo texts (MemoSearchIndex) that is built on the first query and from then on
-// follows every change of the memo box (HiveService::memoChanges), so a query costs the
+// folded memo texts (MemoSearchIndex) that is built in slices on worker threads, from
+// start-up (prepare()) or else from the first query, and from then on follows every
+// change of the memo box (HiveService::memoChanges), so a query costs the
 // user-interface thread no more than handing over the changes since the previous one.
 class MemoSearchService {
 public:
+    enum class Answers {
+        // One result: the full answer.
+        fullOnly,
+        // While the index is still being built, first the memos found in the part built
+        // so far (MemoSearchHits::isPartial), then the full answer as the last result.
+        partialFirst,
+    };
+
     // The memos whose content contains `query`, ordered as MemoSearchIndex::search
     // orders them. User-interface thread only, like HiveService; the first query of an
-    // opened box takes a snapshot of its records here.
-    static QFuture<MemoSearchHits> search(const QString &query);
-    // Brings the index up to date on a worker thread ahead of the first query, so that
-    // its answer does not wait for every text to be folded. User-interface thread only.
+    // opened box takes a snapshot of its records here unless prepare() did.
+    static QFuture<MemoSearchHits> search(const QString &query,
+                                          Answers answers = Answers::fullOnly);
+    // Starts building the index on worker threads ahead of the first query, so that its
+    // answer does not wait for every text to be folded. User-interface thread only.
     static void prepare();
 };

@@ -1,13 +1,12 @@
 #include "ui/search/search_screen.h"
 
-#include "core/common/when_finished.h"
-
 #include "core/l10n/app_localizations.h"
 #include "core/search/memo_search_service.h"
 #include "ui/common/line_icons.h"
 #include "ui/search/search_result_delegate.h"
 #include "ui/search/search_result_model.h"
 
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -167,13 +166,20 @@ void SearchScreen::performSearch(const QString &query) {
         return;
     }
     Q_EMIT searchStarted(query);
-    whenFinished(MemoSearchService::search(query), this,
-                 [this, generation, query](const QFuture<MemoSearchHits> &hits) {
-                     // A newer query has started (or the field was cleared): its answer wins.
-                     if (generation == m_generation) {
-                         showResults(query, hits.result());
-                     }
-                 });
+    // Just after start-up the index may still be building: its first answer then holds
+    // the memos found so far, and the full one follows.
+    auto *answers = new QFutureWatcher<MemoSearchHits>(this);
+    connect(answers, &QFutureWatcherBase::resultReadyAt, this,
+            [this, answers, generation, query](int index) {
+                const MemoSearchHits hits = answers->resultAt(index);
+                // A newer query has started (or the field was cleared): its answer wins.
+                // A partial answer that found nothing says nothing yet.
+                if (generation == m_generation && !(hits.isPartial() && hits.isEmpty())) {
+                    showResults(query, hits);
+                }
+            });
+    connect(answers, &QFutureWatcherBase::finished, answers, &QObject::deleteLater);
+    answers->setFuture(MemoSearchService::search(query, MemoSearchService::Answers::partialFirst));
 }
 
 void SearchScreen::showResults(const QString &query, const MemoSearchHits &memos) {

@@ -7,6 +7,7 @@
 #include "core/l10n/locale_notifier.h"
 #include "core/link_preview/link_preview_service.h"
 #include "core/platform/path_service.h"
+#include "core/search/memo_search_service.h"
 #include "core/security/security_service.h"
 #include "core/settings/app_settings.h"
 #include "core/sync/sync_service.h"
@@ -19,7 +20,55 @@
 #include "ui/shell/app_theme.h"
 #include "ui/shell/my_app.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Longest wait for the first paint: a window that is never drawn (started hidden, no
+// display attached) still gets its background start-up.
+constexpr int kFirstPaintWaitMs = 3000;
+
+// Runs a task once, on the event loop's next turn after the first paint of a window, so
+// that the window is on screen before background work competes with it for the CPU.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget *window, std::function<void()> task)
+        : QObject(window), m_window(window), m_task(std::move(task)) {
+        // Any widget of the window may be the first one painted.
+        qApp->installEventFilter(this);
+        QTimer::singleShot(kFirstPaintWaitMs, this, &AfterFirstPaint::run);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->window() == m_window) {
+            qApp->removeEventFilter(this);
+            // Queued: the paint still has to reach the screen.
+            QMetaObject::invokeMethod(this, &AfterFirstPaint::run, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void run() {
+        qApp->removeEventFilter(this);
+        if (m_task) {
+            std::exchange(m_task, nullptr)();
+        }
+        deleteLater();
+    }
+
+    QWidget *m_window;
+    std::function<void()> m_task;
+};
+
+}  // namespace
 
 MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
     themeNotifier().setPlatformDark(platformAppearanceIsDark());
@@ -42,13 +91,17 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
     auto *app = new MyApp(window);
     app->show();
 
-    // Background start-up: none of these is awaited, and their failures stay out of
-    // the user's way.
-    app->calendar().googleCalendar().signInSilently();
-    app->appleAccount().restoreSession();
-    LinkPreviewService::init();
-    if (TailscaleService::isBound() && AppSettings::getTailscaleEnabled()) {
-        TailnetStartup::run();
-    }
+    // Background start-up, once the window is drawn: none of these is awaited, and their
+    // failures stay out of the user's way. The search index is built ahead of the first
+    // query.
+    new AfterFirstPaint(window, [app] {
+        app->calendar().googleCalendar().signInSilently();
+        app->appleAccount().restoreSession();
+        LinkPreviewService::init();
+        if (TailscaleService::isBound() && AppSettings::getTailscaleEnabled()) {
+            TailnetStartup::run();
+        }
+        MemoSearchService::prepare();
+    });
     return app;
 }

@@ -237,6 +237,82 @@ INSTANTIATE_TEST_SUITE_P(
                         "Not enough bytes available."}),
     [](const auto &info) { return std::string(info.param.name); });
 
+enum class Damage { badChecksum, badLength, undecodable, tornTail };
+
+struct LargeDamageCase {
+    const char *name;
+    Damage damage;
+    int frame;  // the damaged one
+};
+
+class BoxLargeDamage : public BoxTest, public testing::WithParamInterface<LargeDamageCase> {};
+
+// Large enough that its frames are checked and decoded on several threads: damage in
+// any part of it is met exactly as in a small file.
+TEST_P(BoxLargeDamage, openBox_largeFile_damageInAnyPart_metAsInASmallFile) {
+    constexpr int kFrames = 4000;  // about 1.3 MB
+    const auto keyOf = [](int i) { return QStringLiteral("k%1").arg(i, 5, 10, QLatin1Char('0')); };
+    const LargeDamageCase &c = GetParam();
+    QByteArray file;
+    QList<BoxKey> expected;
+    qsizetype goodBytes = 0;  // before the damaged frame
+    for (int i = 0; i < kFrames; ++i) {
+        const QString key = keyOf(i);
+        QByteArray frame = valueFrame(key, QString(300, QChar(u'a' + i % 26)));
+        if (i == c.frame) {
+            goodBytes = file.size();
+            switch (c.damage) {
+                case Damage::badChecksum:
+                    frame[frame.size() - 1] = static_cast<char>(frame.back() ^ 0x5a);
+                    break;
+                case Damage::badLength:
+                    frame[3] = '\x7f';
+                    break;
+                case Damage::undecodable:
+                    frame = rawFrame(textKey(key.toUtf8()) + "\x0d");
+                    break;
+                case Damage::tornTail:
+                    frame = frame.left(frame.size() / 2);
+                    break;
+            }
+            file += frame;
+            if (c.damage == Damage::tornTail) {
+                break;
+            }
+            continue;
+        }
+        file += frame;
+        expected.append(key);
+    }
+    writeFile(boxPath(), file);
+    if (c.damage == Damage::undecodable) {
+        EXPECT_EQ(errorOf([&] { open(); }),
+                  QStringLiteral(
+                      "Cannot read, unknown typeId: 13. Did you forget to register an adapter?"));
+        EXPECT_EQ(readFile(boxPath()), file);
+        return;
+    }
+    Box *box = open();
+    EXPECT_EQ(box->keys(), expected);
+    ASSERT_TRUE(c.damage == Damage::tornTail || box->repair().has_value());
+    if (c.damage == Damage::tornTail) {
+        EXPECT_TRUE(g_messages.contains(QStringLiteral("Recovering corrupted box.")));
+        EXPECT_EQ(readFile(boxPath()).size(), goodBytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoxLargeDamage,
+    testing::Values(LargeDamageCase{"badChecksumEarly", Damage::badChecksum, 10},
+                    LargeDamageCase{"badChecksumMiddle", Damage::badChecksum, 2100},
+                    LargeDamageCase{"badChecksumLate", Damage::badChecksum, 3990},
+                    LargeDamageCase{"badLengthEarly", Damage::badLength, 10},
+                    LargeDamageCase{"badLengthLate", Damage::badLength, 3990},
+                    LargeDamageCase{"undecodableEarly", Damage::undecodable, 10},
+                    LargeDamageCase{"undecodableLate", Damage::undecodable, 3990},
+                    LargeDamageCase{"tornTail", Damage::tornTail, 3999}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 struct CompactionCase {
     const char *name;
     int overwritesBeforeReopen;

@@ -2,6 +2,7 @@
 #include "core/search/memo_search_index.h"
 #include "core/search/memo_search_service.h"
 
+#include "core/box/box.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/memo_adapter.h"
 #include "core/platform/platform_plugins.h"
@@ -188,6 +189,76 @@ TEST_F(MemoSearchServiceTest, search_afterTheBoxIsReopened_startsFromItsMemos) {
     HiveService::close();
     HiveService::init(dir.path());
     EXPECT_EQ(find(QStringLiteral("notes")), QStringList{QStringLiteral("kept notes")});
+}
+
+// A box large enough that the index takes several steps to build: the first query
+// answers at once from the part built so far, then in full.
+TEST_F(MemoSearchServiceTest, search_whileTheIndexBuilds_answersPartlyThenInFull) {
+    const DateTime at = local(2024, 1, 1);
+    QList<std::pair<BoxKey, BoxValue>> batch;
+    for (int i = 0; i < 12000; ++i) {
+        const QString content =
+            i % 1000 == 0 ? QStringLiteral("needle %1").arg(i) : QStringLiteral("filler");
+        const Memo m(Memo::newId(), at, at.addSecs(i), content, at);
+        batch.append({m.id, record(m)});
+    }
+    await(HiveService::getMemoBox().putAll(batch));
+    for (const auto answers :
+         {MemoSearchService::Answers::partialFirst, MemoSearchService::Answers::fullOnly}) {
+        HiveService::close();
+        HiveService::init(dir.path());
+        QFuture<MemoSearchHits> search =
+            MemoSearchService::search(QStringLiteral("NEEDLE"), answers);
+        await(search);
+        const MemoSearchHits full = search.results().constLast();
+        EXPECT_FALSE(full.isPartial());
+        const QStringList found = contents(full);
+        EXPECT_EQ(found.size(), 12);
+        EXPECT_EQ(found.first(), QStringLiteral("needle 11000"));
+        if (answers == MemoSearchService::Answers::fullOnly) {
+            EXPECT_EQ(search.resultCount(), 1);
+            continue;
+        }
+        ASSERT_EQ(search.resultCount(), 2);
+        const MemoSearchHits partial = search.resultAt(0);
+        EXPECT_TRUE(partial.isPartial());
+        for (const QString &content : contents(partial)) {
+            EXPECT_TRUE(found.contains(content)) << content.toStdString();
+        }
+    }
+}
+
+TEST(MemoSearchIndexTest, buildInSteps_answersFromTheIndexedPart_andChangesWinOverTheSnapshot) {
+    const DateTime at = DateTime::fromLocal(QDate(2024, 1, 1), QTime(9, 0));
+    const auto make = [&](const char *id, const char *content, int minute) {
+        return Memo(QString::fromLatin1(id), at, at.addSecs(minute * 60),
+                    QString::fromLatin1(content), at);
+    };
+    const Memo a = make("a", "trip one", 1);
+    Memo b = make("b", "trip two", 2);
+    const Memo c = make("c", "trip three", 3);
+    const Memo d = make("d", "other", 4);
+    const Memo e = make("e", "trip four", 5);
+    MemoSearchIndex index;
+    index.startReset({record(a), record(b), record(c), record(d)});
+    EXPECT_FALSE(index.isComplete());
+    EXPECT_TRUE(index.search(QStringLiteral("trip")).isPartial());
+    EXPECT_TRUE(index.search(QStringLiteral("trip")).isEmpty());
+    EXPECT_FALSE(index.indexMore(1));
+    EXPECT_EQ(contents(index.search(QStringLiteral("trip"))), QStringList{a.content});
+
+    // Changes while the build goes on: to memos not indexed yet, and a new one.
+    b.content = QStringLiteral("walk");
+    index.apply(b.id, record(b));
+    index.apply(c.id, std::nullopt);
+    index.apply(e.id, record(e));
+    EXPECT_TRUE(index.indexMore(10));
+    EXPECT_TRUE(index.isComplete());
+    const MemoSearchHits full = index.search(QStringLiteral("trip"));
+    EXPECT_FALSE(full.isPartial());
+    EXPECT_EQ(contents(full), (QStringList{e.content, a.content}));
+    EXPECT_EQ(index.size(), 4);
+    EXPECT_EQ(contents(index.search(QStringLiteral("walk"))), QStringList{b.content});
 }
 
 TEST(MemoSearchIndexTest, apply_replacesAndDropsTexts_throughCompaction) {

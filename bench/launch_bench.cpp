@@ -1,0 +1,228 @@
+// Launch of the runner with the journal of a long-used install: 100,000 memos over ten
+// years (set TARNO_BENCH_MEMOS for another count, e.g. 1000000), 2,000 sync tombstones,
+// 3,000 cached link previews and the usual settings. Each launch is
+// `tarno --data-dir DIR --screenshot X.png` under the offscreen platform, from process
+// start until the screenshot of the drawn home screen is written (not until the process
+// ends); the fixed settling wait of the screenshot is in both runs and cancels out.
+// CPU times run to the end of the process, closing the journal included.
+//
+//   journal cost = launch with the journal - launch with an empty data directory
+//   floor        = opening the same boxes with the box store alone (in a fresh process)
+//   target: journal cost <= 1.5 x floor + 150 ms
+//
+// Wall times are the best of three; the machine may be shared, so CPU times (user +
+// system of the child processes) are printed beside them. `launch_bench --seed DIR` only
+// fills DIR with that journal, for profiling the runner on it.
+#include "core/box/box.h"
+#include "core/box/box_store.h"
+#include "core/journal/hive_service.h"
+#include "core/journal/memo_adapter.h"
+#include "core/link_preview/link_preview_data.h"
+#include "core/link_preview/link_preview_service.h"
+#include "core/settings/app_settings.h"
+
+#include "bench_journal.h"
+#include "bench_text.h"
+#include "core/common/future_waiter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kDefaultMemos = 100'000;
+constexpr int kDays = 3650;
+constexpr int kTombstones = 2'000;
+constexpr int kLinkPreviews = 3'000;
+constexpr int kBatch = 2'000;
+constexpr int kRepeats = 3;
+
+// The boxes HiveService and the link-preview cache open at start-up.
+const QStringList &startupBoxes() {
+    static const QStringList boxes = {
+        HiveService::kMemosBox, HiveService::kSettingsBox, HiveService::kSyncTombstonesBox,
+        HiveService::kCalendarTombstonesBox, LinkPreviewService::kCacheBox};
+    return boxes;
+}
+
+void seed(const QString &dir, int memos) {
+    HiveService::init(dir);
+    QRandomGenerator rng(2024);
+    const QDate today = QDate::currentDate();
+    Box &box = HiveService::getMemoBox();
+    for (int start = 0; start < memos; start += kBatch) {
+        QList<std::pair<BoxKey, BoxValue>> batch;
+        for (int i = start; i < std::min(memos, start + kBatch); ++i) {
+            const QDate day = today.addDays(-static_cast<qint64>(rng.bounded(kDays)));
+            const DateTime date = DateTime::fromLocal(day, QTime(0, 0));
+            const DateTime at = DateTime::fromLocal(day, QTime(rng.bounded(24), rng.bounded(60)));
+            Memo m(Memo::newId(), date, at, BenchText::memoText(rng), at);
+            if (rng.bounded(4) == 0) {
+                m.imagePaths = {QStringLiteral("memo_images/1712345678901_photo.jpg")};
+            }
+            if (rng.bounded(10) == 0) {
+                m.linkCardUrls = {QStringLiteral("https://example.com/page/%1").arg(i % 500)};
+            }
+            batch.append({m.id, BoxValue::record(MemoAdapter::kTypeId, m)});
+        }
+        FutureWaiter::result(box.putAll(batch));
+    }
+    for (int i = 0; i < kTombstones; ++i) {
+        HiveService::addTombstone(Memo::newId());
+    }
+    FutureWaiter::result(AppSettings::setThemeMode(QStringLiteral("light")));
+    FutureWaiter::result(AppSettings::setLocale(QStringLiteral("en")));
+    Box &cache = HiveService::openSideBox(LinkPreviewService::kCacheBox);
+    QList<std::pair<BoxKey, BoxValue>> previews{
+        {LinkPreviewService::kCacheVersionKey, LinkPreviewService::kCacheVersion}};
+    for (int i = 0; i < kLinkPreviews; ++i) {
+        const QString url = QStringLiteral("https://example.com/page/%1").arg(i);
+        LinkPreviewData data = LinkPreviewData::minimal(url, QStringLiteral("example.com"));
+        data.title = QStringLiteral("Example page %1").arg(i);
+        data.description = BenchText::memoText(rng);
+        data.imageUrl = QStringLiteral("https://example.com/images/%1.jpg").arg(i);
+        previews.append({url, data.toMap()});
+    }
+    FutureWaiter::result(cache.putAll(previews));
+    FutureWaiter::result(box.flush());
+    HiveService::close();
+}
+
+// Child mode: opens the start-up boxes of `dir` with the box store alone; prints ms.
+int measureOpen(const QString &dir) {
+    QElapsedTimer timer;
+    timer.start();
+    BoxStore store(dir);
+    store.registerAdapter(std::make_shared<MemoAdapter>());
+    for (const QString &name : startupBoxes()) {
+        store.openBox(name);
+    }
+    std::printf("%f\n", static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    return 0;
+}
+
+double childrenCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval &t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+struct Run {
+    double wallMs = 1e18;
+    double cpuMs = 1e18;
+};
+
+// Best of kRepeats runs of `program` with `arguments`, timed until the file `awaited`
+// appears when one is given, else until the process ends; stdout of the last run in
+// `out`.
+Run best(const QString &program, const QStringList &arguments, const QString &awaited,
+         QByteArray *out = nullptr) {
+    Run best;
+    for (int r = 0; r < kRepeats; ++r) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const double cpuBefore = childrenCpuMs();
+        if (!awaited.isEmpty()) {
+            QFile::remove(awaited);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        child.start(program, arguments);
+        double wall = -1;
+        // Until the file appears, not until the process ends: closing the journal at exit
+        // is no part of the launch.
+        while (!awaited.isEmpty() && !child.waitForFinished(2)) {
+            if (QFileInfo::exists(awaited)) {
+                wall = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+                break;
+            }
+        }
+        child.waitForFinished(-1);
+        if (wall < 0) {
+            wall = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        }
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            std::fprintf(stderr, "launch_bench: %s failed\n", qPrintable(program));
+            return {};
+        }
+        best.wallMs = std::min(best.wallMs, wall);
+        best.cpuMs = std::min(best.cpuMs, childrenCpuMs() - cpuBefore);
+        if (out) {
+            *out = child.readAllStandardOutput();
+        }
+    }
+    return best;
+}
+
+Run launch(const QString &dataDir, const QString &shotDir) {
+    const QString shot = shotDir + QStringLiteral("/shot.png");
+    return best(QStringLiteral(TARNO_RUNNER),
+                {QStringLiteral("--data-dir"), dataDir, QStringLiteral("--screenshot"), shot,
+                 QStringLiteral("--test-credentials")},
+                shot);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int memos = BenchJournal::memoCount(kDefaultMemos);
+    if (args.size() == 3 && args[1] == QLatin1String("--measure-open")) {
+        return measureOpen(args[2]);
+    }
+    if (args.size() == 3 && args[1] == QLatin1String("--seed")) {
+        seed(args[2], memos);
+        return 0;
+    }
+    QTemporaryDir empty;
+    QTemporaryDir full;
+    QTemporaryDir shots;
+    std::printf("seeding %d memos over %d days ...\n", memos, kDays);
+    std::fflush(stdout);
+    seed(full.path(), memos);
+    const qint64 boxBytes = QFileInfo(full.filePath(QStringLiteral("memos.box"))).size();
+
+    const Run bare = launch(empty.path(), shots.path());
+    QByteArray openOut;
+    const Run open = best(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--measure-open"), full.path()}, QString(), &openOut);
+    const double floorMs = openOut.trimmed().toDouble();
+    const Run journal = launch(full.path(), shots.path());
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+
+    const double costMs = journal.wallMs - bare.wallMs;
+    const double costCpuMs = journal.cpuMs - bare.cpuMs;
+    std::printf("launch: %d memos, memo box %.1f MB\n", memos, static_cast<double>(boxBytes) / 1e6);
+    std::printf("  empty data directory              %9.1f ms (%.1f ms CPU)\n", bare.wallMs,
+                bare.cpuMs);
+    std::printf("  with the journal                  %9.1f ms (%.1f ms CPU)\n", journal.wallMs,
+                journal.cpuMs);
+    std::printf("  journal cost                      %9.1f ms (%.1f ms CPU)\n", costMs, costCpuMs);
+    std::printf("  floor: opening its boxes alone    %9.1f ms (process %.1f ms CPU)\n", floorMs,
+                open.cpuMs);
+    std::printf(
+        "  journal cost / floor              %9.2f   (target <= 1.5 + 150 ms / floor = "
+        "%.2f)\n",
+        costMs / floorMs, 1.5 + 150.0 / floorMs);
+    std::printf("  peak resident of a launch / box   %9.2f   (%.1f MB)\n",
+                static_cast<double>(usage.ru_maxrss) * 1024.0 / static_cast<double>(boxBytes),
+                static_cast<double>(usage.ru_maxrss) / 1024.0);
+    return 0;
+}
