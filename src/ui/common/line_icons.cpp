@@ -287,6 +287,7 @@ QPainterPath pathFor(LineIcons::Kind kind) {
             p.moveTo(2, 19);
             p.lineTo(13, 19);
             p.addRoundedRect(QRectF(15, 9, 6, 11), 1, 1);
+            break;
         case K::person:
             p.addEllipse(QPointF(12, 8), 4, 4);
             p.moveTo(4, 21);
