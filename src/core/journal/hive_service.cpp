@@ -32,7 +32,7 @@ public:
         m_localDays = LocalDays();
         for (const auto &[key, value] : box.entries()) {
             if (const Memo *memo = value.recordAs<Memo>()) {
-                m_days[m_localDays.dayOf(memo->date)].append(value);
+                m_days[m_localDays.dayOf(memo->date)].insert(memo->id, value);
             }
         }
         m_stale = false;
@@ -41,15 +41,12 @@ public:
     bool isStale() const { return m_stale; }
     // `stored` is the value the box holds for `memo`.
     void add(const Memo &memo, const BoxValue &stored) {
-        m_days[m_localDays.dayOf(memo.date)].append(stored);
+        m_days[m_localDays.dayOf(memo.date)].insert(memo.id, stored);
     }
     void remove(const Memo &memo) {
         auto it = m_days.find(m_localDays.dayOf(memo.date));
         if (it != m_days.end()) {
-            it->removeIf([&memo](const BoxValue &value) {
-                const Memo *stored = value.recordAs<Memo>();
-                return stored != nullptr && stored->id == memo.id;
-            });
+            it->remove(memo.id);
             if (it->isEmpty()) {
                 m_days.erase(it);
             }
@@ -73,9 +70,9 @@ public:
     void clear() { m_days.clear(); }
 
 private:
-    // A day holds a few dozen memos at most, so a list is searched for one; it holds the
-    // stored values at a fraction of a hash's memory.
-    QHash<QDate, QList<BoxValue>> m_days;
+    // The stored values by memo id: a day can hold thousands of memos (an import, a busy
+    // journal), and each save or delete looks its memo up.
+    QHash<QDate, QHash<QString, BoxValue>> m_days;
     LocalDays m_localDays;
     bool m_stale = true;
 };
