@@ -134,10 +134,11 @@ int main(int argc, char *argv[]) {
                                           QStringLiteral("en|ko"));
     const QCommandLineOption pageOption(
         QStringLiteral("page"),
-        QStringLiteral("Page for --screenshot: the day's memos or timeline, or the settings "
-                       "screen, optionally at a section (account, sync, media, more, info) "
-                       "with the button of that object name pressed (a dialog opens)."),
-        QStringLiteral("memos|timeline|settings[:section[:button]]"));
+        QStringLiteral("Page for --screenshot: the day's memos or timeline, the event dialog "
+                       "for the selected day, or the settings screen, optionally at a section "
+                       "(account, sync, media, more, info) with the button of that object name "
+                       "pressed (a dialog opens)."),
+        QStringLiteral("memos|timeline|event|settings[:section[:button]]"));
     const QCommandLineOption monthOption(
         QStringLiteral("month"), QStringLiteral("Show the calendar as a month for --screenshot."));
     const QCommandLineOption searchOption(
@@ -156,14 +157,18 @@ int main(int argc, char *argv[]) {
         QStringLiteral("Take commands on standard input (tests only): \"click <text>\" presses "
                        "the visible button labelled <text>, \"texts\" lists the visible labels "
                        "and buttons."));
+    const QCommandLineOption sidePanelOption(
+        QStringLiteral("side-panel"),
+        QStringLiteral("Show --open's attachment in the side panel beside the day (the window "
+                       "must be at least 1000 wide) instead of over the whole window."));
     const QCommandLineOption openOption(
         QStringLiteral("open"),
         QStringLiteral("Attachment shown in its viewer for --screenshot: a path in the attachment "
                        "directory, or absolute."),
         QStringLiteral("ATTACHMENT"));
     parser.addOptions({screenshotOption, sizeOption, themeOption, localeOption, pageOption,
-                       monthOption, searchOption, openOption, testCredentialsOption,
-                       testBrowserOption, testControlOption});
+                       monthOption, searchOption, openOption, sidePanelOption,
+                       testCredentialsOption, testBrowserOption, testControlOption});
     // Answered before the window system is touched, so they work without a display.
     if (!parser.parse(QtOptions::removedFrom(arguments))) {
         return fail(parser.errorText());
@@ -199,8 +204,9 @@ int main(int argc, char *argv[]) {
             return fail(
                 QStringLiteral("--page settings: takes account, sync, media, more or info"));
         }
-    } else if (!page.isEmpty() && page != u"memos" && page != u"timeline") {
-        return fail(QStringLiteral("--page takes memos, timeline or settings[:section[:button]]"));
+    } else if (!page.isEmpty() && page != u"memos" && page != u"timeline" && page != u"event") {
+        return fail(
+            QStringLiteral("--page takes memos, timeline, event or settings[:section[:button]]"));
     }
     const QString locale = parser.value(localeOption);
     if (!locale.isEmpty() && locale != u"en" && locale != u"ko") {
@@ -289,6 +295,9 @@ int main(int argc, char *argv[]) {
             return fail(QStringLiteral("--open: no viewer shows %1").arg(absolute));
         }
     }
+    if (page == u"event") {
+        app->showEventDialogWithoutSignIn();
+    }
     // A screenshot opens the settings itself, once the window is drawn.
     if (settingsSection && !parser.isSet(screenshotOption)) {
         app->showSettings(*settingsSection);
@@ -301,7 +310,7 @@ int main(int argc, char *argv[]) {
         Screenshot::takeWhenDrawn(
             &window, parser.value(screenshotOption),
             {page == u"timeline", parser.isSet(monthOption), parser.value(searchOption), open,
-             settingsSection, page.section(u':', 2, 2)});
+             parser.isSet(sidePanelOption), settingsSection, page.section(u':', 2, 2)});
     }
     RunningInstance instance(&window);
     if (!instance.listen(instanceSocket)) {

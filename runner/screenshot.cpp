@@ -33,7 +33,9 @@ void Screenshot::takeWhenDrawn(QMainWindow *window, const QString &path, View vi
     if (home && !view.searchQuery.isEmpty()) {
         Q_EMIT home->searchRequested(view.searchQuery);
     }
-    if (home && view.open) {
+    if (home && view.open && view.openInSidePanel) {
+        home->showInSidePanel(*view.open);
+    } else if (home && view.open) {
         home->openFullWindow(*view.open);
     }
     if (calendar && view.settingsSection) {

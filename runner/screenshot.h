@@ -18,8 +18,9 @@ public:
         bool monthCalendar = false;
         // The search screen with this query's results, when not empty.
         QString searchQuery;
-        // An attachment shown in its viewer over the window.
+        // An attachment shown in its viewer over the window, or in the side panel.
         std::optional<SidePanelContent> open = {};
+        bool openInSidePanel = false;
         // The settings screen at this section (OptionsScreen::Section).
         std::optional<int> settingsSection = {};
         // The object name of a button in that section to press, opening its dialog.

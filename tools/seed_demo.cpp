@@ -246,6 +246,17 @@ public:
         door.encryptedSegments = sealed.segments;
         store(door);
         add(day(0), 10, 20, QStringLiteral("Coffee with Daniel at 3. Bring the printed mock-ups."));
+        Memo standup = make(day(0), 11, 0, QStringLiteral("Team stand-up"));
+        standup.calendarEventId = QStringLiteral("seed-demo-stand-up");
+        standup.eventEndTime = DateTime::fromLocal(day(0), QTime(11, 30));
+        standup.eventLocation = QStringLiteral("Room 4B");
+        standup.eventTimezone = QStringLiteral("Asia/Seoul");
+        store(standup);
+        Memo coffee = make(day(0), 15, 0, QStringLiteral("Coffee with Daniel"));
+        coffee.calendarEventId = QStringLiteral("seed-demo-coffee");
+        coffee.eventEndTime = DateTime::fromLocal(day(0), QTime(16, 0));
+        coffee.eventTimezone = QStringLiteral("Asia/Seoul");
+        store(coffee);
         add(day(0), 12, 30,
             QStringLiteral("북촌 한옥마을 산책 코스 저장해 둠 "
                            "#주말\nhttps://en.wikipedia.org/wiki/Bukchon_Hanok_Village"),

@@ -199,6 +199,19 @@ TEST(Runner, screenshotOpen_showsTheAttachmentInItsViewer) {
     EXPECT_LT(qGray(image.pixel(5, 510)), 16);
     EXPECT_EQ(image.pixelColor(320, 260), QColor(Qt::red));
 
+    // In the side panel the day stays on the left, in the light look, and the picture
+    // fills the middle of the panel on the right.
+    const RunResult beside =
+        runTarno({QStringLiteral("--data-dir"), data, QStringLiteral("--screenshot"), png,
+                  QStringLiteral("--size"), QStringLiteral("1200x600"), QStringLiteral("--theme"),
+                  QStringLiteral("light"), QStringLiteral("--open"),
+                  QStringLiteral("memo_images/1_red.png"), QStringLiteral("--side-panel")});
+    EXPECT_EQ(beside.exitCode, 0) << beside.err.toStdString();
+    const QImage panel(png);
+    ASSERT_EQ(panel.size(), QSize(1200, 600));
+    EXPECT_GT(qGray(panel.pixel(5, 300)), 200);
+    EXPECT_EQ(panel.pixelColor(840, 300), QColor(Qt::red));
+
     const RunResult missing =
         runTarno({QStringLiteral("--data-dir"), data, QStringLiteral("--screenshot"), png,
                   QStringLiteral("--open"), QStringLiteral("memo_images/none.png")});

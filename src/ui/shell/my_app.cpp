@@ -185,18 +185,26 @@ HomeScreen *MyApp::buildHomeScreen() {
     return home;
 }
 
+void MyApp::openCalendarEventDialog(HomeScreen *home, const QDate &day) {
+    auto *dialog =
+        new CalendarEventDialog(day, m_calendar->googleCalendar(), m_calendar->recurrence(),
+                                PlatformPlugins::clock(), home);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &CalendarEventDialog::eventSaved, home, [home, day](const QString &id) {
+        home->navigateToMemo(DateTime::fromLocal(day, QTime(0, 0)), id);
+    });
+    dialog->open();
+}
+
+void MyApp::showEventDialogWithoutSignIn() {
+    if (auto *home = qobject_cast<HomeScreen *>(m_window->centralWidget())) {
+        openCalendarEventDialog(home, home->selectedDay().date());
+    }
+}
+
 void MyApp::showCalendarEventDialog(HomeScreen *home, const QDate &day) {
     GoogleCalendarService &calendar = m_calendar->googleCalendar();
-    const auto open = [this, home, day] {
-        auto *dialog =
-            new CalendarEventDialog(day, m_calendar->googleCalendar(), m_calendar->recurrence(),
-                                    PlatformPlugins::clock(), home);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &CalendarEventDialog::eventSaved, home, [home, day](const QString &id) {
-            home->navigateToMemo(DateTime::fromLocal(day, QTime(0, 0)), id);
-        });
-        dialog->open();
-    };
+    const auto open = [this, home, day] { openCalendarEventDialog(home, day); };
     if (calendar.account().isSignedIn()) {
         open();
         return;

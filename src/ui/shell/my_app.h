@@ -34,6 +34,9 @@ public:
     // Opens the settings screen at `section` (an OptionsScreen::Section) over the home
     // screen, as its button in the calendar does.
     void showSettings(int section);
+    // The event dialog for the home screen's day without signing in first, for pictures
+    // of it; saving from it still needs a signed-in account.
+    void showEventDialogWithoutSignIn();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -59,6 +62,7 @@ private:
     void tellNoKeyring();
     // Signs in to Google when no account is, then opens the event dialog for `day`.
     void showCalendarEventDialog(HomeScreen *home, const QDate &day);
+    void openCalendarEventDialog(HomeScreen *home, const QDate &day);
 
     QPointer<QMainWindow> m_window;
     AppStyle *m_style;
