@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -139,10 +140,15 @@ TEST(SyncPanelEndToEndTest, connectFromBothPanels_thenSyncBringsAMemoWithItsPhot
     EXPECT_TRUE(listedOnA.contains(QStringLiteral("Linux")));
     EXPECT_FALSE(listedOnA.contains(QStringLiteral("No devices registered")));
     EXPECT_EQ(a.peerDevices()[0].tailscaleIp, addressB);
-    EXPECT_FALSE(a.errorOutput().contains(QStringLiteral("[SyncService]")))
-        << a.errorOutput().toStdString();
-    EXPECT_FALSE(b.errorOutput().contains(QStringLiteral("[SyncService]")))
-        << b.errorOutput().toStdString();
+    // Nothing went wrong beyond the exchange that the listener restart above can cut.
+    for (const TarnoInstance *program : {&a, &b}) {
+        const QStringList errors =
+            program->errorOutput()
+                .split(u'\n')
+                .filter(QStringLiteral("[SyncService]"))
+                .filter(QRegularExpression(QStringLiteral("^(?!.*(read failed|offline))")));
+        EXPECT_TRUE(errors.isEmpty()) << program->errorOutput().toStdString();
+    }
 
     a.stop();
     b.stop();

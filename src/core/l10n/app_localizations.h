@@ -76,6 +76,9 @@ public:
     virtual QString syncPanelCancel() const = 0;
     virtual QString syncPanelDelete() const = 0;
     virtual QString syncPanelSyncing() const = 0;
+    // "Syncing with Mac mini (1 of 2): 40 of 120 memos, 3 of 5 files"
+    virtual QString syncPanelSyncingWith(const QString &device, int peer, int peers, int memos,
+                                         int totalMemos, int files, int totalFiles) const = 0;
     virtual QString syncPanelSomeDevicesFailed() const = 0;
     virtual QString syncPanelSyncWithAllDevices() const = 0;
     virtual QString syncPanelSignInRequired() const = 0;

@@ -158,6 +158,18 @@ QString AppLocalizationsEn::syncPanelCancel() const {
 QString AppLocalizationsEn::syncPanelDelete() const {
     return QStringLiteral("Delete");
 }
+QString AppLocalizationsEn::syncPanelSyncingWith(const QString &device, int peer, int peers,
+                                                 int memos, int totalMemos, int files,
+                                                 int totalFiles) const {
+    return QStringLiteral("Syncing with %1 (%2 of %3): %4 of %5 memos, %6 of %7 files")
+        .arg(device)
+        .arg(peer)
+        .arg(peers)
+        .arg(memos)
+        .arg(totalMemos)
+        .arg(files)
+        .arg(totalFiles);
+}
 QString AppLocalizationsEn::syncPanelSyncing() const {
     return QStringLiteral("Syncing...");
 }

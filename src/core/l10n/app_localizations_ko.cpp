@@ -157,6 +157,18 @@ QString AppLocalizationsKo::syncPanelCancel() const {
 QString AppLocalizationsKo::syncPanelDelete() const {
     return QStringLiteral("삭제");
 }
+QString AppLocalizationsKo::syncPanelSyncingWith(const QString &device, int peer, int peers,
+                                                 int memos, int totalMemos, int files,
+                                                 int totalFiles) const {
+    return QStringLiteral("%1 동기화 중 (%2/%3): 메모 %4/%5개, 파일 %6/%7개")
+        .arg(device)
+        .arg(peer)
+        .arg(peers)
+        .arg(memos)
+        .arg(totalMemos)
+        .arg(files)
+        .arg(totalFiles);
+}
 QString AppLocalizationsKo::syncPanelSyncing() const {
     return QStringLiteral("동기화 중...");
 }

@@ -60,6 +60,8 @@ public:
     QString syncPanelCancel() const override;
     QString syncPanelDelete() const override;
     QString syncPanelSyncing() const override;
+    QString syncPanelSyncingWith(const QString &device, int peer, int peers, int memos,
+                                 int totalMemos, int files, int totalFiles) const override;
     QString syncPanelSomeDevicesFailed() const override;
     QString syncPanelSyncWithAllDevices() const override;
     QString syncPanelSignInRequired() const override;

@@ -33,8 +33,9 @@ void SyncClientWorker::run() {
     endExchange(exchange);
 }
 
-void SyncClientWorker::postProgress(int total, int sent, int received) {
-    post(M::Progress{total, sent, received, 0, 0});
+void SyncClientWorker::postProgress(int total, int sent, int received, int totalFiles,
+                                    int transferredFiles) {
+    post(M::Progress{total, sent, received, totalFiles, transferredFiles});
 }
 
 void SyncClientWorker::runClientSync(SyncProtocol &protocol) {
@@ -70,9 +71,13 @@ void SyncClientWorker::runClientSync(SyncProtocol &protocol) {
         needIds.append(v.toString());
     }
     const int total = static_cast<int>(needIds.size() + expected);
-    postProgress(total, 0, 0);
+    // Files to receive become known memo by memo, as their memos arrive.
+    int totalFiles = filesOf(needIds);
+    postProgress(total, 0, 0, totalFiles, 0);
 
-    const int sent = sendMemos(protocol, needIds);
+    const Sent sent = sendMemos(protocol, needIds);
+    int transferredFiles = sent.files;
+    postProgress(total, sent.memos, 0, totalFiles, transferredFiles);
 
     int received = 0;
     bool listenerDone = false;
@@ -83,8 +88,11 @@ void SyncClientWorker::runClientSync(SyncProtocol &protocol) {
             break;
         }
         if (m.type == SyncMessageType::memoData) {
-            receiveMemo(protocol, m);
-            postProgress(total, sent, ++received);
+            totalFiles += static_cast<int>(
+                MediaTransfer::collectMediaPaths(m.payload.value(QStringLiteral("memo")).toObject())
+                    .size());
+            transferredFiles += receiveMemo(protocol, m);
+            postProgress(total, sent.memos, ++received, totalFiles, transferredFiles);
         }
     }
     protocol.writeMessage(SyncMessage{SyncMessageType::syncComplete, {}});

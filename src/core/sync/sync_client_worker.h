@@ -15,7 +15,7 @@ protected:
 
 private:
     void runClientSync(class SyncProtocol &protocol);
-    void postProgress(int total, int sent, int received);
+    void postProgress(int total, int sent, int received, int totalFiles, int transferredFiles);
 
     const QString m_peerIp;
 };

@@ -397,8 +397,18 @@ std::optional<SyncService::ExchangeEnd> SyncService::handleWorkerMessage(
     } else if (const auto *m = std::get_if<M::ImportSecurityData>(&message)) {
         SecurityService::importSecurityData(m->salt, m->hash, m->changedAt);
     } else if (const auto *m = std::get_if<M::Progress>(&message)) {
-        s.progress.setValue(SyncProgress{m->totalMemos, m->sentMemos, m->receivedMemos,
-                                         m->totalFiles, m->transferredFiles});
+        SyncProgress progress;
+        progress.totalMemos = m->totalMemos;
+        progress.sentMemos = m->sentMemos;
+        progress.receivedMemos = m->receivedMemos;
+        progress.totalFiles = m->totalFiles;
+        progress.transferredFiles = m->transferredFiles;
+        if (!fromListener && s.pass && s.pass->next < s.pass->peers.size()) {
+            progress.peerName = s.pass->peers[s.pass->next].deviceName;
+            progress.peer = static_cast<int>(s.pass->next) + 1;
+            progress.peers = static_cast<int>(s.pass->peers.size());
+        }
+        s.progress.setValue(progress);
     } else if (std::holds_alternative<M::SyncCompleted>(message)) {
         deduplicateByOriginId();
         HiveService::cleanupOldTombstones();

@@ -15,6 +15,11 @@ struct SyncProgress {
     int receivedMemos = 0;
     int totalFiles = 0;
     int transferredFiles = 0;
+    // The device of the exchange under way, and its place in the pass (1-based); none
+    // while a peer syncs with this device.
+    QString peerName;
+    int peer = 0;
+    int peers = 0;
 
     bool operator==(const SyncProgress &) const = default;
 };

@@ -64,17 +64,20 @@ QString SyncWorker::errorText(const std::exception &e) {
     return tarno ? tarno->message() : QString::fromLocal8Bit(e.what());
 }
 
-void SyncWorker::receiveMemo(SyncProtocol &protocol, const SyncMessage &memoData) {
+int SyncWorker::receiveMemo(SyncProtocol &protocol, const SyncMessage &memoData) {
     const QJsonObject memo = memoData.payload.value(QStringLiteral("memo")).toObject();
     QString error;
     if (!Memo::fromSyncJson(memo, &error)) {
         throw SyncProtocolError(QStringLiteral("unreadable memo: ") + error);
     }
     post(M::StoreMemo{memo});
+    int files = 0;
     MediaTransfer::receiveMediaFiles(protocol, m_snapshot.basePath,
-                                     [this](const QString &path, const QString &tempPath) {
+                                     [this, &files](const QString &path, const QString &tempPath) {
                                          post(M::StoreFile{path, tempPath});
+                                         ++files;
                                      });
+    return files;
 }
 
 void SyncWorker::postSecurityData(const QJsonObject &payload) {
@@ -90,9 +93,9 @@ void SyncWorker::postSecurityData(const QJsonObject &payload) {
         changedAt.isString() ? std::optional(changedAt.toString()) : std::nullopt});
 }
 
-int SyncWorker::sendMemos(SyncProtocol &protocol, const QStringList &ids) {
+SyncWorker::Sent SyncWorker::sendMemos(SyncProtocol &protocol, const QStringList &ids) {
     const QHash<QString, qsizetype> index = m_snapshot.memoIndex();
-    int sent = 0;
+    Sent sent;
     for (const QString &id : ids) {
         const auto it = index.constFind(id);
         if (it == index.cend()) {
@@ -101,8 +104,20 @@ int SyncWorker::sendMemos(SyncProtocol &protocol, const QStringList &ids) {
         const QJsonObject &memo = m_snapshot.memos[*it];
         protocol.writeMessage(
             SyncMessage{SyncMessageType::memoData, {{QStringLiteral("memo"), memo}}});
-        MediaTransfer::sendMediaFiles(protocol, memo, m_snapshot.basePath);
-        ++sent;
+        sent.files += MediaTransfer::sendMediaFiles(protocol, memo, m_snapshot.basePath);
+        ++sent.memos;
     }
     return sent;
+}
+
+int SyncWorker::filesOf(const QStringList &ids) const {
+    const QHash<QString, qsizetype> index = m_snapshot.memoIndex();
+    int files = 0;
+    for (const QString &id : ids) {
+        if (const auto it = index.constFind(id); it != index.cend()) {
+            files +=
+                static_cast<int>(MediaTransfer::collectMediaPaths(m_snapshot.memos[*it]).size());
+        }
+    }
+    return files;
 }

@@ -52,10 +52,17 @@ protected:
     static QString errorText(const std::exception &e);
     // Posts the memo of a memoData message, then reads its media sequence and posts a
     // StoreFile per verified file. A memo this side cannot read ends the exchange.
-    void receiveMemo(SyncProtocol &protocol, const SyncMessage &memoData);
+    // Returns how many files arrived.
+    int receiveMemo(SyncProtocol &protocol, const SyncMessage &memoData);
+    struct Sent {
+        int memos = 0;
+        int files = 0;
+    };
     // Sends memoData and the media sequence for each of `ids` the snapshot holds, in
-    // order; ids it no longer holds are skipped. Returns how many memos went out.
-    int sendMemos(SyncProtocol &protocol, const QStringList &ids);
+    // order; ids it no longer holds are skipped.
+    Sent sendMemos(SyncProtocol &protocol, const QStringList &ids);
+    // How many attachment files the memos of `ids` in the snapshot would send.
+    int filesOf(const QStringList &ids) const;
 
     // Starts an exchange on `conn`: its deadlines run from now and endOverdueExchanges()
     // watches it until endExchange().

@@ -364,7 +364,13 @@ void SyncPanel::refreshSyncArea() {
     const AppLocalizations &texts = AppLocalizations::current();
     const bool syncing = SyncService::syncStateNotifier().value() == SyncState::syncing;
     const std::optional<SyncProgress> &progress = SyncService::progressNotifier().value();
-    m_syncingLabel->setText(texts.syncPanelSyncing());
+    m_syncingLabel->setText(
+        progress && progress->peer > 0
+            ? texts.syncPanelSyncingWith(progress->peerName, progress->peer, progress->peers,
+                                         progress->sentMemos + progress->receivedMemos,
+                                         progress->totalMemos, progress->transferredFiles,
+                                         progress->totalFiles)
+            : texts.syncPanelSyncing());
     m_syncingLabel->setVisible(syncing && progress);
     m_progress->setVisible(syncing && progress);
     if (progress) {

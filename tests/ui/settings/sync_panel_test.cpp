@@ -243,8 +243,12 @@ private Q_SLOTS:
         QCOMPARE(texts.count(QStringLiteral("Syncing...")), 2);  // label and button
         QVERIFY(!texts.contains(QStringLiteral("Sync with All Devices")));
 
-        SyncService::progressNotifier().setValue(SyncProgress{6, 2, 1, 2, 1});
+        SyncService::progressNotifier().setValue(
+            SyncProgress{6, 2, 1, 2, 1, QStringLiteral("Mac mini"), 1, 2});
         QCOMPARE(bar->value(), bar->maximum() / 2);
+        QVERIFY(visibleTexts(panel.get())
+                    .contains(QStringLiteral(
+                        "Syncing with Mac mini (1 of 2): 3 of 6 memos, 1 of 2 files")));
 
         SyncService::syncStateNotifier().setValue(SyncState::idle);
         SyncService::progressNotifier().setValue(std::nullopt);
