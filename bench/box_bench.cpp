@@ -12,6 +12,7 @@
 #include "core/common/future_waiter.h"
 #include "core/journal/memo.h"
 #include "core/journal/memo_adapter.h"
+#include "cpu_time.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,17 +43,6 @@ int openMemos() {
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("TARNO_BENCH_MEMOS", &ok);
     return ok && n > 0 ? n : kDefaultOpenMemos;
-}
-
-// CPU time of the calling thread: on a busy machine it shows the work apart from waiting.
-double cpuMs(clockid_t clock) {
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-double threadCpuMs() {
-    return cpuMs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 qint64 residentKiB() {

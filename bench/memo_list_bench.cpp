@@ -6,6 +6,7 @@
 #include "core/common/future_waiter.h"
 #include "core/journal/hive_service.h"
 #include "core/platform/path_service.h"
+#include "cpu_time.h"
 #include "ui/memo_list/memo_list_widget.h"
 
 #include <QApplication>
@@ -45,12 +46,6 @@ struct Result {
     double p99FrameCpuMs = 0;
     int frames = 0;
 };
-
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 double percentile99(std::vector<double> values) {
     std::sort(values.begin(), values.end());

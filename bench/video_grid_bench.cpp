@@ -7,6 +7,7 @@
 #include "core/journal/hive_service.h"
 #include "core/media/media_services.h"
 #include "core/platform/path_service.h"
+#include "cpu_time.h"
 #include "support/await.h"
 #include "support/fake_directories.h"
 #include "support/media_fixtures.h"
@@ -40,12 +41,6 @@ struct Result {
     int frames = 0;
     int shown = 0;
 };
-
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 int shownTiles(const MemoListWidget &list) {
     const QList<InlineVideoPlayer *> tiles = list.findChildren<InlineVideoPlayer *>();
