@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
@@ -104,20 +103,15 @@ TEST(SyncPanelEndToEndTest, connectFromBothPanels_thenSyncBringsAMemoWithItsPhot
     EXPECT_TRUE(
         TarnoInstance::waitUntil([&] { return labels(b).contains(addressA); }, 10000, {&a, &b}));
 
-    // A learns of B when it syncs with all devices, and the pass brings the memo over. A
-    // pass that dials B while B restarts its listener after a pass of its own finds B
-    // offline and leaves B's last sync unset; the user then presses the button again.
+    // A learns of B when it syncs with all devices, and the pass brings the memo over.
     const auto syncedByA = [&] {
         const QList<PeerDevice> peers = a.peerDevices();
         return peers.size() == 1 && peers[0].lastSyncTime;
     };
-    for (int attempt = 0; attempt < 3 && !syncedByA(); ++attempt) {
-        ASSERT_TRUE(TarnoInstance::waitUntil(
-            [&] { return hasButton(a, QStringLiteral("Sync with All Devices")); }, 30000,
-            {&a, &b}));
-        ASSERT_NO_FATAL_FAILURE(click(a, QStringLiteral("Sync with All Devices")));
-        TarnoInstance::waitUntil(syncedByA, 10000, {&a, &b});
-    }
+    ASSERT_TRUE(TarnoInstance::waitUntil(
+        [&] { return hasButton(a, QStringLiteral("Sync with All Devices")); }, 30000, {&a, &b}));
+    ASSERT_NO_FATAL_FAILURE(click(a, QStringLiteral("Sync with All Devices")));
+    TarnoInstance::waitUntil(syncedByA, 10000, {&a, &b});
     ASSERT_TRUE(syncedByA()) << a.errorOutput().toStdString();
     const bool arrived = TarnoInstance::waitUntil(
         [&] { return b.memos().contains(kMemoId) && b.file(kPhotoPath) == photo; }, 30000,
@@ -140,15 +134,10 @@ TEST(SyncPanelEndToEndTest, connectFromBothPanels_thenSyncBringsAMemoWithItsPhot
     EXPECT_TRUE(listedOnA.contains(QStringLiteral("Linux")));
     EXPECT_FALSE(listedOnA.contains(QStringLiteral("No devices registered")));
     EXPECT_EQ(a.peerDevices()[0].tailscaleIp, addressB);
-    // Nothing went wrong beyond the exchange that the listener restart above can cut.
-    for (const TarnoInstance *program : {&a, &b}) {
-        const QStringList errors =
-            program->errorOutput()
-                .split(u'\n')
-                .filter(QStringLiteral("[SyncService]"))
-                .filter(QRegularExpression(QStringLiteral("^(?!.*(read failed|offline))")));
-        EXPECT_TRUE(errors.isEmpty()) << program->errorOutput().toStdString();
-    }
+    EXPECT_FALSE(a.errorOutput().contains(QStringLiteral("[SyncService]")))
+        << a.errorOutput().toStdString();
+    EXPECT_FALSE(b.errorOutput().contains(QStringLiteral("[SyncService]")))
+        << b.errorOutput().toStdString();
 
     a.stop();
     b.stop();

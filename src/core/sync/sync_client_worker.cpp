@@ -26,7 +26,7 @@ void SyncClientWorker::run() {
     const std::shared_ptr<Exchange> exchange = beginExchange(conn);
     SyncProtocol protocol = protocolFor(*exchange);
     try {
-        runClientSync(protocol);
+        runClientSync(protocol, *exchange->snapshot);
     } catch (const std::exception &e) {
         postError(QStringLiteral("client: ") + errorText(e));
     }
@@ -38,12 +38,12 @@ void SyncClientWorker::postProgress(int total, int sent, int received, int total
     post(M::Progress{total, sent, received, totalFiles, transferredFiles});
 }
 
-void SyncClientWorker::runClientSync(SyncProtocol &protocol) {
-    const QList<MemoDigest> ourDigests = m_snapshot.completeDigests();
-    const QSet<QString> ourTombstones = m_snapshot.tombstoneIds();
+void SyncClientWorker::runClientSync(SyncProtocol &protocol, const SyncSnapshot &snapshot) {
+    const QList<MemoDigest> ourDigests = snapshot.completeDigests();
+    const QSet<QString> ourTombstones = snapshot.tombstoneIds();
     QJsonObject request{{QStringLiteral("digests"), SyncSnapshot::digestsJson(ourDigests)},
-                        {QStringLiteral("tombstones"), m_snapshot.tombstonesJson()}};
-    m_snapshot.addSecurityKeys(request);
+                        {QStringLiteral("tombstones"), snapshot.tombstonesJson()}};
+    snapshot.addSecurityKeys(request);
     protocol.writeMessage(SyncMessage{SyncMessageType::syncRequest, request});
 
     const SyncMessage answer = protocol.readMessage();
@@ -72,10 +72,10 @@ void SyncClientWorker::runClientSync(SyncProtocol &protocol) {
     }
     const int total = static_cast<int>(needIds.size() + expected);
     // Files to receive become known memo by memo, as their memos arrive.
-    int totalFiles = filesOf(needIds);
+    int totalFiles = filesOf(snapshot, needIds);
     postProgress(total, 0, 0, totalFiles, 0);
 
-    const Sent sent = sendMemos(protocol, needIds);
+    const Sent sent = sendMemos(protocol, snapshot, needIds);
     int transferredFiles = sent.files;
     postProgress(total, sent.memos, 0, totalFiles, transferredFiles);
 
@@ -91,7 +91,7 @@ void SyncClientWorker::runClientSync(SyncProtocol &protocol) {
             totalFiles += static_cast<int>(
                 MediaTransfer::collectMediaPaths(m.payload.value(QStringLiteral("memo")).toObject())
                     .size());
-            transferredFiles += receiveMemo(protocol, m);
+            transferredFiles += receiveMemo(protocol, snapshot, m);
             postProgress(total, sent.memos, ++received, totalFiles, transferredFiles);
         }
     }

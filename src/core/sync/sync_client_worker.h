@@ -14,7 +14,7 @@ protected:
     void run() override;
 
 private:
-    void runClientSync(class SyncProtocol &protocol);
+    void runClientSync(class SyncProtocol &protocol, const SyncSnapshot &snapshot);
     void postProgress(int total, int sent, int received, int totalFiles, int transferredFiles);
 
     const QString m_peerIp;

@@ -92,11 +92,11 @@ void SyncListenerWorker::serve(const std::shared_ptr<Exchange> &exchange) {
             case SyncMessageType::ping:
                 protocol.writeMessage(
                     SyncMessage{SyncMessageType::pong,
-                                {{QStringLiteral("deviceId"), m_snapshot.deviceId},
-                                 {QStringLiteral("deviceName"), m_snapshot.deviceName}}});
+                                {{QStringLiteral("deviceId"), exchange->snapshot->deviceId},
+                                 {QStringLiteral("deviceName"), exchange->snapshot->deviceName}}});
                 break;
             case SyncMessageType::syncRequest:
-                handleIncomingSync(protocol, first.payload);
+                handleIncomingSync(protocol, *exchange->snapshot, first.payload);
                 break;
             default:
                 break;
@@ -107,30 +107,31 @@ void SyncListenerWorker::serve(const std::shared_ptr<Exchange> &exchange) {
     endExchange(exchange);
 }
 
-void SyncListenerWorker::handleIncomingSync(SyncProtocol &protocol, const QJsonObject &request) {
+void SyncListenerWorker::handleIncomingSync(SyncProtocol &protocol, const SyncSnapshot &snapshot,
+                                            const QJsonObject &request) {
     postSecurityData(request);
 
     const QList<MemoDigest> theirDigests =
         SyncSnapshot::digestsFromJson(request.value(QStringLiteral("digests")).toArray());
     const QJsonArray theirTombstoneArray = request.value(QStringLiteral("tombstones")).toArray();
     const QSet<QString> theirTombstones = SyncSnapshot::tombstoneIdsFromJson(theirTombstoneArray);
-    const QSet<QString> ourTombstones = m_snapshot.tombstoneIds();
+    const QSet<QString> ourTombstones = snapshot.tombstoneIds();
     for (const QString &id : theirTombstones) {
         if (!ourTombstones.contains(id)) {
             post(M::ApplyTombstone{id});
         }
     }
 
-    const QList<MemoDigest> ourDigests = m_snapshot.completeDigests();
+    const QList<MemoDigest> ourDigests = snapshot.completeDigests();
     const QStringList needIds =
         SyncMerge::idsToMove(theirDigests, ourDigests, theirTombstones, ourTombstones);
     const QStringList sendIds =
         SyncMerge::idsToMove(ourDigests, theirDigests, ourTombstones, theirTombstones);
 
     QJsonObject response{{QStringLiteral("digests"), SyncSnapshot::digestsJson(ourDigests)},
-                         {QStringLiteral("tombstones"), m_snapshot.tombstonesJson()},
+                         {QStringLiteral("tombstones"), snapshot.tombstonesJson()},
                          {QStringLiteral("needIds"), QJsonArray::fromStringList(needIds)}};
-    m_snapshot.addSecurityKeys(response);
+    snapshot.addSecurityKeys(response);
     protocol.writeMessage(SyncMessage{SyncMessageType::syncResponse, response});
 
     bool clientDone = false;
@@ -141,11 +142,11 @@ void SyncListenerWorker::handleIncomingSync(SyncProtocol &protocol, const QJsonO
             break;
         }
         if (m.type == SyncMessageType::memoData) {
-            receiveMemo(protocol, m);
+            receiveMemo(protocol, snapshot, m);
         }
     }
 
-    sendMemos(protocol, sendIds);
+    sendMemos(protocol, snapshot, sendIds);
 
     // A client that ended its phase early has already sent its syncComplete; waiting
     // for a second one would hang the exchange.

@@ -7,7 +7,7 @@
 #include <vector>
 
 // The long-lived listener: accepts sync connections on port 19023 of the tailnet address
-// and serves each on a thread of its own from its snapshot, at most
+// and serves each on a thread of its own from the snapshot current when it arrived, at most
 // SyncLimits::maxConnections at once, until stop() or the bridge closes the listener.
 // The thread ends once the exchanges under way have ended.
 class SyncListenerWorker : public SyncWorker {
@@ -34,7 +34,8 @@ private:
     // every connection has.
     bool evictWaitingConnection();
     void serve(const std::shared_ptr<Exchange> &exchange);
-    void handleIncomingSync(class SyncProtocol &protocol, const QJsonObject &request);
+    void handleIncomingSync(class SyncProtocol &protocol, const SyncSnapshot &snapshot,
+                            const QJsonObject &request);
 
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_accepting{true};

@@ -221,9 +221,13 @@ void SyncService::endOverdueExchanges() {
     }
 }
 
-void SyncService::restartListener() {
-    stopListener();
-    startListener();
+void SyncService::refreshListenerSnapshot() {
+    State &s = state();
+    if (s.listener) {
+        s.listener->replaceSnapshot(SyncSnapshot::take());
+    } else {
+        startListener();
+    }
 }
 
 QFuture<void> SyncService::triggerSync() {
@@ -332,7 +336,7 @@ void SyncService::finishPeers() {
             PeerDirectory::setLastSyncTime(nowText());
             s.lastResult.setValue(s.pass->failures == 0 ? QStringLiteral("ok")
                                                         : QStringLiteral("partial"));
-            restartListener();
+            refreshListenerSnapshot();
         }
         TailscaleAuthService::refreshPeerDevices();
     } catch (const std::exception &e) {
@@ -390,7 +394,7 @@ std::optional<SyncService::ExchangeEnd> SyncService::handleWorkerMessage(
             HiveService::addMemo(*memo);
         }
     } else if (const auto *m = std::get_if<M::StoreFile>(&message)) {
-        storeFile(m->path, m->tempPath);
+        storeFile(m->memoId, m->path, m->tempPath);
     } else if (const auto *m = std::get_if<M::ApplyTombstone>(&message)) {
         HiveService::addTombstone(m->memoId);
         HiveService::deleteMemo(m->memoId);
@@ -418,7 +422,7 @@ std::optional<SyncService::ExchangeEnd> SyncService::handleWorkerMessage(
         s.lastResult.setValue(QStringLiteral("ok"));
         s.completions.addCompleted(fromListener);
         if (fromListener) {
-            restartListener();
+            refreshListenerSnapshot();
         }
         return ExchangeEnd::done;
     } else if (std::holds_alternative<M::PeerOffline>(message)) {
@@ -434,12 +438,18 @@ std::optional<SyncService::ExchangeEnd> SyncService::handleWorkerMessage(
     return std::nullopt;
 }
 
-void SyncService::storeFile(const QString &path, const QString &tempPath) {
+void SyncService::storeFile(const QString &memoId, const QString &path, const QString &tempPath) {
     const QString base = PathService::basePath();
     // Only temporary files of this base path's incoming directory are moved; the path
     // comes from a peer and is checked by storeReceivedFile.
     if (QFileInfo(tempPath).absolutePath() !=
         QFileInfo(MediaTransfer::incomingDirectory(base)).absoluteFilePath()) {
+        return;
+    }
+    // The memo was deleted here, perhaps while this exchange ran: its files would only
+    // be left behind.
+    if (HiveService::isTombstoned(memoId)) {
+        QFile::remove(tempPath);
         return;
     }
     if (!MediaTransfer::storeReceivedFile(base, path, tempPath)) {

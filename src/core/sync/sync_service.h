@@ -67,9 +67,11 @@ private:
                                                          bool fromListener);
     static std::optional<ExchangeEnd> handleWorkerMessage(const SyncWorkerMessage &message,
                                                           bool fromListener);
-    static void restartListener();
+    // Later exchanges of the listener see what this device holds now. The listener keeps
+    // its socket: closing it would reset the connections waiting to be accepted.
+    static void refreshListenerSnapshot();
     static void deduplicateByOriginId();
-    static void storeFile(const QString &path, const QString &tempPath);
+    static void storeFile(const QString &memoId, const QString &path, const QString &tempPath);
     static void endOverdueExchanges();
 
     // The steps of a pass.

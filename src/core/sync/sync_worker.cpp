@@ -17,8 +17,14 @@ SyncWorker::SyncWorker(std::shared_ptr<const TailscaleFFI> ffi, int64_t node, Sy
     : QThread(parent),
       m_ffi(std::move(ffi)),
       m_node(node),
-      m_snapshot(std::move(snapshot)),
-      m_limits(limits) {}
+      m_limits(limits),
+      m_snapshot(std::make_shared<const SyncSnapshot>(std::move(snapshot))) {}
+
+void SyncWorker::replaceSnapshot(SyncSnapshot snapshot) {
+    auto next = std::make_shared<const SyncSnapshot>(std::move(snapshot));
+    const std::lock_guard lock(m_snapshotMutex);
+    m_snapshot.swap(next);
+}
 
 int SyncWorker::endOverdueExchanges() {
     const std::lock_guard lock(m_exchangesMutex);
@@ -33,7 +39,12 @@ int SyncWorker::endOverdueExchanges() {
 }
 
 std::shared_ptr<SyncWorker::Exchange> SyncWorker::beginExchange(int64_t conn) {
-    auto exchange = std::make_shared<Exchange>(conn, m_limits);
+    std::shared_ptr<const SyncSnapshot> snapshot;
+    {
+        const std::lock_guard lock(m_snapshotMutex);
+        snapshot = m_snapshot;
+    }
+    auto exchange = std::make_shared<Exchange>(conn, m_limits, std::move(snapshot));
     const std::lock_guard lock(m_exchangesMutex);
     m_exchanges.push_back(exchange);
     return exchange;
@@ -64,19 +75,22 @@ QString SyncWorker::errorText(const std::exception &e) {
     return tarno ? tarno->message() : QString::fromLocal8Bit(e.what());
 }
 
-int SyncWorker::receiveMemo(SyncProtocol &protocol, const SyncMessage &memoData) {
+int SyncWorker::receiveMemo(SyncProtocol &protocol, const SyncSnapshot &snapshot,
+                            const SyncMessage &memoData) {
     const QJsonObject memo = memoData.payload.value(QStringLiteral("memo")).toObject();
     QString error;
     if (!Memo::fromSyncJson(memo, &error)) {
         throw SyncProtocolError(QStringLiteral("unreadable memo: ") + error);
     }
     post(M::StoreMemo{memo});
+    const QString memoId = memo.value(QStringLiteral("id")).toString();
     int files = 0;
-    MediaTransfer::receiveMediaFiles(protocol, m_snapshot.basePath,
-                                     [this, &files](const QString &path, const QString &tempPath) {
-                                         post(M::StoreFile{path, tempPath});
-                                         ++files;
-                                     });
+    MediaTransfer::receiveMediaFiles(
+        protocol, snapshot.basePath,
+        [this, &files, &memoId](const QString &path, const QString &tempPath) {
+            post(M::StoreFile{memoId, path, tempPath});
+            ++files;
+        });
     return files;
 }
 
@@ -93,30 +107,30 @@ void SyncWorker::postSecurityData(const QJsonObject &payload) {
         changedAt.isString() ? std::optional(changedAt.toString()) : std::nullopt});
 }
 
-SyncWorker::Sent SyncWorker::sendMemos(SyncProtocol &protocol, const QStringList &ids) {
-    const QHash<QString, qsizetype> index = m_snapshot.memoIndex();
+SyncWorker::Sent SyncWorker::sendMemos(SyncProtocol &protocol, const SyncSnapshot &snapshot,
+                                       const QStringList &ids) {
+    const QHash<QString, qsizetype> index = snapshot.memoIndex();
     Sent sent;
     for (const QString &id : ids) {
         const auto it = index.constFind(id);
         if (it == index.cend()) {
             continue;
         }
-        const QJsonObject &memo = m_snapshot.memos[*it];
+        const QJsonObject &memo = snapshot.memos[*it];
         protocol.writeMessage(
             SyncMessage{SyncMessageType::memoData, {{QStringLiteral("memo"), memo}}});
-        sent.files += MediaTransfer::sendMediaFiles(protocol, memo, m_snapshot.basePath);
+        sent.files += MediaTransfer::sendMediaFiles(protocol, memo, snapshot.basePath);
         ++sent.memos;
     }
     return sent;
 }
 
-int SyncWorker::filesOf(const QStringList &ids) const {
-    const QHash<QString, qsizetype> index = m_snapshot.memoIndex();
+int SyncWorker::filesOf(const SyncSnapshot &snapshot, const QStringList &ids) {
+    const QHash<QString, qsizetype> index = snapshot.memoIndex();
     int files = 0;
     for (const QString &id : ids) {
         if (const auto it = index.constFind(id); it != index.cend()) {
-            files +=
-                static_cast<int>(MediaTransfer::collectMediaPaths(m_snapshot.memos[*it]).size());
+            files += static_cast<int>(MediaTransfer::collectMediaPaths(snapshot.memos[*it]).size());
         }
     }
     return files;

@@ -17,9 +17,9 @@ class SyncProtocol;
 struct SyncMessage;
 class TailscaleFFI;
 
-// A background sync thread: it works on its own snapshot, reaches peers through the
-// bridge and reports every change it wants made as a message(). message() is emitted
-// on the thread of the exchange; receivers on the user-interface thread get the messages
+// A background sync thread: each exchange works on the snapshot current when it began,
+// reaches peers through the bridge and reports every change it wants made as a message(). message()
+// is emitted on the thread of the exchange; receivers on the user-interface thread get the messages
 // of one exchange queued, in the order they were sent.
 class SyncWorker : public QThread {
     Q_OBJECT
@@ -31,6 +31,9 @@ public:
     // or write blocked on the peer fails and the exchange ends. Returns how many were
     // closed. Any thread.
     int endOverdueExchanges();
+    // Exchanges that begin from now on work on `snapshot`; those under way keep theirs.
+    // Any thread.
+    void replaceSnapshot(SyncSnapshot snapshot);
 
 Q_SIGNALS:
     void message(const SyncWorkerMessage &message);
@@ -38,9 +41,12 @@ Q_SIGNALS:
 protected:
     // One exchange on one connection.
     struct Exchange {
-        Exchange(int64_t conn, const SyncLimits &limits) : conn(conn), deadlines(limits) {}
+        Exchange(int64_t conn, const SyncLimits &limits,
+                 std::shared_ptr<const SyncSnapshot> snapshot)
+            : conn(conn), deadlines(limits), snapshot(std::move(snapshot)) {}
         std::atomic<int64_t> conn;  // whoever swaps it to 0 closes it
         SyncDeadlines deadlines;
+        const std::shared_ptr<const SyncSnapshot> snapshot;
         std::atomic<bool> greeted{false};  // the peer's first message arrived
     };
 
@@ -53,19 +59,21 @@ protected:
     // Posts the memo of a memoData message, then reads its media sequence and posts a
     // StoreFile per verified file. A memo this side cannot read ends the exchange.
     // Returns how many files arrived.
-    int receiveMemo(SyncProtocol &protocol, const SyncMessage &memoData);
+    int receiveMemo(SyncProtocol &protocol, const SyncSnapshot &snapshot,
+                    const SyncMessage &memoData);
     struct Sent {
         int memos = 0;
         int files = 0;
     };
     // Sends memoData and the media sequence for each of `ids` the snapshot holds, in
     // order; ids it no longer holds are skipped.
-    Sent sendMemos(SyncProtocol &protocol, const QStringList &ids);
+    static Sent sendMemos(SyncProtocol &protocol, const SyncSnapshot &snapshot,
+                          const QStringList &ids);
     // How many attachment files the memos of `ids` in the snapshot would send.
-    int filesOf(const QStringList &ids) const;
+    static int filesOf(const SyncSnapshot &snapshot, const QStringList &ids);
 
-    // Starts an exchange on `conn`: its deadlines run from now and endOverdueExchanges()
-    // watches it until endExchange().
+    // Starts an exchange on `conn` with the current snapshot: its deadlines run from now
+    // and endOverdueExchanges() watches it until endExchange().
     std::shared_ptr<Exchange> beginExchange(int64_t conn);
     SyncProtocol protocolFor(Exchange &exchange) const;
     // Closes the exchange's connection, unless that happened already, and stops
@@ -75,8 +83,10 @@ protected:
 
     const std::shared_ptr<const TailscaleFFI> m_ffi;
     const int64_t m_node;
-    const SyncSnapshot m_snapshot;
     const SyncLimits m_limits;
+
+    std::mutex m_snapshotMutex;  // guards m_snapshot
+    std::shared_ptr<const SyncSnapshot> m_snapshot;
 
     std::mutex m_exchangesMutex;                         // guards m_exchanges
     std::vector<std::shared_ptr<Exchange>> m_exchanges;  // oldest first

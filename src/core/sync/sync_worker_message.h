@@ -46,10 +46,11 @@ struct StoreMemo {
     friend bool operator==(const StoreMemo &, const StoreMemo &) = default;
 };
 
-// A verified file waiting inside the base path at `tempPath`, to be moved to the relative
-// attachment path `path`.
+// A verified file of memo `memoId` waiting inside the base path at `tempPath`, to be moved
+// to the relative attachment path `path`.
 struct StoreFile {
     static constexpr char kKind[] = "storeFile";
+    QString memoId;
     QString path;
     QString tempPath;
     friend bool operator==(const StoreFile &, const StoreFile &) = default;

@@ -50,6 +50,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -399,12 +400,11 @@ TEST_F(SyncServiceTest, pass_offlinePeerIsSkipped_resultFollowsReachedPeers) {
     EXPECT_TRUE(lastSyncOf(m_ipB));
     EXPECT_FALSE(lastSyncOf(s_server->unusedAddress()));
 
-    waitUntil([] { return SyncService::listenerHandle() > 0; });  // restarted after "ok"
     const int64_t listener = SyncService::listenerHandle();
     addPeers({s_server->unusedAddress()});
     await(SyncService::triggerSync());
     EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("failed"));
-    EXPECT_EQ(SyncService::listenerHandle(), listener);  // not restarted
+    EXPECT_EQ(SyncService::listenerHandle(), listener);
     EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::idle);
 }
 
@@ -627,8 +627,86 @@ TEST_F(SyncServiceTest, listener_storesVerifiedFilesOnly_andCollapsesVersionsOfO
     EXPECT_TRUE(HiveService::getMemoById(QStringLiteral("v2")));
     EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("v1")));
     EXPECT_TRUE(HiveService::isTombstoned(QStringLiteral("v1")));
-    // Serving the exchange restarted the listener on the new state.
-    waitUntil([] { return SyncService::listenerHandle() > 0; });
+}
+
+// A memo deleted here after the exchange began (a third device's tombstone, or the user)
+// arrives from the peer with its file: neither is kept.
+TEST_F(SyncServiceTest, listener_memoDeletedHereDuringTheExchange_leavesNeitherMemoNorFile) {
+    Memo late = memo(QStringLiteral("late"), kT1);
+    late.imagePaths = {QStringLiteral("memo_images/late.png")};
+    const int completionsBefore = SyncService::syncCompletionCounter().value();
+
+    const auto ffi = TailscaleService::binding();
+    const int64_t conn = ffi->dialTcp(m_nodeB, m_ipA + QStringLiteral(":19023"));
+    ASSERT_GT(conn, 0);
+    SyncProtocol peer(ffi, conn, m_nodeB);
+    peer.writeMessage(
+        SyncMessage{SyncMessageType::syncRequest,
+                    {{QStringLiteral("digests"),
+                      QJsonArray{MemoDigest::fromSyncJson(late.toSyncJson()).toJson()}},
+                     {QStringLiteral("tombstones"), QJsonArray()}}});
+    ASSERT_EQ(peer.readMessage().payload.value(QStringLiteral("needIds")).toArray(),
+              QJsonArray{QStringLiteral("late")});
+    await(HiveService::addTombstone(QStringLiteral("late")));
+
+    peer.writeMessage(
+        SyncMessage{SyncMessageType::memoData, {{QStringLiteral("memo"), late.toSyncJson()}}});
+    const QByteArray bytes = "png";
+    peer.writeMessage(
+        SyncMessage{SyncMessageType::fileHeader,
+                    {{QStringLiteral("path"), QStringLiteral("memo_images/late.png")},
+                     {QStringLiteral("size"), bytes.size()},
+                     {QStringLiteral("sha256"), SyncProtocol::computeSHA256Bytes(bytes)},
+                     {QStringLiteral("chunks"), 1}}});
+    peer.writeChunk(0, bytes);
+    EXPECT_TRUE(peer.readMessage().payload.value(QStringLiteral("ok")).toBool());
+    peer.writeMessage(SyncMessage{SyncMessageType::fileHeader,
+                                  {{QStringLiteral("path"), QString()},
+                                   {QStringLiteral("size"), 0},
+                                   {QStringLiteral("sha256"), QString()},
+                                   {QStringLiteral("chunks"), 0}}});
+    peer.writeMessage(SyncMessage{SyncMessageType::syncComplete, {}});
+    EXPECT_EQ(peer.readMessage().type, SyncMessageType::syncComplete);
+    ffi->calls.closeConn(conn);
+
+    waitUntil([&] { return SyncService::syncCompletionCounter().value() > completionsBefore; });
+    EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("late")));
+    EXPECT_FALSE(QFileInfo::exists(m_dirA.path() + QStringLiteral("/memo_images/late.png")));
+    EXPECT_TRUE(QDir(MediaTransfer::incomingDirectory(m_dirA.path())).isEmpty());
+}
+
+// Connections waiting to be accepted must not be reset between exchanges, so the
+// listener keeps its socket and serves each exchange from what is stored when it begins.
+TEST_F(SyncServiceTest, listener_keepsItsSocket_andEachExchangeSeesWhatEarlierOnesStored) {
+    const int64_t listener = SyncService::listenerHandle();
+    const auto syncFromB = [&](SyncSnapshot snapshot) {
+        snapshot.basePath = m_dirB.path();
+        const int completionsBefore = SyncService::syncCompletionCounter().value();
+        SyncClientWorker client(TailscaleService::binding(), m_nodeB, m_ipA, std::move(snapshot));
+        QStringList received;
+        std::mutex receivedMutex;
+        QObject::connect(
+            &client, &SyncWorker::message, &client,
+            [&](const SyncWorkerMessage &m) {
+                if (const auto *stored = std::get_if<M::StoreMemo>(&m)) {
+                    const std::lock_guard lock(receivedMutex);
+                    received.append(stored->memo.value(QStringLiteral("id")).toString());
+                }
+            },
+            Qt::DirectConnection);
+        client.start();
+        waitUntil([&] { return SyncService::syncCompletionCounter().value() > completionsBefore; });
+        client.wait();
+        return received;
+    };
+
+    SyncSnapshot first;
+    first.memos = {memo(QStringLiteral("from-b"), kT1).toSyncJson()};
+    EXPECT_TRUE(syncFromB(std::move(first)).isEmpty());
+    waitUntil([] { return HiveService::getMemoById(QStringLiteral("from-b")).has_value(); });
+
+    EXPECT_EQ(syncFromB(SyncSnapshot{}), QStringList{QStringLiteral("from-b")});
+    EXPECT_EQ(SyncService::listenerHandle(), listener);
 }
 
 // A signed-in account that counts how often the device registry asked for its token:
@@ -657,7 +735,6 @@ TEST_F(SyncServiceTest, completedExchange_registersTheUsersDevicesAfterIncomingO
     ASSERT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
     EXPECT_EQ(account->requests, 0);
 
-    waitUntil([] { return SyncService::listenerHandle() > 0; });  // restarted after "ok"
     const int completionsBefore = SyncService::syncCompletionCounter().value();
     SyncSnapshot b;
     b.basePath = m_dirB.path();
