@@ -113,6 +113,29 @@ private:
     SyncLimits m_previous;
 };
 
+// Sends one file of a media sequence in one chunk; whether the receiver took it.
+bool sendOneFile(SyncProtocol &peer, const QString &path, const QByteArray &bytes,
+                 const QString &sha) {
+    peer.writeMessage(SyncMessage{SyncMessageType::fileHeader,
+                                  {{QStringLiteral("path"), path},
+                                   {QStringLiteral("size"), bytes.size()},
+                                   {QStringLiteral("sha256"), sha},
+                                   {QStringLiteral("chunks"), 1}}});
+    peer.writeChunk(0, bytes);
+    const SyncMessage ack = peer.readMessage();
+    EXPECT_EQ(ack.type, SyncMessageType::fileAck);
+    EXPECT_EQ(ack.payload.value(QStringLiteral("path")), path);
+    return ack.payload.value(QStringLiteral("ok")).toBool();
+}
+
+void endFiles(SyncProtocol &peer) {
+    peer.writeMessage(SyncMessage{SyncMessageType::fileHeader,
+                                  {{QStringLiteral("path"), QString()},
+                                   {QStringLiteral("size"), 0},
+                                   {QStringLiteral("sha256"), QString()},
+                                   {QStringLiteral("chunks"), 0}}});
+}
+
 // The "[SyncService]" lines written while it lives.
 class SyncLog {
 public:
@@ -586,30 +609,14 @@ TEST_F(SyncServiceTest, listener_storesVerifiedFilesOnly_andCollapsesVersionsOfO
               QJsonArray{QStringLiteral("v2")});
     peer.writeMessage(
         SyncMessage{SyncMessageType::memoData, {{QStringLiteral("memo"), newer.toSyncJson()}}});
-    const auto sendFile = [&](const QString &path, const QByteArray &bytes, const QString &sha) {
-        peer.writeMessage(SyncMessage{SyncMessageType::fileHeader,
-                                      {{QStringLiteral("path"), path},
-                                       {QStringLiteral("size"), bytes.size()},
-                                       {QStringLiteral("sha256"), sha},
-                                       {QStringLiteral("chunks"), 1}}});
-        peer.writeChunk(0, bytes);
-        const SyncMessage ack = peer.readMessage();
-        EXPECT_EQ(ack.type, SyncMessageType::fileAck);
-        EXPECT_EQ(ack.payload.value(QStringLiteral("path")), path);
-        return ack.payload.value(QStringLiteral("ok")).toBool();
-    };
-    EXPECT_FALSE(sendFile(escape, "escaped", SyncProtocol::computeSHA256Bytes("escaped")));
-    EXPECT_FALSE(sendFile(QStringLiteral("memo_images/bad.png"), "corrupted",
-                          SyncProtocol::computeSHA256Bytes("original")));
-    EXPECT_FALSE(
-        sendFile(QStringLiteral("memos.hive"), "box", SyncProtocol::computeSHA256Bytes("box")));
-    EXPECT_TRUE(sendFile(QStringLiteral("memo_images/good.png"), "good",
-                         SyncProtocol::computeSHA256Bytes("good")));
-    peer.writeMessage(SyncMessage{SyncMessageType::fileHeader,
-                                  {{QStringLiteral("path"), QString()},
-                                   {QStringLiteral("size"), 0},
-                                   {QStringLiteral("sha256"), QString()},
-                                   {QStringLiteral("chunks"), 0}}});
+    EXPECT_FALSE(sendOneFile(peer, escape, "escaped", SyncProtocol::computeSHA256Bytes("escaped")));
+    EXPECT_FALSE(sendOneFile(peer, QStringLiteral("memo_images/bad.png"), "corrupted",
+                             SyncProtocol::computeSHA256Bytes("original")));
+    EXPECT_FALSE(sendOneFile(peer, QStringLiteral("memos.hive"), "box",
+                             SyncProtocol::computeSHA256Bytes("box")));
+    EXPECT_TRUE(sendOneFile(peer, QStringLiteral("memo_images/good.png"), "good",
+                            SyncProtocol::computeSHA256Bytes("good")));
+    endFiles(peer);
     // A offers v1 back, an id B does not hold; collapsing versions happens afterwards.
     const SyncMessage offered = peer.readMessage();
     EXPECT_EQ(offered.type, SyncMessageType::memoData);
@@ -651,20 +658,9 @@ TEST_F(SyncServiceTest, listener_memoDeletedHereDuringTheExchange_leavesNeitherM
 
     peer.writeMessage(
         SyncMessage{SyncMessageType::memoData, {{QStringLiteral("memo"), late.toSyncJson()}}});
-    const QByteArray bytes = "png";
-    peer.writeMessage(
-        SyncMessage{SyncMessageType::fileHeader,
-                    {{QStringLiteral("path"), QStringLiteral("memo_images/late.png")},
-                     {QStringLiteral("size"), bytes.size()},
-                     {QStringLiteral("sha256"), SyncProtocol::computeSHA256Bytes(bytes)},
-                     {QStringLiteral("chunks"), 1}}});
-    peer.writeChunk(0, bytes);
-    EXPECT_TRUE(peer.readMessage().payload.value(QStringLiteral("ok")).toBool());
-    peer.writeMessage(SyncMessage{SyncMessageType::fileHeader,
-                                  {{QStringLiteral("path"), QString()},
-                                   {QStringLiteral("size"), 0},
-                                   {QStringLiteral("sha256"), QString()},
-                                   {QStringLiteral("chunks"), 0}}});
+    EXPECT_TRUE(sendOneFile(peer, QStringLiteral("memo_images/late.png"), "png",
+                            SyncProtocol::computeSHA256Bytes("png")));
+    endFiles(peer);
     peer.writeMessage(SyncMessage{SyncMessageType::syncComplete, {}});
     EXPECT_EQ(peer.readMessage().type, SyncMessageType::syncComplete);
     ffi->calls.closeConn(conn);
