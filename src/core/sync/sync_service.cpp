@@ -221,7 +221,7 @@ void SyncService::endOverdueExchanges() {
     }
 }
 
-void SyncService::refreshListenerSnapshot() {
+void SyncService::restartListener() {
     State &s = state();
     if (s.listener) {
         s.listener->replaceSnapshot(SyncSnapshot::take());
@@ -336,7 +336,7 @@ void SyncService::finishPeers() {
             PeerDirectory::setLastSyncTime(nowText());
             s.lastResult.setValue(s.pass->failures == 0 ? QStringLiteral("ok")
                                                         : QStringLiteral("partial"));
-            refreshListenerSnapshot();
+            restartListener();
         }
         TailscaleAuthService::refreshPeerDevices();
     } catch (const std::exception &e) {
@@ -422,7 +422,7 @@ std::optional<SyncService::ExchangeEnd> SyncService::handleWorkerMessage(
         s.lastResult.setValue(QStringLiteral("ok"));
         s.completions.addCompleted(fromListener);
         if (fromListener) {
-            refreshListenerSnapshot();
+            restartListener();
         }
         return ExchangeEnd::done;
     } else if (std::holds_alternative<M::PeerOffline>(message)) {

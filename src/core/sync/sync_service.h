@@ -67,9 +67,10 @@ private:
                                                          bool fromListener);
     static std::optional<ExchangeEnd> handleWorkerMessage(const SyncWorkerMessage &message,
                                                           bool fromListener);
-    // Later exchanges of the listener see what this device holds now. The listener keeps
-    // its socket: closing it would reset the connections waiting to be accepted.
-    static void refreshListenerSnapshot();
+    // Makes the listener serve what this device holds now: later exchanges take a fresh
+    // snapshot. The listening socket stays open, since closing it would reset the
+    // connections waiting to be accepted.
+    static void restartListener();
     static void deduplicateByOriginId();
     static void storeFile(const QString &memoId, const QString &path, const QString &tempPath);
     static void endOverdueExchanges();
