@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -52,17 +53,26 @@ public:
             }
         }
     }
+    // In timestamp order. Sorted as pointers and copied once: a memo is a few dozen
+    // fields, and a busy day holds thousands.
     QList<Memo> memosOn(const QDate &day) const {
         QList<Memo> result;
         const auto it = m_days.constFind(day);
         if (it == m_days.cend()) {
             return result;
         }
-        result.reserve(it->size());
+        std::vector<const Memo *> sorted;
+        sorted.reserve(static_cast<size_t>(it->size()));
         for (const BoxValue &value : *it) {
             if (const Memo *memo = value.recordAs<Memo>()) {
-                result.append(*memo);
+                sorted.push_back(memo);
             }
+        }
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Memo *a, const Memo *b) { return a->timestamp.isBefore(b->timestamp); });
+        result.reserve(static_cast<qsizetype>(sorted.size()));
+        for (const Memo *memo : sorted) {
+            result.append(*memo);
         }
         return result;
     }
@@ -262,10 +272,7 @@ QList<Memo> HiveService::getMemosForDate(const QDate &day) {
     if (index.isStale()) {
         index.rebuild(box);
     }
-    QList<Memo> result = index.memosOn(day);
-    std::sort(result.begin(), result.end(),
-              [](const Memo &a, const Memo &b) { return a.timestamp.isBefore(b.timestamp); });
-    return result;
+    return index.memosOn(day);
 }
 
 QSet<QDate> HiveService::daysWithMemos(const QDate &from, const QDate &to) {
