@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextList>
+#include <QTextTable>
 
 namespace {
 
@@ -25,10 +26,11 @@ enum Property {
     kChecked,
     kLoose,
     kNumber,
-    kSource,     // table, image, raw: the markdown they are shown and edited as
-    kCodeSpan,   // character format: inline code
-    kRawRun,     // character format: raw markdown written as it is
-    kSoftBreak,  // character format: U+2028 that was a soft line break
+    kSource,      // raw: the markdown it is shown and edited as
+    kAlignments,  // table format: the markdown alignment of each column
+    kCodeSpan,    // character format: inline code
+    kRawRun,      // character format: raw markdown written as it is
+    kSoftBreak,   // character format: U+2028 that was a soft line break
 };
 
 constexpr int kBodyPoints = 16;
@@ -38,6 +40,12 @@ constexpr int kCodePadding = 16;
 constexpr int kCodeLabelHeight = 20;
 constexpr qreal kCodeRadius = 8;
 constexpr qreal kCodeGap = 2;  // between the boxes of two code blocks in a row
+constexpr int kCellPadding = 6;
+// Header cells are drawn semi-bold, so that bold written in them still reads as bold.
+constexpr QFont::Weight kHeaderWeight = QFont::DemiBold;
+// Translucent grey: borders and the header's tint read on the light and the dark page alike.
+const QColor kTableLine(128, 128, 128, 120);
+const QColor kHeaderTint(128, 128, 128, 36);
 const int kHeadingPoints[] = {28, 24, 20, 18, 17, 16};
 
 BlockKind kindOf(const QTextBlock &block) {
@@ -56,8 +64,7 @@ QFont monospace(int points) {
 
 QTextCharFormat baseCharFormat(BlockKind kind, int level) {
     QTextCharFormat f;
-    if (kind == BlockKind::code || kind == BlockKind::table || kind == BlockKind::raw ||
-        kind == BlockKind::image) {
+    if (kind == BlockKind::code || kind == BlockKind::raw) {
         f.setFont(monospace(kCodePoints));
         return f;
     }
@@ -96,6 +103,82 @@ QTextCharFormat runFormat(const StyledRun &run, const QTextCharFormat &base) {
 // A block's text as the editor holds it: line breaks as U+2028 in one text block.
 QString editorText(const QString &text) {
     return QString(text).replace(u'\n', QChar::LineSeparator);
+}
+
+void insertRuns(QTextCursor &cursor, const InlineText &runs, const QTextCharFormat &base) {
+    for (const StyledRun &run : runs) {
+        const QTextCharFormat f = runFormat(run, base);
+        QTextCharFormat soft = f;
+        soft.setProperty(kSoftBreak, true);
+        // Soft breaks are marked, so that they stay soft when written back.
+        const QStringList lines = run.text.split(u'\n');
+        for (qsizetype l = 0; l < lines.size(); ++l) {
+            if (l > 0) {
+                cursor.insertText(QString(QChar::LineSeparator), soft);
+            }
+            if (!lines[l].isEmpty()) {
+                cursor.insertText(lines[l], f);
+            }
+        }
+    }
+}
+
+QList<TableAlign> alignmentsOf(const QTextTable *table) {
+    QList<TableAlign> out;
+    const QVariantList stored = table->format().property(kAlignments).toList();
+    for (int c = 0; c < table->columns(); ++c) {
+        out.append(c < stored.size() ? static_cast<TableAlign>(stored[c].toInt())
+                                     : TableAlign::none);
+    }
+    return out;
+}
+
+QTextCharFormat cellCharFormat(int row) {
+    QTextCharFormat f = baseCharFormat(BlockKind::paragraph, 1);
+    if (row == 0) {
+        f.setFontWeight(kHeaderWeight);
+    }
+    return f;
+}
+
+// Gives a cell its column's alignment and, in the header row, the header's look. Rows
+// added while editing go through here too.
+void styleCell(QTextTable *table, int row, int column) {
+    static const QMap<TableAlign, Qt::Alignment> kAlign{{TableAlign::none, Qt::AlignLeft},
+                                                        {TableAlign::left, Qt::AlignLeft},
+                                                        {TableAlign::center, Qt::AlignHCenter},
+                                                        {TableAlign::right, Qt::AlignRight}};
+    QTextTableCell cell = table->cellAt(row, column);
+    if (row == 0) {
+        QTextTableCellFormat cf = cell.format().toTableCellFormat();
+        cf.setBackground(kHeaderTint);
+        cell.setFormat(cf);
+    }
+    QTextCursor cursor = cell.firstCursorPosition();
+    QTextBlockFormat bf;
+    bf.setProperty(kKind, static_cast<int>(BlockKind::paragraph));
+    bf.setAlignment(kAlign.value(alignmentsOf(table).value(column)));
+    cursor.setBlockFormat(bf);
+    cursor.setBlockCharFormat(cellCharFormat(row));
+    cursor.setCharFormat(cellCharFormat(row));
+}
+
+// A cell's text; the blocks a paste may have split it into are joined by spaces, as a
+// markdown cell holds one line.
+InlineText cellText(const QTextTableCell &cell);
+
+MarkdownBlock tableBlock(const QTextTable *table) {
+    MarkdownBlock block;
+    block.kind = BlockKind::table;
+    block.alignments = alignmentsOf(table);
+    for (int r = 0; r < table->rows(); ++r) {
+        QList<InlineText> cells;
+        for (int c = 0; c < table->columns(); ++c) {
+            cells.append(cellText(table->cellAt(r, c)));
+        }
+        block.rows.append(cells);
+    }
+    return block;
 }
 
 struct Line {
@@ -147,6 +230,33 @@ InlineText inlineOf(const QTextBlock &block) {
     return runs;
 }
 
+InlineText cellText(const QTextTableCell &cell) {
+    InlineText runs;
+    const QTextDocument *document = cell.firstCursorPosition().document();
+    for (QTextBlock b = document->findBlock(cell.firstPosition());
+         b.isValid() && b.position() <= cell.lastPosition(); b = b.next()) {
+        if (b.position() > cell.firstPosition()) {
+            StyledRun space;
+            space.text = QStringLiteral(" ");
+            runs.append(space);
+        }
+        runs.append(inlineOf(b));
+    }
+    InlineText merged;
+    for (const StyledRun &run : runs) {
+        if (!merged.isEmpty() && merged.last().sameStyle(run)) {
+            merged.last().text += run.text;
+        } else if (!run.text.isEmpty()) {
+            merged.append(run);
+        }
+    }
+    return merged;
+}
+
+QTextTable *tableOf(const QTextBlock &block) {
+    return QTextCursor(block).currentTable();
+}
+
 }  // namespace
 
 BlockEditor::BlockEditor(QWidget *parent) : QTextEdit(parent) {
@@ -165,9 +275,16 @@ void BlockEditor::setBlocks(const MarkdownDocument &blocks) {
     document()->clear();
     document()->setUndoRedoEnabled(false);
     QTextCursor cursor(document());
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const Line &line = lines[i];
+    // Whether the cursor's block is still empty and free for the next line: the first
+    // block, and the block a table leaves after itself.
+    bool freeBlock = true;
+    for (const Line &line : lines) {
         const MarkdownBlock &b = line.block;
+        if (b.kind == BlockKind::table) {
+            insertTable(cursor, b, line.depth, line.quotes);
+            freeBlock = true;
+            continue;
+        }
         QTextBlockFormat bf;
         bf.setProperty(kKind, static_cast<int>(b.kind));
         bf.setProperty(kDepth, line.depth);
@@ -184,47 +301,89 @@ void BlockEditor::setBlocks(const MarkdownDocument &blocks) {
             bf.setProperty(kLoose, b.loose);
             bf.setProperty(kNumber, b.number);
         }
-        if (b.kind == BlockKind::table || b.kind == BlockKind::image || b.kind == BlockKind::raw) {
+        if (b.kind == BlockKind::image || b.kind == BlockKind::raw) {
             bf.setProperty(kSource, true);
         }
-        if (i == 0) {
+        if (freeBlock) {
             cursor.setBlockFormat(bf);
         } else {
             cursor.insertBlock(bf);
         }
+        freeBlock = false;
         const QTextCharFormat base = baseCharFormat(b.kind, b.level);
         cursor.setBlockCharFormat(base);
         switch (b.kind) {
             case BlockKind::code:
                 cursor.insertText(editorText(b.code), base);
                 break;
-            case BlockKind::table:
             case BlockKind::image:
             case BlockKind::raw:
                 cursor.insertText(editorText(sourceOf(b)), base);
                 break;
             default:
-                for (const StyledRun &run : b.text) {
-                    const QTextCharFormat f = runFormat(run, base);
-                    QTextCharFormat soft = f;
-                    soft.setProperty(kSoftBreak, true);
-                    // Soft breaks are marked, so that they stay soft when written back.
-                    const QStringList lines = run.text.split(u'\n');
-                    for (qsizetype l = 0; l < lines.size(); ++l) {
-                        if (l > 0) {
-                            cursor.insertText(QString(QChar::LineSeparator), soft);
-                        }
-                        if (!lines[l].isEmpty()) {
-                            cursor.insertText(lines[l], f);
-                        }
-                    }
-                }
+                insertRuns(cursor, b.text, base);
                 break;
         }
         restyleBlock(cursor);
     }
     document()->setUndoRedoEnabled(true);
     moveCursor(QTextCursor::Start);
+}
+
+void BlockEditor::insertTable(QTextCursor &cursor, const MarkdownBlock &block, int depth,
+                              int quotes) {
+    QTextTableFormat tf;
+    tf.setBorder(1);
+    tf.setBorderBrush(kTableLine);
+    tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    tf.setBorderCollapse(true);
+    tf.setCellSpacing(0);
+    tf.setCellPadding(kCellPadding);
+    tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    tf.setLeftMargin((depth + quotes) * document()->indentWidth());
+    tf.setTopMargin(4);
+    tf.setBottomMargin(4);
+    tf.setProperty(kDepth, depth);
+    tf.setProperty(kQuoteLevel, quotes);
+    QVariantList alignments;
+    for (TableAlign a : block.alignments) {
+        alignments.append(static_cast<int>(a));
+    }
+    tf.setProperty(kAlignments, alignments);
+    const int columns = std::max(1, int(block.alignments.size()));
+    const int rows = std::max(1, int(block.rows.size()));
+    QTextTable *table = cursor.insertTable(rows, columns, tf);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            styleCell(table, r, c);
+            QTextCursor cell = table->cellAt(r, c).firstCursorPosition();
+            insertRuns(cell, block.rows.value(r).value(c), cellCharFormat(r));
+        }
+    }
+    cursor = table->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
+    QTextBlockFormat after;
+    after.setProperty(kKind, static_cast<int>(BlockKind::paragraph));
+    after.setProperty(kQuoteLevel, quotes);
+    cursor.setBlockFormat(after);
+    cursor.setBlockCharFormat(baseCharFormat(BlockKind::paragraph, 1));
+}
+
+void BlockEditor::moveToCell(QTextTable *table, int row, int column) {
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    if (row >= table->rows()) {
+        table->appendRows(row - table->rows() + 1);
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                if (r >= row) {
+                    styleCell(table, r, c);
+                }
+            }
+        }
+    }
+    cursor.endEditBlock();
+    setTextCursor(table->cellAt(row, column).lastCursorPosition());
 }
 
 void BlockEditor::restyleBlock(QTextCursor &cursor) {
@@ -304,10 +463,14 @@ MarkdownDocument BlockEditor::blocks() const {
     QList<int> ownerQuotes;
     int previousQuotes = 0;
     for (QTextBlock tb = document()->begin(); tb.isValid(); tb = tb.next()) {
-        const QTextBlockFormat bf = tb.blockFormat();
+        QTextFormat bf = tb.blockFormat();
         const BlockKind kind = kindOf(tb);
         QList<MarkdownBlock> made;
-        if (bf.boolProperty(kSource)) {
+        if (const QTextTable *table = tableOf(tb)) {
+            made.append(tableBlock(table));
+            bf = table->format();
+            tb = document()->findBlock(table->lastPosition());
+        } else if (bf.boolProperty(kSource)) {
             made =
                 patchedMarkdownToDocument(QString(tb.text()).replace(QChar::LineSeparator, u'\n'));
         } else {
@@ -322,7 +485,7 @@ MarkdownDocument BlockEditor::blocks() const {
                     break;
                 default:
                     b.text = inlineOf(tb);
-                    b.level = std::clamp(bf.headingLevel(), 1, 6);
+                    b.level = std::clamp(tb.blockFormat().headingLevel(), 1, 6);
                     b.checked = bf.boolProperty(kChecked);
                     b.loose = bf.boolProperty(kLoose);
                     b.number = bf.hasProperty(kNumber) ? bf.intProperty(kNumber) : 1;
@@ -434,8 +597,12 @@ void BlockEditor::toggleCharStyle(bool bold) {
     QTextCursor cursor = textCursor();
     QTextCharFormat f;
     if (bold) {
-        f.setFontWeight(cursor.charFormat().fontWeight() >= QFont::Bold ? QFont::Normal
-                                                                        : QFont::Bold);
+        // In a header cell, not bold is the header's own weight.
+        const QFont::Weight plain =
+            cursor.currentTable() && cursor.currentTable()->cellAt(cursor).row() == 0
+                ? kHeaderWeight
+                : QFont::Normal;
+        f.setFontWeight(cursor.charFormat().fontWeight() >= QFont::Bold ? plain : QFont::Bold);
     } else {
         f.setFontItalic(!cursor.charFormat().fontItalic());
     }
@@ -506,19 +673,25 @@ bool BlockEditor::handleBackspace() {
 
 void BlockEditor::keyPressEvent(QKeyEvent *event) {
     if (m_composing) {
-        const bool splits = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+        const bool splits = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                            (tab && textCursor().currentTable());
         if (!splits) {
             QTextEdit::keyPressEvent(event);
             return;
         }
-        // Splitting the block would strand the syllable being composed: it is committed
-        // into this block first, by the input method or, when none answers, as shown.
+        // Splitting the block or leaving the cell would strand the syllable being composed:
+        // it is committed into this block first, by the input method or, when none answers, as
+        // shown.
         QGuiApplication::inputMethod()->commit();
         if (m_composing) {
             QInputMethodEvent commit;
             commit.setCommitString(m_preedit);
             inputMethodEvent(&commit);
         }
+    }
+    if (handleTableKey(event)) {
+        return;
     }
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (mods == Qt::ControlModifier && (event->key() == Qt::Key_B || event->key() == Qt::Key_I)) {
@@ -541,12 +714,41 @@ void BlockEditor::keyPressEvent(QKeyEvent *event) {
         return;
     }
     if (event->text() == QStringLiteral("/") &&
-        kindOf(textCursor().block()) == BlockKind::paragraph &&
+        kindOf(textCursor().block()) == BlockKind::paragraph && !textCursor().currentTable() &&
         textCursor().block().text().isEmpty()) {
         Q_EMIT slashMenuRequested(cursorRect());
         return;
     }
     QTextEdit::keyPressEvent(event);
+}
+
+bool BlockEditor::handleTableKey(QKeyEvent *event) {
+    QTextTable *table = textCursor().currentTable();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (!table || (mods & ~Qt::ShiftModifier)) {
+        return false;
+    }
+    const QTextTableCell cell = table->cellAt(textCursor());
+    const int columns = table->columns();
+    const int index = cell.row() * columns + cell.column();
+    switch (event->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: {
+            const bool back = event->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
+            const int next = std::max(0, index + (back ? -1 : 1));
+            moveToCell(table, next / columns, next % columns);
+            return true;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // A markdown cell holds one line: Shift+Enter has nothing to add.
+            if (!(mods & Qt::ShiftModifier)) {
+                moveToCell(table, cell.row() + 1, cell.column());
+            }
+            return true;
+        default:
+            return false;
+    }
 }
 
 void BlockEditor::inputMethodEvent(QInputMethodEvent *event) {
@@ -609,7 +811,8 @@ void BlockEditor::paintEvent(QPaintEvent *event) {
                                          monospace(kCodePoints)});
                 }
             } else if (kind == BlockKind::paragraph && block.text().isEmpty() &&
-                       block == textCursor().block() && hasFocus() && !m_composing) {
+                       block == textCursor().block() && hasFocus() && !m_composing &&
+                       !tableOf(block)) {
                 QFont body = font();
                 body.setPointSize(kBodyPoints);
                 placeholders.append({textAt, QStringLiteral("/"), body});

@@ -4,11 +4,15 @@
 
 #include <QTextEdit>
 
+class QTextTable;
+
 // The block editor: one text block per markdown block (a code block keeps its lines in one
 // text block), the block's kind and attributes held as block properties, inline styles as
-// character formats. The text document's own undo stack spans every block, and input
-// methods compose straight into it: nothing here re-creates the text while a composition
-// is in progress.
+// character formats. A table is a text table with the header as its first row: Tab and
+// Shift+Tab step through its cells, Enter goes to the cell below, and from the last row
+// (or Tab from the last cell) adds a row. The text document's own undo stack spans every block, and
+// input methods compose straight into it: nothing here re-creates the text while a composition is
+// in progress.
 class BlockEditor : public QTextEdit {
     Q_OBJECT
 public:
@@ -40,6 +44,11 @@ private:
     bool handleEnter();
     bool handleBackspace();
     void restyleBlock(QTextCursor &cursor);
+    // Inserts the table at the cursor and leaves the cursor in the empty block after it.
+    void insertTable(QTextCursor &cursor, const MarkdownBlock &block, int depth, int quotes);
+    // Moves into the cell, adding rows when `row` is past the last one.
+    void moveToCell(QTextTable *table, int row, int column);
+    bool handleTableKey(QKeyEvent *event);
 
     bool m_composing = false;
     QString m_preedit;

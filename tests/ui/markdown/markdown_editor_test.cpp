@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTextBlock>
+#include <QTextTable>
 
 namespace {
 
@@ -187,6 +188,77 @@ private Q_SLOTS:
             editor.setBlocks(doc);
             QCOMPARE(MarkdownWriter::write(editor.blocks()), MarkdownWriter::write(doc));
         }
+    }
+
+    // Opened and saved unchanged, a table gives what normalising the file gives: cells,
+    // inline styles, alignments, escaped pipes and its place in lists and quotes kept.
+    void table_roundTripThroughEditor_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::newRow("stylesAndAlignments")
+            << u"| a | **b** | c |\n| :--- | :---: | ---: |\n| *1* | x \\| y |  |\n"_qs;
+        QTest::newRow("betweenParagraphs")
+            << u"Before\n\n| h |\n| --- |\n| `code` [l](http://x.org) |\n\nAfter\n"_qs;
+        QTest::newRow("twoTablesInARow") << u"| a |\n| --- |\n\n| b |\n| --- |\n| 2 |\n"_qs;
+        QTest::newRow("inListItem") << u"- item\n\n  | a | b |\n  | --- | --- |\n  | 1 | 2 |\n"_qs;
+        QTest::newRow("inQuote") << u"> | a |\n> | --- |\n> | 1 |\n"_qs;
+        QTest::newRow("boldHeader") << u"| **Name** | Age |\n| --- | --- |\n"_qs;
+    }
+    void table_roundTripThroughEditor() {
+        QFETCH(QString, markdown);
+        const MarkdownDocument doc = patchedMarkdownToDocument(markdown);
+        BlockEditor editor;
+        editor.setBlocks(doc);
+        QVERIFY(editor.document()->rootFrame()->childFrames().size() >= 1);
+        QCOMPARE(MarkdownWriter::write(editor.blocks()), MarkdownWriter::write(doc));
+        QCOMPARE(MarkdownWriter::write(editor.blocks()), markdown);
+    }
+
+    void table_keysMoveBetweenCellsAndAddRows() {
+        BlockEditor editor;
+        editor.setBlocks(patchedMarkdownToDocument(u"| a | b |\n| --- | --: |\n| 1 | 2 |\n"_qs));
+        editor.show();
+        auto *table = qobject_cast<QTextTable *>(editor.document()->rootFrame()->childFrames()[0]);
+        QVERIFY(table);
+        // The header is semi-bold without being written bold; the column keeps its alignment.
+        QCOMPARE(table->cellAt(0, 0).firstCursorPosition().charFormat().fontWeight(),
+                 QFont::DemiBold);
+        QCOMPARE(table->cellAt(1, 1).firstCursorPosition().blockFormat().alignment(),
+                 Qt::AlignRight);
+        editor.setTextCursor(table->cellAt(0, 0).lastCursorPosition());
+        QTest::keyClick(&editor, Qt::Key_Tab);
+        QTest::keyClicks(&editor, QStringLiteral("B"));
+        QTest::keyClick(&editor, Qt::Key_Tab);  // to the first cell of the next row
+        QTest::keyClicks(&editor, QStringLiteral("|"));
+        QTest::keyClick(&editor, Qt::Key_Tab, Qt::ShiftModifier);
+        QTest::keyClicks(&editor, QStringLiteral("!"));
+        QTest::keyClick(&editor, Qt::Key_Return);  // below the header: the body's cell
+        QTest::keyClick(&editor, Qt::Key_Return);  // from the last row: a new row
+        QTest::keyClicks(&editor, QStringLiteral("new"));
+        QTest::keyClick(&editor, Qt::Key_Tab);  // from the last cell: another row
+        QTest::keyClicks(&editor, QStringLiteral("end"));
+        QCOMPARE(table->rows(), 4);
+        QCOMPARE(table->cellAt(3, 1).firstCursorPosition().blockFormat().alignment(),
+                 Qt::AlignRight);
+        QCOMPARE(MarkdownWriter::write(editor.blocks()),
+                 u"| a | bB! |\n| --- | ---: |\n| 1\\| | 2 |\n|  | new |\n| end |  |\n"_qs);
+    }
+
+    // A syllable still being composed when Tab leaves the cell stays whole in that cell.
+    void koreanComposition_inTableCell() {
+        BlockEditor editor;
+        editor.setBlocks(patchedMarkdownToDocument(u"| a | b |\n| --- | --- |\n"_qs));
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        auto *table = qobject_cast<QTextTable *>(editor.document()->rootFrame()->childFrames()[0]);
+        editor.setTextCursor(table->cellAt(0, 0).lastCursorPosition());
+        compose(&editor, QStringLiteral("ㅎ"), QString());
+        compose(&editor, QString(), QStringLiteral("하"));
+        compose(&editor, QStringLiteral("나"), QString());
+        QTest::keyClick(&editor, Qt::Key_Tab);
+        QVERIFY(!editor.isComposing());
+        compose(&editor, QStringLiteral("글"), QString());
+        compose(&editor, QString(), QStringLiteral("글"));
+        QCOMPARE(MarkdownWriter::write(editor.blocks()), u"| a하나 | b글 |\n| --- | --- |\n"_qs);
     }
 
     // The box under a code block follows the page: light grey on a light page, dark grey
