@@ -1,12 +1,16 @@
 #include "ui/markdown/block_editor.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/markdown/markdown_image_file.h"
 #include "core/markdown/markdown_patches.h"
 #include "core/markdown/markdown_writer.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QInputMethod>
 #include <QKeyEvent>
 #include <QPainter>
@@ -15,6 +19,7 @@
 #include <QTextDocumentFragment>
 #include <QTextList>
 #include <QTextTable>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -28,9 +33,12 @@ enum Property {
     kNumber,
     kSource,      // raw: the markdown it is shown and edited as
     kAlignments,  // table format: the markdown alignment of each column
-    kCodeSpan,    // character format: inline code
-    kRawRun,      // character format: raw markdown written as it is
-    kSoftBreak,   // character format: U+2028 that was a soft line break
+    kImageUrl,    // image block: its address, alt text and title as written
+    kImageAlt,
+    kImageTitle,
+    kCodeSpan,   // character format: inline code
+    kRawRun,     // character format: raw markdown written as it is
+    kSoftBreak,  // character format: U+2028 that was a soft line break
 };
 
 constexpr int kBodyPoints = 16;
@@ -46,6 +54,10 @@ constexpr QFont::Weight kHeaderWeight = QFont::DemiBold;
 // Translucent grey: borders and the header's tint read on the light and the dark page alike.
 const QColor kTableLine(128, 128, 128, 120);
 const QColor kHeaderTint(128, 128, 128, 36);
+// Images are decoded at most this large on their long side (16 MiB at 4 bytes a pixel),
+// so that no picture, however large, holds up the page.
+constexpr int kMaxImageSide = 2048;
+constexpr int kPlaceholderHeight = 36;
 const int kHeadingPoints[] = {28, 24, 20, 18, 17, 16};
 
 BlockKind kindOf(const QTextBlock &block) {
@@ -209,6 +221,9 @@ InlineText inlineOf(const QTextBlock &block) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         const QTextCharFormat f = fragment.charFormat();
+        if (f.isImageFormat()) {
+            continue;  // an image's own block writes it
+        }
         StyledRun run;
         run.bold = f.fontWeight() >= QFont::Bold && kindOf(block) != BlockKind::heading;
         run.italic = f.fontItalic();
@@ -253,6 +268,55 @@ InlineText cellText(const QTextTableCell &cell) {
     return merged;
 }
 
+QImage decodeImage(const QString &path) {
+    std::optional<QByteArray> bytes = MarkdownImageFile::read(path);
+    if (!bytes) {
+        return QImage();
+    }
+    QBuffer buffer(&*bytes);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.width() > kMaxImageSide || size.height() > kMaxImageSide) {
+        reader.setScaledSize(size.scaled(kMaxImageSide, kMaxImageSide, Qt::KeepAspectRatio));
+    }
+    QImage image = reader.read();
+    if (image.width() > kMaxImageSide || image.height() > kMaxImageSide) {
+        image = image.scaled(kMaxImageSide, kMaxImageSide, Qt::KeepAspectRatio,
+                             Qt::SmoothTransformation);
+    }
+    return image;
+}
+
+// A framed picture sign and the image's label, in the placeholder text colour.
+QImage placeholderImage(const QString &label, const QColor &colour, int maxWidth, qreal ratio) {
+    QFont font;
+    font.setPointSize(kBodyPoints - 3);
+    const QFontMetrics metrics(font);
+    const int textAt = 36;
+    const int width = std::clamp(textAt + metrics.horizontalAdvance(label) + 12, textAt + 12,
+                                 std::max(textAt + 12, maxWidth));
+    QImage image(QSize(width, kPlaceholderHeight) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 1));
+    painter.drawRoundedRect(QRectF(0.5, 0.5, width - 1, kPlaceholderHeight - 1), 6, 6);
+    const QRectF frame(12, 11, 16, 14);
+    painter.drawRect(frame);
+    painter.drawPolyline(QPolygonF{{frame.left() + 2, frame.bottom() - 2},
+                                   {frame.left() + 7, frame.top() + 6},
+                                   {frame.left() + 10, frame.top() + 9},
+                                   {frame.right() - 2, frame.top() + 4},
+                                   {frame.right() - 2, frame.bottom() - 2}});
+    painter.setFont(font);
+    painter.drawText(QRect(textAt, 0, width - textAt - 8, kPlaceholderHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(label, Qt::ElideRight, width - textAt - 8));
+    return image;
+}
+
 QTextTable *tableOf(const QTextBlock &block) {
     return QTextCursor(block).currentTable();
 }
@@ -273,6 +337,7 @@ void BlockEditor::setBlocks(const MarkdownDocument &blocks) {
         lines.append(Line{});
     }
     document()->clear();
+    m_images.clear();
     document()->setUndoRedoEnabled(false);
     QTextCursor cursor(document());
     // Whether the cursor's block is still empty and free for the next line: the first
@@ -301,8 +366,13 @@ void BlockEditor::setBlocks(const MarkdownDocument &blocks) {
             bf.setProperty(kLoose, b.loose);
             bf.setProperty(kNumber, b.number);
         }
-        if (b.kind == BlockKind::image || b.kind == BlockKind::raw) {
+        if (b.kind == BlockKind::raw) {
             bf.setProperty(kSource, true);
+        }
+        if (b.kind == BlockKind::image) {
+            bf.setProperty(kImageUrl, b.url);
+            bf.setProperty(kImageAlt, b.alt);
+            bf.setProperty(kImageTitle, b.title);
         }
         if (freeBlock) {
             cursor.setBlockFormat(bf);
@@ -317,6 +387,8 @@ void BlockEditor::setBlocks(const MarkdownDocument &blocks) {
                 cursor.insertText(editorText(b.code), base);
                 break;
             case BlockKind::image:
+                insertImage(cursor, b);
+                break;
             case BlockKind::raw:
                 cursor.insertText(editorText(sourceOf(b)), base);
                 break;
@@ -328,6 +400,64 @@ void BlockEditor::setBlocks(const MarkdownDocument &blocks) {
     }
     document()->setUndoRedoEnabled(true);
     moveCursor(QTextCursor::Start);
+    showImages();
+}
+
+void BlockEditor::insertImage(QTextCursor &cursor, const MarkdownBlock &block) {
+    const QString name = QStringLiteral("tarno-image:%1").arg(m_nextImage++);
+    QString label = block.alt;
+    if (label.isEmpty()) {
+        label = QFileInfo(QUrl(block.url).path()).fileName();
+    }
+    m_images.insert(name, {label.isEmpty() ? block.url : label, QImage()});
+    QTextImageFormat f;
+    f.setName(name);
+    f.setToolTip(block.title.isEmpty() ? block.alt : block.title);
+    cursor.insertImage(f);
+    const std::optional<QString> path = MarkdownImageFile::localPath(m_documentFolder, block.url);
+    if (!path) {
+        return;  // remote or outside the document's folder: never read
+    }
+    QtConcurrent::run(decodeImage, *path).then(this, [this, name](const QImage &image) {
+        const auto shown = m_images.find(name);
+        if (shown != m_images.end() && !image.isNull()) {
+            shown->image = image;
+            m_shownWidth = -1;
+            showImages();
+        }
+    });
+}
+
+void BlockEditor::showImages() {
+    const int width = viewport()->width() - 2 * int(document()->documentMargin()) - kCellPadding;
+    if (m_images.isEmpty() || width == m_shownWidth) {
+        return;
+    }
+    m_shownWidth = width;
+    const QColor grey = palette().color(QPalette::PlaceholderText);
+    for (auto it = m_images.cbegin(); it != m_images.cend(); ++it) {
+        QImage shown = it->image;
+        if (shown.isNull()) {
+            shown = placeholderImage(it->label, grey, width, devicePixelRatioF());
+        } else if (shown.width() > width && width > 0) {
+            shown = shown.scaledToWidth(width, Qt::SmoothTransformation);
+        }
+        document()->addResource(QTextDocument::ImageResource, QUrl(it.key()), shown);
+    }
+    document()->markContentsDirty(0, document()->characterCount());
+}
+
+void BlockEditor::resizeEvent(QResizeEvent *event) {
+    QTextEdit::resizeEvent(event);
+    showImages();
+}
+
+void BlockEditor::changeEvent(QEvent *event) {
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        m_shownWidth = -1;
+        showImages();
+    }
 }
 
 void BlockEditor::insertTable(QTextCursor &cursor, const MarkdownBlock &block, int depth,
@@ -470,6 +600,25 @@ MarkdownDocument BlockEditor::blocks() const {
             made.append(tableBlock(table));
             bf = table->format();
             tb = document()->findBlock(table->lastPosition());
+        } else if (kind == BlockKind::image) {
+            if (tb.text().contains(QChar::ObjectReplacementCharacter)) {
+                MarkdownBlock image;
+                image.kind = BlockKind::image;
+                image.url = bf.stringProperty(kImageUrl);
+                image.alt = bf.stringProperty(kImageAlt);
+                image.title = bf.stringProperty(kImageTitle);
+                made.append(image);
+            }
+            // Text typed beside the image follows it as a paragraph.
+            MarkdownBlock rest;
+            rest.text = inlineOf(tb);
+            if (!rest.text.isEmpty()) {
+                made.append(rest);
+            }
+            if (made.isEmpty()) {
+                previousQuotes = bf.intProperty(kQuoteLevel);
+                continue;
+            }
         } else if (bf.boolProperty(kSource)) {
             made =
                 patchedMarkdownToDocument(QString(tb.text()).replace(QChar::LineSeparator, u'\n'));
@@ -636,7 +785,7 @@ bool BlockEditor::handleEnter() {
     } else {
         QTextBlockFormat next = cursor.blockFormat();
         BlockKind nextKind = kind;
-        if (kind == BlockKind::heading || kind == BlockKind::divider) {
+        if (kind == BlockKind::heading || kind == BlockKind::divider || kind == BlockKind::image) {
             nextKind = BlockKind::paragraph;
             next.setProperty(kKind, static_cast<int>(nextKind));
             next.setHeadingLevel(0);
@@ -656,6 +805,25 @@ bool BlockEditor::handleBackspace() {
         return false;
     }
     const BlockKind kind = kindOf(cursor.block());
+    if (kind == BlockKind::image && cursor.block().previous().isValid()) {
+        // Before an image, Backspace takes away an empty line above it, or else only
+        // moves up: the image goes only when it is deleted itself.
+        QTextBlock above = cursor.block().previous();
+        if (above.text().isEmpty() && kindOf(above) == BlockKind::paragraph && !tableOf(above)) {
+            QTextCursor line(above);
+            line.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+            QTextBlockFormat keep = cursor.blockFormat();
+            line.beginEditBlock();
+            line.removeSelectedText();
+            line.setBlockFormat(keep);
+            line.endEditBlock();
+        } else {
+            cursor.movePosition(QTextCursor::PreviousBlock);
+            cursor.movePosition(QTextCursor::EndOfBlock);
+            setTextCursor(cursor);
+        }
+        return true;
+    }
     const int quotes = cursor.blockFormat().intProperty(kQuoteLevel);
     const bool quoted = quotes > 0;
     if (kind == BlockKind::paragraph && !quoted) {

@@ -261,6 +261,51 @@ private Q_SLOTS:
         QCOMPARE(MarkdownWriter::write(editor.blocks()), u"| a하나 | b글 |\n| --- | --- |\n"_qs);
     }
 
+    // Local images are shown fitted to the page, remote and missing ones as placeholders,
+    // and all are written back as they were.
+    void image_shownInlineAndWrittenBackUnchanged() {
+        QVERIFY(QDir(m_fixture->dir.path()).mkpath(QStringLiteral("md_files")));
+        QImage small(200, 100, QImage::Format_RGB32);
+        small.fill(Qt::red);
+        QVERIFY(small.save(m_fixture->dir.filePath(QStringLiteral("md_files/pic.png"))));
+        QImage wide(1600, 400, QImage::Format_RGB32);
+        wide.fill(Qt::blue);
+        QVERIFY(wide.save(m_fixture->dir.filePath(QStringLiteral("md_files/wide.png"))));
+        const QString markdown =
+            u"Intro\n\n![A pic](pic.png \"The title\")\n\n![](wide.png)\n\n"
+            u"![gone](missing.png)\n\n![web](https://example.com/x.png)\n\n"
+            u"![up](../secret.png)\n"_qs;
+        BlockEditor editor;
+        editor.setDocumentFolder(m_fixture->dir.filePath(QStringLiteral("md_files")));
+        editor.resize(600, 400);
+        editor.show();
+        editor.setBlocks(patchedMarkdownToDocument(markdown));
+        QCOMPARE(MarkdownWriter::write(editor.blocks()), markdown);
+        const auto shown = [&editor](int blockNumber) {
+            const QTextBlock block = editor.document()->findBlockByNumber(blockNumber);
+            const QTextCharFormat f = block.begin().fragment().charFormat();
+            return editor.document()
+                ->resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()))
+                .value<QImage>()
+                .size();
+        };
+        QTRY_COMPARE(shown(1), QSize(200, 100));
+        QTRY_VERIFY(shown(2).width() > 400);
+        QVERIFY(shown(2).width() < editor.viewport()->width());
+        QVERIFY(qAbs(shown(2).height() - shown(2).width() / 4.0) <= 1);
+        for (int placeholder : {3, 4, 5}) {
+            QCOMPARE(shown(placeholder).height(), 36);
+        }
+        // Enter after an image opens a paragraph below it.
+        QTextCursor afterImage(editor.document()->findBlockByNumber(1));
+        afterImage.movePosition(QTextCursor::EndOfBlock);
+        editor.setTextCursor(afterImage);
+        QTest::keyClick(&editor, Qt::Key_Return);
+        QTest::keyClicks(&editor, QStringLiteral("caption"));
+        QVERIFY(MarkdownWriter::write(editor.blocks())
+                    .startsWith(u"Intro\n\n![A pic](pic.png \"The title\")\n\ncaption\n\n"_qs));
+    }
+
     // The box under a code block follows the page: light grey on a light page, dark grey
     // on a dark one, where the code's light text must stay readable.
     void codeBlock_boxFollowsTheLook_data() {
