@@ -37,6 +37,15 @@ bool insideTightList(cmark_node *paragraph) {
     return list && cmark_node_get_list_tight(list);
 }
 
+bool insideHeading(cmark_node *node) {
+    for (cmark_node *up = cmark_node_parent(node); up; up = cmark_node_parent(up)) {
+        if (cmark_node_get_type(up) == CMARK_NODE_HEADING) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QString alignment(char a) {
     switch (a) {
         case 'l':
@@ -160,12 +169,9 @@ MarkdownElement convert(cmark_node *node) {
             return element(QStringLiteral("hr"));
         case CMARK_NODE_TEXT:
             return textNode(literal);
-        case CMARK_NODE_SOFTBREAK: {
+        case CMARK_NODE_SOFTBREAK:
             // Headings are one line when written; a setext heading's breaks read as spaces.
-            cmark_node *parent = cmark_node_parent(node);
-            const bool inHeading = parent && cmark_node_get_type(parent) == CMARK_NODE_HEADING;
-            return textNode(inHeading ? QStringLiteral(" ") : QStringLiteral("\n"));
-        }
+            return textNode(insideHeading(node) ? QStringLiteral(" ") : QStringLiteral("\n"));
         case CMARK_NODE_LINEBREAK:
             return element(QStringLiteral("br"));
         case CMARK_NODE_CODE: {
@@ -175,7 +181,7 @@ MarkdownElement convert(cmark_node *node) {
         }
         case CMARK_NODE_HTML_INLINE: {
             MarkdownElement html = element(QStringLiteral("rawhtml"));
-            html.text = literal;
+            html.text = insideHeading(node) ? QString(literal).replace(u'\n', u' ') : literal;
             return html;
         }
         case CMARK_NODE_EMPH: {

@@ -35,16 +35,9 @@ QString styledRuns(const InlineText &runs, bool &lineStart) {
         }
     };
     for (const StyledRun &run : runs) {
-        if (run.raw) {
-            closeFrom(0);
-            out += pending + run.text;
-            pending.clear();
-            lineStart = run.text.endsWith(u'\n');
-            continue;
-        }
         qsizetype lead = 0;
         qsizetype trail = run.text.size();
-        if (!run.code) {
+        if (!run.code && !run.raw) {
             while (lead < trail && run.text[lead].isSpace()) {
                 ++lead;
             }
@@ -58,7 +51,7 @@ QString styledRuns(const InlineText &runs, bool &lineStart) {
             ++keep;
         }
         closeFrom(keep);
-        if (lead == trail && !run.code) {
+        if (lead == trail && !run.code && !run.raw) {
             // White space alone can open no marker.
             pending += MarkdownSyntax::escapeText(run.text, lineStart);
             continue;
@@ -75,6 +68,9 @@ QString styledRuns(const InlineText &runs, bool &lineStart) {
         if (run.code) {
             out += MarkdownSyntax::codeSpan(run.text);
             lineStart = false;
+        } else if (run.raw) {
+            out += run.text;
+            lineStart = run.text.endsWith(u'\n');
         } else {
             out += MarkdownSyntax::escapeText(run.text.mid(lead, trail - lead), lineStart);
             pending = MarkdownSyntax::escapeText(run.text.mid(trail), lineStart);
@@ -258,7 +254,7 @@ QString MarkdownWriter::inlineMarkdown(const InlineText &runs) {
     while (i < runs.size()) {
         qsizetype end = i + 1;
         while (end < runs.size() && runs[end].link == runs[i].link &&
-               runs[end].linkTitle == runs[i].linkTitle && !runs[end].raw) {
+               runs[end].linkTitle == runs[i].linkTitle) {
             ++end;
         }
         const InlineText group = runs.mid(i, end - i);
@@ -270,7 +266,7 @@ QString MarkdownWriter::inlineMarkdown(const InlineText &runs) {
             kAutolink.match(plainLink.link).hasMatch()) {
             out += u'<' + plainLink.link + u'>';
             lineStart = false;
-        } else if (runs[i].link.isEmpty() || runs[i].raw) {
+        } else if (runs[i].link.isEmpty()) {
             out += styledRuns(group, lineStart);
         } else {
             // A "!" just before the bracket would make the link an image.
