@@ -340,6 +340,8 @@ void BlockEditor::setBlocks(const MarkdownDocument &blocks) {
     m_images.clear();
     document()->setUndoRedoEnabled(false);
     QTextCursor cursor(document());
+    // One edit block: the layout follows once, at the end, rather than after every insert.
+    cursor.beginEditBlock();
     // Whether the cursor's block is still empty and free for the next line: the first
     // block, and the block a table leaves after itself.
     bool freeBlock = true;
@@ -398,6 +400,7 @@ void BlockEditor::setBlocks(const MarkdownDocument &blocks) {
         }
         restyleBlock(cursor);
     }
+    cursor.endEditBlock();
     document()->setUndoRedoEnabled(true);
     moveCursor(QTextCursor::Start);
     showImages();
