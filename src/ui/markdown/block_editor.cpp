@@ -161,18 +161,19 @@ void styleCell(QTextTable *table, int row, int column) {
                                                         {TableAlign::center, Qt::AlignHCenter},
                                                         {TableAlign::right, Qt::AlignRight}};
     QTextTableCell cell = table->cellAt(row, column);
-    if (row == 0) {
-        QTextTableCellFormat cf = cell.format().toTableCellFormat();
-        cf.setBackground(kHeaderTint);
-        cell.setFormat(cf);
-    }
     QTextCursor cursor = cell.firstCursorPosition();
     QTextBlockFormat bf;
     bf.setProperty(kKind, static_cast<int>(BlockKind::paragraph));
     bf.setAlignment(kAlign.value(alignmentsOf(table).value(column)));
     cursor.setBlockFormat(bf);
+    // A cell's own format is its first block's character format: the tint goes on after.
     cursor.setBlockCharFormat(cellCharFormat(row));
     cursor.setCharFormat(cellCharFormat(row));
+    if (row == 0) {
+        QTextTableCellFormat cf = cell.format().toTableCellFormat();
+        cf.setBackground(kHeaderTint);
+        cell.setFormat(cf);
+    }
 }
 
 // A cell's text; the blocks a paste may have split it into are joined by spaces, as a
@@ -474,8 +475,8 @@ void BlockEditor::insertTable(QTextCursor &cursor, const MarkdownBlock &block, i
     tf.setCellPadding(kCellPadding);
     tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
     tf.setLeftMargin((depth + quotes) * document()->indentWidth());
-    tf.setTopMargin(4);
-    tf.setBottomMargin(4);
+    tf.setTopMargin(6);
+    tf.setBottomMargin(10);
     tf.setProperty(kDepth, depth);
     tf.setProperty(kQuoteLevel, quotes);
     QVariantList alignments;

@@ -222,6 +222,8 @@ private Q_SLOTS:
         // The header is semi-bold without being written bold; the column keeps its alignment.
         QCOMPARE(table->cellAt(0, 0).firstCursorPosition().charFormat().fontWeight(),
                  QFont::DemiBold);
+        QVERIFY(table->cellAt(0, 1).format().background().color().alpha() > 0);
+        QCOMPARE(table->cellAt(1, 1).format().background().style(), Qt::NoBrush);
         QCOMPARE(table->cellAt(1, 1).firstCursorPosition().blockFormat().alignment(),
                  Qt::AlignRight);
         editor.setTextCursor(table->cellAt(0, 0).lastCursorPosition());
