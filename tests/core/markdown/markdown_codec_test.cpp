@@ -115,6 +115,20 @@ TEST(TodoListTest, tightAndLooseItemsReadWithNestingAndWriteTheirForm) {
     EXPECT_EQ(plain[0].kind, BlockKind::bulleted);
 }
 
+// The box is the brackets after the marker: "[x]" later on the line leaves it open.
+TEST(TodoListTest, checkedOnlyByItsOwnBox) {
+    const QString markdown =
+        QStringLiteral("- [ ] `<span> - [x]`\n- [X] done\n  - [ ] see [x] later\n");
+    const MarkdownDocument doc = read(markdown);
+    ASSERT_EQ(doc.size(), 2);
+    EXPECT_FALSE(doc[0].checked);
+    EXPECT_TRUE(doc[1].checked);
+    ASSERT_EQ(doc[1].children.size(), 1);
+    EXPECT_FALSE(doc[1].children[0].checked);
+    EXPECT_EQ(MarkdownWriter::write(doc),
+              QStringLiteral("- [ ] `<span> - [x]`\n- [x] done\n  - [ ] see \\[x\\] later\n"));
+}
+
 TEST(TodoListTest, itemWithoutCheckboxReadsUncheckedWithAllItsText) {
     const MarkdownTodoListParserFixed todo;
     const MarkdownStandardParser standard;
@@ -144,6 +158,22 @@ TEST(TableTest, readsCellsAndAlignmentsAndWritesPipeTable) {
     EXPECT_EQ(MarkdownWriter::write(doc), markdown);
 }
 
+// A pipe ends a cell wherever it stands unless escaped, inside code and link targets too.
+TEST(TableTest, pipesInCodeAndLinksStayInTheirCell) {
+    const QString markdown = QStringLiteral(
+        "| `a\\|b` | <https://x.org/a\\|b> | [l](u\\|v) |\n| --- | --- | --- |\n| `\\\\` |  |  "
+        "|\n");
+    const MarkdownDocument doc = read(markdown);
+    ASSERT_EQ(doc.size(), 1);
+    ASSERT_EQ(doc[0].rows.size(), 2);
+    ASSERT_EQ(doc[0].rows[0].size(), 3);
+    EXPECT_EQ(doc[0].rows[0][0].value(0).text, QStringLiteral("a|b"));
+    EXPECT_EQ(doc[0].rows[0][1].value(0).link, QStringLiteral("https://x.org/a|b"));
+    EXPECT_EQ(doc[0].rows[0][2].value(0).link, QStringLiteral("u|v"));
+    EXPECT_EQ(doc[0].rows[1][0].value(0).text, QStringLiteral("\\\\"));  // code keeps both
+    EXPECT_EQ(MarkdownWriter::write(doc), markdown);
+}
+
 class RoundTripTest : public testing::TestWithParam<const char *> {};
 
 TEST_P(RoundTripTest, readWriteReadGivesTheSameDocument) {
@@ -165,7 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "[<i\nclass=a>\n-", "d**~~mailto:a@b.c</b><kbd><https://x.org>xx**",
                     "1**~~https://x.org~&<br/>*a*d**|**1.", "</a>**c~~~**c1\n\n<a:b><a@b.c>[~",
                     "b cwww.a.b_c.d*~~b*)<a:b><!-- c --></kbd>***~|<mailto:a@b.c></kbd>",
-                    "d**<i\nclass=a># `*a<a href=\"u\"><https://a.b/\\*>*<https://a.b/\\*>"));
+                    "d**<i\nclass=a># `*a<a href=\"u\"><https://a.b/\\*>*<https://a.b/\\*>",
+                    "a\n    <?x?> b", "a  \n    <div>b",
+                    "| [l](<u v>)<img src=x>~foo@bar.baz_https://x.org/a_b_\\| a |\n| --- |"));
 
 // Raw HTML stays inside the emphasis around it: written ahead of the markers, a line
 // starting with it would read as an HTML block.
