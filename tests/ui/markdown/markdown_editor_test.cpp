@@ -308,6 +308,28 @@ private Q_SLOTS:
                     .startsWith(u"Intro\n\n![A pic](pic.png \"The title\")\n\ncaption\n\n"_qs));
     }
 
+    // However large the picture, it is decoded no larger than 2048 on its long side.
+    void image_hugePictureDecodedAtCappedSize() {
+        QVERIFY(QDir(m_fixture->dir.path()).mkpath(QStringLiteral("md_files")));
+        QImage huge(4096, 1024, QImage::Format_RGB32);
+        huge.fill(Qt::green);
+        QVERIFY(huge.save(m_fixture->dir.filePath(QStringLiteral("md_files/huge.png"))));
+        BlockEditor editor;
+        editor.setDocumentFolder(m_fixture->dir.filePath(QStringLiteral("md_files")));
+        editor.resize(3000, 400);
+        editor.show();
+        editor.setBlocks(patchedMarkdownToDocument(u"![huge](huge.png)\n"_qs));
+        const auto shown = [&editor] {
+            const QTextCharFormat f =
+                editor.document()->firstBlock().begin().fragment().charFormat();
+            return editor.document()
+                ->resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()))
+                .value<QImage>()
+                .size();
+        };
+        QTRY_COMPARE(shown(), QSize(2048, 512));
+    }
+
     // The box under a code block follows the page: light grey on a light page, dark grey
     // on a dark one, where the code's light text must stay readable.
     void codeBlock_boxFollowsTheLook_data() {
