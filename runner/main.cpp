@@ -164,7 +164,8 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption openOption(
         QStringLiteral("open"),
         QStringLiteral("Attachment shown in its viewer for --screenshot: a path in the attachment "
-                       "directory, or absolute."),
+                       "directory, or absolute. A document memo's file opens in the markdown "
+                       "editor."),
         QStringLiteral("ATTACHMENT"));
     parser.addOptions({screenshotOption, sizeOption, themeOption, localeOption, pageOption,
                        monthOption, searchOption, openOption, sidePanelOption,
@@ -291,6 +292,14 @@ int main(int argc, char *argv[]) {
             return fail(QStringLiteral("--open: no file %1").arg(absolute));
         }
         open = MediaViewers::contentFor(absolute);
+        // A document memo's file opens in the markdown editor, as its card does.
+        for (const Memo &memo : HiveService::getAllMemos()) {
+            if (memo.mdFilePath &&
+                QFileInfo(PathService::toAbsolute(*memo.mdFilePath)) == QFileInfo(absolute)) {
+                open = SidePanelContent{SidePanelType::markdown, {}, 0, absolute, memo};
+                break;
+            }
+        }
         if (!open) {
             return fail(QStringLiteral("--open: no viewer shows %1").arg(absolute));
         }

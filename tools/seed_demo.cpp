@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHash>
@@ -227,6 +228,41 @@ public:
                                    "## 서류\n- [ ] 여권 갱신\n- [x] 항공권 예약\n\n"
                                    "## 짐\n- 카메라와 충전기\n- 우산 (장마 시작)\n\n"
                                    "Remember to book the airport train the day before.\n"));
+        // A document with every kind of block the editor shows: its picture sits beside
+        // it in md_files, the map is remote and shows as a placeholder.
+        const QString river = PathService::toAbsolute(PathService::kMarkdownDir +
+                                                      QStringLiteral("/trip-plan-river.png"));
+        QDir().mkpath(QFileInfo(river).absolutePath());
+        QFile riverFile(river);
+        if (!riverFile.open(QIODevice::WriteOnly) ||
+            riverFile.write(drawPicture(QColor(0xFF, 0x9A, 0x62), QColor(0x3D, 0x5A, 0x80),
+                                        QColor(0xFF, 0xE0, 0x8A),
+                                        QStringLiteral("Banpo bridge at dusk"))) < 0) {
+            throw std::runtime_error("could not write trip-plan-river.png");
+        }
+        addDocument(
+            day(2), 10, 30, QStringLiteral("Seoul weekend plan"),
+            QStringLiteral(
+                "# Seoul weekend plan\n\n"
+                "## Saturday\n\n"
+                "- [x] Book the hotel near *Jongno*\n"
+                "- [ ] Reserve a table at Gwangjang market\n"
+                "- [ ] 한강 자전거 대여 확인\n\n"
+                "## Budget\n\n"
+                "| Item | Who | Cost |\n"
+                "| :--- | :---: | ---: |\n"
+                "| Hotel | **Mina** | ₩180,000 |\n"
+                "| Food | everyone | ₩90,000 |\n"
+                "| `T-money` top-up | 준 | ₩20,000 |\n\n"
+                "![Route map](https://example.com/route-map.png)\n\n"
+                "## Packing script\n\n"
+                "```python\n"
+                "items = [\"camera\", \"charger\", \"umbrella\"]\n"
+                "for item in items:\n"
+                "    print(f\"- {item}\")\n"
+                "```\n\n"
+                "![Banpo bridge at dusk](trip-plan-river.png \"Sunset from Banpo bridge\")\n"),
+            QStringLiteral("trip-plan.md"));
         const Memo sunsetMemo =
             add(day(2), 19, 12, QStringLiteral("Sunset from Banpo bridge tonight"), {sunset});
 
@@ -299,11 +335,13 @@ private:
         return memo;
     }
 
+    // The file is named after the memo, or `fileName` when given (so that a command can
+    // name it).
     void addDocument(const QDate &day, int hour, int minute, const QString &title,
-                     const QString &fileText) {
+                     const QString &fileText, const QString &fileName = QString()) {
         Memo memo = make(day, hour, minute, documentMemoText(title, fileText));
-        const QString relative =
-            PathService::kMarkdownDir + QLatin1Char('/') + memo.id + QStringLiteral(".md");
+        const QString relative = PathService::kMarkdownDir + QLatin1Char('/') +
+                                 (fileName.isEmpty() ? memo.id + QStringLiteral(".md") : fileName);
         QDir(PathService::basePath()).mkpath(PathService::kMarkdownDir);
         QFile file(PathService::toAbsolute(relative));
         if (!file.open(QIODevice::WriteOnly) || file.write(fileText.toUtf8()) < 0) {

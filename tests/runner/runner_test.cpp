@@ -218,6 +218,46 @@ TEST(Runner, screenshotOpen_showsTheAttachmentInItsViewer) {
     EXPECT_EQ(missing.exitCode, 1);
 }
 
+// A document memo's file opens in the markdown editor, which shows the picture beside it;
+// a viewer would show the file's text.
+TEST(Runner, screenshotOpen_documentMemoOpensInTheEditor) {
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QDir().mkpath(data + QStringLiteral("/md_files"));
+    QImage red(96, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(data + QStringLiteral("/md_files/red.png")));
+    QFile file(data + QStringLiteral("/md_files/doc.md"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# Doc\n\n![red](red.png)\n");
+    file.close();
+    testApplication();
+    HiveService::init(data);
+    const QDate today = QDate::currentDate();
+    Memo memo(Memo::newId(), DateTime::fromLocal(today, QTime(0, 0)),
+              DateTime::fromLocal(today, QTime(9, 0)), QStringLiteral("Doc"),
+              DateTime::fromLocal(today, QTime(9, 0)));
+    memo.mdFilePath = QStringLiteral("md_files/doc.md");
+    await(HiveService::addMemo(memo));
+    HiveService::close();
+
+    const QString png = dir.filePath(QStringLiteral("shot.png"));
+    const RunResult r =
+        runTarno({QStringLiteral("--data-dir"), data, QStringLiteral("--screenshot"), png,
+                  QStringLiteral("--size"), QStringLiteral("640x520"), QStringLiteral("--open"),
+                  QStringLiteral("md_files/doc.md")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QImage image(png);
+    ASSERT_EQ(image.size(), QSize(640, 520));
+    int redPixels = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            redPixels += image.pixelColor(x, y) == QColor(Qt::red);
+        }
+    }
+    EXPECT_EQ(redPixels, 96 * 64);
+}
+
 TEST(Runner, screenshot_savesWindowAtRequestedSizeAndQuits) {
     QTemporaryDir dir;
     const QString png = dir.filePath(QStringLiteral("shot.png"));

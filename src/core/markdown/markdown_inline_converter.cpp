@@ -1,6 +1,8 @@
 #include "core/markdown/markdown_inline_converter.h"
 
+#include "core/markdown/markdown_patches.h"
 #include "core/markdown/markdown_syntax.h"
+#include "core/markdown/markdown_writer.h"
 
 #include <QSet>
 
@@ -35,8 +37,10 @@ void convertInto(const MarkdownElement &node, const StyledRun &style, InlineText
         return;
     }
     if (tag == u"rawhtml" || tag == u"img") {
+        // Raw markdown stays inside the emphasis around it: written before the markers it
+        // could start a line as an HTML block.
         inner.raw = true;
-        inner.bold = inner.italic = inner.strike = inner.code = false;
+        inner.code = false;
         inner.link.clear();
         inner.linkTitle.clear();
         inner.text = tag == u"img" ? MarkdownSyntax::image(node.attribute(QStringLiteral("alt")),
@@ -70,6 +74,24 @@ void convertInto(const MarkdownElement &node, const StyledRun &style, InlineText
     for (const MarkdownElement &child : node.children) {
         convertInto(child, inner, out);
     }
+}
+
+// Whether writing the runs gives markdown that reads back as the same runs. Emphasis may
+// not: the parser decides whether a marker opens or closes from the characters beside it,
+// and an escape the writer needs (a "\~") can change that decision.
+bool emphasisWritable(const InlineText &runs) {
+    // Reading the written text converts runs too; that inner reading is not checked again.
+    static thread_local bool checking = false;
+    const bool emphasised = std::any_of(runs.cbegin(), runs.cend(), [](const StyledRun &run) {
+        return run.bold || run.italic || run.strike;
+    });
+    if (!emphasised || checking) {
+        return true;
+    }
+    checking = true;
+    const MarkdownDocument reread = patchedMarkdownToDocument(MarkdownWriter::inlineMarkdown(runs));
+    checking = false;
+    return reread.size() == 1 && reread[0].kind == BlockKind::paragraph && reread[0].text == runs;
 }
 
 }  // namespace
@@ -106,7 +128,17 @@ InlineText MarkdownInlineConverter::convert(const QList<MarkdownElement> &nodes)
         edge.text = run.text.mid(trail);
         append(out, edge);
     }
-    return out;
+    if (emphasisWritable(out)) {
+        return out;
+    }
+    // Emphasis that no markdown can give back is kept as plain text: the words stay, only
+    // the style goes.
+    InlineText plain;
+    for (StyledRun run : out) {
+        run.bold = run.italic = run.strike = false;
+        append(plain, std::move(run));
+    }
+    return plain;
 }
 
 bool MarkdownInlineConverter::isInline(const MarkdownElement &node) {

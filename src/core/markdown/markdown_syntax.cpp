@@ -10,7 +10,7 @@ int MarkdownSyntax::longestRun(const QString &text, QChar c) {
     return longest;
 }
 
-QString MarkdownSyntax::escapeText(const QString &text, bool &lineStart) {
+QString MarkdownSyntax::escapeText(const QString &text, bool &lineStart, bool escapePipe) {
     static const QString kAlways = QStringLiteral("\\`*_[]<~|");
     static const QString kBlockOpeners = QStringLiteral("#>-+=");
     QString out;
@@ -24,9 +24,9 @@ QString MarkdownSyntax::escapeText(const QString &text, bool &lineStart) {
             lineStart = lineEmpty = true;
             continue;
         }
-        bool escape =
-            kAlways.contains(c) || (c == u'&' && i + 1 < text.size() &&
-                                    (text[i + 1].isLetterOrNumber() || text[i + 1] == u'#'));
+        bool escape = (kAlways.contains(c) && (escapePipe || c != u'|')) ||
+                      (c == u'&' && i + 1 < text.size() &&
+                       (text[i + 1].isLetterOrNumber() || text[i + 1] == u'#'));
         // Plain text that looks like a web or mail address would come back as a link.
         escape =
             escape || c == u'@' || (c == u':' && text.mid(i + 1, 2) == u"//") ||

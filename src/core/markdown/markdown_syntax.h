@@ -8,7 +8,8 @@ class MarkdownSyntax {
 public:
     // Plain text. `lineStart` says whether the text begins a line; it is updated to whether
     // the next text would.
-    static QString escapeText(const QString &text, bool &lineStart);
+    // `escapePipe` false: the caller escapes every pipe itself (a table cell's text).
+    static QString escapeText(const QString &text, bool &lineStart, bool escapePipe = true);
     static QString linkDestination(const QString &url);
     static QString linkTitle(const QString &title);
     static QString image(const QString &alt, const QString &url, const QString &title);

@@ -37,6 +37,38 @@ bool insideTightList(cmark_node *paragraph) {
     return list && cmark_node_get_list_tight(list);
 }
 
+// The source's lines in UTF-8, as cmark numbers them (its columns count bytes).
+using SourceLines = QList<QByteArray>;
+
+// cmark-gfm marks a task item done when "[x]" appears anywhere on its first line, even
+// inside its text: the box is read here from the brackets right after the item's marker.
+bool taskChecked(cmark_node *item, const SourceLines &lines) {
+    const QByteArray line = lines.value(cmark_node_get_start_line(item) - 1);
+    qsizetype at = std::max(0, cmark_node_get_start_column(item) - 1);
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9') {
+        ++at;
+    }
+    if (at < line.size() && QByteArrayLiteral("-+*.)").contains(line[at])) {
+        ++at;
+    }
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) {
+        ++at;
+    }
+    if (at + 2 < line.size() && line[at] == '[' && line[at + 2] == ']') {
+        return line[at + 1] == 'x' || line[at + 1] == 'X';
+    }
+    return cmark_gfm_extensions_get_tasklist_item_checked(item);
+}
+
+bool insideHeading(cmark_node *node) {
+    for (cmark_node *up = cmark_node_parent(node); up; up = cmark_node_parent(up)) {
+        if (cmark_node_get_type(up) == CMARK_NODE_HEADING) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QString alignment(char a) {
     switch (a) {
         case 'l':
@@ -50,9 +82,9 @@ QString alignment(char a) {
     }
 }
 
-void appendChildren(cmark_node *node, MarkdownElement &into);
+void appendChildren(cmark_node *node, MarkdownElement &into, const SourceLines &lines);
 
-MarkdownElement convertTable(cmark_node *table) {
+MarkdownElement convertTable(cmark_node *table, const SourceLines &lines) {
     MarkdownElement out = element(QStringLiteral("table"));
     const int columns = cmark_gfm_extensions_get_table_columns(table);
     const uint8_t *aligns = cmark_gfm_extensions_get_table_alignments(table);
@@ -70,7 +102,7 @@ MarkdownElement convertTable(cmark_node *table) {
                     td.attributes.insert(QStringLiteral("align"), a);
                 }
             }
-            appendChildren(cell, td);
+            appendChildren(cell, td, lines);
             tr.children.append(td);
             ++column;
         }
@@ -83,23 +115,23 @@ MarkdownElement convertTable(cmark_node *table) {
     return out;
 }
 
-MarkdownElement convert(cmark_node *node) {
+MarkdownElement convert(cmark_node *node, const SourceLines &lines) {
     const QString literal = utf8(cmark_node_get_literal(node));
     switch (cmark_node_get_type(node)) {
         case CMARK_NODE_PARAGRAPH: {
             MarkdownElement p = element(QStringLiteral("p"));
-            appendChildren(node, p);
+            appendChildren(node, p, lines);
             return p;
         }
         case CMARK_NODE_HEADING: {
             MarkdownElement h =
                 element(QStringLiteral("h%1").arg(cmark_node_get_heading_level(node)));
-            appendChildren(node, h);
+            appendChildren(node, h, lines);
             return h;
         }
         case CMARK_NODE_BLOCK_QUOTE: {
             MarkdownElement q = element(QStringLiteral("blockquote"));
-            appendChildren(node, q);
+            appendChildren(node, q, lines);
             return q;
         }
         case CMARK_NODE_LIST: {
@@ -113,20 +145,19 @@ MarkdownElement convert(cmark_node *node) {
             list.attributes.insert(QStringLiteral("tight"), cmark_node_get_list_tight(node)
                                                                 ? QStringLiteral("true")
                                                                 : QStringLiteral("false"));
-            appendChildren(node, list);
+            appendChildren(node, list, lines);
             return list;
         }
         case CMARK_NODE_ITEM: {
             MarkdownElement li = element(QStringLiteral("li"));
-            appendChildren(node, li);
+            appendChildren(node, li, lines);
             if (QByteArray(cmark_node_get_type_string(node)) == "tasklist") {
                 li.attributes.insert(QStringLiteral("class"), QStringLiteral("task-list-item"));
                 MarkdownElement box = element(QStringLiteral("input"));
                 box.attributes.insert(QStringLiteral("type"), QStringLiteral("checkbox"));
-                box.attributes.insert(QStringLiteral("checked"),
-                                      cmark_gfm_extensions_get_tasklist_item_checked(node)
-                                          ? QStringLiteral("true")
-                                          : QStringLiteral("false"));
+                box.attributes.insert(QStringLiteral("checked"), taskChecked(node, lines)
+                                                                     ? QStringLiteral("true")
+                                                                     : QStringLiteral("false"));
                 // The checkbox leads the item's inline part: inside its first paragraph
                 // when the list is loose.
                 if (!li.children.isEmpty() && li.children.first().isElement(u"p")) {
@@ -160,12 +191,9 @@ MarkdownElement convert(cmark_node *node) {
             return element(QStringLiteral("hr"));
         case CMARK_NODE_TEXT:
             return textNode(literal);
-        case CMARK_NODE_SOFTBREAK: {
+        case CMARK_NODE_SOFTBREAK:
             // Headings are one line when written; a setext heading's breaks read as spaces.
-            cmark_node *parent = cmark_node_parent(node);
-            const bool inHeading = parent && cmark_node_get_type(parent) == CMARK_NODE_HEADING;
-            return textNode(inHeading ? QStringLiteral(" ") : QStringLiteral("\n"));
-        }
+            return textNode(insideHeading(node) ? QStringLiteral(" ") : QStringLiteral("\n"));
         case CMARK_NODE_LINEBREAK:
             return element(QStringLiteral("br"));
         case CMARK_NODE_CODE: {
@@ -175,17 +203,17 @@ MarkdownElement convert(cmark_node *node) {
         }
         case CMARK_NODE_HTML_INLINE: {
             MarkdownElement html = element(QStringLiteral("rawhtml"));
-            html.text = literal;
+            html.text = insideHeading(node) ? QString(literal).replace(u'\n', u' ') : literal;
             return html;
         }
         case CMARK_NODE_EMPH: {
             MarkdownElement em = element(QStringLiteral("em"));
-            appendChildren(node, em);
+            appendChildren(node, em, lines);
             return em;
         }
         case CMARK_NODE_STRONG: {
             MarkdownElement strong = element(QStringLiteral("strong"));
-            appendChildren(node, strong);
+            appendChildren(node, strong, lines);
             return strong;
         }
         case CMARK_NODE_LINK: {
@@ -195,14 +223,14 @@ MarkdownElement convert(cmark_node *node) {
             if (!title.isEmpty()) {
                 a.attributes.insert(QStringLiteral("title"), title);
             }
-            appendChildren(node, a);
+            appendChildren(node, a, lines);
             return a;
         }
         case CMARK_NODE_IMAGE: {
             MarkdownElement img = element(QStringLiteral("img"));
             img.attributes.insert(QStringLiteral("src"), utf8(cmark_node_get_url(node)));
             MarkdownElement alt = element(QStringLiteral("span"));
-            appendChildren(node, alt);
+            appendChildren(node, alt, lines);
             img.attributes.insert(QStringLiteral("alt"), alt.textContent());
             const QString title = utf8(cmark_node_get_title(node));
             if (!title.isEmpty()) {
@@ -215,29 +243,29 @@ MarkdownElement convert(cmark_node *node) {
     }
     const QByteArray type = cmark_node_get_type_string(node);
     if (type == "table") {
-        return convertTable(node);
+        return convertTable(node, lines);
     }
     if (type == "strikethrough") {
         MarkdownElement del = element(QStringLiteral("del"));
-        appendChildren(node, del);
+        appendChildren(node, del, lines);
         return del;
     }
     // Anything else keeps its text.
     MarkdownElement other = textNode(literal);
-    appendChildren(node, other);
+    appendChildren(node, other, lines);
     other.text = other.textContent();
     other.children.clear();
     return other;
 }
 
-void appendChildren(cmark_node *node, MarkdownElement &into) {
+void appendChildren(cmark_node *node, MarkdownElement &into, const SourceLines &lines) {
     for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
         if (cmark_node_get_type(child) == CMARK_NODE_PARAGRAPH && insideTightList(child)) {
             // Tight list items hold their inline content directly, as in HTML.
-            appendChildren(child, into);
+            appendChildren(child, into, lines);
             continue;
         }
-        into.children.append(convert(child));
+        into.children.append(convert(child, lines));
     }
 }
 
@@ -289,6 +317,7 @@ MarkdownElement MarkdownTreeReader::read(const QString &markdown) {
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList lines = normalized.split(QLatin1Char('\n'));
+    const SourceLines sourceLines = normalized.toUtf8().split('\n');
 
     MarkdownElement body = element(QStringLiteral("body"));
     int nextLine = 0;  // 0-based index of the first line not yet covered
@@ -296,7 +325,7 @@ MarkdownElement MarkdownTreeReader::read(const QString &markdown) {
          child = cmark_node_next(child)) {
         const int start = cmark_node_get_start_line(child) - 1;
         appendGap(lines, nextLine, start, body);
-        MarkdownElement converted = convert(child);
+        MarkdownElement converted = convert(child, sourceLines);
         int end = cmark_node_get_end_line(child);
         if (converted.isElement(u"html")) {
             // cmark can leave an HTML block's end line short; its text says how far it went.

@@ -25,7 +25,18 @@ struct Marker {
 constexpr Marker kMarkers[] = {
     {&StyledRun::strike, u"~~"}, {&StyledRun::bold, u"**"}, {&StyledRun::italic, u"*"}};
 
-QString styledRuns(const InlineText &runs, bool &lineStart) {
+// How inline text is written: in a table cell every pipe is escaped afterwards, the
+// text's own included.
+struct InlineContext {
+    bool cell = false;
+};
+
+QString inlineMarkdownIn(const InlineText &runs, InlineContext context);
+
+// `before`: what was written ahead of these runs in the same inline text.
+QString styledRuns(const InlineText &runs, bool &lineStart, const QString &before,
+                   InlineContext context) {
+    const bool escapePipe = !context.cell;
     QString out;
     QList<int> open;  // indexes into kMarkers, outermost first
     QString pending;  // trailing white space of the last run, kept outside closing markers
@@ -35,16 +46,9 @@ QString styledRuns(const InlineText &runs, bool &lineStart) {
         }
     };
     for (const StyledRun &run : runs) {
-        if (run.raw) {
-            closeFrom(0);
-            out += pending + run.text;
-            pending.clear();
-            lineStart = run.text.endsWith(u'\n');
-            continue;
-        }
         qsizetype lead = 0;
         qsizetype trail = run.text.size();
-        if (!run.code) {
+        if (!run.code && !run.raw) {
             while (lead < trail && run.text[lead].isSpace()) {
                 ++lead;
             }
@@ -58,12 +62,12 @@ QString styledRuns(const InlineText &runs, bool &lineStart) {
             ++keep;
         }
         closeFrom(keep);
-        if (lead == trail && !run.code) {
+        if (lead == trail && !run.code && !run.raw) {
             // White space alone can open no marker.
-            pending += MarkdownSyntax::escapeText(run.text, lineStart);
+            pending += MarkdownSyntax::escapeText(run.text, lineStart, escapePipe);
             continue;
         }
-        out += pending + MarkdownSyntax::escapeText(run.text.left(lead), lineStart);
+        out += pending + MarkdownSyntax::escapeText(run.text.left(lead), lineStart, escapePipe);
         pending.clear();
         for (int m = 0; m < 3; ++m) {
             if (run.*kMarkers[m].flag && !open.contains(m)) {
@@ -75,9 +79,18 @@ QString styledRuns(const InlineText &runs, bool &lineStart) {
         if (run.code) {
             out += MarkdownSyntax::codeSpan(run.text);
             lineStart = false;
+        } else if (run.raw) {
+            // Opening a line after a break, raw HTML could start an HTML block there;
+            // indented by four it continues the paragraph, as it did when read.
+            if (lineStart && (out.isEmpty() ? before : out).endsWith(u'\n')) {
+                out += QStringLiteral("    ");
+            }
+            out += run.text;
+            lineStart = run.text.endsWith(u'\n');
         } else {
-            out += MarkdownSyntax::escapeText(run.text.mid(lead, trail - lead), lineStart);
-            pending = MarkdownSyntax::escapeText(run.text.mid(trail), lineStart);
+            out +=
+                MarkdownSyntax::escapeText(run.text.mid(lead, trail - lead), lineStart, escapePipe);
+            pending = MarkdownSyntax::escapeText(run.text.mid(trail), lineStart, escapePipe);
         }
     }
     closeFrom(0);
@@ -103,7 +116,11 @@ QString tableMarkdown(const MarkdownBlock &block) {
             for (StyledRun &run : cell) {
                 run.text.replace(u'\n', u' ').replace(QChar::LineSeparator, u' ');
             }
-            texts.append(MarkdownWriter::inlineMarkdown(cell));
+            // The table takes a pipe as a cell's end wherever it stands, even in code or a
+            // link's target, unless it is escaped; the escape is removed before the cell's
+            // own markdown is read.
+            texts.append(
+                inlineMarkdownIn(cell, {.cell = true}).replace(u'|', QStringLiteral("\\|")));
         }
         return QStringLiteral("| ") + texts.join(QStringLiteral(" | ")) + QStringLiteral(" |");
     };
@@ -252,13 +269,19 @@ QString MarkdownWriter::write(const MarkdownDocument &blocks) {
 }
 
 QString MarkdownWriter::inlineMarkdown(const InlineText &runs) {
+    return inlineMarkdownIn(runs, {});
+}
+
+namespace {
+
+QString inlineMarkdownIn(const InlineText &runs, InlineContext context) {
     QString out;
     bool lineStart = true;
     qsizetype i = 0;
     while (i < runs.size()) {
         qsizetype end = i + 1;
         while (end < runs.size() && runs[end].link == runs[i].link &&
-               runs[end].linkTitle == runs[i].linkTitle && !runs[end].raw) {
+               runs[end].linkTitle == runs[i].linkTitle) {
             ++end;
         }
         const InlineText group = runs.mid(i, end - i);
@@ -270,15 +293,15 @@ QString MarkdownWriter::inlineMarkdown(const InlineText &runs) {
             kAutolink.match(plainLink.link).hasMatch()) {
             out += u'<' + plainLink.link + u'>';
             lineStart = false;
-        } else if (runs[i].link.isEmpty() || runs[i].raw) {
-            out += styledRuns(group, lineStart);
+        } else if (runs[i].link.isEmpty()) {
+            out += styledRuns(group, lineStart, out, context);
         } else {
             // A "!" just before the bracket would make the link an image.
             if (out.endsWith(u'!') && !out.endsWith(QStringLiteral("\\!"))) {
                 out.insert(out.size() - 1, u'\\');
             }
             lineStart = false;
-            out += u'[' + styledRuns(group, lineStart) + QStringLiteral("](") +
+            out += u'[' + styledRuns(group, lineStart, out, context) + QStringLiteral("](") +
                    MarkdownSyntax::linkDestination(runs[i].link);
             if (!runs[i].linkTitle.isEmpty()) {
                 out += u' ' + MarkdownSyntax::linkTitle(runs[i].linkTitle);
@@ -290,3 +313,5 @@ QString MarkdownWriter::inlineMarkdown(const InlineText &runs) {
     }
     return out;
 }
+
+}  // namespace

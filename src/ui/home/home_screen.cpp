@@ -210,6 +210,10 @@ void HomeScreen::setCalendar(GoogleCalendarService *calendar) {
 }
 
 void HomeScreen::openFullWindow(const SidePanelContent &content) {
+    if (content.type == SidePanelType::markdown && content.memo) {
+        editMarkdownMemo(*content.memo);
+        return;
+    }
     MediaViewers::showFullWindow(this, content, *m_media);
 }
 

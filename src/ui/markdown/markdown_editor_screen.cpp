@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,6 +144,9 @@ void MarkdownEditorScreen::initEditor() {
 
     m_editor = new BlockEditor(this);
     m_editor->setPlaceholderText(QStringLiteral("/"));
+    if (m_inputs.filePath || m_editingMemo) {
+        m_editor->setDocumentFolder(QFileInfo(documentPath()).absolutePath());
+    }
     m_editor->setBlocks(split.body.isEmpty() ? MarkdownDocument{}
                                              : patchedMarkdownToDocument(split.body));
     connect(m_editor, &BlockEditor::slashMenuRequested, this, [this](const QRect &at) {

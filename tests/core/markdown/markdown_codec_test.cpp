@@ -115,6 +115,20 @@ TEST(TodoListTest, tightAndLooseItemsReadWithNestingAndWriteTheirForm) {
     EXPECT_EQ(plain[0].kind, BlockKind::bulleted);
 }
 
+// The box is the brackets after the marker: "[x]" later on the line leaves it open.
+TEST(TodoListTest, checkedOnlyByItsOwnBox) {
+    const QString markdown =
+        QStringLiteral("- [ ] `<span> - [x]`\n- [X] done\n  - [ ] see [x] later\n");
+    const MarkdownDocument doc = read(markdown);
+    ASSERT_EQ(doc.size(), 2);
+    EXPECT_FALSE(doc[0].checked);
+    EXPECT_TRUE(doc[1].checked);
+    ASSERT_EQ(doc[1].children.size(), 1);
+    EXPECT_FALSE(doc[1].children[0].checked);
+    EXPECT_EQ(MarkdownWriter::write(doc),
+              QStringLiteral("- [ ] `<span> - [x]`\n- [x] done\n  - [ ] see \\[x\\] later\n"));
+}
+
 TEST(TodoListTest, itemWithoutCheckboxReadsUncheckedWithAllItsText) {
     const MarkdownTodoListParserFixed todo;
     const MarkdownStandardParser standard;
@@ -144,6 +158,22 @@ TEST(TableTest, readsCellsAndAlignmentsAndWritesPipeTable) {
     EXPECT_EQ(MarkdownWriter::write(doc), markdown);
 }
 
+// A pipe ends a cell wherever it stands unless escaped, inside code and link targets too.
+TEST(TableTest, pipesInCodeAndLinksStayInTheirCell) {
+    const QString markdown = QStringLiteral(
+        "| `a\\|b` | <https://x.org/a\\|b> | [l](u\\|v) |\n| --- | --- | --- |\n| `\\\\` |  |  "
+        "|\n");
+    const MarkdownDocument doc = read(markdown);
+    ASSERT_EQ(doc.size(), 1);
+    ASSERT_EQ(doc[0].rows.size(), 2);
+    ASSERT_EQ(doc[0].rows[0].size(), 3);
+    EXPECT_EQ(doc[0].rows[0][0].value(0).text, QStringLiteral("a|b"));
+    EXPECT_EQ(doc[0].rows[0][1].value(0).link, QStringLiteral("https://x.org/a|b"));
+    EXPECT_EQ(doc[0].rows[0][2].value(0).link, QStringLiteral("u|v"));
+    EXPECT_EQ(doc[0].rows[1][0].value(0).text, QStringLiteral("\\\\"));  // code keeps both
+    EXPECT_EQ(MarkdownWriter::write(doc), markdown);
+}
+
 class RoundTripTest : public testing::TestWithParam<const char *> {};
 
 TEST_P(RoundTripTest, readWriteReadGivesTheSameDocument) {
@@ -160,8 +190,37 @@ INSTANTIATE_TEST_SUITE_P(
                     "10. ten\n\n2024. not\\\n# not a heading", "line\\\nbreak and\nsoft",
                     "- \n  ```\n  code in item\n  ```", "\\- not a list\n\\+ neither",
                     "www.example.com and <https://x.org/a_b>", "a <b>html</b> &copy; \\&amp;",
-                    "(*</div>a ```\t<div>*", "\\![not an image](u)",
-                    "- a\n\n-\n  ```\n  x\n  ```"));
+                    "(*</div>a ```\t<div>*", "\\![not an image](u)", "- a\n\n-\n  ```\n  x\n  ```",
+                    "a *b <kbd>c</kbd> d* e", "_<![CDATA[x]]>*a*_", "*a\nb*\n---",
+                    "[<i\nclass=a>\n-", "d**~~mailto:a@b.c</b><kbd><https://x.org>xx**",
+                    "1**~~https://x.org~&<br/>*a*d**|**1.", "</a>**c~~~**c1\n\n<a:b><a@b.c>[~",
+                    "b cwww.a.b_c.d*~~b*)<a:b><!-- c --></kbd>***~|<mailto:a@b.c></kbd>",
+                    "d**<i\nclass=a># `*a<a href=\"u\"><https://a.b/\\*>*<https://a.b/\\*>",
+                    "a\n    <?x?> b", "a  \n    <div>b",
+                    "| [l](<u v>)<img src=x>~foo@bar.baz_https://x.org/a_b_\\| a |\n| --- |"));
+
+// Raw HTML stays inside the emphasis around it: written ahead of the markers, a line
+// starting with it would read as an HTML block.
+TEST(RoundTripTest, rawHtmlKeepsItsEmphasis) {
+    const MarkdownDocument doc = read(QStringLiteral("**<?x?>a** and *<kbd>k</kbd>*\n"));
+    ASSERT_EQ(doc.size(), 1);
+    ASSERT_GE(doc[0].text.size(), 2);
+    EXPECT_TRUE(doc[0].text[0].raw);
+    EXPECT_TRUE(doc[0].text[0].bold);
+    EXPECT_EQ(MarkdownWriter::write(doc), QStringLiteral("**<?x?>a** and *<kbd>k</kbd>*\n"));
+}
+
+// Beside a "~" the parser opens or closes emphasis only while the "~" is unescaped, and
+// the writer must escape it: such emphasis is kept as plain text, every character kept.
+TEST(RoundTripTest, emphasisNoMarkdownCanGiveBackIsKeptAsPlainText) {
+    const MarkdownDocument doc = read(QStringLiteral("**c~**c1 and a*~b*c\n"));
+    ASSERT_EQ(doc.size(), 1);
+    ASSERT_EQ(doc[0].text.size(), 1);
+    EXPECT_FALSE(doc[0].text[0].bold || doc[0].text[0].italic);
+    EXPECT_EQ(plainText(doc[0].text), QStringLiteral("c~c1 and a~bc"));
+    EXPECT_EQ(MarkdownWriter::write(doc), QStringLiteral("c\\~c1 and a\\~bc\n"));
+    expectStable(QStringLiteral("**c~**c1 and a*~b*c\n"));
+}
 
 TEST(RoundTripTest, linkTitlesAreKept) {
     const QString markdown =

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTextBlock>
+#include <QTextTable>
 
 namespace {
 
@@ -187,6 +188,146 @@ private Q_SLOTS:
             editor.setBlocks(doc);
             QCOMPARE(MarkdownWriter::write(editor.blocks()), MarkdownWriter::write(doc));
         }
+    }
+
+    // Opened and saved unchanged, a table gives what normalising the file gives: cells,
+    // inline styles, alignments, escaped pipes and its place in lists and quotes kept.
+    void table_roundTripThroughEditor_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::newRow("stylesAndAlignments")
+            << u"| a | **b** | c |\n| :--- | :---: | ---: |\n| *1* | x \\| y |  |\n"_qs;
+        QTest::newRow("betweenParagraphs")
+            << u"Before\n\n| h |\n| --- |\n| `code` [l](http://x.org) |\n\nAfter\n"_qs;
+        QTest::newRow("twoTablesInARow") << u"| a |\n| --- |\n\n| b |\n| --- |\n| 2 |\n"_qs;
+        QTest::newRow("inListItem") << u"- item\n\n  | a | b |\n  | --- | --- |\n  | 1 | 2 |\n"_qs;
+        QTest::newRow("inQuote") << u"> | a |\n> | --- |\n> | 1 |\n"_qs;
+        QTest::newRow("boldHeader") << u"| **Name** | Age |\n| --- | --- |\n"_qs;
+    }
+    void table_roundTripThroughEditor() {
+        QFETCH(QString, markdown);
+        const MarkdownDocument doc = patchedMarkdownToDocument(markdown);
+        BlockEditor editor;
+        editor.setBlocks(doc);
+        QVERIFY(editor.document()->rootFrame()->childFrames().size() >= 1);
+        QCOMPARE(MarkdownWriter::write(editor.blocks()), MarkdownWriter::write(doc));
+        QCOMPARE(MarkdownWriter::write(editor.blocks()), markdown);
+    }
+
+    void table_keysMoveBetweenCellsAndAddRows() {
+        BlockEditor editor;
+        editor.setBlocks(patchedMarkdownToDocument(u"| a | b |\n| --- | --: |\n| 1 | 2 |\n"_qs));
+        editor.show();
+        auto *table = qobject_cast<QTextTable *>(editor.document()->rootFrame()->childFrames()[0]);
+        QVERIFY(table);
+        // The header is semi-bold without being written bold; the column keeps its alignment.
+        QCOMPARE(table->cellAt(0, 0).firstCursorPosition().charFormat().fontWeight(),
+                 QFont::DemiBold);
+        QVERIFY(table->cellAt(0, 1).format().background().color().alpha() > 0);
+        QCOMPARE(table->cellAt(1, 1).format().background().style(), Qt::NoBrush);
+        QCOMPARE(table->cellAt(1, 1).firstCursorPosition().blockFormat().alignment(),
+                 Qt::AlignRight);
+        editor.setTextCursor(table->cellAt(0, 0).lastCursorPosition());
+        QTest::keyClick(&editor, Qt::Key_Tab);
+        QTest::keyClicks(&editor, QStringLiteral("B"));
+        QTest::keyClick(&editor, Qt::Key_Tab);  // to the first cell of the next row
+        QTest::keyClicks(&editor, QStringLiteral("|"));
+        QTest::keyClick(&editor, Qt::Key_Tab, Qt::ShiftModifier);
+        QTest::keyClicks(&editor, QStringLiteral("!"));
+        QTest::keyClick(&editor, Qt::Key_Return);  // below the header: the body's cell
+        QTest::keyClick(&editor, Qt::Key_Return);  // from the last row: a new row
+        QTest::keyClicks(&editor, QStringLiteral("new"));
+        QTest::keyClick(&editor, Qt::Key_Tab);  // from the last cell: another row
+        QTest::keyClicks(&editor, QStringLiteral("end"));
+        QCOMPARE(table->rows(), 4);
+        QCOMPARE(table->cellAt(3, 1).firstCursorPosition().blockFormat().alignment(),
+                 Qt::AlignRight);
+        QCOMPARE(MarkdownWriter::write(editor.blocks()),
+                 u"| a | bB! |\n| --- | ---: |\n| 1\\| | 2 |\n|  | new |\n| end |  |\n"_qs);
+    }
+
+    // A syllable still being composed when Tab leaves the cell stays whole in that cell.
+    void koreanComposition_inTableCell() {
+        BlockEditor editor;
+        editor.setBlocks(patchedMarkdownToDocument(u"| a | b |\n| --- | --- |\n"_qs));
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        auto *table = qobject_cast<QTextTable *>(editor.document()->rootFrame()->childFrames()[0]);
+        editor.setTextCursor(table->cellAt(0, 0).lastCursorPosition());
+        compose(&editor, QStringLiteral("ㅎ"), QString());
+        compose(&editor, QString(), QStringLiteral("하"));
+        compose(&editor, QStringLiteral("나"), QString());
+        QTest::keyClick(&editor, Qt::Key_Tab);
+        QVERIFY(!editor.isComposing());
+        compose(&editor, QStringLiteral("글"), QString());
+        compose(&editor, QString(), QStringLiteral("글"));
+        QCOMPARE(MarkdownWriter::write(editor.blocks()), u"| a하나 | b글 |\n| --- | --- |\n"_qs);
+    }
+
+    // Local images are shown fitted to the page, remote and missing ones as placeholders,
+    // and all are written back as they were.
+    void image_shownInlineAndWrittenBackUnchanged() {
+        QVERIFY(QDir(m_fixture->dir.path()).mkpath(QStringLiteral("md_files")));
+        QImage small(200, 100, QImage::Format_RGB32);
+        small.fill(Qt::red);
+        QVERIFY(small.save(m_fixture->dir.filePath(QStringLiteral("md_files/pic.png"))));
+        QImage wide(1600, 400, QImage::Format_RGB32);
+        wide.fill(Qt::blue);
+        QVERIFY(wide.save(m_fixture->dir.filePath(QStringLiteral("md_files/wide.png"))));
+        const QString markdown =
+            u"Intro\n\n![A pic](pic.png \"The title\")\n\n![](wide.png)\n\n"
+            u"![gone](missing.png)\n\n![web](https://example.com/x.png)\n\n"
+            u"![up](../secret.png)\n"_qs;
+        BlockEditor editor;
+        editor.setDocumentFolder(m_fixture->dir.filePath(QStringLiteral("md_files")));
+        editor.resize(600, 400);
+        editor.show();
+        editor.setBlocks(patchedMarkdownToDocument(markdown));
+        QCOMPARE(MarkdownWriter::write(editor.blocks()), markdown);
+        const auto shown = [&editor](int blockNumber) {
+            const QTextBlock block = editor.document()->findBlockByNumber(blockNumber);
+            const QTextCharFormat f = block.begin().fragment().charFormat();
+            return editor.document()
+                ->resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()))
+                .value<QImage>()
+                .size();
+        };
+        QTRY_COMPARE(shown(1), QSize(200, 100));
+        QTRY_VERIFY(shown(2).width() > 400);
+        QVERIFY(shown(2).width() < editor.viewport()->width());
+        QVERIFY(qAbs(shown(2).height() - shown(2).width() / 4.0) <= 1);
+        for (int placeholder : {3, 4, 5}) {
+            QCOMPARE(shown(placeholder).height(), 36);
+        }
+        // Enter after an image opens a paragraph below it.
+        QTextCursor afterImage(editor.document()->findBlockByNumber(1));
+        afterImage.movePosition(QTextCursor::EndOfBlock);
+        editor.setTextCursor(afterImage);
+        QTest::keyClick(&editor, Qt::Key_Return);
+        QTest::keyClicks(&editor, QStringLiteral("caption"));
+        QVERIFY(MarkdownWriter::write(editor.blocks())
+                    .startsWith(u"Intro\n\n![A pic](pic.png \"The title\")\n\ncaption\n\n"_qs));
+    }
+
+    // However large the picture, it is decoded no larger than 2048 on its long side.
+    void image_hugePictureDecodedAtCappedSize() {
+        QVERIFY(QDir(m_fixture->dir.path()).mkpath(QStringLiteral("md_files")));
+        QImage huge(4096, 1024, QImage::Format_RGB32);
+        huge.fill(Qt::green);
+        QVERIFY(huge.save(m_fixture->dir.filePath(QStringLiteral("md_files/huge.png"))));
+        BlockEditor editor;
+        editor.setDocumentFolder(m_fixture->dir.filePath(QStringLiteral("md_files")));
+        editor.resize(3000, 400);
+        editor.show();
+        editor.setBlocks(patchedMarkdownToDocument(u"![huge](huge.png)\n"_qs));
+        const auto shown = [&editor] {
+            const QTextCharFormat f =
+                editor.document()->firstBlock().begin().fragment().charFormat();
+            return editor.document()
+                ->resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()))
+                .value<QImage>()
+                .size();
+        };
+        QTRY_COMPARE(shown(), QSize(2048, 512));
     }
 
     // The box under a code block follows the page: light grey on a light page, dark grey
