@@ -2,6 +2,7 @@
 // and hands over to App's start-up routine.
 #include "core/calendar/calendar_session.h"
 #include "core/journal/hive_service.h"
+#include "core/journal/memo_commands.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/platform/linux_biometrics.h"
 #include "core/platform/path_service.h"
@@ -45,6 +46,9 @@
 #endif
 
 namespace {
+
+// How long the end of the program waits for saves that closing screens started.
+constexpr int kShutdownSaveMs = 5000;
 
 int fail(const QString &line) {
     std::fprintf(stderr, "tarno: %s\n", qPrintable(line));
@@ -332,7 +336,14 @@ int main(int argc, char *argv[]) {
                          &QCoreApplication::quit);
     }
     const int status = application.exec();
-    // Pending writes reach the disk and the lock files go before the process ends.
+    // Screens save what they still hold as they close (an open document keeps its last
+    // words), and those saves finish while the boxes are open; then pending writes reach
+    // the disk and the lock files go before the process ends.
+    qDeleteAll(window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    delete app;
+    if (!MemoCommands::finishPending(kShutdownSaveMs)) {
+        std::fprintf(stderr, "tarno: a save was still under way at exit\n");
+    }
     HiveService::close();
     return status;
 }

@@ -256,6 +256,16 @@ TEST(Runner, screenshotOpen_documentMemoOpensInTheEditor) {
         }
     }
     EXPECT_EQ(redPixels, 96 * 64);
+
+    // Quitting with the document open saved it, as leaving the editor does: a new version
+    // of the memo took its place.
+    EXPECT_FALSE(r.err.contains(QStringLiteral("failed"))) << r.err.toStdString();
+    HiveService::init(data);
+    const QList<Memo> stored = HiveService::getAllMemos();
+    HiveService::close();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_NE(stored[0].id, memo.id);
+    EXPECT_EQ(stored[0].originId, memo.id);
 }
 
 TEST(Runner, screenshot_savesWindowAtRequestedSizeAndQuits) {

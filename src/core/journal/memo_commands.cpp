@@ -5,8 +5,11 @@
 #include "core/journal/local_change_notifier.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QList>
 #include <QPromise>
+#include <QTimer>
 
 #include <exception>
 #include <functional>
@@ -16,6 +19,9 @@ namespace {
 
 using Write = std::function<QFuture<void>()>;
 
+// Commands started and not yet ended.
+int pendingCommands = 0;
+
 // The writes of one command; `finished` counts those already on disk.
 struct Sequence {
     QPromise<void> promise;
@@ -24,6 +30,7 @@ struct Sequence {
 };
 
 void end(const std::shared_ptr<Sequence> &sequence, std::exception_ptr error) {
+    --pendingCommands;
     if (error) {
         sequence->promise.setException(error);
     }
@@ -62,6 +69,7 @@ QFuture<void> inOrder(QList<Write> writes) {
     auto sequence = std::make_shared<Sequence>();
     sequence->writes = std::move(writes);
     sequence->promise.start();
+    ++pendingCommands;
     QFuture<void> future = sequence->promise.future();
     startNext(sequence);
     return future;
@@ -154,4 +162,20 @@ LocalChangeNotifier &MemoCommands::localChanges() {
 
 QFuture<void> MemoCommands::recordDeletion(const QString &memoId) {
     return HiveService::addTombstone(memoId);
+}
+
+bool MemoCommands::finishPending(int timeoutMs) {
+    if (pendingCommands > 0) {
+        const QDeadlineTimer deadline(timeoutMs);
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (pendingCommands == 0 || deadline.hasExpired()) {
+                loop.quit();
+            }
+        });
+        check.start(10);
+        loop.exec();
+    }
+    return pendingCommands == 0;
 }

@@ -47,6 +47,11 @@ public:
     // what reached the disk is what peers should see.
     static LocalChangeNotifier &localChanges();
 
+    // Runs the event loop until every command under way has ended or `timeoutMs` has
+    // passed; whether none is left. Commands continue from the event loop, so the end of
+    // the program calls this before it closes the boxes.
+    static bool finishPending(int timeoutMs);
+
 private:
     // The sync tombstone of a memo deleted or replaced on this device.
     static QFuture<void> recordDeletion(const QString &memoId);
