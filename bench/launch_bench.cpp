@@ -36,6 +36,7 @@
 #include <sys/resource.h>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -126,9 +127,9 @@ struct Run {
 
 // Best of kRepeats runs of `program` with `arguments`, timed until the file `awaited`
 // appears when one is given, else until the process ends; stdout of the last run in
-// `out`.
-Run best(const QString &program, const QStringList &arguments, const QString &awaited,
-         QByteArray *out = nullptr) {
+// `out`. None when a run fails.
+std::optional<Run> best(const QString &program, const QStringList &arguments,
+                        const QString &awaited, QByteArray *out = nullptr) {
     Run best;
     for (int r = 0; r < kRepeats; ++r) {
         QProcess child;
@@ -158,7 +159,7 @@ Run best(const QString &program, const QStringList &arguments, const QString &aw
         }
         if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
             std::fprintf(stderr, "launch_bench: %s failed\n", qPrintable(program));
-            return {};
+            return std::nullopt;
         }
         best.wallMs = std::min(best.wallMs, wall);
         best.cpuMs = std::min(best.cpuMs, childrenCpuMs() - cpuBefore);
@@ -169,7 +170,7 @@ Run best(const QString &program, const QStringList &arguments, const QString &aw
     return best;
 }
 
-Run launch(const QString &dataDir, const QString &shotDir) {
+std::optional<Run> launch(const QString &dataDir, const QString &shotDir) {
     const QString shot = shotDir + QStringLiteral("/shot.png");
     return best(QStringLiteral(TARNO_RUNNER),
                 {QStringLiteral("--data-dir"), dataDir, QStringLiteral("--screenshot"), shot,
@@ -198,25 +199,30 @@ int main(int argc, char **argv) {
     seed(full.path(), memos);
     const qint64 boxBytes = QFileInfo(full.filePath(QStringLiteral("memos.box"))).size();
 
-    const Run bare = launch(empty.path(), shots.path());
+    const std::optional<Run> bare = launch(empty.path(), shots.path());
     QByteArray openOut;
-    const Run open = best(QCoreApplication::applicationFilePath(),
-                          {QStringLiteral("--measure-open"), full.path()}, QString(), &openOut);
+    const std::optional<Run> open =
+        best(QCoreApplication::applicationFilePath(),
+             {QStringLiteral("--measure-open"), full.path()}, QString(), &openOut);
     const double floorMs = openOut.trimmed().toDouble();
-    const Run journal = launch(full.path(), shots.path());
+    const std::optional<Run> journal = launch(full.path(), shots.path());
+    if (!bare || !open || !journal || floorMs <= 0) {
+        std::fprintf(stderr, "launch_bench: no figures, a run failed\n");
+        return 1;
+    }
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
 
-    const double costMs = journal.wallMs - bare.wallMs;
-    const double costCpuMs = journal.cpuMs - bare.cpuMs;
+    const double costMs = journal->wallMs - bare->wallMs;
+    const double costCpuMs = journal->cpuMs - bare->cpuMs;
     std::printf("launch: %d memos, memo box %.1f MB\n", memos, static_cast<double>(boxBytes) / 1e6);
-    std::printf("  empty data directory              %9.1f ms (%.1f ms CPU)\n", bare.wallMs,
-                bare.cpuMs);
-    std::printf("  with the journal                  %9.1f ms (%.1f ms CPU)\n", journal.wallMs,
-                journal.cpuMs);
+    std::printf("  empty data directory              %9.1f ms (%.1f ms CPU)\n", bare->wallMs,
+                bare->cpuMs);
+    std::printf("  with the journal                  %9.1f ms (%.1f ms CPU)\n", journal->wallMs,
+                journal->cpuMs);
     std::printf("  journal cost                      %9.1f ms (%.1f ms CPU)\n", costMs, costCpuMs);
     std::printf("  floor: opening its boxes alone    %9.1f ms (process %.1f ms CPU)\n", floorMs,
-                open.cpuMs);
+                open->cpuMs);
     std::printf(
         "  journal cost / floor              %9.2f   (target <= 1.5 + 150 ms / floor = "
         "%.2f)\n",
