@@ -78,15 +78,19 @@ AttachmentTile::AttachmentTile(Kind kind, const QString &path, const QString &la
             Q_EMIT securityToggleRequested();
         }
     });
-    if (m_kind == Kind::image) {
-        requestImage();
-    }
 }
 
-void AttachmentTile::requestImage() {
-    const qreal dpr = devicePixelRatioF();
-    ImageLoader::Request request{m_path, QSize(kSize, kSize) * dpr, m_secured};
-    ImageLoader::instance().load(request, this, [this](const QImage &image) {
+void AttachmentTile::requestImage(qreal devicePixelRatio) {
+    const ImageLoader::Request request{m_path, QSize(kSize, kSize) * devicePixelRatio, m_secured};
+    const QString key = request.key();
+    if (key == m_requestedKey) {
+        return;
+    }
+    m_requestedKey = key;
+    ImageLoader::instance().load(request, this, [this, key](const QImage &image) {
+        if (key != m_requestedKey) {
+            return;
+        }
         m_image = image;
         m_imageFailed = image.isNull();
         update();
@@ -120,6 +124,11 @@ void AttachmentTile::paintContent(QPainter &painter, const QRect &rect) const {
 }
 
 void AttachmentTile::paintEvent(QPaintEvent *) {
+    // Asked for at paint time, so a window moved to a screen of another ratio gets an
+    // image decoded for it.
+    if (m_kind == Kind::image) {
+        requestImage(devicePixelRatioF());
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
