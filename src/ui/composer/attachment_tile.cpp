@@ -99,6 +99,7 @@ void AttachmentTile::requestImage(qreal devicePixelRatio) {
 
 void AttachmentTile::paintContent(QPainter &painter, const QRect &rect) const {
     if (m_kind == Kind::image && !m_image.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(rect, m_image);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "ui/common/line_icons.h"
 #include "ui/composer/attachment_tile.h"
+#include "ui/media/image_loader.h"
 #include "ui/memo_list/image_tile.h"
 #include "ui/memo_list/link_card_image.h"
 #include "ui/memo_list/link_label.h"
@@ -131,6 +132,30 @@ private Q_SLOTS:
         showOn(window, 1);
         QTRY_COMPARE(widget->grab().devicePixelRatio(), 2.0);
         QTRY_COMPARE(blurredPixels(widget->grab(), area), 0);
+    }
+
+    // Pictures are decoded to the device pixels they are drawn at, and never beyond
+    // their own size: a small one is stretched where it is drawn.
+    void imageLoader_decodesToTheBoxNeverBeyondThePicture_data() {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QSize>("decoded");
+        QTest::newRow("cover, larger picture")
+            << QSize(1600, 900) << QSize(240, 240) << QSize(240, 240);
+        QTest::newRow("cover, smaller picture cropped, not enlarged")
+            << QSize(100, 50) << QSize(400, 400) << QSize(50, 50);
+        QTest::newRow("width only, larger picture")
+            << QSize(1600, 900) << QSize(800, 0) << QSize(800, 450);
+        QTest::newRow("width only, smaller picture")
+            << QSize(100, 50) << QSize(800, 0) << QSize(100, 50);
+    }
+    void imageLoader_decodesToTheBoxNeverBeyondThePicture() {
+        QFETCH(QSize, source);
+        QFETCH(QSize, box);
+        QFETCH(QSize, decoded);
+        const QImage image = ImageLoader::decode({QStringLiteral("https://example.com/picture.png"),
+                                                  box, false, png(checkerboard(source))});
+        QCOMPARE(image.size(), decoded);
     }
 
     // Line icons are vectors: any ratio, and a label's icon follows its window's screen.
