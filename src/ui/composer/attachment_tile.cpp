@@ -1,12 +1,12 @@
 #include "ui/composer/attachment_tile.h"
 
+#include "ui/common/line_icons.h"
 #include "ui/media/image_loader.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
 #include <QToolButton>
 
 namespace {
@@ -37,20 +37,20 @@ void paintLock(QPainter &painter, const QRect &rect) {
     painter.restore();
 }
 
-QStyle::StandardPixmap iconFor(AttachmentTile::Kind kind) {
+LineIcons::Kind iconFor(AttachmentTile::Kind kind) {
     switch (kind) {
         case AttachmentTile::Kind::video:
-            return QStyle::SP_MediaPlay;
+            return LineIcons::Kind::video;
         case AttachmentTile::Kind::audio:
-            return QStyle::SP_MediaVolume;
+            return LineIcons::Kind::audio;
         case AttachmentTile::Kind::linkCard:
-            return QStyle::SP_DirLinkIcon;
+            return LineIcons::Kind::link;
         case AttachmentTile::Kind::image:
-            return QStyle::SP_MessageBoxWarning;  // broken image
+            return LineIcons::Kind::brokenImage;
         case AttachmentTile::Kind::file:
             break;
     }
-    return QStyle::SP_FileIcon;
+    return LineIcons::Kind::file;
 }
 
 }  // namespace
@@ -107,11 +107,10 @@ void AttachmentTile::paintContent(QPainter &painter, const QRect &rect) const {
     if (m_kind == Kind::image && !m_imageFailed) {
         return;  // still decoding
     }
-    const QIcon icon = style()->standardIcon(iconFor(m_kind));
     const bool labelled = m_kind == Kind::file || m_kind == Kind::linkCard;
-    const QRect iconRect(rect.center().x() - 14,
-                         labelled ? rect.top() + 10 : rect.center().y() - 14, 28, 28);
-    icon.paint(&painter, iconRect);
+    const QRectF iconRect(rect.center().x() - 14,
+                          labelled ? rect.top() + 10 : rect.center().y() - 14, 28, 28);
+    LineIcons::paint(painter, iconFor(m_kind), iconRect, palette().color(QPalette::Text));
     if (labelled) {
         QFont f = font();
         f.setPointSizeF(f.pointSizeF() * 0.8);

@@ -145,7 +145,9 @@ void PasswordDialogBase::addWarning(bool boxed) {
                        " border-radius: 8px; }"));
     auto *row = new QHBoxLayout(box);
     auto *icon = new QLabel(box);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kIconSize));
+    icon->setPixmap(style()
+                        ->standardIcon(QStyle::SP_MessageBoxWarning)
+                        .pixmap(QSize(kIconSize, kIconSize), devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignTop);
     label->setParent(box);
     row->addWidget(label, 1);

@@ -1,5 +1,6 @@
 #include "support/memo_view_fixture.h"
 
+#include "ui/common/line_icon_label.h"
 #include "ui/common/line_icons.h"
 #include "ui/composer/attachment_tile.h"
 #include "ui/media/image_loader.h"
@@ -171,6 +172,15 @@ private Q_SLOTS:
             QCOMPARE(drawn.convertToFormat(QImage::Format_ARGB32),
                      expected.convertToFormat(QImage::Format_ARGB32));
         }
+
+        // One in a palette colour follows a change of theme.
+        LineIconLabel themed(LineIcons::Kind::link, 14, QPalette::WindowText);
+        QPalette red = themed.palette();
+        red.setColor(QPalette::WindowText, Qt::red);
+        themed.setPalette(red);
+        QCOMPARE(themed.pixmap().toImage(),
+                 LineIcons::pixmap(LineIcons::Kind::link, 14, Qt::red, themed.devicePixelRatioF())
+                     .toImage());
 
         MemoViewFixture fixture;
         Memo memo =
