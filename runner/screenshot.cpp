@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QImage>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPixmap>
@@ -19,6 +20,8 @@
 namespace {
 // Long enough for images that cards decode off the user-interface thread.
 constexpr int kSettleMs = 800;
+constexpr double kLogicalDpi = 96;
+constexpr double kMetersPerInch = 0.0254;
 }  // namespace
 
 void Screenshot::takeWhenDrawn(QMainWindow *window, const QString &path, View view) {
@@ -63,7 +66,13 @@ void Screenshot::takeWhenDrawn(QMainWindow *window, const QString &path, View vi
                 }
             }
         }
-        const bool saved = picture.save(path, "PNG");
+        // Marked with its density, so that viewers which read it show a 2× picture at the
+        // window's logical size.
+        QImage image = picture.toImage();
+        const int dotsPerMeter = qRound(kLogicalDpi / kMetersPerInch * image.devicePixelRatio());
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        const bool saved = image.save(path, "PNG");
         if (!saved) {
             std::fprintf(stderr, "tarno: cannot write screenshot %s\n", qPrintable(path));
         }

@@ -284,3 +284,18 @@ TEST(Runner, screenshot_savesWindowAtRequestedSizeAndQuits) {
     const RunResult bad = runTarno({QStringLiteral("--size"), QStringLiteral("huge")});
     EXPECT_EQ(bad.exitCode, 1);
 }
+
+TEST(Runner, screenshotAtRatioTwo_hasTheDevicePixelsAndSaysItsDensity) {
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("shot.png"));
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    const RunResult r = runTarno(
+        {QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("data")),
+         QStringLiteral("--screenshot"), png, QStringLiteral("--size"), QStringLiteral("640x520")},
+        env);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QImage image(png);
+    ASSERT_EQ(image.size(), QSize(1280, 1040));
+    EXPECT_EQ(image.dotsPerMeterX(), 7559);  // 192 dots per inch
+}

@@ -10,6 +10,7 @@
 #include "ui/calendar/choice_sheet.h"
 #include "ui/calendar/wheel_time_picker.h"
 #include "ui/common/busy_button.h"
+#include "ui/common/line_icons.h"
 #include "ui/common/transient_notice.h"
 
 #include <QCalendarWidget>
@@ -24,7 +25,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -140,7 +140,8 @@ void CalendarEventDialog::buildUi() {
     auto *accountChip = new QToolButton(this);
     accountChip->setObjectName(QStringLiteral("accountChip"));
     accountChip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    accountChip->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
+    accountChip->setIcon(
+        LineIcons::icon(LineIcons::Kind::person, 16, palette().color(QPalette::WindowText)));
     accountChip->setAutoRaise(true);
     accountChip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     const QString email = account ? account->email : QString();

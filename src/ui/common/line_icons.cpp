@@ -1,5 +1,7 @@
 #include "ui/common/line_icons.h"
 
+#include "ui/common/line_icon_engine.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -519,15 +521,5 @@ QPixmap LineIcons::pixmap(Kind kind, int size, const QColor &color, qreal device
 }
 
 QIcon LineIcons::icon(Kind kind, int size, const QColor &color) {
-    QIcon result;
-    for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(size, size) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(painter, kind, QRectF(0, 0, size, size), color);
-        painter.end();
-        result.addPixmap(pixmap);
-    }
-    return result;
+    return QIcon(new LineIconEngine(kind, size, color));
 }

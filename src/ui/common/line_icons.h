@@ -76,6 +76,9 @@ public:
     };
 
     static void paint(QPainter &painter, Kind kind, const QRectF &box, const QColor &color);
+    // Fixed at `devicePixelRatio`; a label that must follow its screen uses LineIconLabel.
     static QPixmap pixmap(Kind kind, int size, const QColor &color, qreal devicePixelRatio = 1.0);
+    // Drawn afresh at whatever size and pixel ratio it is shown at; `size` is its natural
+    // size.
     static QIcon icon(Kind kind, int size, const QColor &color);
 };

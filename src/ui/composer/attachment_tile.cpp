@@ -1,12 +1,12 @@
 #include "ui/composer/attachment_tile.h"
 
+#include "ui/common/line_icons.h"
 #include "ui/media/image_loader.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
 #include <QToolButton>
 
 namespace {
@@ -37,20 +37,20 @@ void paintLock(QPainter &painter, const QRect &rect) {
     painter.restore();
 }
 
-QStyle::StandardPixmap iconFor(AttachmentTile::Kind kind) {
+LineIcons::Kind iconFor(AttachmentTile::Kind kind) {
     switch (kind) {
         case AttachmentTile::Kind::video:
-            return QStyle::SP_MediaPlay;
+            return LineIcons::Kind::video;
         case AttachmentTile::Kind::audio:
-            return QStyle::SP_MediaVolume;
+            return LineIcons::Kind::audio;
         case AttachmentTile::Kind::linkCard:
-            return QStyle::SP_DirLinkIcon;
+            return LineIcons::Kind::link;
         case AttachmentTile::Kind::image:
-            return QStyle::SP_MessageBoxWarning;  // broken image
+            return LineIcons::Kind::brokenImage;
         case AttachmentTile::Kind::file:
             break;
     }
-    return QStyle::SP_FileIcon;
+    return LineIcons::Kind::file;
 }
 
 }  // namespace
@@ -78,15 +78,19 @@ AttachmentTile::AttachmentTile(Kind kind, const QString &path, const QString &la
             Q_EMIT securityToggleRequested();
         }
     });
-    if (m_kind == Kind::image) {
-        requestImage();
-    }
 }
 
-void AttachmentTile::requestImage() {
-    const qreal dpr = devicePixelRatioF();
-    ImageLoader::Request request{m_path, QSize(kSize, kSize) * dpr, m_secured};
-    ImageLoader::instance().load(request, this, [this](const QImage &image) {
+void AttachmentTile::requestImage(qreal devicePixelRatio) {
+    const ImageLoader::Request request{m_path, QSize(kSize, kSize) * devicePixelRatio, m_secured};
+    const QString key = request.key();
+    if (key == m_requestedKey) {
+        return;
+    }
+    m_requestedKey = key;
+    ImageLoader::instance().load(request, this, [this, key](const QImage &image) {
+        if (key != m_requestedKey) {
+            return;
+        }
         m_image = image;
         m_imageFailed = image.isNull();
         update();
@@ -95,6 +99,7 @@ void AttachmentTile::requestImage() {
 
 void AttachmentTile::paintContent(QPainter &painter, const QRect &rect) const {
     if (m_kind == Kind::image && !m_image.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(rect, m_image);
         return;
     }
@@ -102,11 +107,10 @@ void AttachmentTile::paintContent(QPainter &painter, const QRect &rect) const {
     if (m_kind == Kind::image && !m_imageFailed) {
         return;  // still decoding
     }
-    const QIcon icon = style()->standardIcon(iconFor(m_kind));
     const bool labelled = m_kind == Kind::file || m_kind == Kind::linkCard;
-    const QRect iconRect(rect.center().x() - 14,
-                         labelled ? rect.top() + 10 : rect.center().y() - 14, 28, 28);
-    icon.paint(&painter, iconRect);
+    const QRectF iconRect(rect.center().x() - 14,
+                          labelled ? rect.top() + 10 : rect.center().y() - 14, 28, 28);
+    LineIcons::paint(painter, iconFor(m_kind), iconRect, palette().color(QPalette::Text));
     if (labelled) {
         QFont f = font();
         f.setPointSizeF(f.pointSizeF() * 0.8);
@@ -120,6 +124,11 @@ void AttachmentTile::paintContent(QPainter &painter, const QRect &rect) const {
 }
 
 void AttachmentTile::paintEvent(QPaintEvent *) {
+    // Asked for at paint time, so a window moved to a screen of another ratio gets an
+    // image decoded for it.
+    if (m_kind == Kind::image) {
+        requestImage(devicePixelRatioF());
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;

@@ -37,13 +37,14 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    void requestImage();
+    void requestImage(qreal devicePixelRatio);
     void paintContent(QPainter &painter, const QRect &rect) const;
 
     Kind m_kind;
     QString m_path;
     QString m_label;
     bool m_secured;
+    QString m_requestedKey;
     QImage m_image;
     bool m_imageFailed = false;
     QToolButton *m_close = nullptr;

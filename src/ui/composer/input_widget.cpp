@@ -14,6 +14,7 @@
 #include "core/security/secured_markers.h"
 #include "core/security/security_service.h"
 #include "core/security/sensitive_detector.h"
+#include "ui/common/line_icons.h"
 #include "ui/composer/attachment_tile.h"
 #include "ui/composer/composer_text_edit.h"
 #include "ui/composer/drop_overlay.h"
@@ -32,7 +33,6 @@
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QScrollArea>
-#include <QStyle>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,6 +47,7 @@ Q_LOGGING_CATEGORY(lcComposer, "tarno.composer")
 constexpr int kStripHeight = AttachmentTile::kSize;
 constexpr int kChipRowHeight = 36;
 constexpr int kMenuRowHeight = 72;
+constexpr int kMenuIconSize = 30;
 constexpr int kResizeMs = 200;
 
 const QRegularExpression &urlPattern() {
@@ -127,8 +128,7 @@ void InputWidget::buildUi() {
     m_fileButton = new QToolButton(m_menuRow);
     m_fileButton->setObjectName(QStringLiteral("menuFile"));
     m_fileButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_fileButton->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
-    m_fileButton->setIconSize(QSize(30, 30));
+    m_fileButton->setIconSize(QSize(kMenuIconSize, kMenuIconSize));
     m_fileButton->setAutoRaise(true);
     connect(m_fileButton, &QToolButton::clicked, this, [this] {
         setMenuOpen(false);
@@ -138,8 +138,7 @@ void InputWidget::buildUi() {
     m_scheduleButton = new QToolButton(m_menuRow);
     m_scheduleButton->setObjectName(QStringLiteral("menuSchedule"));
     m_scheduleButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_scheduleButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    m_scheduleButton->setIconSize(QSize(30, 30));
+    m_scheduleButton->setIconSize(QSize(kMenuIconSize, kMenuIconSize));
     m_scheduleButton->setAutoRaise(true);
     m_scheduleButton->hide();
     connect(m_scheduleButton, &QToolButton::clicked, this, [this] {
@@ -150,14 +149,14 @@ void InputWidget::buildUi() {
     m_markdownButton = new QToolButton(m_menuRow);
     m_markdownButton->setObjectName(QStringLiteral("menuMarkdown"));
     m_markdownButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_markdownButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    m_markdownButton->setIconSize(QSize(30, 30));
+    m_markdownButton->setIconSize(QSize(kMenuIconSize, kMenuIconSize));
     m_markdownButton->setAutoRaise(true);
     connect(m_markdownButton, &QToolButton::clicked, this, [this] {
         setMenuOpen(false);
         openMarkdownEditor();
     });
     menuLayout->addWidget(m_markdownButton);
+    styleMenuIcons();
     menuLayout->addStretch();
     root->addWidget(m_menuRow);
 
@@ -294,11 +293,19 @@ void InputWidget::changeEvent(QEvent *event) {
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
     } else if (event->type() == QEvent::PaletteChange && m_boxAnimation != nullptr) {
-        // The border colour follows the theme; the first palette change comes while
-        // the children are still being built (the animation is made last).
+        // The border and icon colours follow the theme; the first palette change comes
+        // while the children are still being built (the animation is made last).
+        styleMenuIcons();
         refresh();
     }
     QWidget::changeEvent(event);
+}
+
+void InputWidget::styleMenuIcons() {
+    const QColor ink = palette().color(QPalette::WindowText);
+    m_fileButton->setIcon(LineIcons::icon(LineIcons::Kind::file, kMenuIconSize, ink));
+    m_scheduleButton->setIcon(LineIcons::icon(LineIcons::Kind::event, kMenuIconSize, ink));
+    m_markdownButton->setIcon(LineIcons::icon(LineIcons::Kind::article, kMenuIconSize, ink));
 }
 
 // ---- Inputs ----------------------------------------------------------------------

@@ -76,6 +76,7 @@ protected:
 private:
     void buildUi();
     void retranslate();
+    void styleMenuIcons();
     void onTextChanged();
     void detectUrls();
     void detectSensitiveInfo();

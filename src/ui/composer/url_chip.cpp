@@ -1,9 +1,10 @@
 #include "ui/composer/url_chip.h"
 
+#include "ui/common/line_icon_label.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 
@@ -17,9 +18,7 @@ UrlChip::UrlChip(const QString &url, QWidget *parent) : QFrame(parent), m_url(ur
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 0, 4, 0);
     layout->setSpacing(6);
-    auto *icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_DirLinkIcon).pixmap(14, 14));
-    layout->addWidget(icon);
+    layout->addWidget(new LineIconLabel(LineIcons::Kind::link, 14, QPalette::WindowText, this));
     layout->addWidget(new QLabel(hostOf(url), this));
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("dismissChip"));

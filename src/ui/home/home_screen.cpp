@@ -186,8 +186,7 @@ void HomeScreen::offerUndo(const Memo &deleted) {
 void HomeScreen::styleTodayButton() {
     const QColor ink = palette().color(QPalette::WindowText);
     m_todayButton->setToolTip(AppLocalizations::current().homeToday());
-    m_todayButton->setIcon(
-        QIcon(LineIcons::pixmap(LineIcons::Kind::today, 22, ink, devicePixelRatioF())));
+    m_todayButton->setIcon(LineIcons::icon(LineIcons::Kind::today, 22, ink));
     const QString sheet =
         QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: %3px; }")
             .arg(palette().color(QPalette::Base).name(), ink.name())

@@ -60,7 +60,7 @@ SidePanelWidget::SidePanelWidget(SidePanelContent content, MediaServices *media,
     auto *icon = new QToolButton(this);
     icon->setEnabled(false);
     icon->setAutoRaise(true);
-    icon->setIcon(QIcon(LineIcons::pixmap(iconFor(m_content.type), 20, ink, devicePixelRatioF())));
+    icon->setIcon(LineIcons::icon(iconFor(m_content.type), 20, ink));
     header->addWidget(icon);
     header->addWidget(new ElidedLabel(MediaService::displayName(m_content.primaryPath()), 1, this),
                       1);
@@ -68,7 +68,7 @@ SidePanelWidget::SidePanelWidget(SidePanelContent content, MediaServices *media,
     close->setObjectName(QStringLiteral("sidePanelClose"));
     close->setAutoRaise(true);
     close->setToolTip(texts.sidePanelClose());
-    close->setIcon(QIcon(LineIcons::pixmap(LineIcons::Kind::close, 20, ink, devicePixelRatioF())));
+    close->setIcon(LineIcons::icon(LineIcons::Kind::close, 20, ink));
     connect(close, &QToolButton::clicked, this, &SidePanelWidget::closeRequested);
     header->addWidget(close);
     column->addLayout(header);

@@ -2,6 +2,7 @@
 
 #include "core/media/media_service.h"
 #include "ui/common/elided_label.h"
+#include "ui/common/line_icon_label.h"
 #include "ui/common/line_icons.h"
 #include "ui/media/audio_playback.h"
 #include "ui/media/download_flow.h"
@@ -43,8 +44,7 @@ AudioPlayerScreen::AudioPlayerScreen(const QString &absolutePath, DownloadServic
     column->addLayout(top);
     column->addStretch(1);
 
-    auto *note = new QLabel(this);
-    note->setPixmap(LineIcons::pixmap(LineIcons::Kind::audio, 80, dim, devicePixelRatioF()));
+    auto *note = new LineIconLabel(LineIcons::Kind::audio, 80, dim, this);
     note->setAlignment(Qt::AlignCenter);
     column->addWidget(note);
     auto *name = new ElidedLabel(MediaService::displayName(absolutePath), 2, this);

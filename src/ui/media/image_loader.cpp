@@ -110,7 +110,8 @@ QImage ImageLoader::decode(const Request &request) {
         return {};
     }
     if (box.width() > 0 && box.height() > 0) {
-        // Cover: crop the middle to the box's aspect ratio, then scale to the box.
+        // Cover: crop the middle to the box's aspect ratio, then scale down to the box. A
+        // smaller picture is never enlarged here: it is stretched where it is drawn.
         const double boxAspect = double(box.width()) / box.height();
         QRect crop = image.rect();
         if (double(image.width()) / image.height() > boxAspect) {
@@ -120,7 +121,10 @@ QImage ImageLoader::decode(const Request &request) {
             crop.setHeight(std::max(1, int(std::lround(image.width() / boxAspect))));
             crop.moveTop((image.height() - crop.height()) / 2);
         }
-        image = image.copy(crop).scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image = image.copy(crop);
+        if (image.width() > box.width()) {
+            image = image.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
     } else if (box.width() > 0 && image.width() > box.width()) {
         image = image.scaledToWidth(box.width(), Qt::SmoothTransformation);
     }

@@ -14,7 +14,8 @@
 #include <functional>
 
 // Decodes attachment and link-preview images off the user-interface thread, already
-// scaled to the size they are shown at, and keeps them in an ImageCache. Each image and
+// scaled to the device pixels they are shown at (never beyond the picture's own size),
+// and keeps them in an ImageCache. Each image and
 // size is decoded once while it stays cached, however many cards ask for it at once.
 class ImageLoader : public QObject {
     Q_OBJECT
@@ -40,7 +41,7 @@ public:
     QImage cached(const Request &request);
 
     // The decode itself: reads at a reduced size when the format allows, crops to the
-    // box's aspect ratio, scales to the box and, for secured images, blurs.
+    // box's aspect ratio, scales down to the box and, for secured images, blurs.
     static QImage decode(const Request &request);
     // The blur of secured images and chips.
     static QImage blurred(const QImage &image);

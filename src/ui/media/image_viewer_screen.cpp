@@ -10,12 +10,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
-// Decoded at most this wide: sharp when zoomed, bounded in memory.
+// Decoded this wide, or as wide as the screen's device pixels where that is wider (a 2×
+// screen): sharp when zoomed, bounded in memory. Never beyond the picture's own width.
 constexpr int kDecodeWidth = 2560;
 
 }  // namespace
@@ -74,7 +79,11 @@ void ImageViewerScreen::setCurrentIndex(int index) {
 void ImageViewerScreen::loadCurrent() {
     m_counter->setText(QStringLiteral("%1 / %2").arg(m_currentIndex + 1).arg(m_paths.size()));
     m_view->setImage({}, false);
-    const ImageLoader::Request request{m_paths.value(m_currentIndex), QSize(kDecodeWidth, 0)};
+    const QScreen *shownOn = screen();
+    const int screenWidth =
+        shownOn ? int(std::ceil(shownOn->size().width() * shownOn->devicePixelRatio())) : 0;
+    const ImageLoader::Request request{m_paths.value(m_currentIndex),
+                                       QSize(std::max(kDecodeWidth, screenWidth), 0)};
     const int index = m_currentIndex;
     ImageLoader::instance().load(request, this, [this, index](const QImage &image) {
         if (index == m_currentIndex) {

@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <cmath>
+
 namespace {
 
 constexpr QSize kTile(150, 120);
@@ -59,6 +61,8 @@ InlineVideoPlayer::InlineVideoPlayer(const QString &absolutePath, bool single, b
                          settleThumbnail(QImage());
                          return;
                      }
+                     // At the stored size first: its shape sets the player's height.
+                     m_thumbnailPath = *picture;
                      const ImageLoader::Request request{
                          *picture, QSize(VideoThumbnailer::kLongestSide, 0), m_locked};
                      ImageLoader::instance().load(
@@ -71,6 +75,21 @@ void InlineVideoPlayer::settleThumbnail(const QImage &image) {
     updateGeometry();
     update();
     Q_EMIT thumbnailSettled();
+}
+
+void InlineVideoPlayer::requestThumbnail(const QSize &devicePixels) {
+    const ImageLoader::Request request{m_thumbnailPath, devicePixels, m_locked};
+    const QString key = request.key();
+    if (key == m_requestedKey) {
+        return;
+    }
+    m_requestedKey = key;
+    ImageLoader::instance().load(request, this, [this, key](const QImage &image) {
+        if (key == m_requestedKey && !image.isNull()) {
+            m_thumbnail = image;
+            update();
+        }
+    });
 }
 
 int InlineVideoPlayer::heightForWidth(int width) const {
@@ -223,12 +242,22 @@ void InlineVideoPlayer::paintEvent(QPaintEvent *) {
         LineIcons::paint(painter, LineIcons::Kind::video, icon,
                          palette().color(QPalette::PlaceholderText));
     } else {
-        const QImage &image = m_thumbnail;
-        QSizeF size = image.size();
-        size.scale(area.size(), m_single ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
-        QRectF target(QPointF(), size);
-        target.moveCenter(area.center());
-        painter.drawImage(target, image);
+        const auto placed = [&] {
+            QSizeF size = m_thumbnail.size();
+            size.scale(area.size(),
+                       m_single ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
+            QRectF target(QPointF(), size);
+            target.moveCenter(area.center());
+            return target;
+        };
+        // The single player shows the whole picture; the tile crops it to its box.
+        const qreal dpr = devicePixelRatioF();
+        const QSizeF shown = m_single ? placed().size() : area.size();
+        requestThumbnail(QSize(int(std::ceil(shown.width() * dpr)),
+                               m_single ? 0 : int(std::ceil(shown.height() * dpr))));
+        // Until the image for this size arrives, the one at hand is stretched.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(placed(), m_thumbnail);
     }
     paintPlayButton(painter, area, m_locked);
 }

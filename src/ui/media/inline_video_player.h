@@ -46,6 +46,8 @@ protected:
 
 private:
     void settleThumbnail(const QImage &image);
+    // The thumbnail decoded again for the size and pixel ratio it is drawn at.
+    void requestThumbnail(const QSize &devicePixels);
     void initializeVideo();
     void layoutChildren();
     void paintPlayButton(QPainter &painter, const QRectF &area, bool lock) const;
@@ -53,6 +55,8 @@ private:
     QString m_path;
     bool m_single;
     bool m_locked;
+    QString m_thumbnailPath;  // the stored picture; empty until it is known
+    QString m_requestedKey;
     QImage m_thumbnail;
     QMediaPlayer *m_player = nullptr;
     VideoFrameView *m_view = nullptr;

@@ -74,6 +74,7 @@ void ImageTile::request(const QSize &devicePixels) {
         const bool wasBroken = self->m_broken;
         self->m_broken = image.isNull();
         self->m_image = image;
+        self->m_imageKey = key;
         if (wasBroken != self->m_broken) {
             self->updateGeometry();
         }
@@ -88,6 +89,7 @@ void ImageTile::paintEvent(QPaintEvent *) {
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setPen(Qt::NoPen);
     const QRectF box(rect());
     if (m_broken) {
@@ -99,14 +101,15 @@ void ImageTile::paintEvent(QPaintEvent *) {
                          palette().color(QPalette::WindowText));
         return;
     }
-    if (m_image.isNull() || m_image.deviceIndependentSize() != box.size()) {
+    if (m_image.isNull() || m_imageKey != m_requestedKey) {
         painter.setBrush(kPlaceholder);
         painter.drawRoundedRect(box, kCornerRadius, kCornerRadius);
     }
     if (!m_image.isNull()) {
         // A textured fill rounds the corners far more cheaply than a clip path. An image
-        // decoded for another size (the card was resized) is stretched until the new
-        // one arrives.
+        // decoded for another size (the card was resized, or moved to a screen of
+        // another ratio) is stretched until the new one arrives, as is a picture smaller
+        // than the tile.
         QImage shown = m_image;
         shown.setDevicePixelRatio(dpr);
         QBrush texture(shown);

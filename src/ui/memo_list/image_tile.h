@@ -37,5 +37,6 @@ private:
     bool m_locked;
     bool m_broken;  // an unreadable file, or a path that resolved to nothing
     QString m_requestedKey;
+    QString m_imageKey;  // the request m_image answers
     QImage m_image;
 };

@@ -62,6 +62,7 @@ void LinkCardImage::paintEvent(QPaintEvent *) {
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setPen(Qt::NoPen);
     const QRectF box(rect());
     const QPainterPath shape = topRounded(box, kCornerRadius);
@@ -69,8 +70,8 @@ void LinkCardImage::paintEvent(QPaintEvent *) {
         painter.fillPath(shape, kPlaceholder);
         return;
     }
-    // An image decoded for another width (the card was resized) is stretched until the
-    // new one arrives.
+    // An image decoded for another width or ratio (the card was resized or moved to
+    // another screen) is stretched until the new one arrives, as is a smaller picture.
     QImage shown = m_image;
     shown.setDevicePixelRatio(dpr);
     QBrush texture(shown);

@@ -17,6 +17,7 @@
 #include "core/security/security_service.h"
 #include "ui/common/elided_label.h"
 #include "ui/common/flow_layout.h"
+#include "ui/common/line_icon_label.h"
 #include "ui/common/line_icons.h"
 #include "ui/common/press_gesture.h"
 #include "ui/common/transient_notice.h"
@@ -63,16 +64,16 @@ QString escaped(const QString &text) {
 }
 
 QLabel *iconLabel(LineIcons::Kind kind, const QColor &color, int size, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setPixmap(LineIcons::pixmap(kind, size, color, parent->devicePixelRatioF()));
+    auto *label = new LineIconLabel(kind, size, color, parent);
     label->setFixedSize(size, size);
     return label;
 }
 
 // Chips look the same for every card with the same placeholder and colours, so their
-// encoded images are made once.
-QString chipDataUrl(const QString &placeholder, const QFont &font, const QColor &background,
-                    const QColor &foreground, qreal dpr) {
+// images are made and encoded once per device pixel ratio. The tag gives the logical
+// size: the text layout would otherwise take each device pixel for one logical pixel.
+QString chipImageTag(const QString &placeholder, const QFont &font, const QColor &background,
+                     const QColor &foreground, qreal dpr) {
     static QHash<QString, QString> cache;
     const QString key =
         QStringLiteral("%1|%2|%3|%4")
@@ -87,10 +88,15 @@ QString chipDataUrl(const QString &placeholder, const QFont &font, const QColor 
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    const QString url =
-        QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
-    cache.insert(key, url);
-    return url;
+    const QSizeF logical = image.deviceIndependentSize();
+    const QString tag = QStringLiteral(
+                            "<img src=\"data:image/png;base64,%1\" width=\"%2\" height=\"%3\" "
+                            "align=\"middle\">")
+                            .arg(QString::fromLatin1(png.toBase64()))
+                            .arg(qRound(logical.width()))
+                            .arg(qRound(logical.height()));
+    cache.insert(key, tag);
+    return tag;
 }
 
 // The absolute path of a stored attachment path, or an empty path when it would lie
@@ -386,10 +392,10 @@ QWidget *MemoCardContent::buildSecuredContent(const QString &text) {
         } else {
             const QString placeholder =
                 SecuredChip::placeholder(m_memo.encryptedSegments, safeIndex);
-            html += QStringLiteral("<a href=\"secured:%1\"><img src=\"%2\" align=\"middle\"></a>")
+            html += QStringLiteral("<a href=\"secured:%1\">%2</a>")
                         .arg(safeIndex)
-                        .arg(chipDataUrl(placeholder, font(), chipBackground, ink,
-                                         devicePixelRatioF()));
+                        .arg(chipImageTag(placeholder, font(), chipBackground, ink,
+                                          devicePixelRatioF()));
         }
     }
     html += linkSpansHtml(text.mid(position));

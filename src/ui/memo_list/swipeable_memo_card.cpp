@@ -127,8 +127,8 @@ const Memo &SwipeableMemoCard::memo() const {
 }
 
 void SwipeableMemoCard::styleDeleteButton() {
-    m_deleteButton->setIcon(QIcon(LineIcons::pixmap(
-        LineIcons::Kind::remove, 24, palette().color(QPalette::Base), devicePixelRatioF())));
+    m_deleteButton->setIcon(
+        LineIcons::icon(LineIcons::Kind::remove, 24, palette().color(QPalette::Base)));
     m_deleteButton->setToolTip(AppLocalizations::current().memoActionDelete());
 }
 
@@ -348,18 +348,17 @@ void SwipeableMemoCard::contextMenuEvent(QContextMenuEvent *event) {
     }
     const AppLocalizations &texts = AppLocalizations::current();
     const QColor ink = palette().color(QPalette::WindowText);
-    const qreal dpr = devicePixelRatioF();
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("memoCardMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 14px 24px 14px 12px; }"));
     if (m_editable && !memo().isEvent()) {
-        menu->addAction(QIcon(LineIcons::pixmap(LineIcons::Kind::edit, kMenuIcon, ink, dpr)),
+        menu->addAction(LineIcons::icon(LineIcons::Kind::edit, kMenuIcon, ink),
                         texts.memoActionEdit(), this, [this] { Q_EMIT editRequested(memo()); });
     }
-    menu->addAction(QIcon(LineIcons::pixmap(LineIcons::Kind::quote, kMenuIcon, ink, dpr)),
+    menu->addAction(LineIcons::icon(LineIcons::Kind::quote, kMenuIcon, ink),
                     texts.memoActionQuote(), this, [this] { Q_EMIT quoteRequested(memo()); });
-    menu->addAction(QIcon(LineIcons::pixmap(LineIcons::Kind::remove, kMenuIcon, ink, dpr)),
+    menu->addAction(LineIcons::icon(LineIcons::Kind::remove, kMenuIcon, ink),
                     texts.memoActionDelete(), this, [this] { Q_EMIT deleteRequested(memo()); });
     menu->popup(event->globalPos());
     event->accept();

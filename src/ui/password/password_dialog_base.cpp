@@ -21,19 +21,20 @@ namespace {
 constexpr int kIconSize = 22;        // px
 constexpr int kFieldMinWidth = 280;  // px
 
-QPixmap lockPixmap(const QColor &colour) {
+QPixmap lockPixmap(const QColor &colour, qreal devicePixelRatio) {
     static const QByteArray svg = QByteArrayLiteral(
         "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'>"
         "<path fill='#000' d='M12 2a5 5 0 0 0-5 5v3H6a2 2 0 0 0-2 2v8a2 2 0 0 0 2 2h12a2 2 0 0 0 "
         "2-2v-8a2 2 0 0 0-2-2h-1V7a5 5 0 0 0-5-5zm-3 5a3 3 0 0 1 6 0v3H9V7zm3 7a2 2 0 0 1 1 "
         "3.73V19h-2v-1.27A2 2 0 0 1 12 14z'/></svg>");
     QSvgRenderer renderer(svg);
-    QPixmap pixmap(kIconSize, kIconSize);
+    QPixmap pixmap(QSize(kIconSize, kIconSize) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    renderer.render(&painter);
+    renderer.render(&painter, QRectF(0, 0, kIconSize, kIconSize));
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), colour);
+    painter.fillRect(QRectF(0, 0, kIconSize, kIconSize), colour);
     return pixmap;
 }
 
@@ -49,7 +50,7 @@ PasswordDialogBase::PasswordDialogBase(const QString &title, const QString &conf
     auto *layout = new QVBoxLayout(this);
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel(this);
-    icon->setPixmap(lockPixmap(palette().color(QPalette::WindowText)));
+    icon->setPixmap(lockPixmap(palette().color(QPalette::WindowText), devicePixelRatioF()));
     auto *titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
     QFont titleFont = titleLabel->font();
@@ -144,7 +145,9 @@ void PasswordDialogBase::addWarning(bool boxed) {
                        " border-radius: 8px; }"));
     auto *row = new QHBoxLayout(box);
     auto *icon = new QLabel(box);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kIconSize));
+    icon->setPixmap(style()
+                        ->standardIcon(QStyle::SP_MessageBoxWarning)
+                        .pixmap(QSize(kIconSize, kIconSize), devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignTop);
     label->setParent(box);
     row->addWidget(label, 1);

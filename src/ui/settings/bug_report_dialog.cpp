@@ -4,6 +4,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/settings/bug_report_service.h"
 #include "ui/common/busy_button.h"
+#include "ui/common/line_icon_label.h"
 #include "ui/common/line_icons.h"
 #include "ui/common/transient_notice.h"
 
@@ -50,9 +51,8 @@ BugReportDialog::BugReportDialog(QWidget *parent)
     auto *outer = new QVBoxLayout(this);
 
     auto *titleRow = new QHBoxLayout;
-    auto *icon = new QLabel(this);
-    icon->setPixmap(LineIcons::pixmap(LineIcons::Kind::bug, kTitleIconSize,
-                                      palette().color(QPalette::WindowText), devicePixelRatioF()));
+    auto *icon = new LineIconLabel(LineIcons::Kind::bug, kTitleIconSize,
+                                   palette().color(QPalette::WindowText), this);
     auto *title = new QLabel(texts.settingsReportBug(), this);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);

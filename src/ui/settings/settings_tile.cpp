@@ -1,5 +1,7 @@
 #include "ui/settings/settings_tile.h"
 
+#include "ui/common/line_icon_label.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -21,8 +23,7 @@ SettingsTile::SettingsTile(LineIcons::Kind icon, const QString &title, const QSt
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(14);
-    auto *leading = new QLabel(this);
-    leading->setPixmap(LineIcons::pixmap(icon, kIconSize, ink, devicePixelRatioF()));
+    auto *leading = new LineIconLabel(icon, kIconSize, ink, this);
     row->addWidget(leading);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -37,10 +38,8 @@ SettingsTile::SettingsTile(LineIcons::Kind icon, const QString &title, const QSt
     m_subtitle->setFont(small);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
-    auto *chevron = new QLabel(this);
-    chevron->setPixmap(LineIcons::pixmap(LineIcons::Kind::chevronRight, kChevronSize,
-                                         palette().color(QPalette::PlaceholderText),
-                                         devicePixelRatioF()));
+    auto *chevron = new LineIconLabel(LineIcons::Kind::chevronRight, kChevronSize,
+                                      palette().color(QPalette::PlaceholderText), this);
     row->addWidget(chevron);
 }
 

@@ -16,6 +16,7 @@
 #include "core/tailnet/tailscale_service.h"
 #include "core/tailnet/tailscale_status.h"
 #include "ui/common/busy_button.h"
+#include "ui/common/line_icon_label.h"
 #include "ui/common/line_icons.h"
 #include "ui/common/transient_notice.h"
 
@@ -103,10 +104,6 @@ QFrame *box(QWidget *parent, const QString &name) {
     return frame;
 }
 
-void setIcon(QLabel *label, LineIcons::Kind kind, int size, const QColor &color) {
-    label->setPixmap(LineIcons::pixmap(kind, size, color, label->devicePixelRatioF()));
-}
-
 }  // namespace
 
 SyncPanel::SyncPanel(GoogleSignIn &signIn, QWidget *parent)
@@ -118,7 +115,7 @@ SyncPanel::SyncPanel(GoogleSignIn &signIn, QWidget *parent)
     layout->addWidget(m_statusHeader);
     QFrame *card = box(this, QStringLiteral("syncStatusCard"));
     auto *cardLayout = new QHBoxLayout(card);
-    m_statusIcon = new QLabel(card);
+    m_statusIcon = new LineIconLabel(card);
     m_statusIcon->setObjectName(QStringLiteral("syncStatusIcon"));
     cardLayout->addWidget(m_statusIcon, 0, Qt::AlignTop);
     auto *statusTexts = new QVBoxLayout;
@@ -251,20 +248,20 @@ void SyncPanel::refreshStatus() {
     switch (status) {
         case TailscaleStatus::disconnected:
             m_statusWord->setText(texts.syncPanelDisconnected());
-            setIcon(m_statusIcon, LineIcons::Kind::cloudOff, kStatusIconPx, plain);
+            m_statusIcon->setIcon(LineIcons::Kind::cloudOff, kStatusIconPx, plain);
             break;
         case TailscaleStatus::connecting:
             m_statusWord->setText(texts.syncPanelConnecting());
-            setIcon(m_statusIcon, LineIcons::Kind::cloudQueue, kStatusIconPx, plain);
+            m_statusIcon->setIcon(LineIcons::Kind::cloudQueue, kStatusIconPx, plain);
             break;
         case TailscaleStatus::connected:
             m_statusWord->setText(texts.syncPanelConnected());
-            setIcon(m_statusIcon, LineIcons::Kind::cloudDone, kStatusIconPx,
-                    palette().color(QPalette::Highlight));
+            m_statusIcon->setIcon(LineIcons::Kind::cloudDone, kStatusIconPx,
+                                  palette().color(QPalette::Highlight));
             break;
         case TailscaleStatus::error:
             m_statusWord->setText(texts.syncPanelError());
-            setIcon(m_statusIcon, LineIcons::Kind::cloudOff, kStatusIconPx, kErrorRed);
+            m_statusIcon->setIcon(LineIcons::Kind::cloudOff, kStatusIconPx, kErrorRed);
             break;
     }
     m_connectingRing->setVisible(status == TailscaleStatus::connecting);
@@ -327,10 +324,10 @@ QWidget *SyncPanel::deviceRow(const PeerDevice &device) {
     auto *row = new QWidget(m_deviceList);
     row->setObjectName(QStringLiteral("syncDeviceRow"));
     auto *layout = new QHBoxLayout(row);
-    auto *icon = new QLabel(row);
+    auto *icon = new LineIconLabel(row);
     icon->setObjectName(QStringLiteral("syncDeviceIcon"));
-    setIcon(
-        icon, platform ? platform->icon : LineIcons::Kind::devices, kDeviceIconPx,
+    icon->setIcon(
+        platform ? platform->icon : LineIcons::Kind::devices, kDeviceIconPx,
         syncedRecently(device.lastSyncTime) ? kRecentGreen : palette().color(QPalette::WindowText));
     layout->addWidget(icon);
     auto *lines = new QVBoxLayout;

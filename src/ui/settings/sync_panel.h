@@ -8,6 +8,7 @@
 
 class BusyButton;
 class GoogleSignIn;
+class LineIconLabel;
 class QFrame;
 class QLabel;
 class QProgressBar;
@@ -45,7 +46,7 @@ private:
     SyncConnection m_connection;
 
     QLabel *m_statusHeader = nullptr;
-    QLabel *m_statusIcon = nullptr;
+    LineIconLabel *m_statusIcon = nullptr;
     QLabel *m_statusWord = nullptr;
     QLabel *m_address = nullptr;
     QLabel *m_error = nullptr;
