@@ -113,6 +113,15 @@ private:
     SyncLimits m_previous;
 };
 
+// Opens an exchange as a client holding only `memo`.
+void offerOnly(SyncProtocol &peer, const Memo &memo) {
+    peer.writeMessage(
+        SyncMessage{SyncMessageType::syncRequest,
+                    {{QStringLiteral("digests"),
+                      QJsonArray{MemoDigest::fromSyncJson(memo.toSyncJson()).toJson()}},
+                     {QStringLiteral("tombstones"), QJsonArray()}}});
+}
+
 // Sends one file of a media sequence in one chunk; whether the receiver took it.
 bool sendOneFile(SyncProtocol &peer, const QString &path, const QByteArray &bytes,
                  const QString &sha) {
@@ -598,11 +607,7 @@ TEST_F(SyncServiceTest, listener_storesVerifiedFilesOnly_andCollapsesVersionsOfO
     const int64_t conn = ffi->dialTcp(m_nodeB, m_ipA + QStringLiteral(":19023"));
     ASSERT_GT(conn, 0);
     SyncProtocol peer(ffi, conn, m_nodeB);
-    peer.writeMessage(
-        SyncMessage{SyncMessageType::syncRequest,
-                    {{QStringLiteral("digests"),
-                      QJsonArray{MemoDigest::fromSyncJson(newer.toSyncJson()).toJson()}},
-                     {QStringLiteral("tombstones"), QJsonArray()}}});
+    offerOnly(peer, newer);
     const SyncMessage response = peer.readMessage();
     ASSERT_EQ(response.type, SyncMessageType::syncResponse);
     EXPECT_EQ(response.payload.value(QStringLiteral("needIds")).toArray(),
@@ -647,11 +652,7 @@ TEST_F(SyncServiceTest, listener_memoDeletedHereDuringTheExchange_leavesNeitherM
     const int64_t conn = ffi->dialTcp(m_nodeB, m_ipA + QStringLiteral(":19023"));
     ASSERT_GT(conn, 0);
     SyncProtocol peer(ffi, conn, m_nodeB);
-    peer.writeMessage(
-        SyncMessage{SyncMessageType::syncRequest,
-                    {{QStringLiteral("digests"),
-                      QJsonArray{MemoDigest::fromSyncJson(late.toSyncJson()).toJson()}},
-                     {QStringLiteral("tombstones"), QJsonArray()}}});
+    offerOnly(peer, late);
     ASSERT_EQ(peer.readMessage().payload.value(QStringLiteral("needIds")).toArray(),
               QJsonArray{QStringLiteral("late")});
     await(HiveService::addTombstone(QStringLiteral("late")));
