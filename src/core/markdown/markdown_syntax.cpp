@@ -32,8 +32,10 @@ QString MarkdownSyntax::escapeText(const QString &text, bool &lineStart, bool es
             escape || c == u'@' || (c == u':' && text.mid(i + 1, 2) == u"//") ||
             (c == u'.' && i >= 3 && text.mid(i - 3, 3).compare(u"www", Qt::CaseInsensitive) == 0);
         if (lineStart) {
-            // "#", ">", "-", "+", "=" opening a line, or "12." / "3)", would start a block.
-            escape = escape || (lineEmpty && kBlockOpeners.contains(c)) || c == u'.' || c == u')';
+            // "#", ">", "-", "+", "=" opening a line, or "12." / "3)", would start a block;
+            // ":-" opening a line makes a table's delimiter row of the line above.
+            escape = escape || (lineEmpty && kBlockOpeners.contains(c)) || c == u'.' || c == u')' ||
+                     (lineEmpty && c == u':' && (i + 1 == text.size() || text[i + 1] == u'-'));
         }
         if (escape) {
             out += u'\\';
