@@ -285,8 +285,9 @@ QString inlineMarkdownIn(const InlineText &runs, InlineContext context) {
             ++end;
         }
         const InlineText group = runs.mid(i, end - i);
+        // No space, control character, "<" or ">" can be part of an autolink.
         static const QRegularExpression kAutolink(
-            QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>&\\\\]*$"));
+            QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s\\x00-\\x1f\\x7f<>&\\\\]*$"));
         StyledRun plainLink;
         plainLink.text = plainLink.link = runs[i].link;
         if (group.size() == 1 && group.first() == plainLink &&
