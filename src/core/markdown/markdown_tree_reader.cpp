@@ -84,6 +84,30 @@ QString alignment(char a) {
 
 void appendChildren(cmark_node *node, MarkdownElement &into, const SourceLines &lines);
 
+bool isCellSpace(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+// A written cell is trimmed when read, so the white space at its edges is not its text.
+void trimCellEdges(MarkdownElement &cell) {
+    if (!cell.children.isEmpty() && cell.children.first().isText()) {
+        QString &text = cell.children.first().text;
+        qsizetype start = 0;
+        while (start < text.size() && isCellSpace(text[start])) {
+            ++start;
+        }
+        text.remove(0, start);
+    }
+    if (!cell.children.isEmpty() && cell.children.last().isText()) {
+        QString &text = cell.children.last().text;
+        qsizetype end = text.size();
+        while (end > 0 && isCellSpace(text[end - 1])) {
+            --end;
+        }
+        text.truncate(end);
+    }
+}
+
 MarkdownElement convertTable(cmark_node *table, const SourceLines &lines) {
     MarkdownElement out = element(QStringLiteral("table"));
     const int columns = cmark_gfm_extensions_get_table_columns(table);
@@ -103,6 +127,7 @@ MarkdownElement convertTable(cmark_node *table, const SourceLines &lines) {
                 }
             }
             appendChildren(cell, td, lines);
+            trimCellEdges(td);
             tr.children.append(td);
             ++column;
         }
