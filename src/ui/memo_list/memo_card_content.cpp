@@ -213,6 +213,9 @@ void MemoCardContent::rebuild() {
         label->setCopyAllowed(m_revealedSegments.isEmpty());
     }
     layout()->addWidget(m_body);
+    // Shown now rather than by the layout's queued show: until then the card lays out
+    // without its body, and a list scrolled down loses its place.
+    m_body->show();
 }
 
 QWidget *MemoCardContent::timeLabelWidget() {
