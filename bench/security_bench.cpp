@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "cpu_time.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -128,17 +130,23 @@ void BM_ChangePassword(benchmark::State &state) {
     QString to = QStringLiteral("new password");
     double beyondKdf = 0;
     qint64 maxGapNs = 0;
+    double maxGapCpuMs = 0;
     for (auto _ : state) {
         QElapsedTimer sinceTick;
+        double cpuAtTick = 0;
         QTimer ticker;
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             maxGapNs = std::max(maxGapNs, sinceTick.nsecsElapsed());
             sinceTick.restart();
+            const double cpu = threadCpuMs();
+            maxGapCpuMs = std::max(maxGapCpuMs, cpu - cpuAtTick);
+            cpuAtTick = cpu;
         });
         QElapsedTimer clock;
         clock.start();
         sinceTick.start();
+        cpuAtTick = threadCpuMs();
         ticker.start();
         const bool changed = FutureWaiter::result(SecurityService::changePassword(from, to));
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
@@ -153,6 +161,9 @@ void BM_ChangePassword(benchmark::State &state) {
     state.counters["memos"] = kMemoCount;
     state.counters["beyond_kdf_ms"] = beyondKdf * 1e3;
     state.counters["max_ui_gap_ms"] = double(maxGapNs) / 1e6;
+    // The same stretch counted in the thread's CPU time: what the event loop itself did
+    // between two turns, apart from waiting for a core on a busy machine.
+    state.counters["max_ui_gap_cpu_ms"] = maxGapCpuMs;
     HiveService::close();
 }
 BENCHMARK(BM_ChangePassword)->Iterations(1)->Unit(benchmark::kMillisecond);
