@@ -8,14 +8,11 @@
 #include "core/link_preview/page_fetch.h"
 #include "core/settings/api_config.h"
 
-#include <QCache>
-#include <QCoreApplication>
-#include <QHash>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
-#include <QPointer>
 #include <QPromise>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -42,45 +39,12 @@ QByteArray crawlerAgent() {
     return agent;
 }
 
-QNetworkAccessManager *network() {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    }
-    return manager;
-}
-
 Box *cacheBox() {
     return HiveService::sideBox(LinkPreviewService::kCacheBox);
 }
 
 bool fitsKey(const QString &url) {
     return url.toUtf8().size() <= kMaxKeyBytes;
-}
-
-struct Request {
-    QPromise<LinkPreviewData> promise;
-    QString url;
-    QString domain;
-    PageFetch::UrlCheck mayVisit;
-    PageFetch::AddressCheck mayConnect;
-};
-
-// Fetched preview images by address, and the fetches under way. User-interface thread.
-struct ImageStore {
-    // Cost in KiB, so that the budget fits QCache's integer cost.
-    QCache<QString, QByteArray> images{LinkPreviewService::kImageCacheBytes / 1024};
-    QHash<QString, QFuture<QByteArray>> pending;
-};
-
-ImageStore &imageStore() {
-    static ImageStore store;
-    return store;
-}
-
-void finishWith(const std::shared_ptr<Request> &request, const LinkPreviewData &data) {
-    request->promise.addResult(data);
-    request->promise.finish();
 }
 
 void store(const LinkPreviewData &data) {
@@ -94,23 +58,46 @@ void store(const LinkPreviewData &data) {
     });
 }
 
-struct GetRequest {
+}  // namespace
+
+struct LinkPreviewService::Request {
+    QPromise<LinkPreviewData> promise;
+    QString url;
+    QString domain;
+
+    void finishWith(const LinkPreviewData &data) {
+        promise.addResult(data);
+        promise.finish();
+    }
+};
+
+struct LinkPreviewService::GetRequest {
     QUrl url;
     QByteArray accept;
     qint64 maxBytes;
-    PageFetch::UrlCheck mayVisit;
-    PageFetch::AddressCheck mayConnect;
     std::function<void(const PageFetch::Result &)> done;
 };
 
-// Asks as the link-preview crawler first, and once more as a browser when the site
-// turns crawlers away (403, 429).
-void get(const std::shared_ptr<GetRequest> &request, const QByteArray &userAgent, bool mayRetry) {
-    auto *fetch = new PageFetch(network(), request->url, userAgent, request->accept,
-                                LinkPreviewService::kTimeoutMs, request->maxBytes,
-                                request->mayVisit, request->mayConnect);
+LinkPreviewService::LinkPreviewService() = default;
+
+LinkPreviewService::~LinkPreviewService() = default;
+
+QNetworkAccessManager *LinkPreviewService::network() {
+    if (!m_network) {
+        m_network = std::make_unique<QNetworkAccessManager>();
+    }
+    return m_network.get();
+}
+
+void LinkPreviewService::get(const std::shared_ptr<GetRequest> &request,
+                             const QByteArray &userAgent, bool mayRetry) {
+    // The fetch is a child of the network manager: it never outlives this service.
+    auto *fetch = new PageFetch(
+        network(), request->url, userAgent, request->accept, kTimeoutMs, request->maxBytes,
+        [this](const QUrl &url) { return mayFetch(url); },
+        [this](const QUrl &url, const QHostAddress &address) { return mayConnect(url, address); });
     QObject::connect(fetch, &PageFetch::finished, fetch,
-                     [request, mayRetry](const PageFetch::Result &r) {
+                     [this, request, mayRetry](const PageFetch::Result &r) {
                          if (mayRetry && (r.status == 403 || r.status == 429)) {
                              get(request, kBrowserAgent, false);
                              return;
@@ -119,24 +106,21 @@ void get(const std::shared_ptr<GetRequest> &request, const QByteArray &userAgent
                      });
 }
 
-void fetch(const std::shared_ptr<Request> &request) {
+void LinkPreviewService::fetchPage(const std::shared_ptr<Request> &request) {
     auto page = std::make_shared<GetRequest>(GetRequest{
-        QUrl(request->url), kPageAccept, LinkPreviewService::kMaxBodyBytes, request->mayVisit,
-        request->mayConnect, [request](const PageFetch::Result &r) {
+        QUrl(request->url), kPageAccept, kMaxBodyBytes, [request](const PageFetch::Result &r) {
             if (r.status != 200 || !r.complete) {
-                finishWith(request, LinkPreviewData::minimal(request->url, request->domain));
+                request->finishWith(LinkPreviewData::minimal(request->url, request->domain));
                 return;
             }
             const QString html = LinkPreviewParser::decodeBody(r.body, r.contentType);
             const LinkPreviewData data = LinkPreviewParser::extractPreviewData(
                 request->url, request->domain, r.finalUrl, html);
             store(data);
-            finishWith(request, data);
+            request->finishWith(data);
         }});
     get(page, crawlerAgent(), true);
 }
-
-}  // namespace
 
 QFuture<void> LinkPreviewService::init() {
     try {
@@ -162,8 +146,6 @@ QFuture<void> LinkPreviewService::init() {
 QFuture<LinkPreviewData> LinkPreviewService::fetchPreview(const QString &url) {
     auto request = std::make_shared<Request>();
     request->url = url;
-    request->mayVisit = &LinkPreviewService::mayFetch;
-    request->mayConnect = &LinkPreviewService::mayConnect;
     QFuture<LinkPreviewData> future = request->promise.future();
     request->promise.start();
 
@@ -171,7 +153,7 @@ QFuture<LinkPreviewData> LinkPreviewService::fetchPreview(const QString &url) {
     const bool parses = parsed.isValid() && !parsed.host().isEmpty();
     request->domain = parses ? parsed.host() : url;
     if (!parses || !mayFetch(parsed)) {
-        finishWith(request, LinkPreviewData::minimal(url, request->domain));
+        request->finishWith(LinkPreviewData::minimal(url, request->domain));
         return future;
     }
 
@@ -184,12 +166,12 @@ QFuture<LinkPreviewData> LinkPreviewService::fetchPreview(const QString &url) {
                 request->promise.finish();
                 return future;
             }
-            finishWith(request, *data);
+            request->finishWith(*data);
             return future;
         }
     }
 
-    fetch(request);
+    fetchPage(request);
     return future;
 }
 
@@ -198,21 +180,21 @@ QFuture<QByteArray> LinkPreviewService::fetchImage(const QString &imageUrl) {
     if (!parsed.isValid() || parsed.host().isEmpty() || !mayFetch(parsed)) {
         return QtFuture::makeReadyFuture(QByteArray());
     }
-    ImageStore &store = imageStore();
-    if (const QByteArray *cached = store.images.object(imageUrl)) {
+    if (const QByteArray *cached = m_images.object(imageUrl)) {
         return QtFuture::makeReadyFuture(*cached);
     }
-    if (const auto pending = store.pending.constFind(imageUrl); pending != store.pending.cend()) {
+    if (const auto pending = m_pendingImages.constFind(imageUrl);
+        pending != m_pendingImages.cend()) {
         return *pending;
     }
     auto promise = std::make_shared<QPromise<QByteArray>>();
     promise->start();
     QFuture<QByteArray> future = promise->future();
-    store.pending.insert(imageUrl, future);
+    m_pendingImages.insert(imageUrl, future);
     // One byte over the cap tells an image cut at the cap from one that fits.
     auto image = std::make_shared<GetRequest>(GetRequest{
-        parsed, kImageAccept, kMaxImageBytes + 1, &LinkPreviewService::mayFetch,
-        &LinkPreviewService::mayConnect, [imageUrl, promise](const PageFetch::Result &r) {
+        parsed, kImageAccept, kMaxImageBytes + 1,
+        [this, imageUrl, promise](const PageFetch::Result &r) {
             QByteArray bytes;
             if (r.status == 200 && r.complete && r.body.size() <= kMaxImageBytes) {
                 bytes = r.body;
@@ -221,12 +203,7 @@ QFuture<QByteArray> LinkPreviewService::fetchImage(const QString &imageUrl) {
                     << "[LinkPreviewService] image" << imageUrl << "not loaded: status" << r.status
                     << (r.complete ? "" : "(incomplete)") << r.body.size() << "bytes";
             }
-            ImageStore &store = imageStore();
-            store.pending.remove(imageUrl);
-            if (!bytes.isEmpty()) {
-                store.images.insert(imageUrl, new QByteArray(bytes),
-                                    std::max<qsizetype>(1, bytes.size() / 1024));
-            }
+            finishImage(imageUrl, bytes);
             promise->addResult(bytes);
             promise->finish();
         }});
@@ -234,25 +211,28 @@ QFuture<QByteArray> LinkPreviewService::fetchImage(const QString &imageUrl) {
     return future;
 }
 
-bool LinkPreviewService::mayFetch(const QUrl &url) {
+void LinkPreviewService::finishImage(const QString &imageUrl, const QByteArray &bytes) {
+    m_pendingImages.remove(imageUrl);
+    if (!bytes.isEmpty()) {
+        m_images.insert(imageUrl, new QByteArray(bytes),
+                        std::max<qsizetype>(1, bytes.size() / 1024));
+    }
+}
+
+bool LinkPreviewService::mayFetch(const QUrl &url) const {
     if (LinkAddressCheck::isSafeUrl(url)) {
         return true;
     }
-    const QSet<QString> &origins = testOrigins();
-    return !origins.isEmpty() &&
-           origins.contains(url.host().toLower() + QLatin1Char(':') + QString::number(url.port()));
+    return !m_testOrigins.isEmpty() &&
+           m_testOrigins.contains(url.host().toLower() + QLatin1Char(':') +
+                                  QString::number(url.port()));
 }
 
-bool LinkPreviewService::mayConnect(const QUrl &url, const QHostAddress &address) {
+bool LinkPreviewService::mayConnect(const QUrl &url, const QHostAddress &address) const {
     if (!LinkAddressCheck::isRefusedAddress(address)) {
         return true;
     }
-    const QSet<QString> &origins = testOrigins();
-    return !origins.isEmpty() &&
-           origins.contains(address.toString() + QLatin1Char(':') + QString::number(url.port()));
-}
-
-QSet<QString> &LinkPreviewService::testOrigins() {
-    static QSet<QString> origins;
-    return origins;
+    return !m_testOrigins.isEmpty() &&
+           m_testOrigins.contains(address.toString() + QLatin1Char(':') +
+                                  QString::number(url.port()));
 }

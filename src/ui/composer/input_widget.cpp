@@ -520,7 +520,9 @@ void InputWidget::convertUrlToLinkCard(const QString &url) {
     m_edit->moveCursor(QTextCursor::End);
     detectUrls();
     detectSensitiveInfo();
-    LinkPreviewService::fetchPreview(url);
+    if (m_linkPreviews) {
+        m_linkPreviews->fetchPreview(url);
+    }
     rebuildChips();
     rebuildStrip();
     refresh();

@@ -18,6 +18,7 @@ struct NewDocument;
 class AttachmentTile;
 class ComposerTextEdit;
 class DropOverlay;
+class LinkPreviewService;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -48,6 +49,9 @@ public:
     // Shows the menu's "Schedule" entry, which asks for the event dialog through
     // scheduleRequested; off until something answers that request.
     void setScheduleAvailable(bool available);
+    // Fetches the preview of a link as soon as it is turned into a link card, so that the
+    // saved memo's card shows it at once; owned by the application.
+    void setLinkPreviews(LinkPreviewService *previews) { m_linkPreviews = previews; }
 
     bool isExpanded() const { return m_expanded; }
     bool isSaving() const { return m_saving; }
@@ -113,6 +117,7 @@ private:
     void rebuildStrip();
 
     Callbacks m_callbacks;
+    LinkPreviewService *m_linkPreviews = nullptr;
     SecureTextEditingController *m_controller = nullptr;
     ComposerAttachments m_attachments;
     QStringList m_urlChips;

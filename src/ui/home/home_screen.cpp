@@ -208,6 +208,10 @@ void HomeScreen::setCalendar(GoogleCalendarService *calendar) {
     m_memoList->setCalendar(calendar);
 }
 
+void HomeScreen::setLinkPreviews(LinkPreviewService *previews) {
+    m_memoList->setLinkPreviews(previews);
+}
+
 void HomeScreen::openFullWindow(const SidePanelContent &content) {
     if (content.type == SidePanelType::markdown && content.memo) {
         editMarkdownMemo(*content.memo);

@@ -13,6 +13,7 @@
 #include <optional>
 
 class GoogleCalendarService;
+class LinkPreviewService;
 class HorizontalPager;
 class MediaServices;
 class MemoComposer;
@@ -46,6 +47,8 @@ public:
     void setComposer(MemoComposer *composer);
     // The calendar that event memos deleted from the list are deleted from.
     void setCalendar(GoogleCalendarService *calendar);
+    // For the link cards of the day's memos; owned by the application.
+    void setLinkPreviews(LinkPreviewService *previews);
     void setCalendarWidget(QWidget *calendar);
     void setPageIndicatorWidget(QWidget *indicator);
     void setTimelineWidget(QWidget *timeline);

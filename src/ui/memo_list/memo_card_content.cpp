@@ -159,6 +159,16 @@ void MemoCardContent::setMediaServices(MediaServices *media) {
     }
 }
 
+void MemoCardContent::setLinkPreviews(LinkPreviewService *previews) {
+    if (previews == m_linkPreviews) {
+        return;
+    }
+    m_linkPreviews = previews;
+    if (!m_memo.linkCardUrls.isEmpty()) {
+        rebuild();
+    }
+}
+
 void MemoCardContent::clearRevealed() {
     if (!hasRevealed()) {
         return;
@@ -681,10 +691,13 @@ void MemoCardContent::openAttachment(const QString &kind, int index) {
 }
 
 QWidget *MemoCardContent::buildLinkCardWidget(const QString &url) {
-    if (!m_previews.contains(url)) {
+    if (m_linkPreviews && !m_previews.contains(url)) {
         m_previews.insert(url, std::nullopt);
         whenFinished(
-            LinkPreviewService::fetchPreview(url), this, [this, url](QFuture<LinkPreviewData> f) {
+            m_linkPreviews->fetchPreview(url), this, [this, url](QFuture<LinkPreviewData> f) {
+                if (f.isCanceled()) {
+                    return;  // the application is closing
+                }
                 try {
                     m_previews.insert(url, f.result());
                 } catch (const std::exception &e) {
@@ -737,7 +750,7 @@ QWidget *MemoCardContent::buildLinkCardWidget(const QString &url) {
     f.setPointSizeF(12);
     domainLabel->setFont(f);
     row->addWidget(domainLabel, 1);
-    if (!preview) {
+    if (!preview && m_linkPreviews) {
         auto *spinner = new QProgressBar(card);
         spinner->setRange(0, 0);
         spinner->setTextVisible(false);
@@ -756,10 +769,13 @@ QWidget *MemoCardContent::buildLinkCardWidget(const QString &url) {
 }
 
 QWidget *MemoCardContent::linkImageWidget(const QString &imageUrl, QWidget *card) {
-    if (!m_linkImages.contains(imageUrl)) {
+    if (m_linkPreviews && !m_linkImages.contains(imageUrl)) {
         m_linkImages.insert(imageUrl, std::nullopt);
-        whenFinished(LinkPreviewService::fetchImage(imageUrl), this,
+        whenFinished(m_linkPreviews->fetchImage(imageUrl), this,
                      [this, imageUrl](QFuture<QByteArray> f) {
+                         if (f.isCanceled()) {
+                             return;  // the application is closing
+                         }
                          m_linkImages.insert(imageUrl, f.result());
                          rebuild();
                      });

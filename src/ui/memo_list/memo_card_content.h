@@ -14,6 +14,7 @@
 #include <optional>
 
 class LinkLabel;
+class LinkPreviewService;
 class MediaServices;
 class QVBoxLayout;
 
@@ -36,6 +37,9 @@ public:
     // The window's media services: thumbnails, file sizes and downloads. Inline media
     // are rebuilt with them.
     void setMediaServices(MediaServices *media);
+    // The application's link previews; without them link cards show their address
+    // alone. Link cards are rebuilt with them.
+    void setLinkPreviews(LinkPreviewService *previews);
     // False inside the timeline drawer: following a quote does nothing there.
     void setNavigationEnabled(bool enabled) { m_navigationEnabled = enabled; }
 
@@ -100,6 +104,7 @@ private:
 
     Memo m_memo;
     MediaServices *m_media = nullptr;
+    LinkPreviewService *m_linkPreviews = nullptr;
     bool m_sidePanelAvailable = false;
     bool m_navigationEnabled = true;
     QMap<int, QString> m_revealedSegments;

@@ -102,6 +102,13 @@ void MemoListWidget::setMediaServices(MediaServices *media) {
     }
 }
 
+void MemoListWidget::setLinkPreviews(LinkPreviewService *previews) {
+    m_linkPreviews = previews;
+    for (SwipeableMemoCard *card : std::as_const(m_cards)) {
+        card->content()->setLinkPreviews(previews);
+    }
+}
+
 void MemoListWidget::updateBlinkColors() {
     m_blink.setStartValue(palette().color(QPalette::WindowText));
     m_blink.setEndValue(palette().color(QPalette::Base));
@@ -305,6 +312,7 @@ void MemoListWidget::applyCardState(SwipeableMemoCard *card) {
     card->setEditable(m_editEnabled && !m_inDrawer);
     card->content()->setSidePanelAvailable(m_sidePanelAvailable);
     card->content()->setMediaServices(m_media);
+    card->content()->setLinkPreviews(m_linkPreviews);
     card->setSwipeOpen(m_openSwipeId == id);
     card->setCloseGeneration(m_closeGeneration);
     card->setBlinkColor(m_highlightedId == id

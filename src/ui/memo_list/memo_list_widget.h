@@ -19,6 +19,7 @@
 #include <optional>
 
 class GoogleCalendarService;
+class LinkPreviewService;
 class MediaServices;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -49,6 +50,8 @@ public:
     void setSidePanelAvailable(bool available);
     // Lent to every card for its inline media; owned by the host.
     void setMediaServices(MediaServices *media);
+    // Lent to every card for its link cards; owned by the application.
+    void setLinkPreviews(LinkPreviewService *previews);
     void setHighlightedMemoId(const std::optional<QString> &memoId);
     // The calendar that event memos are deleted from along with their memo; none leaves
     // the calendar alone.
@@ -111,6 +114,7 @@ private:
     bool m_editEnabled = true;
     bool m_sidePanelAvailable = false;
     MediaServices *m_media = nullptr;
+    LinkPreviewService *m_linkPreviews = nullptr;
     std::optional<QString> m_highlightedId;
     std::optional<QString> m_lastBlinkedId;
 

@@ -6,6 +6,7 @@
 #include "core/journal/hive_service.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
+#include "core/link_preview/link_preview_service.h"
 #include "core/platform/platform_plugins.h"
 #include "core/security/security_notifier.h"
 #include "core/security/security_service.h"
@@ -41,7 +42,8 @@ MyApp::MyApp(QMainWindow *window)
       m_calendar(new CalendarSession(PlatformPlugins::credentialStore(),
                                      PlatformPlugins::urlLauncher(), PlatformPlugins::clock(),
                                      this)),
-      m_apple(new AppleSignInService(PlatformPlugins::appleIdProvider(), this)) {
+      m_apple(new AppleSignInService(PlatformPlugins::appleIdProvider(), this)),
+      m_linkPreviews(std::make_unique<LinkPreviewService>()) {
     // The application owns its style from here on.
     QApplication::setStyle(m_style);
     connect(&themeNotifier(), &ThemeNotifier::changed, this, &MyApp::changeLook);
@@ -148,6 +150,8 @@ HomeScreen *MyApp::buildHomeScreen() {
             [this, home](const QDate &day) { showCalendarEventDialog(home, day); });
     home->setComposer(composer);
     home->setCalendar(&m_calendar->googleCalendar());
+    home->setLinkPreviews(m_linkPreviews.get());
+    composer->setLinkPreviews(m_linkPreviews.get());
 
     auto *calendar = new CalendarWidget(day, home->spaceTier());
     connect(calendar, &CalendarWidget::dateSelected, home, &HomeScreen::selectDate);
@@ -176,6 +180,7 @@ HomeScreen *MyApp::buildHomeScreen() {
     connect(timeline, &TimelineViewWidget::hashtagActivated, this,
             [this, home](const QString &tag) { openSearch(home, tag); });
     timeline->drawer()->list()->setMediaServices(home->mediaServices());
+    timeline->drawer()->list()->setLinkPreviews(m_linkPreviews.get());
     home->setTimelineWidget(timeline);
 
     connect(home, &HomeScreen::hashtagActivated, this,

@@ -6,11 +6,13 @@
 #include <QTranslator>
 
 #include <functional>
+#include <memory>
 
 class AppStyle;
 class AppleSignInService;
 class CalendarSession;
 class HomeScreen;
+class LinkPreviewService;
 class OptionsScreen;
 class QMainWindow;
 
@@ -31,6 +33,7 @@ public:
     void show();
     CalendarSession &calendar() { return *m_calendar; }
     AppleSignInService &appleAccount() { return *m_apple; }
+    LinkPreviewService &linkPreviews() { return *m_linkPreviews; }
     // Opens the settings screen at `section` (an OptionsScreen::Section) over the home
     // screen, as its button in the calendar does.
     void showSettings(int section);
@@ -68,6 +71,7 @@ private:
     AppStyle *m_style;
     CalendarSession *m_calendar;
     AppleSignInService *m_apple;
+    std::unique_ptr<LinkPreviewService> m_linkPreviews;
     QTranslator m_qtTexts;
     bool m_exitApproved = false;
     bool m_exitPending = false;

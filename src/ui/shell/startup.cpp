@@ -97,7 +97,7 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
     new AfterFirstPaint(window, [app] {
         app->calendar().googleCalendar().signInSilently();
         app->appleAccount().restoreSession();
-        LinkPreviewService::init();
+        app->linkPreviews().init();
         if (TailscaleService::isBound() && AppSettings::getTailscaleEnabled()) {
             TailnetStartup::run();
         }

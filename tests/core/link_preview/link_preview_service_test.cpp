@@ -170,22 +170,18 @@ protected:
     void SetUp() override {
         QStandardPaths::setTestModeEnabled(true);
         HiveService::init(dir.path());
-        await(LinkPreviewService::init());
-        LinkPreviewServiceTestAccess::allow(server);
+        await(previews.init());
+        LinkPreviewServiceTestAccess::allow(previews, server);
     }
-    void TearDown() override {
-        LinkPreviewServiceTestAccess::clear();
-        HiveService::close();
-    }
+    void TearDown() override { HiveService::close(); }
     Box &cache() { return *HiveService::store().box(LinkPreviewService::kCacheBox); }
-    LinkPreviewData fetch(const QString &url) {
-        return await(LinkPreviewService::fetchPreview(url), 20000);
-    }
+    LinkPreviewData fetch(const QString &url) { return await(previews.fetchPreview(url), 20000); }
 
     // First: the server's listening socket needs the application's event dispatcher.
     QCoreApplication &app = testApplication();
     QTemporaryDir dir;
     LocalHttpServer server;
+    LinkPreviewService previews;
 };
 
 QByteArray page(const QByteArray &title) {
@@ -196,15 +192,14 @@ QByteArray page(const QByteArray &title) {
 TEST_F(LinkPreviewFetchTest, refusedAddress_givesMinimalPreviewAtOnce) {
     for (const char *url :
          {"http://10.0.0.7/x", "http://192.168.1.1/", "not a url", "http://[::1]:1/"}) {
-        QFuture<LinkPreviewData> future = LinkPreviewService::fetchPreview(q(url));
+        QFuture<LinkPreviewData> future = previews.fetchPreview(q(url));
         ASSERT_TRUE(future.isFinished()) << url;
         const LinkPreviewData data = future.result();
         EXPECT_EQ(data.url, q(url));
         EXPECT_FALSE(data.title);
     }
-    EXPECT_EQ(LinkPreviewService::fetchPreview(q("not a url")).result().domain, q("not a url"));
-    EXPECT_EQ(LinkPreviewService::fetchPreview(q("http://10.0.0.7/x")).result().domain,
-              q("10.0.0.7"));
+    EXPECT_EQ(previews.fetchPreview(q("not a url")).result().domain, q("not a url"));
+    EXPECT_EQ(previews.fetchPreview(q("http://10.0.0.7/x")).result().domain, q("10.0.0.7"));
 }
 
 TEST_F(LinkPreviewFetchTest, tooManyRequests_retriesAsBrowser_andCachesTheSecondAnswer) {
@@ -250,7 +245,7 @@ TEST_F(LinkPreviewFetchTest, eucKrPage_readsKoreanTitle) {
 TEST_F(LinkPreviewFetchTest, redirects_areCheckedLikeTheFirstAddress) {
     LocalHttpServer allowed;
     LocalHttpServer unlisted;
-    LinkPreviewServiceTestAccess::allow(allowed);
+    LinkPreviewServiceTestAccess::allow(previews, allowed);
     allowed.route(q("/final"), [](int) { return page("Arrived"); });
     unlisted.route(q("/secret"), [](int) { return page("Secret"); });
     server.route(q("/to-private"),
@@ -296,14 +291,14 @@ TEST_F(LinkPreviewFetchTest, namesOfThisMachine_areRefusedWhereverTheyComeFrom) 
         });
         const LinkPreviewData data = fetch(server.url(card));
         ASSERT_EQ(data.imageUrl, image);
-        EXPECT_TRUE(await(LinkPreviewService::fetchImage(image)).isEmpty()) << host.toStdString();
+        EXPECT_TRUE(await(previews.fetchImage(image)).isEmpty()) << host.toStdString();
     }
     EXPECT_TRUE(unlisted.requests().isEmpty());
 }
 
 TEST_F(LinkPreviewFetchTest, allowedName_isFetchedAtItsAddress_underItsName) {
     LocalHttpServer named;
-    LinkPreviewServiceTestAccess::allowName(q("localhost"), named);
+    LinkPreviewServiceTestAccess::allowName(previews, q("localhost"), named);
     named.route(q("/hop"), [](int) { return LocalHttpServer::redirect(q("/p")); });
     named.route(q("/p"), [](int) { return page("Named"); });
     const QString origin = q("localhost:") + QString::number(named.port());
@@ -339,17 +334,17 @@ TEST_F(LinkPreviewFetchTest, fetchImage_sharesFetches_keepsImages_andRetriesAsBr
     });
     const QString url = server.url(q("/pic.png"));
 
-    QFuture<QByteArray> first = LinkPreviewService::fetchImage(url);
-    QFuture<QByteArray> second = LinkPreviewService::fetchImage(url);
+    QFuture<QByteArray> first = previews.fetchImage(url);
+    QFuture<QByteArray> second = previews.fetchImage(url);
     EXPECT_EQ(await(first), picture);
     EXPECT_EQ(await(second), picture);
-    QFuture<QByteArray> cached = LinkPreviewService::fetchImage(url);
+    QFuture<QByteArray> cached = previews.fetchImage(url);
     ASSERT_TRUE(cached.isFinished());
     EXPECT_EQ(cached.result(), picture);
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(server.requests()[0].userAgent.startsWith("facebookexternalhit/1.1"));
 
-    EXPECT_EQ(await(LinkPreviewService::fetchImage(server.url(q("/guarded.png")))), picture);
+    EXPECT_EQ(await(previews.fetchImage(server.url(q("/guarded.png")))), picture);
     ASSERT_EQ(server.requests().size(), 3);
     EXPECT_TRUE(server.requests()[2].userAgent.startsWith("Mozilla/5.0 (Macintosh;"));
 }
@@ -369,13 +364,13 @@ TEST_F(LinkPreviewFetchTest, fetchImage_refusedFailedOrTooLarge_isEmpty) {
          {q("http://10.0.0.1/pic.png"), q("relative.png"), unlisted.url(q("/secret.png")),
           server.url(q("/large.png")), server.url(q("/broken.png")), server.url(q("/missing.png")),
           server.url(q("/to-unlisted.png"))}) {
-        EXPECT_TRUE(await(LinkPreviewService::fetchImage(url)).isEmpty()) << url.toStdString();
+        EXPECT_TRUE(await(previews.fetchImage(url)).isEmpty()) << url.toStdString();
     }
     EXPECT_TRUE(unlisted.requests().isEmpty());
-    EXPECT_EQ(await(LinkPreviewService::fetchImage(server.url(q("/largest.png")))).size(),
+    EXPECT_EQ(await(previews.fetchImage(server.url(q("/largest.png")))).size(),
               LinkPreviewService::kMaxImageBytes);
     // A failure is not kept: the next request asks again.
-    await(LinkPreviewService::fetchImage(server.url(q("/broken.png"))));
+    await(previews.fetchImage(server.url(q("/broken.png"))));
     qsizetype brokenAsked = 0;
     for (const LocalHttpServer::Request &request : server.requests()) {
         brokenAsked += request.path == q("/broken.png") ? 1 : 0;
@@ -396,13 +391,14 @@ TEST(LinkPreviewCacheTest, init_emptiesOtherVersions_andKeepsItsOwn) {
     const QString key = q("https://example.com/");
     const BoxValue entry = LinkPreviewData::minimal(key, q("example.com")).toMap();
     for (const int version : {2, 3}) {
+        LinkPreviewService previews;
         HiveService::init(dir.path());
         Box *box = HiveService::store().openBox(LinkPreviewService::kCacheBox);
         await(box->putAll({{LinkPreviewService::kCacheVersionKey, version}, {key, entry}}));
         HiveService::close();
 
         HiveService::init(dir.path());
-        await(LinkPreviewService::init());
+        await(previews.init());
         Box *reopened = HiveService::store().box(LinkPreviewService::kCacheBox);
         EXPECT_EQ(reopened->get(LinkPreviewService::kCacheVersionKey)->toInt(), 3) << version;
         EXPECT_EQ(reopened->containsKey(key), version == 3) << version;

@@ -254,6 +254,12 @@ private Q_SLOTS:
         memo.linkCardUrls = {address};
         MemoCardContent card(memo);
         card.show();
+        // Without the application's link previews the card shows the address alone.
+        QVERIFY(!card.findChild<QProgressBar *>());
+        QCOMPARE(card.findChild<ElidedLabel *>(QStringLiteral("linkDomain"))->text(),
+                 QStringLiteral("127.0.0.1"));
+        LinkPreviewService previews;
+        card.setLinkPreviews(&previews);
         QVERIFY(card.findChild<QProgressBar *>());
         QTRY_VERIFY(!card.findChild<QProgressBar *>());
         auto *domain = card.findChild<ElidedLabel *>(QStringLiteral("linkDomain"));
@@ -277,7 +283,8 @@ private Q_SLOTS:
         QFETCH(QString, image);
         QFETCH(bool, shown);
         LocalHttpServer server;
-        LinkPreviewServiceTestAccess::allow(server);
+        LinkPreviewService previews;
+        LinkPreviewServiceTestAccess::allow(previews, server);
         QImage picture(64, 32, QImage::Format_RGB32);
         picture.fill(Qt::red);
         QByteArray png;
@@ -298,6 +305,7 @@ private Q_SLOTS:
         Memo memo = MemoViewFixture::memoAt(kDay, QTime(9, 0), QString());
         memo.linkCardUrls = {server.url(QStringLiteral("/page"))};
         MemoCardContent card(memo);
+        card.setLinkPreviews(&previews);
         card.resize(400, 400);
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
@@ -320,7 +328,6 @@ private Q_SLOTS:
                  QStringLiteral("Title"));
         QCOMPARE(card.findChild<ElidedLabel *>(QStringLiteral("linkDomain"))->text(),
                  QStringLiteral("127.0.0.1"));
-        LinkPreviewServiceTestAccess::clear();
     }
 
     void longPressImage_securesAtOnceOnlyWithKeyLoaded_data() {
