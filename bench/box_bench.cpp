@@ -7,6 +7,8 @@
 // Opening is measured in a fresh child process so that memory freed while building the
 // file cannot hide what the open allocates.
 #include "core/box/box.h"
+#include "core/box/box_codec.h"
+#include "core/box/box_frame_encoder.h"
 #include "core/box/box_store.h"
 #include "core/box/crc32.h"
 #include "core/common/future_waiter.h"
@@ -237,6 +239,25 @@ void benchPuts() {
         putsMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     }
 
+    // The frames of the same records encoded in one go, without I/O: a share of any put
+    // that no writing strategy saves.
+    double encodeMs = 0;
+    {
+        BoxAdapterRegistry registry;
+        registry.registerAdapter(std::make_shared<MemoAdapter>());
+        QList<BoxValue> values;
+        values.reserve(kPutMemos);
+        for (const Memo &m : memos) {
+            values.append(BoxValue::record(MemoAdapter::kTypeId, m));
+        }
+        BoxWriter writer(&registry, 8 * 1024 * 1024);
+        const double cpuStart = threadCpuMs();
+        for (qsizetype i = 0; i < memos.size(); ++i) {
+            BoxFrameEncoder::append(writer, BoxKey(memos[i].id), &values[i]);
+        }
+        encodeMs = threadCpuMs() - cpuStart;
+    }
+
     QFile written(dir.filePath(kBoxName + QStringLiteral(".box")));
     written.open(QIODevice::ReadOnly);
     const QByteArray bytes = written.readAll();
@@ -256,6 +277,7 @@ void benchPuts() {
         putsMs, issueMs, issueCpuMs);
     std::printf("  baseline: one append + one fdatasync   %9.1f ms%s\n", baselineMs,
                 ok ? "" : " (failed)");
+    std::printf("  encoding the frames alone, no I/O      %9.1f ms CPU\n", encodeMs);
     std::printf("  ratio                                  %9.2f   (target <= 1.5)\n",
                 putsMs / baselineMs);
 }
