@@ -3,6 +3,7 @@
 #include "core/box/box.h"
 #include "core/common/future_waiter.h"
 #include "core/journal/hive_service.h"
+#include "core/platform/local_time_zone.h"
 
 #include "bench_journal.h"
 
@@ -60,6 +61,7 @@ BENCHMARK(BM_scanAllMemosForDate)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char **argv) {
+    LocalTimeZone::readOnce();  // as the program does
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

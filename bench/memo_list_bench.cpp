@@ -5,6 +5,7 @@
 // paint under 150 ms, no frame over 32 ms.
 #include "core/common/future_waiter.h"
 #include "core/journal/hive_service.h"
+#include "core/platform/local_time_zone.h"
 #include "core/platform/path_service.h"
 #include "cpu_time.h"
 #include "ui/memo_list/memo_list_widget.h"
@@ -162,6 +163,7 @@ Result run(int count, bool withPhotos) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    LocalTimeZone::readOnce();  // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

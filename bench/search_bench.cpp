@@ -14,6 +14,7 @@
 // the wait for the first answer (partial while the build goes on; target under 100 ms),
 // the iteration time the wait for the full one.
 #include "core/journal/hive_service.h"
+#include "core/platform/local_time_zone.h"
 #include "core/search/memo_search_index.h"
 #include "core/search/memo_search_service.h"
 
@@ -197,6 +198,7 @@ BENCHMARK(BM_FirstAnswerAfterOpen)
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv) {
+    LocalTimeZone::readOnce();  // as the program does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,6 +8,7 @@
 #include "core/common/value_notifier.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/memo.h"
+#include "core/platform/local_time_zone.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
 #include "core/sync/sync_listener_worker.h"
@@ -28,6 +29,7 @@
 #include <cstdio>
 
 int main(int argc, char **argv) {
+    LocalTimeZone::readOnce();  // as the program does
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
     QStandardPaths::setTestModeEnabled(true);
     testApplication();

@@ -5,6 +5,7 @@
 // 60-second clock and every day change cost.
 #include "core/common/future_waiter.h"
 #include "core/journal/hive_service.h"
+#include "core/platform/local_time_zone.h"
 #include "ui/timeline/timeline_canvas.h"
 #include "ui/timeline/timeline_view_widget.h"
 
@@ -98,6 +99,7 @@ BENCHMARK(BM_TimelinePaintBands)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_TimelineRebuild)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
+    LocalTimeZone::readOnce();  // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

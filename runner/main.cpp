@@ -5,6 +5,7 @@
 #include "core/journal/memo_commands.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/platform/linux_biometrics.h"
+#include "core/platform/local_time_zone.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
 #include "core/settings/api_config.h"
@@ -87,23 +88,11 @@ void keepMemoryPrivate() {
 #endif
 }
 
-// Without TZ the C library looks at /etc/localtime again on every local-time conversion,
-// a file system call per memo date when a day index is built or a peer sends thousands
-// of memos. Naming the file once makes it read once; a time zone changed while Tarno
-// runs is then followed after a restart.
-void readTimeZoneOnce() {
-#if defined(__GLIBC__)
-    if (qgetenv("TZ").isNull()) {
-        qputenv("TZ", ":/etc/localtime");
-    }
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char *argv[]) {
     keepMemoryPrivate();
-    readTimeZoneOnce();
+    LocalTimeZone::readOnce();
     QCoreApplication::setOrganizationName(QStringLiteral("Tarno"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarno"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARNO_VERSION));
