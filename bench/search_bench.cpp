@@ -7,12 +7,14 @@
 // result), index warm. BM_QueryAfterEdit changes one memo before each query, so the
 // index also takes in the change. BM_UiThreadPerQuery counts only the time the
 // user-interface thread spends in MemoSearchService::search, which must stay far below
-// one 16 ms frame. BM_FirstQuery is the first query after the box was opened: the
-// snapshot of all records ("ui_ms", user-interface thread) and the folding of every text
-// (worker), paid once. BM_FirstAnswerAfterOpen is the query a user could make right
-// after start-up, while the index is still being built in the background: "first_ms" is
-// the wait for the first answer (partial while the build goes on; target under 100 ms),
-// the iteration time the wait for the full one.
+// one 16 ms frame. BM_FirstQuery is the first query's work done the plain way: a copy of
+// all records in one go ("ui_ms", user-interface thread CPU time), then the folding of
+// every text. BM_FirstAnswerAfterOpen is the query a user could make right after
+// start-up, while the index is still being built in the background: "first_ms" is the
+// wait for the first answer (partial while the build goes on; target under 100 ms), the
+// iteration time the wait for the full one, and "ui_max_ms" the longest the
+// user-interface thread was busy at a stretch meanwhile (CPU time of one call or one
+// event): compare it with BM_FirstQuery's "ui_ms".
 #include "core/journal/hive_service.h"
 #include "core/platform/local_time_zone.h"
 #include "core/search/memo_search_index.h"
@@ -21,16 +23,44 @@
 #include "bench_journal.h"
 #include "core/box/box.h"
 #include "core/common/future_waiter.h"
+#include "cpu_time.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <utility>
 
 namespace {
+
+// Times each event it delivers on the user-interface thread, in that thread's CPU time.
+class PauseTimingApplication : public QCoreApplication {
+public:
+    using QCoreApplication::QCoreApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override {
+        if (QThread::currentThread() != thread()) {
+            return QCoreApplication::notify(receiver, event);
+        }
+        const double start = threadCpuMs();
+        const bool handled = QCoreApplication::notify(receiver, event);
+        m_longestMs = std::max(m_longestMs, threadCpuMs() - start);
+        return handled;
+    }
+    // The longest event since the last call.
+    double takeLongestMs() { return std::exchange(m_longestMs, 0.0); }
+
+private:
+    double m_longestMs = 0;
+};
+
+PauseTimingApplication *application() {
+    return static_cast<PauseTimingApplication *>(QCoreApplication::instance());
+}
 
 const int kMemoCount = BenchJournal::memoCount(100000);
 constexpr int kDays = 1000;
@@ -122,10 +152,9 @@ void BM_FirstQuery(benchmark::State &state) {
     journal();
     double uiMs = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
+        const double start = threadCpuMs();
         const QList<BoxValue> records = HiveService::getMemoBox().values();
-        uiMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        uiMs = threadCpuMs() - start;
         MemoSearchIndex index;
         index.reset(records);
         benchmark::DoNotOptimize(index.search(queries()[0]));
@@ -137,22 +166,29 @@ void BM_FirstAnswerAfterOpen(benchmark::State &state) {
     journal();
     const QString dir = HiveService::directory();
     double firstMs = 0;
+    double uiMaxMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         HiveService::close();
         HiveService::init(dir);
+        application()->takeLongestMs();
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
+        const double callsStart = threadCpuMs();
         // What start-up does once the window is drawn, then the query at once.
         MemoSearchService::prepare();
         QFuture<MemoSearchHits> answers =
             MemoSearchService::search(queries()[0], MemoSearchService::Answers::partialFirst);
+        const double callsMs = threadCpuMs() - callsStart;
         benchmark::DoNotOptimize(answers.resultAt(0));
         firstMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        answers.waitForFinished();
+        // The rest of the build goes on while the user-interface thread serves events.
+        FutureWaiter::waitFor(answers);
+        uiMaxMs = std::max(callsMs, application()->takeLongestMs());
     }
     state.counters["first_ms"] = firstMs;
+    state.counters["ui_max_ms"] = uiMaxMs;
 }
 
 }  // namespace
@@ -199,7 +235,7 @@ BENCHMARK(BM_FirstAnswerAfterOpen)
 
 int main(int argc, char **argv) {
     LocalTimeZone::readOnce();  // as the program does
-    QCoreApplication app(argc, argv);
+    PauseTimingApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -251,6 +251,17 @@ const BoxIndex &Box::entries() const {
     return m_index;
 }
 
+QList<BoxValue> Box::valuesAfter(const std::optional<BoxKey> &after, qsizetype count) const {
+    ensureOpen();
+    QList<BoxValue> out;
+    out.reserve(std::min(count, static_cast<qsizetype>(m_index.size())));
+    auto it = after ? m_index.upper_bound(*after) : m_index.begin();
+    for (; it != m_index.end() && out.size() < count; ++it) {
+        out.append(it->second);
+    }
+    return out;
+}
+
 QFuture<void> Box::put(const BoxKey &key, const BoxValue &value) {
     return write({{key, &value}});
 }

@@ -55,6 +55,10 @@ public:
     QList<BoxValue> values() const;
     // Live keys and values, in key order.
     const BoxIndex &entries() const;
+    // The values of up to `count` live keys that follow `after` (from the first key when
+    // none), in key order: a copy of the values taken a slice at a time, each resuming
+    // after the last key of the one before, as the index may change in between.
+    QList<BoxValue> valuesAfter(const std::optional<BoxKey> &after, qsizetype count) const;
 
     QFuture<void> put(const BoxKey &key, const BoxValue &value);
     QFuture<void> putAll(const QList<std::pair<BoxKey, BoxValue>> &entries);

@@ -118,15 +118,19 @@ Box &calendarTombstones() {
     return requireBox(state().calendarTombstones);
 }
 
-std::optional<Memo> memoFrom(const std::optional<BoxValue> &value) {
-    if (!value) {
-        return std::nullopt;
-    }
-    const Memo *memo = value->recordAs<Memo>();
+const Memo &memoIn(const BoxValue &value) {
+    const Memo *memo = value.recordAs<Memo>();
     if (memo == nullptr) {
         throw BoxError(QStringLiteral("Value in box \"memos\" is not a Memo."));
     }
     return *memo;
+}
+
+std::optional<Memo> memoFrom(const std::optional<BoxValue> &value) {
+    if (!value) {
+        return std::nullopt;
+    }
+    return memoIn(*value);
 }
 
 // A failed memo write undoes its change in the box; the day index follows on the next
@@ -321,8 +325,14 @@ std::optional<BoxValue> HiveService::getMemoRecord(const QString &id) {
     return memos().get(id);
 }
 
-QList<BoxValue> HiveService::getAllMemoRecords() {
-    return memos().values();
+QList<BoxValue> HiveService::getMemoRecordsAfter(const std::optional<QString> &afterId,
+                                                 qsizetype count) {
+    QList<BoxValue> records = memos().valuesAfter(
+        afterId ? std::optional<BoxKey>(*afterId) : std::optional<BoxKey>(), count);
+    for (const BoxValue &record : std::as_const(records)) {
+        memoIn(record);
+    }
+    return records;
 }
 
 QFuture<void> HiveService::addTombstone(const QString &id) {

@@ -69,7 +69,12 @@ public:
     // The stored records themselves, shared and never changed, so that another thread
     // may read them (the search index); a record is none when its memo is gone.
     static std::optional<BoxValue> getMemoRecord(const QString &id);
-    static QList<BoxValue> getAllMemoRecords();
+    // The records of up to `count` memos whose ids follow `afterId` (from the first
+    // when none) in the order of the box's keys (BoxKey): all records taken a slice at a
+    // time, each resuming after the id of the last record before, the memos changing
+    // in between.
+    static QList<BoxValue> getMemoRecordsAfter(const std::optional<QString> &afterId,
+                                               qsizetype count);
 
     // Sync tombstones.
     static QFuture<void> addTombstone(const QString &id);

@@ -39,28 +39,32 @@ const std::array<char16_t, 1 << 16> &lowerTable() {
 }  // namespace
 
 void MemoSearchIndex::reset(const QList<BoxValue> &records) {
-    startReset(records);
+    startReset();
+    add(records, true);
     indexMore(records.size());
 }
 
-void MemoSearchIndex::startReset(QList<BoxValue> records) {
+void MemoSearchIndex::startReset() {
     m_text.clear();
     m_entries.clear();
     m_byId.clear();
     m_deadChars = 0;
+    m_unindexed.clear();
+    m_nextUnindexed = 0;
+    m_allGiven = false;
     m_appliedWhileBuilding.clear();
     std::fill(m_counts.begin(), m_counts.end(), 0);
-    qsizetype chars = 0;
-    for (const BoxValue &record : records) {
-        if (const Memo *memo = record.recordAs<Memo>()) {
-            chars += memo->content.size();
-        }
-    }
-    m_text.reserve(chars);
-    m_entries.reserve(static_cast<size_t>(records.size()));
-    m_byId.reserve(records.size());
-    m_unindexed = std::move(records);
+}
+
+void MemoSearchIndex::add(QList<BoxValue> records, bool last) {
+    m_unindexed.remove(0, m_nextUnindexed);
     m_nextUnindexed = 0;
+    if (m_unindexed.isEmpty()) {
+        m_unindexed = std::move(records);
+    } else {
+        m_unindexed.append(std::move(records));
+    }
+    m_allGiven = last;
 }
 
 bool MemoSearchIndex::indexMore(qsizetype count) {
@@ -77,7 +81,9 @@ bool MemoSearchIndex::indexMore(qsizetype count) {
     }
     m_unindexed = QList<BoxValue>();
     m_nextUnindexed = 0;
-    m_appliedWhileBuilding = QSet<QString>();
+    if (m_allGiven) {
+        m_appliedWhileBuilding = QSet<QString>();
+    }
     return true;
 }
 

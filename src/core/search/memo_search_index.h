@@ -16,21 +16,27 @@
 // memo, so that a query is a single scan of folded text. It holds the stored memo
 // records it was given (immutable and shared), so it can live on a worker thread while
 // the user-interface thread goes on changing the box. It can be built a slice at a
-// time, answering from the part built so far meanwhile. Not safe for concurrent use.
+// time from records handed over a slice at a time, answering from the part built so
+// far meanwhile. Not safe for concurrent use.
 class MemoSearchIndex {
 public:
     // Replaces the whole index with `records`, every record of the memo box.
     void reset(const QList<BoxValue> &records);
-    // Starts over from `records`, every record of the memo box, indexing none of them
-    // yet: indexMore() does, and search() sees only what it has indexed.
-    void startReset(QList<BoxValue> records);
-    // Indexes up to `count` more of the records given to startReset(); true once every
-    // one is.
+    // Starts over, empty and incomplete: the records of the memo box follow through
+    // add(), and indexMore() indexes them.
+    void startReset();
+    // Queues `records`, more records of the memo box since startReset(), none of a memo
+    // already given; `last` when none follow. search() does not see them until
+    // indexMore() indexed them.
+    void add(QList<BoxValue> records, bool last);
+    // Indexes up to `count` more of the queued records; true once none is left queued.
     bool indexMore(qsizetype count);
-    bool isComplete() const { return m_unindexed.isEmpty(); }
+    // Every record of the box is given and indexed.
+    bool isComplete() const { return m_allGiven && unindexedCount() == 0; }
     qsizetype unindexedCount() const { return m_unindexed.size() - m_nextUnindexed; }
-    // The memo `id` now is `record`, or is gone when `record` is absent. Wins over the
-    // record of `id` that startReset() gave, indexed yet or not.
+    // The memo `id` now is `record`, or is gone when `record` is absent. Wins over any
+    // record of `id` that add() gives until the index is complete, before this call or
+    // after it, indexed yet or not.
     void apply(const QString &id, const std::optional<BoxValue> &record);
 
     // The memos whose content contains `query` under QString::toLower folding, newest
@@ -57,10 +63,11 @@ private:
     // Drops the text of memos that are gone once it outweighs the live text.
     void compactIfSparse();
 
-    // Records given to startReset() from m_nextUnindexed on are not indexed yet; memos
-    // changed through apply() since then are skipped there.
+    // Records given to add() from m_nextUnindexed on are not indexed yet; memos changed
+    // through apply() since startReset() are skipped there.
     QList<BoxValue> m_unindexed;
     qsizetype m_nextUnindexed = 0;
+    bool m_allGiven = true;
     QSet<QString> m_appliedWhileBuilding;
     LocalDays m_localDays;
 

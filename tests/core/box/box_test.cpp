@@ -113,6 +113,30 @@ TEST_F(BoxTest, writes_showAtOnceAndSurviveReopen_laterFrameWins) {
     EXPECT_EQ(m_store->openBox(QStringLiteral("MEMOS")), box);
 }
 
+TEST_F(BoxTest, valuesAfter_takesSlicesInKeyOrder_resumingAfterAKeyEvenOnceItIsGone) {
+    Box *box = open();
+    box->put("d", 4);
+    box->put("a", 1);
+    box->put(7u, 0);
+    box->put("b", 2);
+    const auto valuesAfter = [&](const std::optional<BoxKey> &after, qsizetype count) {
+        QList<qint64> values;
+        for (const BoxValue &value : box->valuesAfter(after, count)) {
+            values.append(value.toInt());
+        }
+        return values;
+    };
+    EXPECT_EQ(valuesAfter(std::nullopt, 2), (QList<qint64>{0, 1}));
+    // Between two slices: the last key taken is deleted, a key is added on either side.
+    box->remove("a");
+    box->put("aa", 3);
+    box->put("0", -1);
+    EXPECT_EQ(valuesAfter(BoxKey("a"), 2), (QList<qint64>{3, 2}));
+    EXPECT_EQ(valuesAfter(BoxKey("b"), 10), QList<qint64>{4});
+    EXPECT_TRUE(valuesAfter(BoxKey("d"), 10).isEmpty());
+    await(box->flush());
+}
+
 TEST_F(BoxTest, memo_roundTripsThroughBox_andFrameValueStartsWith32And24) {
     Box *box = open();
     const Memo full = boxtest::fullMemo(QStringLiteral("full"));

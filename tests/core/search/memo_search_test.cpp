@@ -10,10 +10,15 @@
 #include "support/await.h"
 #include "support/fake_credential_store.h"
 
+#include <QCoreApplication>
+#include <QHash>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -228,6 +233,118 @@ TEST_F(MemoSearchServiceTest, search_whileTheIndexBuilds_answersPartlyThenInFull
     }
 }
 
+namespace {
+
+// Stores `count` memos "note <n>" straight into the box, which tells no index: for a
+// box opened with them.
+QHash<QString, QString> storeNotes(int count) {
+    const DateTime at = local(2024, 1, 1);
+    QHash<QString, QString> stored;
+    QList<std::pair<BoxKey, BoxValue>> batch;
+    for (int i = 0; i < count; ++i) {
+        const Memo m(Memo::newId(), at, at.addSecs(i), QStringLiteral("note %1").arg(i), at);
+        batch.append({m.id, record(m)});
+        stored.insert(m.id, m.content);
+    }
+    await(HiveService::getMemoBox().putAll(batch));
+    return stored;
+}
+
+// The contents `found` holds beyond `expected` (+) and lacks of it (-), counting each
+// copy: empty when they agree.
+std::string difference(const QStringList &found, const QStringList &expected) {
+    QHash<QString, int> counts;
+    for (const QString &content : found) {
+        ++counts[content];
+    }
+    for (const QString &content : expected) {
+        --counts[content];
+    }
+    QStringList out;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() != 0) {
+            out << QStringLiteral("%1%2 %3")
+                       .arg(it.value() > 0 ? u'+' : u'-')
+                       .arg(std::abs(it.value()))
+                       .arg(it.key());
+        }
+    }
+    out.sort();
+    return out.join(QStringLiteral(", ")).toStdString();
+}
+
+}  // namespace
+
+// The box is handed to the index a slice per turn of the event loop. Memos added,
+// edited and deleted between slices, on both sides of the slice being taken, must be
+// in the complete index once each, as they are last.
+TEST_F(MemoSearchServiceTest, search_whileTheBoxIsHandedOverInSlices_findsEveryMemoOnceAsItIsNow) {
+    QHash<QString, QString> expected = storeNotes(12000);
+    QFuture<MemoSearchHits> first =
+        MemoSearchService::search(QStringLiteral("note"), MemoSearchService::Answers::partialFirst);
+    ASSERT_TRUE(first.resultAt(0).isPartial());
+
+    QRandomGenerator rng(11);
+    QList<QFuture<void>> writes;
+    const DateTime at = local(2024, 6, 1);
+    for (int round = 0; round < 10; ++round) {
+        for (int i = 0; i < 30; ++i) {
+            const QStringList ids = expected.keys();
+            const QString id = ids[rng.bounded(ids.size())];
+            switch (i % 3) {
+                case 0: {
+                    Memo edited = *HiveService::getMemoById(id);
+                    for (int edit = 0; edit < 2; ++edit) {
+                        edited.content =
+                            QStringLiteral("note %1 edit %2.%3").arg(id).arg(round).arg(edit);
+                        writes.append(HiveService::addMemo(edited));
+                    }
+                    expected.insert(id, edited.content);
+                    break;
+                }
+                case 1:
+                    writes.append(HiveService::deleteMemo(id));
+                    expected.remove(id);
+                    break;
+                default: {
+                    const Memo added(Memo::newId(), at, at.addSecs(round * 100 + i),
+                                     QStringLiteral("note added %1.%2").arg(round).arg(i), at);
+                    writes.append(HiveService::addMemo(added));
+                    expected.insert(added.id, added.content);
+                }
+            }
+        }
+        QCoreApplication::processEvents();
+    }
+    for (const QFuture<void> &write : writes) {
+        await(write);
+    }
+    await(first);
+    EXPECT_FALSE(first.results().constLast().isPartial());
+    EXPECT_EQ(difference(find(QStringLiteral("note")), expected.values()), "");
+}
+
+// Closing the box while it is being handed over stops the hand-over; the next box
+// searched is indexed from its own memos only, and so is the first box reopened.
+TEST_F(MemoSearchServiceTest, search_whenTheBoxIsClosedWhileHandedOver_startsAgainFromTheOpenBox) {
+    const QHash<QString, QString> first = storeNotes(12000);
+    QFuture<MemoSearchHits> early = MemoSearchService::search(QStringLiteral("note"));
+    QCoreApplication::processEvents();
+    HiveService::close();
+
+    QTemporaryDir other;
+    HiveService::init(other.path());
+    await(HiveService::addMemo(
+        memo(QStringLiteral("other note"), local(2024, 2, 1, 0), local(2024, 2, 1))));
+    EXPECT_EQ(find(QStringLiteral("note")), QStringList{QStringLiteral("other note")});
+    // A query left waiting is answered from the box searched next.
+    EXPECT_EQ(contents(await(early)), QStringList{QStringLiteral("other note")});
+
+    HiveService::close();
+    HiveService::init(dir.path());
+    EXPECT_EQ(difference(find(QStringLiteral("note")), first.values()), "");
+}
+
 TEST(MemoSearchIndexTest, buildInSteps_answersFromTheIndexedPart_andChangesWinOverTheSnapshot) {
     const DateTime at = DateTime::fromLocal(QDate(2024, 1, 1), QTime(9, 0));
     const auto make = [&](const char *id, const char *content, int minute) {
@@ -240,7 +357,8 @@ TEST(MemoSearchIndexTest, buildInSteps_answersFromTheIndexedPart_andChangesWinOv
     const Memo d = make("d", "other", 4);
     const Memo e = make("e", "trip four", 5);
     MemoSearchIndex index;
-    index.startReset({record(a), record(b), record(c), record(d)});
+    index.startReset();
+    index.add({record(a), record(b)}, false);
     EXPECT_FALSE(index.isComplete());
     EXPECT_TRUE(index.search(QStringLiteral("trip")).isPartial());
     EXPECT_TRUE(index.search(QStringLiteral("trip")).isEmpty());
@@ -252,6 +370,11 @@ TEST(MemoSearchIndexTest, buildInSteps_answersFromTheIndexedPart_andChangesWinOv
     index.apply(b.id, record(b));
     index.apply(c.id, std::nullopt);
     index.apply(e.id, record(e));
+    // Every record given is indexed, but more are to come.
+    EXPECT_TRUE(index.indexMore(10));
+    EXPECT_FALSE(index.isComplete());
+    EXPECT_TRUE(index.search(QStringLiteral("trip")).isPartial());
+    index.add({record(c), record(d)}, true);
     EXPECT_TRUE(index.indexMore(10));
     EXPECT_TRUE(index.isComplete());
     const MemoSearchHits full = index.search(QStringLiteral("trip"));
