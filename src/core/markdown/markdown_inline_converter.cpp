@@ -76,22 +76,27 @@ void convertInto(const MarkdownElement &node, const StyledRun &style, InlineText
     }
 }
 
-// Whether writing the runs gives markdown that reads back as the same runs. Emphasis may
-// not: the parser decides whether a marker opens or closes from the characters beside it,
-// and an escape the writer needs (a "\~") can change that decision.
-bool emphasisWritable(const InlineText &runs) {
+// Whether writing the runs gives markdown that reads back as the same runs.
+bool writable(const InlineText &runs) {
     // Reading the written text converts runs too; that inner reading is not checked again.
     static thread_local bool checking = false;
-    const bool emphasised = std::any_of(runs.cbegin(), runs.cend(), [](const StyledRun &run) {
-        return run.bold || run.italic || run.strike;
-    });
-    if (!emphasised || checking) {
+    if (checking) {
         return true;
     }
     checking = true;
     const MarkdownDocument reread = patchedMarkdownToDocument(MarkdownWriter::inlineMarkdown(runs));
     checking = false;
     return reread.size() == 1 && reread[0].kind == BlockKind::paragraph && reread[0].text == runs;
+}
+
+// Emphasis may not be writable: the parser decides whether a marker opens or closes from
+// the characters beside it, and an escape the writer needs (a "\~") can change that
+// decision.
+bool emphasisWritable(const InlineText &runs) {
+    const bool emphasised = std::any_of(runs.cbegin(), runs.cend(), [](const StyledRun &run) {
+        return run.bold || run.italic || run.strike;
+    });
+    return !emphasised || writable(runs);
 }
 
 }  // namespace
@@ -138,7 +143,18 @@ InlineText MarkdownInlineConverter::convert(const QList<MarkdownElement> &nodes)
         run.bold = run.italic = run.strike = false;
         append(plain, std::move(run));
     }
-    return plain;
+    if (!std::any_of(plain.cbegin(), plain.cend(), [](const StyledRun &run) { return run.raw; }) ||
+        writable(plain)) {
+        return plain;
+    }
+    // Without the markers ahead of it, raw markdown opening the text reads as a block of its
+    // own (an HTML block, an image): it is kept as text too.
+    InlineText text;
+    for (StyledRun run : plain) {
+        run.raw = false;
+        append(text, std::move(run));
+    }
+    return text;
 }
 
 bool MarkdownInlineConverter::isInline(const MarkdownElement &node) {

@@ -197,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "b cwww.a.b_c.d*~~b*)<a:b><!-- c --></kbd>***~|<mailto:a@b.c></kbd>",
                     "d**<i\nclass=a># `*a<a href=\"u\"><https://a.b/\\*>*<https://a.b/\\*>",
                     "a\n    <?x?> b", "a  \n    <div>b",
-                    "| [l](<u v>)<img src=x>~foo@bar.baz_https://x.org/a_b_\\| a |\n| --- |"));
+                    "| [l](<u v>)<img src=x>~foo@bar.baz_https://x.org/a_b_\\| a |\n| --- |",
+                    "*<?x?>a~*b"));
 
 // Raw HTML stays inside the emphasis around it: written ahead of the markers, a line
 // starting with it would read as an HTML block.
@@ -220,6 +221,14 @@ TEST(RoundTripTest, emphasisNoMarkdownCanGiveBackIsKeptAsPlainText) {
     EXPECT_EQ(plainText(doc[0].text), QStringLiteral("c~c1 and a~bc"));
     EXPECT_EQ(MarkdownWriter::write(doc), QStringLiteral("c\\~c1 and a\\~bc\n"));
     expectStable(QStringLiteral("**c~**c1 and a*~b*c\n"));
+
+    // Without its markers, raw HTML opening the paragraph would start an HTML block: it is
+    // kept as text.
+    const MarkdownDocument raw = read(QStringLiteral("*<?x?>a~*b\n"));
+    ASSERT_EQ(raw.size(), 1);
+    ASSERT_EQ(raw[0].text.size(), 1);
+    EXPECT_FALSE(raw[0].text[0].raw);
+    EXPECT_EQ(MarkdownWriter::write(raw), QStringLiteral("\\<?x?>a\\~b\n"));
 }
 
 TEST(RoundTripTest, linkTitlesAreKept) {
