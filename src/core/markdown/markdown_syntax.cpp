@@ -41,6 +41,11 @@ QString MarkdownSyntax::escapeText(const QString &text, bool &lineStart, bool es
             out += u'\\';
         }
         out += c;
+        // A table's rows take a vertical tab or a form feed for white space: after white
+        // space alone, "-" or ":-" would still make a delimiter row.
+        if (lineEmpty && (c == u' ' || c == u'\t' || c == u'\v' || c == u'\f')) {
+            continue;
+        }
         lineEmpty = false;
         lineStart = lineStart && c.isDigit() && c.unicode() < 128;
     }
