@@ -230,10 +230,15 @@ MarkdownElement convert(cmark_node *node, const SourceLines &lines) {
             return textNode(literal);
         }
         case CMARK_NODE_SOFTBREAK:
-            // Headings are one line when written; a setext heading's breaks read as spaces.
-            return textNode(insideHeading(node) ? QStringLiteral(" ") : QStringLiteral("\n"));
         case CMARK_NODE_LINEBREAK:
-            return element(QStringLiteral("br"));
+            // Headings are one line when written; a setext heading's breaks, hard ones too,
+            // read as spaces.
+            if (insideHeading(node)) {
+                return textNode(QStringLiteral(" "));
+            }
+            return cmark_node_get_type(node) == CMARK_NODE_SOFTBREAK
+                       ? textNode(QStringLiteral("\n"))
+                       : element(QStringLiteral("br"));
         case CMARK_NODE_CODE: {
             MarkdownElement code = element(QStringLiteral("code"));
             code.children.append(textNode(literal));
