@@ -165,6 +165,21 @@ QString itemMarkdown(const MarkdownBlock &block, QChar marker) {
     }
     const QString indent(block.kind == BlockKind::numbered ? head.size() : 2, u' ');
     const QString text = MarkdownWriter::inlineMarkdown(block.text);
+    const BlockKind firstChild =
+        block.children.isEmpty() ? BlockKind::paragraph : block.children.first().kind;
+    if (text.isEmpty() && block.kind != BlockKind::todo && firstChild != BlockKind::paragraph &&
+        firstChild != BlockKind::image && firstChild != BlockKind::divider) {
+        // An empty item cannot interrupt a paragraph, so what it holds starts on the
+        // marker's line: under the text of the item above, the marker alone would read as
+        // more of that text. Not where the line would read as a divider ("- - -").
+        static const QRegularExpression kDivider(QStringLiteral("^([-*_])( *\\1){2,} *$"));
+        const QString nested =
+            indented(blocksMarkdown(block.children, !block.loose), indent, QString());
+        const QString line = head + nested.mid(indent.size());
+        if (!kDivider.match(line.section(u'\n', 0, 0)).hasMatch()) {
+            return line;
+        }
+    }
     QString out = text.isEmpty() && block.kind != BlockKind::todo
                       ? head.trimmed()
                       : head + indented(text, indent, QString()).mid(indent.size());
