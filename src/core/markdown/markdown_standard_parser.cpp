@@ -106,6 +106,23 @@ QList<MarkdownBlock> MarkdownStandardParser::parseList(const MarkdownElement &li
         out += blocks;
         ++number;
     }
+    // To-dos are written with a bullet, so a numbered list holding them is written as
+    // several lists. Looseness shows only as blank lines: between a list's items, or
+    // between an item's text and what is nested in it; a written list with neither reads
+    // back tight, so it is read tight here too.
+    for (qsizetype first = 0; first < out.size();) {
+        qsizetype end = first + 1;
+        while (end < out.size() &&
+               (out[end].kind == BlockKind::numbered) == (out[first].kind == BlockKind::numbered)) {
+            ++end;
+        }
+        const bool showsLoose =
+            end - first > 1 || (!out[first].text.isEmpty() && !out[first].children.isEmpty());
+        if (!showsLoose) {
+            out[first].loose = false;
+        }
+        first = end;
+    }
     return out;
 }
 

@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "d**<i\nclass=a># `*a<a href=\"u\"><https://a.b/\\*>*<https://a.b/\\*>",
                     "a\n    <?x?> b", "a  \n    <div>b",
                     "| [l](<u v>)<img src=x>~foo@bar.baz_https://x.org/a_b_\\| a |\n| --- |",
-                    "*<?x?>a~*b", "a|b\n\v-", "a  \nb\n---", "- a\n  1. 1. c"));
+                    "*<?x?>a~*b", "a|b\n\v-", "a  \nb\n---", "- a\n  1. 1. c", "1. [ ] a\n\n2. b"));
 
 // Raw HTML stays inside the emphasis around it: written ahead of the markers, a line
 // starting with it would read as an HTML block.
