@@ -63,15 +63,16 @@ TEST_P(CodeBlockTest, readsLanguageAndTextAndWritesFence) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CodeBlockTest,
-    testing::Values(CodeCase{"withLanguage", "```python\nprint(1)\n```\n", "python", "print(1)",
-                             "```python\nprint(1)\n```\n"},
-                    CodeCase{"withoutLanguage", "```\na\n```\n", "", "a", "```\na\n```\n"},
-                    CodeCase{"indented", "    x = 1\n    y = 2\n", "", "x = 1\ny = 2",
-                             "```\nx = 1\ny = 2\n```\n"},
-                    CodeCase{"twoTrailingNewlines", "```\na\n\n```\n", "", "a\n",
-                             "```\na\n\n```\n"},
-                    CodeCase{"empty", "```sh\n```\n", "sh", "", "```sh\n\n```\n"},
-                    CodeCase{"fenceInside", "````\n```\n````\n", "", "```", "````\n```\n````\n"}),
+    testing::Values(
+        CodeCase{"withLanguage", "```python\nprint(1)\n```\n", "python", "print(1)",
+                 "```python\nprint(1)\n```\n"},
+        CodeCase{"withoutLanguage", "```\na\n```\n", "", "a", "```\na\n```\n"},
+        CodeCase{"indented", "    x = 1\n    y = 2\n", "", "x = 1\ny = 2",
+                 "```\nx = 1\ny = 2\n```\n"},
+        CodeCase{"twoTrailingNewlines", "```\na\n\n```\n", "", "a\n", "```\na\n\n```\n"},
+        CodeCase{"empty", "```sh\n```\n", "sh", "", "```sh\n\n```\n"},
+        CodeCase{"fenceInside", "````\n```\n````\n", "", "```", "````\n```\n````\n"},
+        CodeCase{"languageEndingInWhiteSpace", "~~~b\v c\nx\n~~~\n", "b", "x", "```b\nx\n```\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CodeBlockParserTest, classWithoutLanguagePrefixGivesNoLanguage) {
@@ -198,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "d**<i\nclass=a># `*a<a href=\"u\"><https://a.b/\\*>*<https://a.b/\\*>",
                     "a\n    <?x?> b", "a  \n    <div>b",
                     "| [l](<u v>)<img src=x>~foo@bar.baz_https://x.org/a_b_\\| a |\n| --- |",
-                    "*<?x?>a~*b", "a|b\n\v-", "a  \nb\n---", "- a\n  1. 1. c", "1. [ ] a\n\n2. b"));
+                    "a  \nb\n---", "a|b\n\v-", "- a\n  1. 1. c", "1. [ ] a\n\n2. b", "*<?x?>a~*b"));
 
 // Raw HTML stays inside the emphasis around it: written ahead of the markers, a line
 // starting with it would read as an HTML block.
