@@ -255,8 +255,15 @@ QString blocksMarkdown(const QList<MarkdownBlock> &blocks, bool tight) {
         if (i > 0) {
             const MarkdownBlock &prev = blocks[i - 1];
             const bool continues = sameList(prev, block);
-            out += (continues && !block.loose) || (tight && !continues) ? QStringLiteral("\n")
-                                                                        : QStringLiteral("\n\n");
+            // Right under a list, the first line of a paragraph (an image, a table) would
+            // continue the last item's text: a blank line ends the list. Only an item
+            // without text holds one after a list and stays tight.
+            const bool lazy = prev.isListItem() &&
+                              (block.kind == BlockKind::paragraph ||
+                               block.kind == BlockKind::image || block.kind == BlockKind::table);
+            out += (continues && !block.loose) || (tight && !continues && !lazy)
+                       ? QStringLiteral("\n")
+                       : QStringLiteral("\n\n");
             // Two lists in a row stay two lists: the second uses the other marker.
             if (!continues && prev.isListItem() && block.isListItem() &&
                 numberedFamily(prev) == numberedFamily(block)) {
