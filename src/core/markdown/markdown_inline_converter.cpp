@@ -55,6 +55,20 @@ void convertInto(const MarkdownElement &node, const StyledRun &style, InlineText
         append(out, std::move(inner));
         return;
     }
+    if (tag == u"a" && node.children.isEmpty()) {
+        // A link without text has no run to carry its target: it stays raw markdown.
+        inner.raw = true;
+        inner.code = false;
+        inner.text = QStringLiteral("[](") +
+                     MarkdownSyntax::linkDestination(node.attribute(QStringLiteral("href")));
+        const QString title = node.attribute(QStringLiteral("title"));
+        if (!title.isEmpty()) {
+            inner.text += u' ' + MarkdownSyntax::linkTitle(title);
+        }
+        inner.text += u')';
+        append(out, std::move(inner));
+        return;
+    }
     if (tag == u"code") {
         inner.code = true;
         inner.text = node.textContent();

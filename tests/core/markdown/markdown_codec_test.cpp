@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "a\n    <?x?> b", "a  \n    <div>b",
                     "| [l](<u v>)<img src=x>~foo@bar.baz_https://x.org/a_b_\\| a |\n| --- |",
                     "a  \nb\n---", "a|b\n\v-", "- a\n  1. 1. c", "1. [ ] a\n\n2. b",
-                    "- 2. c\n\n  x", "*<?x?>a~*b"));
+                    "- 2. c\n\n  x", "- [](u) a\n  1. b", "*<?x?>a~*b"));
 
 // Raw HTML stays inside the emphasis around it: written ahead of the markers, a line
 // starting with it would read as an HTML block.
@@ -246,11 +246,12 @@ TEST(RoundTripTest, linkTitlesAreKept) {
 
 TEST(RoundTripTest, contentTheModelCannotHoldIsKeptAsText) {
     const QString markdown = QStringLiteral(
-        "<!-- note -->\n\n[unused]: https://example.com \"t\"\n\nText <kbd>x</kbd>\n");
+        "<!-- note -->\n\n[unused]: https://example.com \"t\"\n\nText <kbd>x</kbd> [](u \"v\")\n");
     const QString written = MarkdownWriter::write(read(markdown));
     EXPECT_TRUE(written.contains(QStringLiteral("<!-- note -->")));
     EXPECT_TRUE(written.contains(QStringLiteral("[unused]: https://example.com \"t\"")));
     EXPECT_TRUE(written.contains(QStringLiteral("<kbd>x</kbd>")));
+    EXPECT_TRUE(written.contains(QStringLiteral("[](u \"v\")")));
 }
 
 // The project's own markdown (README, architecture notes) and the edge cases beside this
