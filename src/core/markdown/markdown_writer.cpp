@@ -168,10 +168,12 @@ QString itemMarkdown(const MarkdownBlock &block, QChar marker) {
     const BlockKind firstChild =
         block.children.isEmpty() ? BlockKind::paragraph : block.children.first().kind;
     if (text.isEmpty() && block.kind != BlockKind::todo && firstChild != BlockKind::paragraph &&
-        firstChild != BlockKind::image && firstChild != BlockKind::divider) {
+        firstChild != BlockKind::image && firstChild != BlockKind::divider &&
+        firstChild != BlockKind::todo) {
         // An empty item cannot interrupt a paragraph, so what it holds starts on the
         // marker's line: under the text of the item above, the marker alone would read as
-        // more of that text. Not where the line would read as a divider ("- - -").
+        // more of that text. Not where the line would read as a divider ("- - -"), nor for
+        // a to-do, whose box is not read after another item's marker.
         static const QRegularExpression kDivider(QStringLiteral("^([-*_])( *\\1){2,} *$"));
         const QString nested =
             indented(blocksMarkdown(block.children, !block.loose), indent, QString());
@@ -246,6 +248,16 @@ bool sameList(const MarkdownBlock &prev, const MarkdownBlock &next) {
     return !numberedFamily(next) || next.number == prev.number + 1;
 }
 
+// Whether the block's markdown ends in a paragraph's text, which a following line would
+// continue.
+bool endsInText(const MarkdownBlock &block) {
+    if (!block.children.isEmpty()) {
+        return endsInText(block.children.last());
+    }
+    return block.kind == BlockKind::paragraph || block.kind == BlockKind::image ||
+           (block.isListItem() && !block.text.isEmpty());
+}
+
 QString blocksMarkdown(const QList<MarkdownBlock> &blocks, bool tight) {
     QString out;
     QChar bullet = u'-';
@@ -255,10 +267,10 @@ QString blocksMarkdown(const QList<MarkdownBlock> &blocks, bool tight) {
         if (i > 0) {
             const MarkdownBlock &prev = blocks[i - 1];
             const bool continues = sameList(prev, block);
-            // Right under a list, the first line of a paragraph (an image, a table) would
-            // continue the last item's text: a blank line ends the list. Only an item
-            // without text holds one after a list and stays tight.
-            const bool lazy = prev.isListItem() &&
+            // Right under text, even that of a list, the first line of a paragraph (an image,
+            // a table) would continue it: a blank line ends the text. Only an item alone in
+            // its list, without text, holds such blocks in a row and stays tight.
+            const bool lazy = endsInText(prev) &&
                               (block.kind == BlockKind::paragraph ||
                                block.kind == BlockKind::image || block.kind == BlockKind::table);
             out += (continues && !block.loose) || (tight && !continues && !lazy)
