@@ -205,7 +205,7 @@ QString blockMarkdown(const MarkdownBlock &block, bool tight) {
             }
             QString inlineText = MarkdownWriter::inlineMarkdown(text);
             // A closing run of "#" would be taken for the heading's closing sequence.
-            if (inlineText.endsWith(u'#')) {
+            if (inlineText.endsWith(u'#') && !inlineText.endsWith(QStringLiteral("\\#"))) {
                 inlineText.insert(inlineText.size() - 1, u'\\');
             }
             const QString hashes(std::clamp(block.level, 1, 6), u'#');
