@@ -147,24 +147,25 @@ InlineText MarkdownInlineConverter::convert(const QList<MarkdownElement> &nodes)
         edge.text = run.text.mid(trail);
         append(out, edge);
     }
-    if (emphasisWritable(out)) {
-        return out;
+    InlineText kept = out;
+    if (!emphasisWritable(out)) {
+        // Emphasis that no markdown can give back is kept as plain text: the words stay,
+        // only the style goes.
+        kept.clear();
+        for (StyledRun run : out) {
+            run.bold = run.italic = run.strike = false;
+            append(kept, std::move(run));
+        }
     }
-    // Emphasis that no markdown can give back is kept as plain text: the words stay, only
-    // the style goes.
-    InlineText plain;
-    for (StyledRun run : out) {
-        run.bold = run.italic = run.strike = false;
-        append(plain, std::move(run));
+    // Raw markdown opening the text, without markers ahead of it, can read as a block of its
+    // own (an HTML block, an image): then it is kept as text too.
+    const bool rawFirst = !kept.isEmpty() && kept.first().raw && !kept.first().bold &&
+                          !kept.first().italic && !kept.first().strike;
+    if (!rawFirst || writable(kept)) {
+        return kept;
     }
-    if (!std::any_of(plain.cbegin(), plain.cend(), [](const StyledRun &run) { return run.raw; }) ||
-        writable(plain)) {
-        return plain;
-    }
-    // Without the markers ahead of it, raw markdown opening the text reads as a block of its
-    // own (an HTML block, an image): it is kept as text too.
     InlineText text;
-    for (StyledRun run : plain) {
+    for (StyledRun run : kept) {
         run.raw = false;
         append(text, std::move(run));
     }
