@@ -221,7 +221,8 @@ QString blockMarkdown(const MarkdownBlock &block, bool tight) {
         case BlockKind::table:
             return tableMarkdown(block);
         case BlockKind::divider:
-            // Under a line of text without a blank line, "---" would make it a heading.
+            // Under a line of text without a blank line (the text of a tight item, too), "---"
+            // would make it a heading.
             return tight ? QStringLiteral("***") : QStringLiteral("---");
         case BlockKind::image:
             return MarkdownSyntax::image(block.alt, block.url, block.title);
@@ -289,7 +290,7 @@ QString blocksMarkdown(const QList<MarkdownBlock> &blocks, bool tight) {
         if (block.isListItem()) {
             out += itemMarkdown(block, numberedFamily(block) ? delimiter : bullet);
         } else {
-            out += blockMarkdown(block, tight && i > 0);
+            out += blockMarkdown(block, tight);
         }
     }
     return out;

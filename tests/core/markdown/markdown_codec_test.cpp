@@ -183,25 +183,24 @@ TEST_P(RoundTripTest, readWriteReadGivesTheSameDocument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Snippets, RoundTripTest,
-    testing::Values("Plain *it* **bold** ***both*** ~~gone~~ `co`de` [l](http://a.b) end.",
-                    "a **b *c* d** e", "# H1\n\n###### H6 ends with #",
-                    "1. one\n2. two\n\n1) again\n2) list", "- a\n- b\n\n* c\n\n  d",
-                    "> q\n> > nested\n\n> - item", "---\n\n![alt](x.png \"t\")",
-                    "<div>\nraw\n</div>\n\n[ref]: http://x \"t\"\n\n[a][ref]",
-                    "10. ten\n\n2024. not\\\n# not a heading", "line\\\nbreak and\nsoft",
-                    "- \n  ```\n  code in item\n  ```", "\\- not a list\n\\+ neither",
-                    "www.example.com and <https://x.org/a_b>", "a <b>html</b> &copy; \\&amp;",
-                    "(*</div>a ```\t<div>*", "\\![not an image](u)", "- a\n\n-\n  ```\n  x\n  ```",
-                    "a *b <kbd>c</kbd> d* e", "_<![CDATA[x]]>*a*_", "*a\nb*\n---",
-                    "[<i\nclass=a>\n-", "d**~~mailto:a@b.c</b><kbd><https://x.org>xx**",
-                    "1**~~https://x.org~&<br/>*a*d**|**1.", "</a>**c~~~**c1\n\n<a:b><a@b.c>[~",
-                    "b cwww.a.b_c.d*~~b*)<a:b><!-- c --></kbd>***~|<mailto:a@b.c></kbd>",
-                    "d**<i\nclass=a># `*a<a href=\"u\"><https://a.b/\\*>*<https://a.b/\\*>",
-                    "a\n    <?x?> b", "a  \n    <div>b",
-                    "| [l](<u v>)<img src=x>~foo@bar.baz_https://x.org/a_b_\\| a |\n| --- |",
-                    "a  \nb\n---", "a|b\n\v-", "# \v#", "| *\va*b~ |\n| - |", "- a\n  1. 1. c",
-                    "1. [ ] a\n\n2. b", "- 2. c\n\n  x\n\n  y", "- a\n- *\n  x",
-                    "- [](u) a\n  1. b", "[r]: u\n</aiv>", "[ ![i]]() a", "*<?x?>a~*b"));
+    testing::Values(
+        "Plain *it* **bold** ***both*** ~~gone~~ `co`de` [l](http://a.b) end.", "a **b *c* d** e",
+        "# H1\n\n###### H6 ends with #", "1. one\n2. two\n\n1) again\n2) list",
+        "- a\n- b\n\n* c\n\n  d", "> q\n> > nested\n\n> - item", "---\n\n![alt](x.png \"t\")",
+        "<div>\nraw\n</div>\n\n[ref]: http://x \"t\"\n\n[a][ref]",
+        "10. ten\n\n2024. not\\\n# not a heading", "line\\\nbreak and\nsoft",
+        "- \n  ```\n  code in item\n  ```", "\\- not a list\n\\+ neither",
+        "www.example.com and <https://x.org/a_b>", "a <b>html</b> &copy; \\&amp;",
+        "(*</div>a ```\t<div>*", "\\![not an image](u)", "- a\n\n-\n  ```\n  x\n  ```",
+        "a *b <kbd>c</kbd> d* e", "_<![CDATA[x]]>*a*_", "*a\nb*\n---", "[<i\nclass=a>\n-",
+        "d**~~mailto:a@b.c</b><kbd><https://x.org>xx**", "1**~~https://x.org~&<br/>*a*d**|**1.",
+        "</a>**c~~~**c1\n\n<a:b><a@b.c>[~",
+        "b cwww.a.b_c.d*~~b*)<a:b><!-- c --></kbd>***~|<mailto:a@b.c></kbd>",
+        "d**<i\nclass=a># `*a<a href=\"u\"><https://a.b/\\*>*<https://a.b/\\*>", "a\n    <?x?> b",
+        "a  \n    <div>b", "| [l](<u v>)<img src=x>~foo@bar.baz_https://x.org/a_b_\\| a |\n| --- |",
+        "a  \nb\n---", "a|b\n\v-", "# \v#", "| *\va*b~ |\n| - |", "- a\n  1. 1. c",
+        "1. [ ] a\n\n2. b", "- 2. c\n\n  x\n\n  y", "- a\n- *\n  x", "- [](u) a\n  1. b",
+        "[r]: u\n</aiv>", "[ ![i]]() a", "- a\n  ***", "*<?x?>a~*b"));
 
 // Raw HTML stays inside the emphasis around it: written ahead of the markers, a line
 // starting with it would read as an HTML block.
