@@ -55,6 +55,20 @@ void convertInto(const MarkdownElement &node, const StyledRun &style, InlineText
         append(out, std::move(inner));
         return;
     }
+    if (tag == u"a" && node.children.isEmpty()) {
+        // A link without text has no run to carry its target: it stays raw markdown.
+        inner.raw = true;
+        inner.code = false;
+        inner.text = QStringLiteral("[](") +
+                     MarkdownSyntax::linkDestination(node.attribute(QStringLiteral("href")));
+        const QString title = node.attribute(QStringLiteral("title"));
+        if (!title.isEmpty()) {
+            inner.text += u' ' + MarkdownSyntax::linkTitle(title);
+        }
+        inner.text += u')';
+        append(out, std::move(inner));
+        return;
+    }
     if (tag == u"code") {
         inner.code = true;
         inner.text = node.textContent();
@@ -76,22 +90,27 @@ void convertInto(const MarkdownElement &node, const StyledRun &style, InlineText
     }
 }
 
-// Whether writing the runs gives markdown that reads back as the same runs. Emphasis may
-// not: the parser decides whether a marker opens or closes from the characters beside it,
-// and an escape the writer needs (a "\~") can change that decision.
-bool emphasisWritable(const InlineText &runs) {
+// Whether writing the runs gives markdown that reads back as the same runs.
+bool writable(const InlineText &runs) {
     // Reading the written text converts runs too; that inner reading is not checked again.
     static thread_local bool checking = false;
-    const bool emphasised = std::any_of(runs.cbegin(), runs.cend(), [](const StyledRun &run) {
-        return run.bold || run.italic || run.strike;
-    });
-    if (!emphasised || checking) {
+    if (checking) {
         return true;
     }
     checking = true;
     const MarkdownDocument reread = patchedMarkdownToDocument(MarkdownWriter::inlineMarkdown(runs));
     checking = false;
     return reread.size() == 1 && reread[0].kind == BlockKind::paragraph && reread[0].text == runs;
+}
+
+// Emphasis may not be writable: the parser decides whether a marker opens or closes from
+// the characters beside it, and an escape the writer needs (a "\~") can change that
+// decision.
+bool emphasisWritable(const InlineText &runs) {
+    const bool emphasised = std::any_of(runs.cbegin(), runs.cend(), [](const StyledRun &run) {
+        return run.bold || run.italic || run.strike;
+    });
+    return !emphasised || writable(runs);
 }
 
 }  // namespace
@@ -128,17 +147,29 @@ InlineText MarkdownInlineConverter::convert(const QList<MarkdownElement> &nodes)
         edge.text = run.text.mid(trail);
         append(out, edge);
     }
-    if (emphasisWritable(out)) {
-        return out;
+    InlineText kept = out;
+    if (!emphasisWritable(out)) {
+        // Emphasis that no markdown can give back is kept as plain text: the words stay,
+        // only the style goes.
+        kept.clear();
+        for (StyledRun run : out) {
+            run.bold = run.italic = run.strike = false;
+            append(kept, std::move(run));
+        }
     }
-    // Emphasis that no markdown can give back is kept as plain text: the words stay, only
-    // the style goes.
-    InlineText plain;
-    for (StyledRun run : out) {
-        run.bold = run.italic = run.strike = false;
-        append(plain, std::move(run));
+    // Raw markdown opening the text, without markers ahead of it, can read as a block of its
+    // own (an HTML block, an image): then it is kept as text too.
+    const bool rawFirst = !kept.isEmpty() && kept.first().raw && !kept.first().bold &&
+                          !kept.first().italic && !kept.first().strike;
+    if (!rawFirst || writable(kept)) {
+        return kept;
     }
-    return plain;
+    InlineText text;
+    for (StyledRun run : kept) {
+        run.raw = false;
+        append(text, std::move(run));
+    }
+    return text;
 }
 
 bool MarkdownInlineConverter::isInline(const MarkdownElement &node) {

@@ -18,6 +18,42 @@ TableAlign alignOf(const MarkdownElement &cell) {
     return TableAlign::none;
 }
 
+bool isCellSpace(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+// A written cell is trimmed when read: white space that converting its runs leaves at its
+// edges (emphasis gives up the white space at its own) is not its text either.
+void trimCellEdges(InlineText &cell) {
+    const auto plain = [](const StyledRun &run) {
+        return !run.code && !run.raw && run.link.isEmpty();
+    };
+    while (!cell.isEmpty() && plain(cell.first())) {
+        QString &text = cell.first().text;
+        qsizetype start = 0;
+        while (start < text.size() && isCellSpace(text[start])) {
+            ++start;
+        }
+        text.remove(0, start);
+        if (!text.isEmpty()) {
+            break;
+        }
+        cell.removeFirst();
+    }
+    while (!cell.isEmpty() && plain(cell.last())) {
+        QString &text = cell.last().text;
+        qsizetype end = text.size();
+        while (end > 0 && isCellSpace(text[end - 1])) {
+            --end;
+        }
+        text.truncate(end);
+        if (!text.isEmpty()) {
+            break;
+        }
+        cell.removeLast();
+    }
+}
+
 QString withoutTrailingNewlines(QString text) {
     while (text.endsWith(QLatin1Char('\n'))) {
         text.chop(1);
@@ -106,6 +142,23 @@ QList<MarkdownBlock> MarkdownStandardParser::parseList(const MarkdownElement &li
         out += blocks;
         ++number;
     }
+    // To-dos are written with a bullet, so a numbered list holding them is written as
+    // several lists. Looseness shows only as blank lines: between a list's items, or
+    // between an item's text and what is nested in it; a written list with neither reads
+    // back tight, so it is read tight here too.
+    for (qsizetype first = 0; first < out.size();) {
+        qsizetype end = first + 1;
+        while (end < out.size() &&
+               (out[end].kind == BlockKind::numbered) == (out[first].kind == BlockKind::numbered)) {
+            ++end;
+        }
+        const bool showsLoose =
+            end - first > 1 || (!out[first].text.isEmpty() && !out[first].children.isEmpty());
+        if (!showsLoose) {
+            out[first].loose = false;
+        }
+        first = end;
+    }
     return out;
 }
 
@@ -132,7 +185,9 @@ MarkdownBlock MarkdownStandardParser::parseTable(const MarkdownElement &table) {
                 if (block.rows.isEmpty()) {
                     block.alignments.append(alignOf(cell));
                 }
-                cells.append(MarkdownInlineConverter::convert(cell.children));
+                InlineText text = MarkdownInlineConverter::convert(cell.children);
+                trimCellEdges(text);
+                cells.append(text);
             }
             block.rows.append(cells);
         }

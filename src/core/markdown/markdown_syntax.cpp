@@ -37,10 +37,20 @@ QString MarkdownSyntax::escapeText(const QString &text, bool &lineStart, bool es
             escape = escape || (lineEmpty && kBlockOpeners.contains(c)) || c == u'.' || c == u')' ||
                      (lineEmpty && c == u':' && (i + 1 == text.size() || text[i + 1] == u'-'));
         }
+        if (lineStart && lineEmpty && (c == u' ' || c == u'\t')) {
+            // Reading drops white space opening a line; as a character reference it stays.
+            out += c == u' ' ? QStringLiteral("&#32;") : QStringLiteral("&#9;");
+            continue;
+        }
         if (escape) {
             out += u'\\';
         }
         out += c;
+        // A table's rows take a vertical tab or a form feed for white space: after white
+        // space alone, "-" or ":-" would still make a delimiter row.
+        if (lineEmpty && (c == u' ' || c == u'\t' || c == u'\v' || c == u'\f')) {
+            continue;
+        }
         lineEmpty = false;
         lineStart = lineStart && c.isDigit() && c.unicode() < 128;
     }

@@ -196,9 +196,12 @@ MarkdownElement convert(cmark_node *node, const SourceLines &lines) {
         case CMARK_NODE_CODE_BLOCK: {
             MarkdownElement pre = element(QStringLiteral("pre"));
             MarkdownElement code = element(QStringLiteral("code"));
+            // The language is the info's first word, up to any white space: written as the
+            // whole info, white space ending it would be trimmed when read.
             const QString info = utf8(cmark_node_get_fence_info(node)).trimmed();
-            const QString language =
-                info.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+            const auto space =
+                std::find_if(info.cbegin(), info.cend(), [](QChar c) { return c.isSpace(); });
+            const QString language = info.left(space - info.cbegin());
             if (!language.isEmpty()) {
                 code.attributes.insert(QStringLiteral("class"),
                                        QStringLiteral("language-") + language);
@@ -230,10 +233,15 @@ MarkdownElement convert(cmark_node *node, const SourceLines &lines) {
             return textNode(literal);
         }
         case CMARK_NODE_SOFTBREAK:
-            // Headings are one line when written; a setext heading's breaks read as spaces.
-            return textNode(insideHeading(node) ? QStringLiteral(" ") : QStringLiteral("\n"));
         case CMARK_NODE_LINEBREAK:
-            return element(QStringLiteral("br"));
+            // Headings are one line when written; a setext heading's breaks, hard ones too,
+            // read as spaces.
+            if (insideHeading(node)) {
+                return textNode(QStringLiteral(" "));
+            }
+            return cmark_node_get_type(node) == CMARK_NODE_SOFTBREAK
+                       ? textNode(QStringLiteral("\n"))
+                       : element(QStringLiteral("br"));
         case CMARK_NODE_CODE: {
             MarkdownElement code = element(QStringLiteral("code"));
             code.children.append(textNode(literal));

@@ -165,6 +165,23 @@ QString itemMarkdown(const MarkdownBlock &block, QChar marker) {
     }
     const QString indent(block.kind == BlockKind::numbered ? head.size() : 2, u' ');
     const QString text = MarkdownWriter::inlineMarkdown(block.text);
+    const BlockKind firstChild =
+        block.children.isEmpty() ? BlockKind::paragraph : block.children.first().kind;
+    if (text.isEmpty() && block.kind != BlockKind::todo && firstChild != BlockKind::paragraph &&
+        firstChild != BlockKind::image && firstChild != BlockKind::divider &&
+        firstChild != BlockKind::todo) {
+        // An empty item cannot interrupt a paragraph, so what it holds starts on the
+        // marker's line: under the text of the item above, the marker alone would read as
+        // more of that text. Not where the line would read as a divider ("- - -"), nor for
+        // a to-do, whose box is not read after another item's marker.
+        static const QRegularExpression kDivider(QStringLiteral("^([-*_])( *\\1){2,} *$"));
+        const QString nested =
+            indented(blocksMarkdown(block.children, !block.loose), indent, QString());
+        const QString line = head + nested.mid(indent.size());
+        if (!kDivider.match(line.section(u'\n', 0, 0)).hasMatch()) {
+            return line;
+        }
+    }
     QString out = text.isEmpty() && block.kind != BlockKind::todo
                       ? head.trimmed()
                       : head + indented(text, indent, QString()).mid(indent.size());
@@ -188,7 +205,7 @@ QString blockMarkdown(const MarkdownBlock &block, bool tight) {
             }
             QString inlineText = MarkdownWriter::inlineMarkdown(text);
             // A closing run of "#" would be taken for the heading's closing sequence.
-            if (inlineText.endsWith(u'#')) {
+            if (inlineText.endsWith(u'#') && !inlineText.endsWith(QStringLiteral("\\#"))) {
                 inlineText.insert(inlineText.size() - 1, u'\\');
             }
             const QString hashes(std::clamp(block.level, 1, 6), u'#');
@@ -204,7 +221,8 @@ QString blockMarkdown(const MarkdownBlock &block, bool tight) {
         case BlockKind::table:
             return tableMarkdown(block);
         case BlockKind::divider:
-            // Under a line of text without a blank line, "---" would make it a heading.
+            // Under a line of text without a blank line (the text of a tight item, too), "---"
+            // would make it a heading.
             return tight ? QStringLiteral("***") : QStringLiteral("---");
         case BlockKind::image:
             return MarkdownSyntax::image(block.alt, block.url, block.title);
@@ -231,6 +249,16 @@ bool sameList(const MarkdownBlock &prev, const MarkdownBlock &next) {
     return !numberedFamily(next) || next.number == prev.number + 1;
 }
 
+// Whether the block's markdown ends in a paragraph's text, which a following line would
+// continue.
+bool endsInText(const MarkdownBlock &block) {
+    if (!block.children.isEmpty()) {
+        return endsInText(block.children.last());
+    }
+    return block.kind == BlockKind::paragraph || block.kind == BlockKind::image ||
+           (block.isListItem() && !block.text.isEmpty());
+}
+
 QString blocksMarkdown(const QList<MarkdownBlock> &blocks, bool tight) {
     QString out;
     QChar bullet = u'-';
@@ -240,8 +268,15 @@ QString blocksMarkdown(const QList<MarkdownBlock> &blocks, bool tight) {
         if (i > 0) {
             const MarkdownBlock &prev = blocks[i - 1];
             const bool continues = sameList(prev, block);
-            out += (continues && !block.loose) || (tight && !continues) ? QStringLiteral("\n")
-                                                                        : QStringLiteral("\n\n");
+            // Right under text, even that of a list, the first line of a paragraph (an image,
+            // a table) would continue it: a blank line ends the text. Only an item alone in
+            // its list, without text, holds such blocks in a row and stays tight.
+            const bool lazy = endsInText(prev) &&
+                              (block.kind == BlockKind::paragraph ||
+                               block.kind == BlockKind::image || block.kind == BlockKind::table);
+            out += (continues && !block.loose) || (tight && !continues && !lazy)
+                       ? QStringLiteral("\n")
+                       : QStringLiteral("\n\n");
             // Two lists in a row stay two lists: the second uses the other marker.
             if (!continues && prev.isListItem() && block.isListItem() &&
                 numberedFamily(prev) == numberedFamily(block)) {
@@ -255,7 +290,7 @@ QString blocksMarkdown(const QList<MarkdownBlock> &blocks, bool tight) {
         if (block.isListItem()) {
             out += itemMarkdown(block, numberedFamily(block) ? delimiter : bullet);
         } else {
-            out += blockMarkdown(block, tight && i > 0);
+            out += blockMarkdown(block, tight);
         }
     }
     return out;

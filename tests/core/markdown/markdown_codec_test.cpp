@@ -63,15 +63,16 @@ TEST_P(CodeBlockTest, readsLanguageAndTextAndWritesFence) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CodeBlockTest,
-    testing::Values(CodeCase{"withLanguage", "```python\nprint(1)\n```\n", "python", "print(1)",
-                             "```python\nprint(1)\n```\n"},
-                    CodeCase{"withoutLanguage", "```\na\n```\n", "", "a", "```\na\n```\n"},
-                    CodeCase{"indented", "    x = 1\n    y = 2\n", "", "x = 1\ny = 2",
-                             "```\nx = 1\ny = 2\n```\n"},
-                    CodeCase{"twoTrailingNewlines", "```\na\n\n```\n", "", "a\n",
-                             "```\na\n\n```\n"},
-                    CodeCase{"empty", "```sh\n```\n", "sh", "", "```sh\n\n```\n"},
-                    CodeCase{"fenceInside", "````\n```\n````\n", "", "```", "````\n```\n````\n"}),
+    testing::Values(
+        CodeCase{"withLanguage", "```python\nprint(1)\n```\n", "python", "print(1)",
+                 "```python\nprint(1)\n```\n"},
+        CodeCase{"withoutLanguage", "```\na\n```\n", "", "a", "```\na\n```\n"},
+        CodeCase{"indented", "    x = 1\n    y = 2\n", "", "x = 1\ny = 2",
+                 "```\nx = 1\ny = 2\n```\n"},
+        CodeCase{"twoTrailingNewlines", "```\na\n\n```\n", "", "a\n", "```\na\n\n```\n"},
+        CodeCase{"empty", "```sh\n```\n", "sh", "", "```sh\n\n```\n"},
+        CodeCase{"fenceInside", "````\n```\n````\n", "", "```", "````\n```\n````\n"},
+        CodeCase{"languageEndingInWhiteSpace", "~~~b\v c\nx\n~~~\n", "b", "x", "```b\nx\n```\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CodeBlockParserTest, classWithoutLanguagePrefixGivesNoLanguage) {
@@ -182,22 +183,24 @@ TEST_P(RoundTripTest, readWriteReadGivesTheSameDocument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Snippets, RoundTripTest,
-    testing::Values("Plain *it* **bold** ***both*** ~~gone~~ `co`de` [l](http://a.b) end.",
-                    "a **b *c* d** e", "# H1\n\n###### H6 ends with #",
-                    "1. one\n2. two\n\n1) again\n2) list", "- a\n- b\n\n* c\n\n  d",
-                    "> q\n> > nested\n\n> - item", "---\n\n![alt](x.png \"t\")",
-                    "<div>\nraw\n</div>\n\n[ref]: http://x \"t\"\n\n[a][ref]",
-                    "10. ten\n\n2024. not\\\n# not a heading", "line\\\nbreak and\nsoft",
-                    "- \n  ```\n  code in item\n  ```", "\\- not a list\n\\+ neither",
-                    "www.example.com and <https://x.org/a_b>", "a <b>html</b> &copy; \\&amp;",
-                    "(*</div>a ```\t<div>*", "\\![not an image](u)", "- a\n\n-\n  ```\n  x\n  ```",
-                    "a *b <kbd>c</kbd> d* e", "_<![CDATA[x]]>*a*_", "*a\nb*\n---",
-                    "[<i\nclass=a>\n-", "d**~~mailto:a@b.c</b><kbd><https://x.org>xx**",
-                    "1**~~https://x.org~&<br/>*a*d**|**1.", "</a>**c~~~**c1\n\n<a:b><a@b.c>[~",
-                    "b cwww.a.b_c.d*~~b*)<a:b><!-- c --></kbd>***~|<mailto:a@b.c></kbd>",
-                    "d**<i\nclass=a># `*a<a href=\"u\"><https://a.b/\\*>*<https://a.b/\\*>",
-                    "a\n    <?x?> b", "a  \n    <div>b",
-                    "| [l](<u v>)<img src=x>~foo@bar.baz_https://x.org/a_b_\\| a |\n| --- |"));
+    testing::Values(
+        "Plain *it* **bold** ***both*** ~~gone~~ `co`de` [l](http://a.b) end.", "a **b *c* d** e",
+        "# H1\n\n###### H6 ends with #", "1. one\n2. two\n\n1) again\n2) list",
+        "- a\n- b\n\n* c\n\n  d", "> q\n> > nested\n\n> - item", "---\n\n![alt](x.png \"t\")",
+        "<div>\nraw\n</div>\n\n[ref]: http://x \"t\"\n\n[a][ref]",
+        "10. ten\n\n2024. not\\\n# not a heading", "line\\\nbreak and\nsoft",
+        "- \n  ```\n  code in item\n  ```", "\\- not a list\n\\+ neither",
+        "www.example.com and <https://x.org/a_b>", "a <b>html</b> &copy; \\&amp;",
+        "(*</div>a ```\t<div>*", "\\![not an image](u)", "- a\n\n-\n  ```\n  x\n  ```",
+        "a *b <kbd>c</kbd> d* e", "_<![CDATA[x]]>*a*_", "*a\nb*\n---", "[<i\nclass=a>\n-",
+        "d**~~mailto:a@b.c</b><kbd><https://x.org>xx**", "1**~~https://x.org~&<br/>*a*d**|**1.",
+        "</a>**c~~~**c1\n\n<a:b><a@b.c>[~",
+        "b cwww.a.b_c.d*~~b*)<a:b><!-- c --></kbd>***~|<mailto:a@b.c></kbd>",
+        "d**<i\nclass=a># `*a<a href=\"u\"><https://a.b/\\*>*<https://a.b/\\*>", "a\n    <?x?> b",
+        "a  \n    <div>b", "| [l](<u v>)<img src=x>~foo@bar.baz_https://x.org/a_b_\\| a |\n| --- |",
+        "a  \nb\n---", "a|b\n\v-", "# \v#", "| *\va*b~ |\n| - |", "- a\n  1. 1. c",
+        "1. [ ] a\n\n2. b", "- 2. c\n\n  x\n\n  y", "- a\n- *\n  x", "- [](u) a\n  1. b",
+        "[r]: u\n</aiv>", "[ ![i]]() a", "- a\n  ***", "*<?x?>a~*b"));
 
 // Raw HTML stays inside the emphasis around it: written ahead of the markers, a line
 // starting with it would read as an HTML block.
@@ -220,6 +223,14 @@ TEST(RoundTripTest, emphasisNoMarkdownCanGiveBackIsKeptAsPlainText) {
     EXPECT_EQ(plainText(doc[0].text), QStringLiteral("c~c1 and a~bc"));
     EXPECT_EQ(MarkdownWriter::write(doc), QStringLiteral("c\\~c1 and a\\~bc\n"));
     expectStable(QStringLiteral("**c~**c1 and a*~b*c\n"));
+
+    // Without its markers, raw HTML opening the paragraph would start an HTML block: it is
+    // kept as text.
+    const MarkdownDocument raw = read(QStringLiteral("*<?x?>a~*b\n"));
+    ASSERT_EQ(raw.size(), 1);
+    ASSERT_EQ(raw[0].text.size(), 1);
+    EXPECT_FALSE(raw[0].text[0].raw);
+    EXPECT_EQ(MarkdownWriter::write(raw), QStringLiteral("\\<?x?>a\\~b\n"));
 }
 
 TEST(RoundTripTest, linkTitlesAreKept) {
@@ -235,11 +246,12 @@ TEST(RoundTripTest, linkTitlesAreKept) {
 
 TEST(RoundTripTest, contentTheModelCannotHoldIsKeptAsText) {
     const QString markdown = QStringLiteral(
-        "<!-- note -->\n\n[unused]: https://example.com \"t\"\n\nText <kbd>x</kbd>\n");
+        "<!-- note -->\n\n[unused]: https://example.com \"t\"\n\nText <kbd>x</kbd> [](u \"v\")\n");
     const QString written = MarkdownWriter::write(read(markdown));
     EXPECT_TRUE(written.contains(QStringLiteral("<!-- note -->")));
     EXPECT_TRUE(written.contains(QStringLiteral("[unused]: https://example.com \"t\"")));
     EXPECT_TRUE(written.contains(QStringLiteral("<kbd>x</kbd>")));
+    EXPECT_TRUE(written.contains(QStringLiteral("[](u \"v\")")));
 }
 
 // The project's own markdown (README, architecture notes) and the edge cases beside this
