@@ -165,7 +165,7 @@ int main(int argc, char **argv) {
     std::printf("attachment of %.0f MiB, stored: %s\n", mib, stored ? "yes" : "NO");
     std::printf("plain TCP copy over loopback: %8.1f MiB/s\n", mib / plain);
     std::printf("MediaTransfer over bridge:    %8.1f MiB/s\n", mib / bridged);
-    std::printf("ratio: %.2f (target >= 0.40)\n", plain / bridged);
+    std::printf("ratio: %.2f (target >= 0.6)\n", plain / bridged);
     // On a loaded machine the wall-clock ratio mostly measures scheduling delays; the
     // CPU cost per byte does not depend on the load.
     std::printf("CPU seconds: plain %.2f, bridge %.2f (ratio %.2f)\n", plainCpu, bridgedCpu,

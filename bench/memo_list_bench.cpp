@@ -2,7 +2,7 @@
 // the time from building the list to its first paint, and the frame times while the
 // list is scrolled from top to bottom at 60 pixels a frame. A list of 5 plain memos,
 // shown and scrolled the same way in the same run, is the baseline. Targets: first
-// paint under 150 ms, no frame over 32 ms.
+// paint under 150 ms, no frame over 16 ms.
 #include "core/common/future_waiter.h"
 #include "core/journal/hive_service.h"
 #include "core/platform/local_time_zone.h"
@@ -33,7 +33,7 @@ constexpr int kPhotoCount = 250;
 constexpr int kScrollStepPx = 60;
 constexpr QSize kWindow(600, 900);
 constexpr double kFirstPaintTargetMs = 150;
-constexpr double kFrameTargetMs = 32;
+constexpr double kFrameTargetMs = 16;
 const QDate kDay(2026, 5, 20);
 
 struct Result {
