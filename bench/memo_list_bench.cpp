@@ -5,6 +5,7 @@
 // paint under 150 ms, no frame over 16 ms.
 #include "core/common/future_waiter.h"
 #include "core/journal/hive_service.h"
+#include "core/journal/memo_commands.h"
 #include "core/platform/local_time_zone.h"
 #include "core/platform/path_service.h"
 #include "cpu_time.h"
@@ -111,7 +112,8 @@ Result measure() {
     QElapsedTimer timer;
     timer.start();
     double cpuStart = threadCpuMs();
-    MemoListWidget list;
+    MemoCommands commands;
+    MemoListWidget list(commands);
     list.resize(kWindow);
     list.setDay(kDay);
     list.reload();

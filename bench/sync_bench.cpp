@@ -8,6 +8,7 @@
 #include "core/common/value_notifier.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/memo.h"
+#include "core/journal/memo_commands.h"
 #include "core/platform/local_time_zone.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
@@ -45,7 +46,8 @@ int main(int argc, char **argv) {
     PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
     HiveService::init(dirA.path());
     PathService::init(dirA.path());
-    SyncService::init();
+    MemoCommands commands;
+    SyncService::init(commands.localChanges());
     const QString email = QStringLiteral("bench@example.com");
     await(TailscaleService::connect(server.authKey(email)));
     if (TailscaleService::statusNotifier().value() != TailscaleStatus::connected) {

@@ -5,6 +5,7 @@
 // 60-second clock and every day change cost.
 #include "core/common/future_waiter.h"
 #include "core/journal/hive_service.h"
+#include "core/journal/memo_commands.h"
 #include "core/platform/local_time_zone.h"
 #include "ui/timeline/timeline_canvas.h"
 #include "ui/timeline/timeline_view_widget.h"
@@ -65,7 +66,8 @@ BusyDay &busyDay() {
 }
 
 void BM_TimelinePaintBands(benchmark::State &state) {
-    TimelineViewWidget view(busyDay().day, true);
+    MemoCommands commands;
+    TimelineViewWidget view(busyDay().day, true, commands);
     view.resize(kWidth, kViewportHeight);
     view.show();
     QApplication::processEvents();
@@ -86,7 +88,8 @@ void BM_TimelinePaintBands(benchmark::State &state) {
 }
 
 void BM_TimelineRebuild(benchmark::State &state) {
-    TimelineViewWidget view(busyDay().day, true);
+    MemoCommands commands;
+    TimelineViewWidget view(busyDay().day, true, commands);
     view.resize(kWidth, kViewportHeight);
     for (auto _ : state) {
         view.rebuild();

@@ -5,6 +5,7 @@
 // when every picture is already in the thumbnail cache. Target: no frame over 32 ms.
 // Usage: video_grid_bench [videos], default 50.
 #include "core/journal/hive_service.h"
+#include "core/journal/memo_commands.h"
 #include "core/media/media_services.h"
 #include "core/platform/path_service.h"
 #include "cpu_time.h"
@@ -54,7 +55,8 @@ Result showGrid(MediaServices &media, int videos) {
     Result result;
     QElapsedTimer total;
     total.start();
-    MemoListWidget list;
+    MemoCommands commands;
+    MemoListWidget list(commands);
     list.setMediaServices(&media);
     list.resize(kWindow);
     list.setDay(kDay);

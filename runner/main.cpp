@@ -329,10 +329,10 @@ int main(int argc, char *argv[]) {
     // words), and those saves finish while the boxes are open; then pending writes reach
     // the disk and the lock files go before the process ends.
     qDeleteAll(window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-    delete app;
-    if (!MemoCommands::finishPending(kShutdownSaveMs)) {
+    if (!app->memoCommands().finishPending(kShutdownSaveMs)) {
         std::fprintf(stderr, "tarno: a save was still under way at exit\n");
     }
+    delete app;
     HiveService::close();
     return status;
 }

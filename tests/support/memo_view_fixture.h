@@ -2,6 +2,7 @@
 
 #include "core/journal/hive_service.h"
 #include "core/journal/memo.h"
+#include "core/journal/memo_commands.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
@@ -68,6 +69,7 @@ public:
     static void store(const Memo &memo) { await(HiveService::addMemo(memo)); }
 
     QTemporaryDir dir;
+    MemoCommands commands;
     std::shared_ptr<RecordingUrlLauncher> launcher;
     std::shared_ptr<RecordingClipboard> clipboard;
 };

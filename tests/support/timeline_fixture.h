@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/journal/hive_service.h"
+#include "core/journal/memo_commands.h"
 #include "core/platform/platform_plugins.h"
 #include "support/await.h"
 #include "support/fake_credential_store.h"
@@ -40,4 +41,5 @@ public:
     }
 
     QTemporaryDir dir;
+    MemoCommands commands;
 };

@@ -11,17 +11,19 @@
 
 class Clock;
 class CredentialStore;
+class MemoCommands;
 class UrlLauncher;
 
 // The calendar's services for one run of the application, built on the platform
-// plug-ins: the Google account, its calendar and the recurrence rules. Lives on the
-// user-interface thread; the application object owns it.
+// plug-ins: the Google account, its calendar and the recurrence rules, which store their
+// memos through the application's memo commands. Lives on the user-interface thread;
+// the application object owns it.
 class CalendarSession : public QObject {
     Q_OBJECT
 
 public:
     CalendarSession(CredentialStore &credentials, UrlLauncher &launcher, const Clock &clock,
-                    QObject *parent = nullptr);
+                    MemoCommands &commands, QObject *parent = nullptr);
 
     GoogleCalendarService &googleCalendar() { return m_calendar; }
     RecurrenceService &recurrence() { return m_recurrence; }

@@ -71,8 +71,9 @@ std::pair<DateTime, DateTime> windowFrom(const DateTime &now, int months) {
 }  // namespace
 
 GoogleCalendarService::GoogleCalendarService(GoogleSignIn &signIn, QNetworkAccessManager &network,
-                                             const Clock &clock, QObject *parent)
-    : QObject(parent), m_signIn(signIn), m_network(network), m_clock(clock) {}
+                                             const Clock &clock, MemoCommands &commands,
+                                             QObject *parent)
+    : QObject(parent), m_signIn(signIn), m_network(network), m_clock(clock), m_commands(commands) {}
 
 QFuture<bool> GoogleCalendarService::signInSilently() {
     return m_signIn.signInSilently();
@@ -406,7 +407,7 @@ QFuture<CalendarSyncResult> GoogleCalendarService::syncFromGoogle() {
         QList<Memo> stored;
         QList<Memo> removed;
         const CalendarSyncResult result = importEvents(events, stored, removed);
-        whenFinished(MemoCommands::applyCalendarImport(stored, removed), this,
+        whenFinished(m_commands.applyCalendarImport(stored, removed), this,
                      [promise, result](QFuture<void> written) {
                          try {
                              written.waitForFinished();

@@ -17,6 +17,7 @@
 #include <optional>
 
 class Clock;
+class MemoCommands;
 class GoogleSignIn;
 class QNetworkAccessManager;
 class QNetworkRequest;
@@ -35,7 +36,7 @@ public:
     static constexpr qint64 kCandidateHours = 24;
 
     GoogleCalendarService(GoogleSignIn &signIn, QNetworkAccessManager &network, const Clock &clock,
-                          QObject *parent = nullptr);
+                          MemoCommands &commands, QObject *parent = nullptr);
 
     QFuture<bool> signInSilently();
     QFuture<bool> signIn();
@@ -75,4 +76,5 @@ private:
     GoogleSignIn &m_signIn;
     QNetworkAccessManager &m_network;
     const Clock &m_clock;
+    MemoCommands &m_commands;
 };

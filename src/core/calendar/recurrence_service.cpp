@@ -20,7 +20,8 @@ QDate horizonOf(const QDate &base) {
 
 }  // namespace
 
-RecurrenceService::RecurrenceService(const Clock &clock) : m_clock(clock) {}
+RecurrenceService::RecurrenceService(const Clock &clock, MemoCommands &commands)
+    : m_clock(clock), m_commands(commands) {}
 
 QString RecurrenceService::buildRRule(const QString &freq, int interval) {
     QString rule = QStringLiteral("RRULE:FREQ=") + freq;
@@ -111,13 +112,13 @@ QFuture<QList<Memo>> RecurrenceService::generateRecurringMemos(const Memo &base,
         memo.recurrenceRule = rule;
         occurrences.append(memo);
     }
-    return MemoCommands::addMemos(occurrences).then(QCoreApplication::instance(), [occurrences] {
+    return m_commands.addMemos(occurrences).then(QCoreApplication::instance(), [occurrences] {
         return occurrences;
     });
 }
 
 QFuture<void> RecurrenceService::deleteThisOnly(const Memo &memo) const {
-    return MemoCommands::deleteMemos({memo});
+    return m_commands.deleteMemos({memo});
 }
 
 QFuture<void> RecurrenceService::deleteFutureRecurring(const Memo &memo) const {
@@ -130,5 +131,5 @@ QFuture<void> RecurrenceService::deleteFutureRecurring(const Memo &memo) const {
             doomed.append(other);
         }
     }
-    return MemoCommands::deleteMemos(doomed);
+    return m_commands.deleteMemos(doomed);
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 class Clock;
+class MemoCommands;
 
 // The local form of repeating events: a base memo plus one stored occurrence memo per
 // repetition up to six months after the base day. Rules are the RRULE subset
@@ -17,7 +18,7 @@ class Clock;
 // Used on the user-interface thread.
 class RecurrenceService {
 public:
-    explicit RecurrenceService(const Clock &clock);
+    RecurrenceService(const Clock &clock, MemoCommands &commands);
 
     // The rule text; an interval below 2 is not written.
     static QString buildRRule(const QString &freq, int interval);
@@ -41,4 +42,5 @@ private:
     static QDate nextDate(const QDate &base, const QString &freq, int interval, int n);
 
     const Clock &m_clock;
+    MemoCommands &m_commands;
 };

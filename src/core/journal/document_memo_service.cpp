@@ -6,7 +6,8 @@
 #include "core/markdown/markdown_file_store.h"
 #include "core/platform/path_service.h"
 
-DocumentMemoService::DocumentMemoService(const MarkdownFileStore &files) : m_files(files) {}
+DocumentMemoService::DocumentMemoService(const MarkdownFileStore &files, MemoCommands &commands)
+    : m_files(files), m_commands(commands) {}
 
 QFuture<Memo> DocumentMemoService::performSave(const Memo &memo, const QString &absolutePath,
                                                const QString &fileText,
@@ -15,7 +16,7 @@ QFuture<Memo> DocumentMemoService::performSave(const Memo &memo, const QString &
     const QString origin = memo.originId.value_or(memo.id);
     for (const Memo &other : HiveService::getMemosForDate(memo.date.date())) {
         if (other.id != memo.id && other.originId.value_or(other.id) == origin) {
-            MemoCommands::deleteMemo(other);
+            m_commands.deleteMemo(other);
         }
     }
     const DateTime now = DateTime::now();
@@ -26,7 +27,7 @@ QFuture<Memo> DocumentMemoService::performSave(const Memo &memo, const QString &
     next.quotedMemoId = memo.quotedMemoId;
     next.quotedMemoDate = memo.quotedMemoDate;
     next.quotedMemoPreview = memo.quotedMemoPreview;
-    return MemoCommands::saveMemo(next, memo.id).then([next] { return next; });
+    return m_commands.saveMemo(next, memo.id).then([next] { return next; });
 }
 
 QFuture<Memo> DocumentMemoService::createDocument(const QString &fileText, const QString &title,
@@ -37,5 +38,5 @@ QFuture<Memo> DocumentMemoService::createDocument(const QString &fileText, const
     const DateTime now = DateTime::now();
     Memo memo(id, day, now, MarkdownDocumentText::memoText(fileText, title), now);
     memo.mdFilePath = relative;
-    return MemoCommands::saveMemo(memo).then([memo] { return memo; });
+    return m_commands.saveMemo(memo).then([memo] { return memo; });
 }

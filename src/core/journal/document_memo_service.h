@@ -6,13 +6,14 @@
 #include <QString>
 
 class MarkdownFileStore;
+class MemoCommands;
 
 // Document memos: a memo whose text is the title and a preview of a markdown file under
 // "md_files". Saving writes the file, then replaces the memo by a new version (new id,
-// same origin) through MemoCommands, which tells peers of the change.
+// same origin) through the memo commands, which tell peers of the change.
 class DocumentMemoService {
 public:
-    explicit DocumentMemoService(const MarkdownFileStore &files);
+    DocumentMemoService(const MarkdownFileStore &files, MemoCommands &commands);
 
     // Writes `fileText` to `absolutePath`, then stores the new version of `memo` and retires
     // `memo` and every other memo of its day with the same origin. Gives the new version.
@@ -25,4 +26,5 @@ public:
 
 private:
     const MarkdownFileStore &m_files;
+    MemoCommands &m_commands;
 };

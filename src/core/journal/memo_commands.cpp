@@ -15,32 +15,33 @@
 #include <functional>
 #include <memory>
 
-namespace {
-
-using Write = std::function<QFuture<void>()>;
-
-// Commands started and not yet ended.
-int pendingCommands = 0;
+// What the commands under way share with their MemoCommands.
+struct MemoCommands::Progress {
+    // Commands started and not yet ended.
+    int pending = 0;
+    LocalChangeNotifier localChanges;
+};
 
 // The writes of one command; `finished` counts those already on disk.
-struct Sequence {
+struct MemoCommands::Sequence {
+    std::shared_ptr<Progress> progress;
     QPromise<void> promise;
     QList<Write> writes;
     qsizetype finished = 0;
 };
 
-void end(const std::shared_ptr<Sequence> &sequence, std::exception_ptr error) {
-    --pendingCommands;
+void MemoCommands::end(const std::shared_ptr<Sequence> &sequence, std::exception_ptr error) {
+    --sequence->progress->pending;
     if (error) {
         sequence->promise.setException(error);
     }
     sequence->promise.finish();
     if (sequence->finished > 0) {
-        Q_EMIT MemoCommands::localChanges().changed();
+        Q_EMIT sequence->progress->localChanges.changed();
     }
 }
 
-void startNext(const std::shared_ptr<Sequence> &sequence) {
+void MemoCommands::startNext(const std::shared_ptr<Sequence> &sequence) {
     if (sequence->finished == sequence->writes.size()) {
         end(sequence, nullptr);
         return;
@@ -65,17 +66,20 @@ void startNext(const std::shared_ptr<Sequence> &sequence) {
     });
 }
 
-QFuture<void> inOrder(QList<Write> writes) {
+MemoCommands::MemoCommands() : m_progress(std::make_shared<Progress>()) {}
+
+MemoCommands::~MemoCommands() = default;
+
+QFuture<void> MemoCommands::inOrder(QList<Write> writes) {
     auto sequence = std::make_shared<Sequence>();
+    sequence->progress = m_progress;
     sequence->writes = std::move(writes);
     sequence->promise.start();
-    ++pendingCommands;
+    ++m_progress->pending;
     QFuture<void> future = sequence->promise.future();
     startNext(sequence);
     return future;
 }
-
-}  // namespace
 
 QFuture<void> MemoCommands::saveMemo(const Memo &memo, const std::optional<QString> &replacedId) {
     // The new version goes first: a failure later leaves two versions, never none.
@@ -156,8 +160,7 @@ QFuture<Memo> MemoCommands::setMediaSecured(const Memo &memo, const QString &med
 }
 
 LocalChangeNotifier &MemoCommands::localChanges() {
-    static LocalChangeNotifier notifier;
-    return notifier;
+    return m_progress->localChanges;
 }
 
 QFuture<void> MemoCommands::recordDeletion(const QString &memoId) {
@@ -165,17 +168,18 @@ QFuture<void> MemoCommands::recordDeletion(const QString &memoId) {
 }
 
 bool MemoCommands::finishPending(int timeoutMs) {
-    if (pendingCommands > 0) {
+    const Progress &progress = *m_progress;
+    if (progress.pending > 0) {
         const QDeadlineTimer deadline(timeoutMs);
         QEventLoop loop;
         QTimer check;
         QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-            if (pendingCommands == 0 || deadline.hasExpired()) {
+            if (progress.pending == 0 || deadline.hasExpired()) {
                 loop.quit();
             }
         });
         check.start(10);
         loop.exec();
     }
-    return pendingCommands == 0;
+    return progress.pending == 0;
 }

@@ -6,7 +6,6 @@
 #include "core/journal/hive_service.h"
 #include "core/journal/local_change_notifier.h"
 #include "core/journal/memo.h"
-#include "core/journal/memo_commands.h"
 #include "core/platform/path_service.h"
 #include "core/security/security_service.h"
 #include "core/sync/media_transfer.h"
@@ -106,7 +105,7 @@ QString errorText(const std::exception &e) {
 
 }  // namespace
 
-void SyncService::init() {
+void SyncService::init(LocalChangeNotifier &localChanges) {
     State &s = state();
     s.watchdog.setInterval(watchdogInterval(s.limits));
     QObject::connect(&s.watchdog, &QTimer::timeout, &s.context, [] { endOverdueExchanges(); });
@@ -129,7 +128,7 @@ void SyncService::init() {
         startListener();
     }
     // Memos saved, deleted or with attachments secured here reach peers at once.
-    QObject::connect(&MemoCommands::localChanges(), &LocalChangeNotifier::changed, &state().context,
+    QObject::connect(&localChanges, &LocalChangeNotifier::changed, &state().context,
                      [] { triggerIfConnected(); });
 }
 

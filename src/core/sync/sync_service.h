@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 
+class LocalChangeNotifier;
 class SyncCompletionCounter;
 
 // Peer sync: the listener that serves peers while the tailnet is connected, and the
@@ -21,8 +22,9 @@ class SyncCompletionCounter;
 class SyncService {
 public:
     // Makes the listener follow the tailnet status: it runs exactly while the status is
-    // connected. Call once at start-up, after TailscaleService::initBindings().
-    static void init();
+    // connected, and syncs with peers whenever `localChanges` tells of a change made here.
+    // Call once at start-up, after TailscaleService::initBindings().
+    static void init(LocalChangeNotifier &localChanges);
 
     // Starts the listener worker on a fresh snapshot; nothing when one runs, the bridge
     // is not bound or no node runs.

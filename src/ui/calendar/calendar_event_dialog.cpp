@@ -69,11 +69,12 @@ const QStringList CalendarEventDialog::kTimeZones{QStringLiteral("Asia/Seoul"),
 
 CalendarEventDialog::CalendarEventDialog(const QDate &day, GoogleCalendarService &calendar,
                                          RecurrenceService &recurrence, const Clock &clock,
-                                         QWidget *parent)
+                                         MemoCommands &commands, QWidget *parent)
     : QDialog(parent),
       m_calendar(calendar),
       m_recurrence(recurrence),
       m_clock(clock),
+      m_commands(commands),
       m_selectedDate(day) {
     const int hour = clock.now().toLocal().time().hour();
     m_start = QTime(hour, 0);
@@ -449,6 +450,7 @@ void CalendarEventDialog::saveEvent() {
     // meantime still gets its memos stored.
     QPointer<CalendarEventDialog> self(this);
     RecurrenceService *recurrence = &m_recurrence;
+    MemoCommands *commands = &m_commands;
     const DateTime now = m_clock.now();
     const QDate day = m_selectedDate;
     const auto finish = [self](const std::optional<QString> &memoId) {
@@ -468,31 +470,32 @@ void CalendarEventDialog::saveEvent() {
             TransientNotice::show(anchor, AppLocalizations::current().eventRegistered());
         }
     };
-    whenFinished(
-        m_calendar.addEvent(request), &m_calendar,
-        [request, day, now, recurrence, finish](QFuture<std::optional<QJsonObject>> inserted) {
-            const std::optional<QJsonObject> event = inserted.result();
-            if (!event) {
-                finish(std::nullopt);
-                return;
-            }
-            QString content = request.summary;
-            if (request.description) {
-                content += QLatin1Char('\n') + *request.description;
-            }
-            Memo memo(Memo::newId(), DateTime::fromLocal(day, QTime(0, 0)), request.start, content,
-                      now);
-            memo.calendarEventId = event->value(QStringLiteral("id")).toString();
-            memo.eventEndTime = request.end;
-            memo.eventLocation = request.location;
-            memo.eventTimezone = request.timeZone;
-            memo.recurrenceRule = request.recurrenceRule;
-            if (request.recurrenceRule) {
-                memo.recurrenceGroupId = memo.id;
-            }
-            QFuture<void> stored = MemoCommands::saveMemo(memo);
-            const std::optional<QString> rule = request.recurrenceRule;
-            whenFinished(stored, QCoreApplication::instance(),
+    whenFinished(m_calendar.addEvent(request), &m_calendar,
+                 [request, day, now, recurrence, commands,
+                  finish](QFuture<std::optional<QJsonObject>> inserted) {
+                     const std::optional<QJsonObject> event = inserted.result();
+                     if (!event) {
+                         finish(std::nullopt);
+                         return;
+                     }
+                     QString content = request.summary;
+                     if (request.description) {
+                         content += QLatin1Char('\n') + *request.description;
+                     }
+                     Memo memo(Memo::newId(), DateTime::fromLocal(day, QTime(0, 0)), request.start,
+                               content, now);
+                     memo.calendarEventId = event->value(QStringLiteral("id")).toString();
+                     memo.eventEndTime = request.end;
+                     memo.eventLocation = request.location;
+                     memo.eventTimezone = request.timeZone;
+                     memo.recurrenceRule = request.recurrenceRule;
+                     if (request.recurrenceRule) {
+                         memo.recurrenceGroupId = memo.id;
+                     }
+                     QFuture<void> stored = commands->saveMemo(memo);
+                     const std::optional<QString> rule = request.recurrenceRule;
+                     whenFinished(
+                         stored, QCoreApplication::instance(),
                          [memo, rule, recurrence, finish](QFuture<void> done) {
                              try {
                                  done.waitForFinished();
@@ -520,5 +523,5 @@ void CalendarEventDialog::saveEvent() {
                                               finish(memo.id);
                                           });
                          });
-        });
+                 });
 }

@@ -10,6 +10,7 @@
 class BusyButton;
 class Clock;
 class GoogleCalendarService;
+class MemoCommands;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -33,7 +34,7 @@ public:
     static constexpr int kMaxDescriptionLines = 3;
 
     CalendarEventDialog(const QDate &day, GoogleCalendarService &calendar,
-                        RecurrenceService &recurrence, const Clock &clock,
+                        RecurrenceService &recurrence, const Clock &clock, MemoCommands &commands,
                         QWidget *parent = nullptr);
 
     QDate selectedDate() const { return m_selectedDate; }
@@ -69,6 +70,7 @@ private:
     GoogleCalendarService &m_calendar;
     RecurrenceService &m_recurrence;
     const Clock &m_clock;
+    MemoCommands &m_commands;
     QDate m_selectedDate;
     QTime m_start;
     QTime m_end;

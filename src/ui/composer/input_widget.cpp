@@ -80,7 +80,8 @@ QToolButton *roundButton(const QString &text, const QString &objectName, QWidget
 
 }  // namespace
 
-InputWidget::InputWidget(QWidget *parent) : QWidget(parent) {
+InputWidget::InputWidget(MemoCommands &commands, QWidget *parent)
+    : QWidget(parent), m_commands(commands) {
     m_controller = new SecureTextEditingController(this);
     m_selectedDate = QDate::currentDate();
     setAcceptDrops(true);
@@ -669,33 +670,33 @@ void InputWidget::storeMemo() {
     const QString id = memo.id;
     const std::optional<QString> replacedId =
         editing ? std::optional<QString>(editing->id) : std::nullopt;
-    whenFinished(MemoCommands::saveMemo(memo, replacedId), this,
-                 [this, id, replacedId](QFuture<void> saved) {
-                     QString error;
-                     bool failed = false;
-                     try {
-                         saved.waitForFinished();
-                     } catch (const std::exception &e) {
-                         failed = true;
-                         error = QString::fromUtf8(e.what());
-                     }
-                     if (!failed) {
-                         finishSave(id, replacedId.has_value());
-                         return;
-                     }
-                     if (replacedId && isStored(id)) {
-                         // The new version is stored; only retiring the old one failed, so the
-                         // edit is done and the user has both versions.
-                         qCWarning(lcComposer).noquote() << "[InputWidget] edit: retiring version"
-                                                         << *replacedId << "failed:" << error;
-                         finishSave(id, true);
-                         return;
-                     }
-                     qCWarning(lcComposer).noquote()
-                         << "[InputWidget] save: storing the memo failed:" << error;
-                     m_saving = false;
-                     Q_EMIT noticeRequested(AppLocalizations::current().composerSaveFailed());
-                 });
+    whenFinished(
+        m_commands.saveMemo(memo, replacedId), this, [this, id, replacedId](QFuture<void> saved) {
+            QString error;
+            bool failed = false;
+            try {
+                saved.waitForFinished();
+            } catch (const std::exception &e) {
+                failed = true;
+                error = QString::fromUtf8(e.what());
+            }
+            if (!failed) {
+                finishSave(id, replacedId.has_value());
+                return;
+            }
+            if (replacedId && isStored(id)) {
+                // The new version is stored; only retiring the old one failed, so the
+                // edit is done and the user has both versions.
+                qCWarning(lcComposer).noquote()
+                    << "[InputWidget] edit: retiring version" << *replacedId << "failed:" << error;
+                finishSave(id, true);
+                return;
+            }
+            qCWarning(lcComposer).noquote()
+                << "[InputWidget] save: storing the memo failed:" << error;
+            m_saving = false;
+            Q_EMIT noticeRequested(AppLocalizations::current().composerSaveFailed());
+        });
 }
 
 void InputWidget::finishSave(const QString &id, bool wasEditing) {
@@ -895,7 +896,7 @@ void InputWidget::rebuildStrip() {
 }
 
 void InputWidget::openMarkdownEditor() {
-    MarkdownEditorScreen *editor = MarkdownEditorScreen::pushFullWindow(this, {});
+    MarkdownEditorScreen *editor = MarkdownEditorScreen::pushFullWindow(this, m_commands, {});
     connect(editor, &MarkdownEditorScreen::finished, this,
             [this](const std::optional<NewDocument> &result) {
                 if (result) {
@@ -908,9 +909,9 @@ void InputWidget::saveMarkdownMemo(const NewDocument &document) {
     const MarkdownFileStore files;
     try {
         whenFinished(
-            DocumentMemoService(files).createDocument(
-                document.mdContent, document.title,
-                DateTime::fromLocal(m_selectedDate, QTime(0, 0))),
+            DocumentMemoService(files, m_commands)
+                .createDocument(document.mdContent, document.title,
+                                DateTime::fromLocal(m_selectedDate, QTime(0, 0))),
             this, [this](QFuture<Memo> stored) {
                 try {
                     Q_EMIT memoAdded(stored.result().id);

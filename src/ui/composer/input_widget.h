@@ -19,6 +19,7 @@ class AttachmentTile;
 class ComposerTextEdit;
 class DropOverlay;
 class LinkPreviewService;
+class MemoCommands;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -34,7 +35,8 @@ struct ImportResult;
 class InputWidget : public QWidget, public MemoComposer {
     Q_OBJECT
 public:
-    explicit InputWidget(QWidget *parent = nullptr);
+    // Memos are stored through `commands`, which the application owns.
+    explicit InputWidget(MemoCommands &commands, QWidget *parent = nullptr);
     ~InputWidget() override;
 
     // Inputs from the home screen.
@@ -118,6 +120,7 @@ private:
 
     Callbacks m_callbacks;
     LinkPreviewService *m_linkPreviews = nullptr;
+    MemoCommands &m_commands;
     SecureTextEditingController *m_controller = nullptr;
     ComposerAttachments m_attachments;
     QStringList m_urlChips;

@@ -84,11 +84,12 @@ DateTime now() {
 
 }  // namespace
 
-HomeScreen::HomeScreen(QWidget *parent)
+HomeScreen::HomeScreen(MemoCommands &commands, QWidget *parent)
     : QWidget(parent),
       m_selectedDay(now()),
       m_lastSeenDay(now()),
       m_showCalendarEvents(HiveService::isOpen() ? AppSettings::getShowCalendarEvents() : true),
+      m_commands(commands),
       m_media(std::make_unique<MediaServices>(
           PlatformPlugins::directories(),
           PathService::basePath() + u'/' + PathService::kThumbnailsDir)) {
@@ -111,7 +112,7 @@ HomeScreen::HomeScreen(QWidget *parent)
     m_listPage = new QWidget;
     auto *listLayout = new QVBoxLayout(m_listPage);
     listLayout->setContentsMargins(0, 0, 0, 0);
-    m_memoList = new MemoListWidget(m_listPage);
+    m_memoList = new MemoListWidget(m_commands, m_listPage);
     m_memoList->setMediaServices(m_media.get());
     listLayout->addWidget(m_memoList);
     m_todayButton = new QToolButton(m_listPage);
@@ -167,7 +168,10 @@ void HomeScreen::offerUndo(const Memo &deleted) {
     const AppLocalizations &texts = AppLocalizations::current();
     const QPointer<HomeScreen> self(this);
     ActionNotice::show(this, texts.memoDeletedNotice(), texts.memoUndo(), [self, deleted] {
-        whenFinished(MemoCommands::restoreMemo(deleted), self.data(),
+        if (!self) {
+            return;
+        }
+        whenFinished(self->m_commands.restoreMemo(deleted), self.data(),
                      [self, id = deleted.id](QFuture<Memo> f) {
                          try {
                              f.waitForFinished();
@@ -365,12 +369,12 @@ void HomeScreen::editMarkdownMemo(const Memo &memo) {
         return;
     }
     const QPointer<HomeScreen> self(this);
-    MarkdownEditorScreen *editor =
-        MarkdownEditorScreen::pushFullWindow(this, {path, memo, {}, [self](const Memo &) {
-                                                        if (self) {
-                                                            self->refresh();
-                                                        }
-                                                    }});
+    MarkdownEditorScreen *editor = MarkdownEditorScreen::pushFullWindow(
+        this, m_commands, {path, memo, {}, [self](const Memo &) {
+                               if (self) {
+                                   self->refresh();
+                               }
+                           }});
     connect(editor, &MarkdownEditorScreen::finished, this, [this] { refresh(); });
 }
 
@@ -432,7 +436,7 @@ void HomeScreen::showInSidePanel(const SidePanelContent &content) {
     if (m_sidePanel) {
         m_sidePanel->deleteLater();
     }
-    m_sidePanel = new SidePanelWidget(content, m_media.get(), this);
+    m_sidePanel = new SidePanelWidget(content, m_media.get(), m_commands, this);
     connect(m_sidePanel, &SidePanelWidget::closeRequested, this, &HomeScreen::closeSidePanel);
     connect(m_sidePanel, &SidePanelWidget::saved, this, &HomeScreen::refresh);
     relayout();

@@ -16,6 +16,7 @@ class GoogleCalendarService;
 class LinkPreviewService;
 class HorizontalPager;
 class MediaServices;
+class MemoCommands;
 class MemoComposer;
 class MemoListWidget;
 class QToolButton;
@@ -40,7 +41,8 @@ public:
     static constexpr double kMaxComposerShare = 0.45;
     static constexpr double kRegionShare = 0.4;
 
-    explicit HomeScreen(QWidget *parent = nullptr);
+    // Memos are deleted and restored through `commands`, which the application owns.
+    explicit HomeScreen(MemoCommands &commands, QWidget *parent = nullptr);
     ~HomeScreen() override;
 
     // Slots for the parts that arrive separately. Each takes ownership of the widget.
@@ -137,6 +139,7 @@ private:
     int m_currentPage = 0;
     std::optional<SpaceTier> m_lastTier;
     bool m_showCalendarEvents;
+    MemoCommands &m_commands;
 
     // Thumbnails, file sizes and downloads for the cards and viewers of this screen.
     std::unique_ptr<MediaServices> m_media;

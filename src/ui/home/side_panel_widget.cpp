@@ -37,7 +37,8 @@ LineIcons::Kind iconFor(SidePanelType type) {
 
 }  // namespace
 
-SidePanelWidget::SidePanelWidget(SidePanelContent content, MediaServices *media, QWidget *parent)
+SidePanelWidget::SidePanelWidget(SidePanelContent content, MediaServices *media,
+                                 MemoCommands &commands, QWidget *parent)
     : QWidget(parent), m_content(std::move(content)) {
     setObjectName(QStringLiteral("sidePanel"));
     if (media) {
@@ -83,7 +84,7 @@ SidePanelWidget::SidePanelWidget(SidePanelContent content, MediaServices *media,
                 Q_EMIT self->saved();
             }
         };
-        column->addWidget(new MarkdownEditorScreen(std::move(inputs), this), 1);
+        column->addWidget(new MarkdownEditorScreen(std::move(inputs), commands, this), 1);
         return;
     }
     // Anything without a viewer of its own opens in the system's application.

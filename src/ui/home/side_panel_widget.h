@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class MediaServices;
+class MemoCommands;
 
 // The right-hand panel of a wide home screen: one medium or document beside the day,
 // framed by a 1-pixel line on its left edge.
@@ -12,8 +13,10 @@ class SidePanelWidget : public QWidget {
     Q_OBJECT
 
 public:
-    // `media` serves the viewers; without it the panel offers to open the file outside.
-    SidePanelWidget(SidePanelContent content, MediaServices *media, QWidget *parent = nullptr);
+    // `media` serves the viewers; without it the panel offers to open the file outside. A
+    // document is saved through `commands`.
+    SidePanelWidget(SidePanelContent content, MediaServices *media, MemoCommands &commands,
+                    QWidget *parent = nullptr);
 
     const SidePanelContent &content() const { return m_content; }
 

@@ -39,10 +39,10 @@ QToolButton *toolButton(const QString &text, const QString &name, QWidget *paren
 
 }  // namespace
 
-MarkdownEditorScreen::MarkdownEditorScreen(Inputs inputs, QWidget *parent)
+MarkdownEditorScreen::MarkdownEditorScreen(Inputs inputs, MemoCommands &commands, QWidget *parent)
     : QWidget(parent),
       m_inputs(std::move(inputs)),
-      m_documents(m_files),
+      m_documents(m_files, commands),
       m_editingMemo(m_inputs.editingMemo) {
     setObjectName(QStringLiteral("markdownEditorScreen"));
     setAutoFillBackground(true);
@@ -78,9 +78,10 @@ MarkdownEditorScreen::~MarkdownEditorScreen() {
     }
 }
 
-MarkdownEditorScreen *MarkdownEditorScreen::pushFullWindow(QWidget *over, Inputs inputs) {
+MarkdownEditorScreen *MarkdownEditorScreen::pushFullWindow(QWidget *over, MemoCommands &commands,
+                                                           Inputs inputs) {
     QWidget *window = over->window();
-    auto *screen = new MarkdownEditorScreen(std::move(inputs), window);
+    auto *screen = new MarkdownEditorScreen(std::move(inputs), commands, window);
     screen->setGeometry(window->rect());
     window->installEventFilter(screen);
     screen->show();

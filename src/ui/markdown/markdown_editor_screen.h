@@ -10,6 +10,7 @@
 #include <optional>
 
 class BlockEditor;
+class MemoCommands;
 class QLineEdit;
 class QStackedLayout;
 
@@ -32,11 +33,13 @@ public:
         std::function<void(const Memo &)> onSaved;
     };
 
-    explicit MarkdownEditorScreen(Inputs inputs, QWidget *parent = nullptr);
+    // A document memo is saved through `commands`, which the application owns.
+    MarkdownEditorScreen(Inputs inputs, MemoCommands &commands, QWidget *parent = nullptr);
     ~MarkdownEditorScreen() override;
 
     // Opens the editor over the whole window of `over`; it deletes itself when it leaves.
-    static MarkdownEditorScreen *pushFullWindow(QWidget *over, Inputs inputs);
+    static MarkdownEditorScreen *pushFullWindow(QWidget *over, MemoCommands &commands,
+                                                Inputs inputs);
 
     void save();
     void closeScreen();

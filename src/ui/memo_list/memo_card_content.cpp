@@ -120,8 +120,8 @@ QColor dimmed(const QPalette &palette) {
 
 }  // namespace
 
-MemoCardContent::MemoCardContent(const Memo &memo, QWidget *parent)
-    : QWidget(parent), m_memo(memo) {
+MemoCardContent::MemoCardContent(const Memo &memo, MemoCommands &commands, QWidget *parent)
+    : QWidget(parent), m_memo(memo), m_commands(commands) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
@@ -504,7 +504,7 @@ void MemoCardContent::toggleMediaSecurity(const QString &kind, int index) {
             m_revealedMedia.remove(key);
         }
         const QString id = m_memo.id;
-        whenFinished(MemoCommands::setMediaSecured(m_memo, key, !secured), this,
+        whenFinished(m_commands.setMediaSecured(m_memo, key, !secured), this,
                      [this, id](QFuture<Memo> f) {
                          try {
                              m_memo = f.result();
@@ -886,5 +886,5 @@ void MemoCardContent::openMdViewer() {
         Q_EMIT openMediaRequested(content);
         return;
     }
-    MarkdownEditorScreen::pushFullWindow(this, {absolute, m_memo, {}, {}});
+    MarkdownEditorScreen::pushFullWindow(this, m_commands, {absolute, m_memo, {}, {}});
 }

@@ -16,6 +16,7 @@
 class LinkLabel;
 class LinkPreviewService;
 class MediaServices;
+class MemoCommands;
 class QVBoxLayout;
 
 // What a memo card shows inside its frame: text with links, hashtags and secured
@@ -26,7 +27,8 @@ class MemoCardContent : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MemoCardContent(const Memo &memo, QWidget *parent = nullptr);
+    // Attachments are secured and unsecured through `commands`, which the application owns.
+    MemoCardContent(const Memo &memo, MemoCommands &commands, QWidget *parent = nullptr);
 
     const Memo &memo() const { return m_memo; }
     // A changed memo rebuilds the content; revealed state stays.
@@ -103,6 +105,7 @@ private:
     void copyText(const QString &text);
 
     Memo m_memo;
+    MemoCommands &m_commands;
     MediaServices *m_media = nullptr;
     LinkPreviewService *m_linkPreviews = nullptr;
     bool m_sidePanelAvailable = false;

@@ -37,11 +37,12 @@ constexpr int kEmptyTopGap = 32;
 
 }  // namespace
 
-MemoListWidget::MemoListWidget(QWidget *parent)
+MemoListWidget::MemoListWidget(MemoCommands &commands, QWidget *parent)
     : QScrollArea(parent),
       m_day(QDate::currentDate()),
       m_container(new QWidget),
-      m_recurrence(PlatformPlugins::clock()) {
+      m_commands(commands),
+      m_recurrence(PlatformPlugins::clock(), commands) {
     setObjectName(QStringLiteral("memoList"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
@@ -277,7 +278,7 @@ SwipeableMemoCard *MemoListWidget::cardForMemo(const Memo &memo, QWidget *parent
         card->setMemo(memo);
         card->show();
     } else {
-        card = new SwipeableMemoCard(memo, m_inDrawer, parent);
+        card = new SwipeableMemoCard(memo, m_inDrawer, m_commands, parent);
         MemoCardContent *content = card->content();
         content->setNavigationEnabled(!m_inDrawer);
         connect(card, &SwipeableMemoCard::quoteRequested, this, &MemoListWidget::quoteRequested);
@@ -345,9 +346,10 @@ void MemoListWidget::deleteMemo(const Memo &memo) {
     if (!memo.recurrenceGroupId) {
         if (memo.calendarEventId) {
             deleteEventThen(
-                *memo.calendarEventId, [memo] { return MemoCommands::deleteMemo(memo); }, id);
+                *memo.calendarEventId,
+                [&commands = m_commands, memo] { return commands.deleteMemo(memo); }, id);
         } else {
-            finishDeletion(MemoCommands::deleteMemo(memo), id, memo);
+            finishDeletion(m_commands.deleteMemo(memo), id, memo);
         }
         return;
     }
@@ -372,7 +374,8 @@ void MemoListWidget::deleteMemo(const Memo &memo) {
         });
     if (memo.calendarEventId && !sharesSeriesEvent) {
         deleteEventThen(
-            *memo.calendarEventId, [memo] { return MemoCommands::deleteMemo(memo); }, id);
+            *memo.calendarEventId,
+            [&commands = m_commands, memo] { return commands.deleteMemo(memo); }, id);
         return;
     }
     finishDeletion(m_recurrence.deleteThisOnly(memo), id);

@@ -21,6 +21,7 @@
 class GoogleCalendarService;
 class LinkPreviewService;
 class MediaServices;
+class MemoCommands;
 class QHBoxLayout;
 class QVBoxLayout;
 class SwipeableMemoCard;
@@ -35,7 +36,8 @@ class MemoListWidget : public QScrollArea {
 public:
     static constexpr int kBlinkMs = 400;
 
-    explicit MemoListWidget(QWidget *parent = nullptr);
+    // Memos are deleted through `commands`, which the application owns.
+    explicit MemoListWidget(MemoCommands &commands, QWidget *parent = nullptr);
 
     // Inputs; call reload() after changing them (setHighlightedMemoId acts at once).
     void setDay(const QDate &day);
@@ -123,6 +125,7 @@ private:
 
     QWidget *m_container;
     GoogleCalendarService *m_calendar = nullptr;
+    MemoCommands &m_commands;
     RecurrenceService m_recurrence;
     QVBoxLayout *m_column;
     QList<HourSections::Section> m_sections;

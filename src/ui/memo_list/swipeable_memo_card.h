@@ -10,6 +10,7 @@
 #include <optional>
 
 class MemoCardContent;
+class MemoCommands;
 class QToolButton;
 
 // The frame of one memo in the day list: swipe right to quote, swipe left to reveal
@@ -27,7 +28,8 @@ public:
     static constexpr int kBottomSpacing = 8;
     static constexpr int kCornerRadius = 8;
 
-    SwipeableMemoCard(const Memo &memo, bool inDrawer, QWidget *parent = nullptr);
+    SwipeableMemoCard(const Memo &memo, bool inDrawer, MemoCommands &commands,
+                      QWidget *parent = nullptr);
 
     const Memo &memo() const;
     MemoCardContent *content() const { return m_content; }

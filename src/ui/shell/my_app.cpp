@@ -4,6 +4,7 @@
 #include "core/calendar/calendar_session.h"
 #include "core/common/when_finished.h"
 #include "core/journal/hive_service.h"
+#include "core/journal/memo_commands.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/link_preview/link_preview_service.h"
@@ -39,9 +40,10 @@ MyApp::MyApp(QMainWindow *window)
     : QObject(window),
       m_window(window),
       m_style(new AppStyle),
+      m_commands(std::make_unique<MemoCommands>()),
       m_calendar(new CalendarSession(PlatformPlugins::credentialStore(),
                                      PlatformPlugins::urlLauncher(), PlatformPlugins::clock(),
-                                     this)),
+                                     *m_commands, this)),
       m_apple(new AppleSignInService(PlatformPlugins::appleIdProvider(), this)),
       m_linkPreviews(std::make_unique<LinkPreviewService>()) {
     // The application owns its style from here on.
@@ -139,10 +141,10 @@ void MyApp::changeLanguage() {
 }
 
 HomeScreen *MyApp::buildHomeScreen() {
-    auto *home = new HomeScreen(m_window);
+    auto *home = new HomeScreen(*m_commands, m_window);
     const QDate day = home->selectedDay().date();
 
-    auto *composer = new InputWidget;
+    auto *composer = new InputWidget(*m_commands);
     connect(composer, &InputWidget::noticeRequested, home,
             [home](const QString &text) { TransientNotice::show(home, text); });
     composer->setScheduleAvailable(true);
@@ -172,7 +174,7 @@ HomeScreen *MyApp::buildHomeScreen() {
     connect(home, &HomeScreen::currentPageChanged, indicator, &TimelinePageIndicator::setPage);
     home->setPageIndicatorWidget(indicator);
 
-    auto *timeline = new TimelineViewWidget(day, home->showCalendarEvents());
+    auto *timeline = new TimelineViewWidget(day, home->showCalendarEvents(), *m_commands);
     connect(home, &HomeScreen::selectedDayChanged, timeline, &TimelineViewWidget::setDay);
     connect(home, &HomeScreen::showCalendarEventsChanged, timeline,
             &TimelineViewWidget::setShowCalendarEvents);
@@ -193,7 +195,7 @@ HomeScreen *MyApp::buildHomeScreen() {
 void MyApp::openCalendarEventDialog(HomeScreen *home, const QDate &day) {
     auto *dialog =
         new CalendarEventDialog(day, m_calendar->googleCalendar(), m_calendar->recurrence(),
-                                PlatformPlugins::clock(), home);
+                                PlatformPlugins::clock(), *m_commands, home);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &CalendarEventDialog::eventSaved, home, [home, day](const QString &id) {
         home->navigateToMemo(DateTime::fromLocal(day, QTime(0, 0)), id);

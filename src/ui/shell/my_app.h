@@ -13,6 +13,7 @@ class AppleSignInService;
 class CalendarSession;
 class HomeScreen;
 class LinkPreviewService;
+class MemoCommands;
 class OptionsScreen;
 class QMainWindow;
 
@@ -34,6 +35,7 @@ public:
     CalendarSession &calendar() { return *m_calendar; }
     AppleSignInService &appleAccount() { return *m_apple; }
     LinkPreviewService &linkPreviews() { return *m_linkPreviews; }
+    MemoCommands &memoCommands() { return *m_commands; }
     // Opens the settings screen at `section` (an OptionsScreen::Section) over the home
     // screen, as its button in the calendar does.
     void showSettings(int section);
@@ -69,6 +71,7 @@ private:
 
     QPointer<QMainWindow> m_window;
     AppStyle *m_style;
+    std::unique_ptr<MemoCommands> m_commands;
     CalendarSession *m_calendar;
     AppleSignInService *m_apple;
     std::unique_ptr<LinkPreviewService> m_linkPreviews;

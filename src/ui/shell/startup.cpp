@@ -4,6 +4,7 @@
 #include "core/calendar/calendar_session.h"
 #include "core/common/future_waiter.h"
 #include "core/journal/hive_service.h"
+#include "core/journal/memo_commands.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/link_preview/link_preview_service.h"
 #include "core/platform/path_service.h"
@@ -85,10 +86,9 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
     localeNotifier().setValue(AppSettings::getLocale());
 
     TailscaleService::initBindings();
-    SyncService::init();
-    TailnetSyncCoordinator::init();
-
     auto *app = new MyApp(window);
+    SyncService::init(app->memoCommands().localChanges());
+    TailnetSyncCoordinator::init();
     app->show();
 
     // Background start-up, once the window is drawn: none of these is awaited, and their

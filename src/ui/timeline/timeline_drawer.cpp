@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-TimelineDrawer::TimelineDrawer(QWidget *parent)
-    : QWidget(parent), m_panel(new QWidget(this)), m_list(new MemoListWidget(m_panel)) {
+TimelineDrawer::TimelineDrawer(MemoCommands &commands, QWidget *parent)
+    : QWidget(parent), m_panel(new QWidget(this)), m_list(new MemoListWidget(commands, m_panel)) {
     setObjectName(QStringLiteral("timelineDrawer"));
     m_panel->setObjectName(QStringLiteral("timelineDrawerPanel"));
     m_panel->setAutoFillBackground(true);

@@ -7,6 +7,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+class MemoCommands;
 class MemoListWidget;
 
 // The overlay of the timeline that lists the memos of a cluster as full memo cards: a
@@ -20,7 +21,7 @@ public:
     static constexpr qreal kPanelShare = 0.75;
     static constexpr qreal kScrimOpacity = 0.25;
 
-    explicit TimelineDrawer(QWidget *parent);
+    TimelineDrawer(MemoCommands &commands, QWidget *parent);
 
     void open(const QDate &day, const QList<Memo> &memos);
     void close();

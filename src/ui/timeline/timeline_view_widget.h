@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class MemoCommands;
 class QPropertyAnimation;
 class QScrollArea;
 class TimelineAllDayStrip;
@@ -27,7 +28,9 @@ public:
     static constexpr int kMorningMinute = 8 * 60;
     static constexpr qreal kNowViewportShare = 0.3;
 
-    TimelineViewWidget(const QDate &day, bool showCalendarEvents, QWidget *parent = nullptr);
+    // The drawer's cards change memos through `commands`, which the application owns.
+    TimelineViewWidget(const QDate &day, bool showCalendarEvents, MemoCommands &commands,
+                       QWidget *parent = nullptr);
 
     QDate day() const { return m_day; }
     // A new day scrolls, after the next frame, to now when it is today, else to 08:00.

@@ -3,6 +3,7 @@
 #include "core/calendar/google_sign_in.h"
 #include "core/common/tarno_error.h"
 #include "core/journal/hive_service.h"
+#include "core/journal/memo_commands.h"
 #include "support/await.h"
 #include "support/dev_server_process.h"
 #include "support/fake_credential_store.h"
@@ -78,7 +79,8 @@ protected:
     FollowingUrlLauncher launcher;
     FixedClock clock{kNow};
     GoogleSignIn signIn{network, credentials, launcher};
-    GoogleCalendarService calendar{signIn, network, clock};
+    MemoCommands commands;
+    GoogleCalendarService calendar{signIn, network, clock, commands};
 };
 
 TEST_F(GoogleCalendarServiceTest, importAddsRefreshesAndRemovesMemosOnce) {

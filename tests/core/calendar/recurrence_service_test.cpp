@@ -1,6 +1,7 @@
 #include "core/calendar/recurrence_service.h"
 
 #include "core/journal/hive_service.h"
+#include "core/journal/memo_commands.h"
 #include "support/await.h"
 #include "support/fixed_clock.h"
 #include "support/journal_fixture.h"
@@ -92,7 +93,8 @@ class RecurrenceServiceTest : public ::testing::Test {
 protected:
     JournalFixture journal;
     FixedClock clock{kNow};
-    RecurrenceService service{clock};
+    MemoCommands commands;
+    RecurrenceService service{clock, commands};
 };
 
 class GenerationTest : public RecurrenceServiceTest,

@@ -106,6 +106,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    MemoCommands commands;
 };
 
 TEST_P(MemoCommandsTest, writesItsStepsInOrder_andFailsWholeAtTheFirstFailingOne) {
@@ -124,7 +125,7 @@ TEST_P(MemoCommandsTest, writesItsStepsInOrder_andFailsWholeAtTheFirstFailingOne
 
     int changes = 0;
     QObject listener;  // ends the connection with the test
-    QObject::connect(&MemoCommands::localChanges(), &LocalChangeNotifier::changed, &listener,
+    QObject::connect(&commands.localChanges(), &LocalChangeNotifier::changed, &listener,
                      [&changes] { ++changes; });
     const qint64 limitBytes = limitFor(c.fail, next);
     std::unique_ptr<FileSizeLimit> limit;
@@ -140,21 +141,22 @@ TEST_P(MemoCommandsTest, writesItsStepsInOrder_andFailsWholeAtTheFirstFailingOne
     QFuture<void> command;
     switch (c.command) {
         case Command::saveNew:
-            command = MemoCommands::saveMemo(next);
+            command = commands.saveMemo(next);
             break;
         case Command::saveEdit:
-            command = MemoCommands::saveMemo(next, kOld);
+            command = commands.saveMemo(next, kOld);
             break;
         case Command::deleteMemo:
         case Command::deleteEvent:
-            command = MemoCommands::deleteMemo(old);
+            command = commands.deleteMemo(old);
             break;
         case Command::secureMedia:
-            command = MemoCommands::setMediaSecured(old, QStringLiteral("img:1"), true)
-                          .then([](const Memo &) {});
+            command =
+                commands.setMediaSecured(old, QStringLiteral("img:1"), true).then([](const Memo &) {
+                });
             break;
         case Command::unsecureMedia:
-            command = MemoCommands::setMediaSecured(old, QStringLiteral("img:0"), false)
+            command = commands.setMediaSecured(old, QStringLiteral("img:0"), false)
                           .then([](const Memo &) {});
             break;
     }
@@ -236,5 +238,34 @@ INSTANTIATE_TEST_SUITE_P(
         Case{
             "unsecureMedia", Command::unsecureMedia, Fail::none, false, true, false, false, {}, 1}),
     [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+// The program's end waits for the commands under way before it lets their object go,
+// and a command must still run to its end when the object goes first.
+TEST(MemoCommandsLifetimeTest, aCommandEndsAfterItsObjectIsGone_andFinishPendingWaitsForOne) {
+    testApplication();
+    PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
+    QTemporaryDir dir;
+    HiveService::init(dir.path());
+    await(HiveService::addMemo(memo(kOld, QStringLiteral("first version"))));
+
+    QFuture<void> edit;
+    {
+        MemoCommands commands;
+        edit = commands.saveMemo(memo(kNew, QStringLiteral("second version")), kOld);
+    }
+    EXPECT_NO_THROW(await(edit));
+    EXPECT_TRUE(HiveService::getMemoById(kNew).has_value());
+    EXPECT_FALSE(HiveService::getMemoById(kOld).has_value());
+    EXPECT_TRUE(HiveService::isTombstoned(kOld));
+
+    MemoCommands commands;
+    const QFuture<void> deletion = commands.deleteMemo(*HiveService::getMemoById(kNew));
+    EXPECT_TRUE(commands.finishPending(10000));
+    EXPECT_TRUE(deletion.isFinished());
+    EXPECT_TRUE(HiveService::isTombstoned(kNew));
+
+    HiveService::close();
+    PlatformPlugins::reset();
+}
 
 }  // namespace

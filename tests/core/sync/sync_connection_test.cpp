@@ -6,6 +6,7 @@
 
 #include "core/calendar/google_sign_in.h"
 #include "core/journal/hive_service.h"
+#include "core/journal/local_change_notifier.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
 #include "core/settings/api_config.h"
@@ -42,7 +43,8 @@ protected:
         testApplication();
         qputenv("TARNO_BRIDGE_PATH", TARNO_BRIDGE_PATH);
         ASSERT_TRUE(TailscaleService::initBindings());
-        SyncService::init();
+        static LocalChangeNotifier noLocalChanges;
+        SyncService::init(noLocalChanges);
     }
 
     void SetUp() override {

@@ -238,10 +238,16 @@ protected:
         ASSERT_TRUE(TailscaleService::initBindings());
         // Once per process: the fixture's suites share the service.
         static const bool syncServiceReady =
-            (SyncService::init(), TailnetSyncCoordinator::init(), true);
+            (SyncService::init(commands().localChanges()), TailnetSyncCoordinator::init(), true);
         ASSERT_TRUE(syncServiceReady);
     }
     static void TearDownTestSuite() { s_server.reset(); }
+
+    // The memo commands of this process, which the service follows.
+    static MemoCommands &commands() {
+        static MemoCommands commands;
+        return commands;
+    }
 
     void SetUp() override {
         PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
@@ -777,7 +783,7 @@ TEST_F(SyncServiceTest, deletedMemo_isTombstonedAndSyncedToPeers) {
     startListenerB(b);
     addPeers({m_ipB});
 
-    await(MemoCommands::deleteMemo(memo(QStringLiteral("doomed"), kT1)));
+    await(commands().deleteMemo(memo(QStringLiteral("doomed"), kT1)));
     EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("doomed")));
     EXPECT_TRUE(HiveService::isTombstoned(QStringLiteral("doomed")));
     waitUntil([this] { return hasMessage<M::SyncCompleted>() && !SyncService::isSyncing(); });

@@ -2,6 +2,7 @@
 #include "core/calendar/google_sign_in.h"
 #include "core/calendar/recurrence_service.h"
 #include "core/journal/hive_service.h"
+#include "core/journal/memo_commands.h"
 #include "core/platform/platform_plugins.h"
 #include "support/await.h"
 #include "support/dev_server_process.h"
@@ -86,8 +87,9 @@ private:
         FollowingUrlLauncher launcher;
         FixedClock clock;
         GoogleSignIn signIn{network, credentials, launcher};
-        GoogleCalendarService calendar{signIn, network, clock};
-        RecurrenceService recurrence{clock};
+        MemoCommands commands;
+        GoogleCalendarService calendar{signIn, network, clock, commands};
+        RecurrenceService recurrence{clock, commands};
     };
 
 private Q_SLOTS:
@@ -171,7 +173,8 @@ private Q_SLOTS:
         // Opened at 23:40: 23:00 to 00:00, the end on the next day.
         Services services(DateTime::fromLocal(kDay, QTime(23, 40)));
         QVERIFY(await(services.signIn.signIn()));
-        CalendarEventDialog dialog(kDay, services.calendar, services.recurrence, services.clock);
+        CalendarEventDialog dialog(kDay, services.calendar, services.recurrence, services.clock,
+                                   services.commands);
         QCOMPARE(dialog.startTime(), QTime(23, 0));
         QCOMPARE(dialog.endTime(), QTime(0, 0));
         QCOMPARE(CalendarEventDialog::koreanDate(kDay), QStringLiteral("2026년 1월 10일 (토)"));
@@ -226,7 +229,8 @@ private Q_SLOTS:
     void dialog_changeAccountSignsOutAndCloses() {
         Services services(DateTime::fromLocal(kDay, QTime(9, 0)));
         QVERIFY(await(services.signIn.signIn()));
-        CalendarEventDialog dialog(kDay, services.calendar, services.recurrence, services.clock);
+        CalendarEventDialog dialog(kDay, services.calendar, services.recurrence, services.clock,
+                                   services.commands);
         dialog.show();
         auto *chip = dialog.findChild<QToolButton *>(QStringLiteral("accountChip"));
         QCOMPARE(chip->text(), kEmail);
@@ -243,7 +247,8 @@ private Q_SLOTS:
 
     void dialog_refusedInsertStoresNothing() {
         Services services(DateTime::fromLocal(kDay, QTime(9, 0)));
-        CalendarEventDialog dialog(kDay, services.calendar, services.recurrence, services.clock);
+        CalendarEventDialog dialog(kDay, services.calendar, services.recurrence, services.clock,
+                                   services.commands);
         dialog.findChild<QLineEdit *>(QStringLiteral("titleField"))
             ->setText(QStringLiteral("Call"));
         dialog.findChild<QCheckBox *>(QStringLiteral("allDaySwitch"))->setChecked(true);

@@ -3,6 +3,7 @@
 #include "core/box/box.h"
 #include "core/box/box_store.h"
 #include "core/journal/hive_service.h"
+#include "core/journal/memo_commands.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
@@ -50,6 +51,7 @@ class InputWidgetTest : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<FakeClipboard> m_clipboard;
+    MemoCommands m_commands;
     std::unique_ptr<InputWidget> m_widget;
 
     ComposerTextEdit *edit() {
@@ -91,7 +93,7 @@ private Q_SLOTS:
         HiveService::init(m_dir->path());
         PathService::init(m_dir->path());
         SecurityService::reset();
-        m_widget = std::make_unique<InputWidget>();
+        m_widget = std::make_unique<InputWidget>(m_commands);
         m_widget->resize(600, 300);
         m_widget->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));

@@ -96,7 +96,7 @@ private Q_SLOTS:
         if (!file.isNull()) {
             writeFile(docPath(), file);
         }
-        MarkdownEditorScreen screen({docPath(), std::nullopt, {}, {}});
+        MarkdownEditorScreen screen({docPath(), std::nullopt, {}, {}}, m_fixture->commands);
         QCOMPARE(screen.titleField()->text(), title);
         QCOMPARE(screen.editor()->document()->firstBlock().text(), firstBlockText);
     }
@@ -106,7 +106,8 @@ private Q_SLOTS:
         const Memo memo = storedDocumentMemo();
         QList<Memo> saved;
         auto *screen = new MarkdownEditorScreen(
-            {docPath(), memo, {}, [&saved](const Memo &m) { saved.append(m); }});
+            {docPath(), memo, {}, [&saved](const Memo &m) { saved.append(m); }},
+            m_fixture->commands);
         screen->save();
         QTRY_COMPARE(saved.size(), 1);
         QCOMPARE(readFile(docPath()), u"# Plan\n\nStep one\n"_qs);
@@ -126,8 +127,10 @@ private Q_SLOTS:
     void createDocument_writesFileUnderMdFilesAndStoresMemo() {
         const MarkdownFileStore files;
         const QString body = u"# Plan\n\n## Step\n\n"_qs + QString(120, u'x') + u"\n"_qs;
-        const Memo memo = await(DocumentMemoService(files).createDocument(
-            body, QStringLiteral("Plan"), DateTime::fromLocal(QDate(2024, 3, 5), QTime(0, 0))));
+        const Memo memo =
+            await(DocumentMemoService(files, m_fixture->commands)
+                      .createDocument(body, QStringLiteral("Plan"),
+                                      DateTime::fromLocal(QDate(2024, 3, 5), QTime(0, 0))));
         QCOMPARE(*memo.mdFilePath, u"md_files/"_qs + memo.id + u".md"_qs);
         QCOMPARE(readFile(m_fixture->dir.filePath(*memo.mdFilePath)), body);
         QCOMPARE(memo.content, QString(u"Plan\nStep "_qs + QString(120, u'x')).left(200));
@@ -135,8 +138,8 @@ private Q_SLOTS:
     }
 
     void save_newDocument_untitledRuleAndResult() {
-        MarkdownEditorScreen *screen =
-            MarkdownEditorScreen::pushFullWindow(new QWidget, {std::nullopt, std::nullopt, {}, {}});
+        MarkdownEditorScreen *screen = MarkdownEditorScreen::pushFullWindow(
+            new QWidget, m_fixture->commands, {std::nullopt, std::nullopt, {}, {}});
         QSignalSpy finished(screen, &MarkdownEditorScreen::finished);
         screen->titleField()->clear();
         screen->save();  // empty title and empty body: nothing happens
@@ -153,7 +156,7 @@ private Q_SLOTS:
     }
 
     void close_newDocument_createsNothing() {
-        auto *screen = MarkdownEditorScreen::pushFullWindow(new QWidget, {});
+        auto *screen = MarkdownEditorScreen::pushFullWindow(new QWidget, m_fixture->commands, {});
         QSignalSpy finished(screen, &MarkdownEditorScreen::finished);
         QTest::keyClicks(screen->editor(), QStringLiteral("draft"));
         screen->closeScreen();
@@ -166,7 +169,7 @@ private Q_SLOTS:
     void export_suggestsSanitisedNameAndWritesChosenFile() {
         const QString target = m_fixture->dir.filePath(QStringLiteral("out.md"));
         m_dialogs->chosen = target;
-        MarkdownEditorScreen screen({std::nullopt, std::nullopt, {}, {}});
+        MarkdownEditorScreen screen({std::nullopt, std::nullopt, {}, {}}, m_fixture->commands);
         screen.titleField()->setText(QStringLiteral("a/b: c"));
         screen.exportDocument();
         QCOMPARE(m_dialogs->suggested, u"a_b_ c.md"_qs);

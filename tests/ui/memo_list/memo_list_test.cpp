@@ -78,7 +78,7 @@ private:
         for (const Memo &memo : memos) {
             MemoViewFixture::store(memo);
         }
-        auto list = std::make_unique<MemoListWidget>();
+        auto list = std::make_unique<MemoListWidget>(m_fixture->commands);
         list->resize(500, 700);
         list->setDay(kDay);
         list->reload();
@@ -389,7 +389,7 @@ private Q_SLOTS:
                                                  QStringLiteral("memo %1").arg(i)));
             MemoViewFixture::store(memos.last());
         }
-        MemoListWidget list;
+        MemoListWidget list(m_fixture->commands);
         list.resize(500, 400);
         list.setDay(kDay);
         list.reload();

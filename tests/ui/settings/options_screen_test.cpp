@@ -1,6 +1,7 @@
 #include "ui/settings/options_screen.h"
 #include "core/account/apple_sign_in_service.h"
 #include "core/calendar/calendar_session.h"
+#include "core/journal/memo_commands.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/platform/apple_id_provider.h"
@@ -293,8 +294,9 @@ private Q_SLOTS:
     }
 
     void accountPanel_appleSignInShowsNameAndDeleteSignsOut() {
+        MemoCommands commands;
         CalendarSession calendar(PlatformPlugins::credentialStore(), PlatformPlugins::urlLauncher(),
-                                 PlatformPlugins::clock());
+                                 PlatformPlugins::clock(), commands);
         NamedAppleIdProvider provider;
         AppleSignInService apple(provider);
         AccountPanel panel(calendar, apple);
