@@ -2,6 +2,7 @@
 
 #include "core/platform/path_service.h"
 #include "core/security/sha256_hasher.h"
+#include "core/sync/incoming_file_writer.h"
 #include "core/sync/sync_format.h"
 #include "core/sync/sync_protocol.h"
 #include "core/sync/sync_protocol_error.h"
@@ -155,15 +156,17 @@ void MediaTransfer::receiveMediaFiles(
         bool keep = isSyncablePath(path) && PathService::makePrivateDirectory(incoming);
         QTemporaryFile temp(incoming + QStringLiteral("/XXXXXX.part"));
         keep = keep && temp.open();
-        Sha256Hasher hash;
+        // Destroyed before `temp`, whose writes it makes on a thread of its own.
+        IncomingFileWriter writer(keep ? &temp : nullptr);
         for (int64_t k = 0; k < chunks; ++k) {
-            const SyncProtocol::Chunk chunk = protocol.readChunk();
-            hash.add(chunk.data);
-            keep = keep && temp.write(chunk.data) == chunk.data.size();
+            QByteArray chunk = writer.takeBuffer();
+            protocol.readChunk(chunk);
+            writer.add(std::move(chunk));
         }
+        const IncomingFileWriter::Outcome written = writer.finish();
         const bool ok =
-            hash.finishHex() == header.payload.value(QStringLiteral("sha256")).toString() && keep &&
-            temp.flush();
+            written.sha256 == header.payload.value(QStringLiteral("sha256")).toString() &&
+            written.written && temp.flush();
         protocol.writeMessage({SyncMessageType::fileAck,
                                {{QStringLiteral("path"), path}, {QStringLiteral("ok"), ok}}});
         if (ok) {
