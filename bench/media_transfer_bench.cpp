@@ -3,10 +3,13 @@
 // a temporary file, final rename) against a plain TCP copy of the same file over
 // loopback in the same run, with the same disk reads and writes. Also the peak resident
 // memory the transfer adds to the process (both ends run in it, so this bounds the
-// receiver's). Usage: media_transfer_bench [MiB], default 256.
+// receiver's), and the floor the wire format sets: the header carries the file's digest,
+// so the sender reads and hashes the whole file before its first chunk, and the receiver
+// hashes every byte again. Usage: media_transfer_bench [MiB], default 256.
 
 #include "support/dev_server_process.h"
 
+#include "core/security/sha256_hasher.h"
 #include "core/sync/media_transfer.h"
 #include "core/sync/sync_protocol.h"
 #include "core/tailnet/tailscale_ffi.h"
@@ -108,6 +111,21 @@ double plainCopySeconds(const QString &from, const QString &to) {
     return timer.nsecsElapsed() / 1e9;
 }
 
+// The sender's pass before its header: read the file in 1 MiB pieces and hash them.
+double hashPassSeconds(const QString &path) {
+    QElapsedTimer timer;
+    timer.start();
+    QFile in(path);
+    in.open(QIODevice::ReadOnly);
+    QByteArray buf(kMiB, Qt::Uninitialized);
+    Sha256Hasher hash;
+    for (qint64 n; (n = in.read(buf.data(), buf.size())) > 0;) {
+        hash.add(QByteArrayView(buf.constData(), n));
+    }
+    hash.finishHex();
+    return timer.nsecsElapsed() / 1e9;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -144,6 +162,9 @@ int main(int argc, char **argv) {
         plainCopySeconds(from.filePath(path), baseline.filePath(QStringLiteral("copy")));
 
     const double plainCpu = cpuSeconds() - cpuBeforePlain;
+    const double cpuBeforeHash = cpuSeconds();
+    const double hashPass = hashPassSeconds(from.filePath(path));
+    const double hashCpu = cpuSeconds() - cpuBeforeHash;
     resetPeakRss();
     const double cpuBeforeBridged = cpuSeconds();
     const qint64 idleKiB = statusKiB("VmRSS:");
@@ -170,6 +191,13 @@ int main(int argc, char **argv) {
     // CPU cost per byte does not depend on the load.
     std::printf("CPU seconds: plain %.2f, bridge %.2f (ratio %.2f)\n", plainCpu, bridgedCpu,
                 plainCpu / bridgedCpu);
+    // Both ends hash every byte, the sender before its header: its pass, then a transfer no
+    // shorter than the plain copy or the receiver's hashing. On the CPU, the plain copy's
+    // work and two passes.
+    const double floor = hashPass + std::max(plain, hashPass);
+    std::printf("SHA-256 pass over the file: %.2f s, %.2f CPU s\n", hashPass, hashCpu);
+    std::printf("floor: %.2f s (ratio at most %.2f), %.2f CPU s (CPU ratio at most %.2f)\n", floor,
+                plain / floor, plainCpu + 2 * hashCpu, plainCpu / (plainCpu + 2 * hashCpu));
     std::printf("peak resident memory above idle: %.1f MiB (target < 64)\n",
                 static_cast<double>(peakKiB - idleKiB) / 1024.0);
     ffi->calls.closeConn(senderConn);

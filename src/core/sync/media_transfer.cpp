@@ -2,6 +2,7 @@
 
 #include "core/platform/path_service.h"
 #include "core/security/sha256_hasher.h"
+#include "core/sync/incoming_file_writer.h"
 #include "core/sync/sync_format.h"
 #include "core/sync/sync_protocol.h"
 #include "core/sync/sync_protocol_error.h"
@@ -12,7 +13,10 @@
 #include <QJsonArray>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <filesystem>
+#include <future>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -40,6 +44,32 @@ SyncMessage fileHeader(const QString &path, int64_t size, const QString &sha256,
              {QStringLiteral("size"), static_cast<qint64>(size)},
              {QStringLiteral("sha256"), sha256},
              {QStringLiteral("chunks"), static_cast<qint64>(chunks)}}};
+}
+
+// What the sender's first pass over a file found.
+struct FileDigest {
+    int64_t size = 0;
+    QString sha256;
+};
+
+// Nothing when the file cannot be read or the pass is cancelled.
+std::optional<FileDigest> digestOf(const QString &location, const std::atomic<bool> &cancelled) {
+    QFile file(location);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    QByteArray buffer(SyncFormat::kChunkBytes, Qt::Uninitialized);
+    Sha256Hasher hash;
+    FileDigest digest;
+    for (qint64 n; (n = file.read(buffer.data(), buffer.size())) != 0;) {
+        if (n < 0 || cancelled) {
+            return std::nullopt;
+        }
+        hash.add(QByteArrayView(buffer.constData(), n));
+        digest.size += n;
+    }
+    digest.sha256 = hash.finishHex();
+    return digest;
 }
 
 }  // namespace
@@ -92,38 +122,43 @@ bool MediaTransfer::hasAllMediaFiles(const QJsonObject &memo, const QString &bas
 
 int MediaTransfer::sendMediaFiles(SyncProtocol &protocol, const QJsonObject &memo,
                                   const QString &basePath) {
+    const QStringList paths = collectMediaPaths(memo);
+    // The header carries the digest of the whole file, so a first pass hashes it. The
+    // next file's pass runs while this one travels: only the first keeps the peer waiting.
+    std::atomic<bool> cancelled{false};
+    const auto digestAt = [&](qsizetype i) {
+        return std::async(std::launch::async, digestOf, locationOf(basePath, paths.at(i)),
+                          std::cref(cancelled));
+    };
+    std::future<std::optional<FileDigest>> next;
     int sent = 0;
-    QByteArray buffer(SyncFormat::kChunkBytes, Qt::Uninitialized);
-    for (const QString &path : collectMediaPaths(memo)) {
-        QFile file(locationOf(basePath, path));
-        if (!file.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        // The header carries the digest of the whole file, so a first pass hashes it.
-        Sha256Hasher hash;
-        bool readable = true;
-        for (qint64 n; (n = file.read(buffer.data(), buffer.size())) != 0;) {
-            if (n < 0) {
-                readable = false;
-                break;
+    try {
+        QByteArray buffer(SyncFormat::kChunkBytes, Qt::Uninitialized);
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            const std::optional<FileDigest> digest =
+                i == 0 ? digestOf(locationOf(basePath, paths.at(i)), cancelled) : next.get();
+            if (i + 1 < paths.size()) {
+                next = digestAt(i + 1);
             }
-            hash.add(QByteArrayView(buffer.constData(), n));
+            QFile file(locationOf(basePath, paths.at(i)));
+            if (!digest || !file.open(QIODevice::ReadOnly)) {
+                continue;
+            }
+            const int64_t chunks = chunkCountFor(digest->size);
+            protocol.writeMessage(fileHeader(paths.at(i), digest->size, digest->sha256, chunks));
+            for (int64_t k = 0; k < chunks; ++k) {
+                // A file that changed since it was hashed sends other bytes or short chunks;
+                // the receiver's digest check then refuses it.
+                const qint64 n = std::max<qint64>(0, file.read(buffer.data(), buffer.size()));
+                protocol.writeChunk(static_cast<quint32>(k), QByteArrayView(buffer.constData(), n));
+            }
+            protocol.readMessage();  // the fileAck; the sequence goes on whatever it says
+            ++sent;
         }
-        if (!readable) {
-            continue;
-        }
-        const int64_t size = file.size();
-        const int64_t chunks = chunkCountFor(size);
-        protocol.writeMessage(fileHeader(path, size, hash.finishHex(), chunks));
-        file.seek(0);
-        for (int64_t k = 0; k < chunks; ++k) {
-            // A file that shrank since it was hashed sends short chunks; the receiver's
-            // digest check then refuses it.
-            const qint64 n = std::max<qint64>(0, file.read(buffer.data(), buffer.size()));
-            protocol.writeChunk(static_cast<quint32>(k), QByteArrayView(buffer.constData(), n));
-        }
-        protocol.readMessage();  // the fileAck; the sequence goes on whatever it says
-        ++sent;
+    } catch (...) {
+        // Leaving waits for the pass in progress; a cancelled one stops at its next piece.
+        cancelled = true;
+        throw;
     }
     protocol.writeMessage(fileHeader(QString(), 0, QString(), 0));
     return sent;
@@ -155,15 +190,17 @@ void MediaTransfer::receiveMediaFiles(
         bool keep = isSyncablePath(path) && PathService::makePrivateDirectory(incoming);
         QTemporaryFile temp(incoming + QStringLiteral("/XXXXXX.part"));
         keep = keep && temp.open();
-        Sha256Hasher hash;
+        // Destroyed before `temp`, whose writes it makes on a thread of its own.
+        IncomingFileWriter writer(keep ? &temp : nullptr);
         for (int64_t k = 0; k < chunks; ++k) {
-            const SyncProtocol::Chunk chunk = protocol.readChunk();
-            hash.add(chunk.data);
-            keep = keep && temp.write(chunk.data) == chunk.data.size();
+            QByteArray chunk = writer.takeBuffer();
+            protocol.readChunk(chunk);
+            writer.add(std::move(chunk));
         }
+        const IncomingFileWriter::Outcome written = writer.finish();
         const bool ok =
-            hash.finishHex() == header.payload.value(QStringLiteral("sha256")).toString() && keep &&
-            temp.flush();
+            written.sha256 == header.payload.value(QStringLiteral("sha256")).toString() &&
+            written.written && temp.flush();
         protocol.writeMessage({SyncMessageType::fileAck,
                                {{QStringLiteral("path"), path}, {QStringLiteral("ok"), ok}}});
         if (ok) {

@@ -12,9 +12,10 @@ class SyncProtocol;
 // streams the memo's files as a media sequence (fileHeader, its chunk frames, the
 // receiver's fileAck; then an end-marker header) and the receiver keeps each file whose
 // SHA-256 matches. Files are never held whole in memory: the sender hashes in one pass
-// and sends in a second, one chunk at a time; the receiver writes chunks to a temporary
-// file inside the base directory while hashing, and the main side moves a verified file
-// into place with an atomic rename. Runs on sync workers except storeReceivedFile.
+// (the next file's while this one travels) and sends in a second, one chunk at a time;
+// the receiver hashes and writes chunks to a temporary file inside the base directory
+// while it reads the next ones, and the main side moves a verified file into place with
+// an atomic rename. Runs on sync workers except storeReceivedFile.
 class MediaTransfer {
 public:
     // The attachment directories below the base path; a received file is written only

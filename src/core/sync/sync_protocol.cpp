@@ -143,23 +143,27 @@ void SyncProtocol::writeChunk(quint32 index, QByteArrayView bytes) {
 }
 
 SyncProtocol::Chunk SyncProtocol::readChunk() {
+    Chunk chunk;
+    // A chunk of 1 MiB in a fresh allocation each time costs the memory mapping and page
+    // faults of a new megabyte per chunk.
+    chunk.index = readChunk(m_chunkBuffer);
+    chunk.data = m_chunkBuffer;
+    return chunk;
+}
+
+quint32 SyncProtocol::readChunk(QByteArray &data) {
     const Frame due(m_deadlines);
     char header[SyncFormat::kChunkHeaderBytes];
     readExact(header, sizeof header);
-    Chunk chunk;
-    chunk.index = qFromBigEndian<quint32>(header);
     const quint32 length = qFromBigEndian<quint32>(header + 4);
     if (length > SyncFormat::kMaxChunkBytes) {
         throw SyncProtocolError(QStringLiteral("chunk frame of ") + QString::number(length) +
                                 QStringLiteral(" bytes exceeds ") +
                                 mib(SyncFormat::kMaxChunkBytes));
     }
-    // A chunk of 1 MiB in a fresh allocation each time costs the memory mapping and page
-    // faults of a new megabyte per chunk.
-    m_chunkBuffer.resize(length);
-    readExact(m_chunkBuffer.data(), length);
-    chunk.data = m_chunkBuffer;
-    return chunk;
+    data.resize(length);
+    readExact(data.data(), length);
+    return qFromBigEndian<quint32>(header);
 }
 
 QString SyncProtocol::computeSHA256Bytes(QByteArrayView bytes) {

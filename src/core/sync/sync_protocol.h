@@ -42,6 +42,8 @@ public:
     // The chunk's bytes share a buffer that the next call reuses once the caller has let
     // go of them.
     Chunk readChunk();
+    // Reads the chunk's bytes into `data`, which keeps its capacity; returns the index.
+    quint32 readChunk(QByteArray &data);
 
     // SHA-256 as 64 lowercase hexadecimal digits.
     static QString computeSHA256Bytes(QByteArrayView bytes);

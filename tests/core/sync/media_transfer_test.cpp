@@ -239,6 +239,49 @@ TEST_F(MediaTransferTest, receiver_refusesCorruptAndEscapingFilesAndGoesOn) {
     EXPECT_TRUE(QDir(MediaTransfer::incomingDirectory(m_to.path())).isEmpty());
 }
 
+// Files of several chunks, written to disk while later chunks are still on the way.
+TEST_F(MediaTransferTest, receiver_severalChunksWithOneByteFlipped_acksFalseAndKeepsNothing) {
+    QByteArray bytes = pattern(3 * SyncFormat::kChunkBytes + 5);
+    const QString sha = SyncProtocol::computeSHA256Bytes(bytes);
+    bytes[2 * SyncFormat::kChunkBytes + 1] ^= 1;
+    SyncMessage ack;
+    const QStringList stored = receiveWhile([&] {
+        m_sender->writeMessage({SyncMessageType::fileHeader,
+                                {{QStringLiteral("path"), QStringLiteral("files/big.bin")},
+                                 {QStringLiteral("size"), bytes.size()},
+                                 {QStringLiteral("sha256"), sha},
+                                 {QStringLiteral("chunks"), 4}}});
+        for (int k = 0; k < 4; ++k) {
+            m_sender->writeChunk(k, QByteArrayView(bytes)
+                                        .sliced(k * SyncFormat::kChunkBytes)
+                                        .first(k < 3 ? SyncFormat::kChunkBytes : 5));
+        }
+        ack = m_sender->readMessage();
+        m_sender->writeMessage({SyncMessageType::fileHeader, {}});
+    });
+    EXPECT_FALSE(ack.payload.value(QStringLiteral("ok")).toBool());
+    EXPECT_TRUE(stored.isEmpty());
+    EXPECT_FALSE(QFile::exists(m_to.filePath(QStringLiteral("files/big.bin"))));
+    EXPECT_TRUE(QDir(MediaTransfer::incomingDirectory(m_to.path())).isEmpty());
+}
+
+TEST_F(MediaTransferTest, receiver_connectionCutInsideFile_endsExchangeAndKeepsNothing) {
+    const QByteArray bytes = pattern(SyncFormat::kChunkBytes);
+    m_sender->writeMessage(
+        {SyncMessageType::fileHeader,
+         {{QStringLiteral("path"), QStringLiteral("files/big.bin")},
+          {QStringLiteral("size"), static_cast<qint64>(3 * SyncFormat::kChunkBytes)},
+          {QStringLiteral("sha256"), QString()},
+          {QStringLiteral("chunks"), 3}}});
+    m_sender->writeChunk(0, bytes);
+    m_sender->writeChunk(1, bytes);
+    s_ffi->calls.closeConn(m_senderConn);
+    EXPECT_THROW(MediaTransfer::receiveMediaFiles(*m_receiver, m_to.path(),
+                                                  [](const QString &, const QString &) {}),
+                 SyncProtocolError);
+    EXPECT_TRUE(QDir(MediaTransfer::incomingDirectory(m_to.path())).isEmpty());
+}
+
 TEST_F(MediaTransferTest, receiver_headerAnnouncingMoreChunksThanItsSize_endsExchange) {
     m_sender->writeMessage({SyncMessageType::fileHeader,
                             {{QStringLiteral("path"), QStringLiteral("files/x")},
