@@ -26,10 +26,13 @@
 namespace {
 
 // The first build stops after about two screens of cards; later chunks run one per
-// turn of the event loop and stop after their budget, so a frame never waits long.
+// turn of the event loop and stop before a card that would likely end past their
+// budget, so a frame never waits long.
 constexpr int kFirstBuildCards = 16;
 constexpr int kFirstBuildBudgetMs = 30;
 constexpr int kChunkBudgetMs = 6;
+// How much the latest card moves the running estimate of a card's cost.
+constexpr double kCardCostWeight = 0.25;
 constexpr int kScrollMs = 300;
 constexpr double kScrollAlignment = 0.3;
 constexpr int kListMargin = 8;
@@ -206,12 +209,18 @@ void MemoListWidget::buildSections(int budgetMs, int maxCards) {
     QElapsedTimer timer;
     timer.start();
     int cards = 0;
-    while (!isComplete() && cards < maxCards && timer.elapsed() < budgetMs) {
+    // A chunk always builds one card, so the list keeps growing however slow cards are.
+    while (!isComplete() && cards < maxCards &&
+           (cards == 0 || static_cast<double>(timer.nsecsElapsed()) / 1e6 + m_cardCostMs <=
+                              static_cast<double>(budgetMs))) {
+        const qint64 cardStart = timer.nsecsElapsed();
         buildNextCard();
         ++cards;
         // Showing and laying out the new card now counts against the budget, instead
         // of landing unmeasured on the next frame.
         m_container->layout()->activate();
+        const double costMs = static_cast<double>(timer.nsecsElapsed() - cardStart) / 1e6;
+        m_cardCostMs += (costMs - m_cardCostMs) * kCardCostWeight;
     }
     if (!isComplete()) {
         m_buildTimer.start();

@@ -132,6 +132,8 @@ private:
     // Where building stands: the next card is memo m_nextMemo of hour m_nextHour of
     // section m_nextSection, going into m_openSection once that exists.
     qsizetype m_nextSection = 0;
+    // What building and laying out one card has cost lately, in milliseconds.
+    double m_cardCostMs = 0;
     qsizetype m_nextHour = 0;
     qsizetype m_nextMemo = 0;
     QWidget *m_openSection = nullptr;
