@@ -8,7 +8,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <any>
 #include <bit>
 #include <map>
 #include <memory>
@@ -18,14 +17,16 @@ class BoxWriter;
 
 // Encodes and decodes the values of one registered record type. Its values travel as
 // type byte 32 + typeId followed by the adapter's own layout. Both run off the box's
-// thread, and read() on several threads at once while a large box opens.
+// thread, and read() on several threads at once while a large box opens. read() returns a
+// BoxRecordOf its value type with this adapter's typeId; write() is given only records
+// of this typeId.
 class BoxTypeAdapter {
 public:
     virtual ~BoxTypeAdapter() = default;
     virtual int typeId() const = 0;
     virtual QString typeName() const = 0;
-    virtual void write(BoxWriter &writer, const std::any &value) const = 0;
-    virtual std::any read(BoxReader &reader) const = 0;
+    virtual void write(BoxWriter &writer, const BoxRecord &record) const = 0;
+    virtual std::shared_ptr<const BoxRecord> read(BoxReader &reader) const = 0;
 };
 
 // Record types by number (0 to 223).
@@ -58,9 +59,18 @@ public:
     BoxKey readKey();
     // A full value: type byte and data.
     BoxValue readValue();
+    // The counterparts of BoxWriter::writeNull() and its kin, for adapters that read their
+    // fields without building a BoxValue for each: when the next value has the type the
+    // writer gives it, each reads it (into `out`) and returns true; otherwise it reads
+    // nothing and returns false, and readValue() reads the value.
+    bool readNull();
+    bool readText(QString &out);
+    bool readTexts(QStringList &out);
+    bool readTime(DateTime &out);
 
 private:
     void require(qsizetype n) const;
+    bool nextTypeIs(quint8 type) const { return m_pos < m_size && quint8(m_data[m_pos]) == type; }
 
     const char *m_data;
     qsizetype m_size;

@@ -167,6 +167,48 @@ BoxKey BoxReader::readKey() {
     }
 }
 
+bool BoxReader::readNull() {
+    if (!nextTypeIs(kNull)) {
+        return false;
+    }
+    ++m_pos;
+    return true;
+}
+
+bool BoxReader::readText(QString &out) {
+    if (!nextTypeIs(kString)) {
+        return false;
+    }
+    ++m_pos;
+    out = readString();
+    return true;
+}
+
+bool BoxReader::readTexts(QStringList &out) {
+    if (!nextTypeIs(kStringList)) {
+        return false;
+    }
+    ++m_pos;
+    const quint32 n = readUint32();
+    require(qsizetype(n) * 4);
+    out.clear();
+    out.reserve(n);
+    for (quint32 i = 0; i < n; ++i) {
+        out.append(readString());
+    }
+    return true;
+}
+
+bool BoxReader::readTime(DateTime &out) {
+    if (!nextTypeIs(kDateTime)) {
+        return false;
+    }
+    ++m_pos;
+    const double ms = readDouble();
+    out = millisToDateTime(ms, readByte() != 0);
+    return true;
+}
+
 BoxValue BoxReader::readValue() {
     const quint8 type = readByte();
     switch (type) {
@@ -261,5 +303,5 @@ BoxValue BoxReader::readValue() {
                                       "Did you forget to register an adapter?")
                            .arg(type));
     }
-    return BoxValue(BoxRecord{adapter->typeId(), adapter->read(*this)});
+    return BoxValue(adapter->read(*this));
 }
