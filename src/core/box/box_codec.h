@@ -41,7 +41,9 @@ private:
 };
 
 // Reads values from a byte range; every read past the end throws BoxError
-// "Not enough bytes available.". Texts are decoded as strict UTF-8.
+// "Not enough bytes available.". Texts are decoded as strict UTF-8. A text with the same
+// bytes as the last text key read shares that key's storage, so a record that holds its
+// own key (a memo's id) keeps it once.
 class BoxReader {
 public:
     BoxReader(const char *data, qsizetype size, const BoxAdapterRegistry *registry);
@@ -49,7 +51,10 @@ public:
     qsizetype position() const { return m_pos; }
     qsizetype remaining() const { return m_size - m_pos; }
 
-    quint8 readByte();
+    quint8 readByte() {
+        require(1);
+        return static_cast<quint8>(m_data[m_pos++]);
+    }
     quint32 readUint32();
     double readDouble();
     QString readUtf8(qsizetype byteCount);
@@ -69,13 +74,23 @@ public:
     bool readTime(DateTime &out);
 
 private:
-    void require(qsizetype n) const;
+    // Inline, as a large box calls it millions of times while it opens.
+    void require(qsizetype n) const {
+        if (n < 0 || n > m_size - m_pos) [[unlikely]] {
+            throwShort();
+        }
+    }
+    [[noreturn]] static void throwShort();
     bool nextTypeIs(quint8 type) const { return m_pos < m_size && quint8(m_data[m_pos]) == type; }
 
     const char *m_data;
     qsizetype m_size;
     qsizetype m_pos = 0;
     const BoxAdapterRegistry *m_registry;
+    // The last text key read and where its UTF-8 lies; m_keyAt is -1 before one.
+    QString m_key;
+    qsizetype m_keyAt = -1;
+    qsizetype m_keyBytes = 0;
 };
 
 // Appends encoded values to a growing buffer.

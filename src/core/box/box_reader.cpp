@@ -102,15 +102,8 @@ DateTime millisToDateTime(double ms, bool isUtc) {
 BoxReader::BoxReader(const char *data, qsizetype size, const BoxAdapterRegistry *registry)
     : m_data(data), m_size(size), m_registry(registry) {}
 
-void BoxReader::require(qsizetype n) const {
-    if (n < 0 || n > m_size - m_pos) {
-        throw BoxError(QStringLiteral("Not enough bytes available."));
-    }
-}
-
-quint8 BoxReader::readByte() {
-    require(1);
-    return static_cast<quint8>(m_data[m_pos++]);
+void BoxReader::throwShort() {
+    throw BoxError(QStringLiteral("Not enough bytes available."));
 }
 
 quint32 BoxReader::readUint32() {
@@ -131,6 +124,11 @@ double BoxReader::readDouble() {
 
 QString BoxReader::readUtf8(qsizetype byteCount) {
     require(byteCount);
+    if (byteCount == m_keyBytes && m_keyAt >= 0 &&
+        std::memcmp(m_data + m_pos, m_data + m_keyAt, static_cast<size_t>(byteCount)) == 0) {
+        m_pos += byteCount;
+        return m_key;
+    }
     // Grows to the longest text seen on this thread and stays there.
     thread_local std::vector<char16_t> scratch;
     if (static_cast<qsizetype>(scratch.size()) < byteCount) {
@@ -160,8 +158,14 @@ BoxKey BoxReader::readKey() {
     switch (readByte()) {
         case kIntKey:
             return BoxKey(readUint32());
-        case kTextKey:
-            return BoxKey(readUtf8(readByte()));
+        case kTextKey: {
+            const quint8 bytes = readByte();
+            const qsizetype at = m_pos;
+            m_key = readUtf8(bytes);
+            m_keyAt = at;
+            m_keyBytes = bytes;
+            return BoxKey(m_key);
+        }
         default:
             throw BoxError(QStringLiteral("Unsupported key type. Frame might be corrupted."));
     }
