@@ -95,6 +95,7 @@ qint64 Box::buildIndex(std::vector<BoxParsedFrame> &parsed, BoxFileMap &frames) 
         }
         return a.frame < b.frame;
     });
+    frames.reserve(static_cast<qsizetype>(parsed.size()));
     qint64 deadFrames = 0;
     for (size_t i = 0; i < order.size();) {
         size_t end = i;
@@ -110,7 +111,7 @@ qint64 Box::buildIndex(std::vector<BoxParsedFrame> &parsed, BoxFileMap &frames) 
         }
         BoxParsedFrame &last = parsed[order[end - 1].frame];
         if (live) {
-            frames.emplace_hint(frames.end(), last.key, BoxFrameSlot{last.offset, last.length});
+            frames.emplace(last.key, BoxFrameSlot{last.offset, last.length});
             m_index.emplace_hint(m_index.end(), std::move(last.key), std::move(*last.value));
         }
         i = end;

@@ -8,7 +8,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <any>
 #include <bit>
 #include <map>
 #include <memory>
@@ -18,14 +17,16 @@ class BoxWriter;
 
 // Encodes and decodes the values of one registered record type. Its values travel as
 // type byte 32 + typeId followed by the adapter's own layout. Both run off the box's
-// thread, and read() on several threads at once while a large box opens.
+// thread, and read() on several threads at once while a large box opens. read() returns a
+// BoxRecordOf its value type with this adapter's typeId; write() is given only records
+// of this typeId.
 class BoxTypeAdapter {
 public:
     virtual ~BoxTypeAdapter() = default;
     virtual int typeId() const = 0;
     virtual QString typeName() const = 0;
-    virtual void write(BoxWriter &writer, const std::any &value) const = 0;
-    virtual std::any read(BoxReader &reader) const = 0;
+    virtual void write(BoxWriter &writer, const BoxRecord &record) const = 0;
+    virtual std::shared_ptr<const BoxRecord> read(BoxReader &reader) const = 0;
 };
 
 // Record types by number (0 to 223).
@@ -40,7 +41,9 @@ private:
 };
 
 // Reads values from a byte range; every read past the end throws BoxError
-// "Not enough bytes available.". Texts are decoded as strict UTF-8.
+// "Not enough bytes available.". Texts are decoded as strict UTF-8. A text with the same
+// bytes as the last text key read shares that key's storage, so a record that holds its
+// own key (a memo's id) keeps it once.
 class BoxReader {
 public:
     BoxReader(const char *data, qsizetype size, const BoxAdapterRegistry *registry);
@@ -48,7 +51,10 @@ public:
     qsizetype position() const { return m_pos; }
     qsizetype remaining() const { return m_size - m_pos; }
 
-    quint8 readByte();
+    quint8 readByte() {
+        require(1);
+        return static_cast<quint8>(m_data[m_pos++]);
+    }
     quint32 readUint32();
     double readDouble();
     QString readUtf8(qsizetype byteCount);
@@ -58,14 +64,33 @@ public:
     BoxKey readKey();
     // A full value: type byte and data.
     BoxValue readValue();
+    // The counterparts of BoxWriter::writeNull() and its kin, for adapters that read their
+    // fields without building a BoxValue for each: when the next value has the type the
+    // writer gives it, each reads it (into `out`) and returns true; otherwise it reads
+    // nothing and returns false, and readValue() reads the value.
+    bool readNull();
+    bool readText(QString &out);
+    bool readTexts(QStringList &out);
+    bool readTime(DateTime &out);
 
 private:
-    void require(qsizetype n) const;
+    // Inline, as a large box calls it millions of times while it opens.
+    void require(qsizetype n) const {
+        if (n < 0 || n > m_size - m_pos) [[unlikely]] {
+            throwShort();
+        }
+    }
+    [[noreturn]] static void throwShort();
+    bool nextTypeIs(quint8 type) const { return m_pos < m_size && quint8(m_data[m_pos]) == type; }
 
     const char *m_data;
     qsizetype m_size;
     qsizetype m_pos = 0;
     const BoxAdapterRegistry *m_registry;
+    // The last text key read and where its UTF-8 lies; m_keyAt is -1 before one.
+    QString m_key;
+    qsizetype m_keyAt = -1;
+    qsizetype m_keyBytes = 0;
 };
 
 // Appends encoded values to a growing buffer.

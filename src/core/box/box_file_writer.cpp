@@ -212,14 +212,11 @@ void BoxFileWriter::runAppends(const std::vector<Job *> &jobs, QList<Outcome> &o
     qint64 offset = m_length;
     for (const Frame &frame : frames) {
         if (frame.deletes) {
-            m_deadFrames += static_cast<qint64>(m_frames.erase(*frame.key));
+            m_deadFrames += m_frames.remove(*frame.key) ? 1 : 0;
         } else {
-            auto [it, inserted] =
-                m_frames.try_emplace(*frame.key, BoxFrameSlot{offset, frame.length});
-            if (!inserted) {
-                it->second = {offset, frame.length};
-                ++m_deadFrames;
-            }
+            const qsizetype live = m_frames.size();
+            m_frames[*frame.key] = {offset, frame.length};
+            m_deadFrames += m_frames.size() == live ? 1 : 0;
         }
         offset += frame.length;
     }
@@ -265,7 +262,7 @@ void BoxFileWriter::compactNow() {
         live.push_back(it);
     }
     std::sort(live.begin(), live.end(),
-              [](const auto &a, const auto &b) { return a->second.offset < b->second.offset; });
+              [](const auto &a, const auto &b) { return a->offset < b->offset; });
 
     const int out = BoxFiles::createPrivate(m_compactionPath, O_WRONLY | O_TRUNC);
     if (out < 0) {
@@ -286,8 +283,8 @@ void BoxFileWriter::compactNow() {
     newOffsets.reserve(live.size());
     for (const auto &it : live) {
         newOffsets.push_back(written + buffered);
-        qint64 from = it->second.offset;
-        qint64 left = it->second.length;
+        qint64 from = it->offset;
+        qint64 left = it->length;
         while (left > 0) {
             if (buffered == buffer.size()) {
                 flushBuffer();
@@ -322,7 +319,7 @@ void BoxFileWriter::compactNow() {
     m_fd = -1;
     m_fd = BoxFiles::openReadWrite(m_boxPath, false);
     for (size_t i = 0; i < live.size(); ++i) {
-        live[i]->second.offset = newOffsets[i];
+        live[i]->offset = newOffsets[i];
     }
     m_length = written;
     m_deadFrames = 0;

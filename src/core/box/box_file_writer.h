@@ -5,13 +5,13 @@
 #include "core/box/box_value.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -22,7 +22,9 @@ struct BoxFrameSlot {
     qint64 offset = 0;
     quint32 length = 0;
 };
-using BoxFileMap = std::map<BoxKey, BoxFrameSlot>;
+// Unordered: compaction sorts the slots by offset, and a hash keeps them without an
+// allocation per key.
+using BoxFileMap = QHash<BoxKey, BoxFrameSlot>;
 
 // One change of a write: a key with its new value, or without one to delete the key.
 struct BoxChange {

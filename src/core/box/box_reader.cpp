@@ -102,15 +102,8 @@ DateTime millisToDateTime(double ms, bool isUtc) {
 BoxReader::BoxReader(const char *data, qsizetype size, const BoxAdapterRegistry *registry)
     : m_data(data), m_size(size), m_registry(registry) {}
 
-void BoxReader::require(qsizetype n) const {
-    if (n < 0 || n > m_size - m_pos) {
-        throw BoxError(QStringLiteral("Not enough bytes available."));
-    }
-}
-
-quint8 BoxReader::readByte() {
-    require(1);
-    return static_cast<quint8>(m_data[m_pos++]);
+void BoxReader::throwShort() {
+    throw BoxError(QStringLiteral("Not enough bytes available."));
 }
 
 quint32 BoxReader::readUint32() {
@@ -131,6 +124,11 @@ double BoxReader::readDouble() {
 
 QString BoxReader::readUtf8(qsizetype byteCount) {
     require(byteCount);
+    if (byteCount == m_keyBytes && m_keyAt >= 0 &&
+        std::memcmp(m_data + m_pos, m_data + m_keyAt, static_cast<size_t>(byteCount)) == 0) {
+        m_pos += byteCount;
+        return m_key;
+    }
     // Grows to the longest text seen on this thread and stays there.
     thread_local std::vector<char16_t> scratch;
     if (static_cast<qsizetype>(scratch.size()) < byteCount) {
@@ -160,11 +158,59 @@ BoxKey BoxReader::readKey() {
     switch (readByte()) {
         case kIntKey:
             return BoxKey(readUint32());
-        case kTextKey:
-            return BoxKey(readUtf8(readByte()));
+        case kTextKey: {
+            const quint8 bytes = readByte();
+            const qsizetype at = m_pos;
+            m_key = readUtf8(bytes);
+            m_keyAt = at;
+            m_keyBytes = bytes;
+            return BoxKey(m_key);
+        }
         default:
             throw BoxError(QStringLiteral("Unsupported key type. Frame might be corrupted."));
     }
+}
+
+bool BoxReader::readNull() {
+    if (!nextTypeIs(kNull)) {
+        return false;
+    }
+    ++m_pos;
+    return true;
+}
+
+bool BoxReader::readText(QString &out) {
+    if (!nextTypeIs(kString)) {
+        return false;
+    }
+    ++m_pos;
+    out = readString();
+    return true;
+}
+
+bool BoxReader::readTexts(QStringList &out) {
+    if (!nextTypeIs(kStringList)) {
+        return false;
+    }
+    ++m_pos;
+    const quint32 n = readUint32();
+    require(qsizetype(n) * 4);
+    out.clear();
+    out.reserve(n);
+    for (quint32 i = 0; i < n; ++i) {
+        out.append(readString());
+    }
+    return true;
+}
+
+bool BoxReader::readTime(DateTime &out) {
+    if (!nextTypeIs(kDateTime)) {
+        return false;
+    }
+    ++m_pos;
+    const double ms = readDouble();
+    out = millisToDateTime(ms, readByte() != 0);
+    return true;
 }
 
 BoxValue BoxReader::readValue() {
@@ -261,5 +307,5 @@ BoxValue BoxReader::readValue() {
                                       "Did you forget to register an adapter?")
                            .arg(type));
     }
-    return BoxValue(BoxRecord{adapter->typeId(), adapter->read(*this)});
+    return BoxValue(adapter->read(*this));
 }

@@ -39,7 +39,7 @@ QString BoxValue::recordTypeName() const {
     if (kind() != Kind::record) {
         return {};
     }
-    return demangled(std::get<std::shared_ptr<const BoxRecord>>(m_data)->value.type().name());
+    return demangled(std::get<std::shared_ptr<const BoxRecord>>(m_data)->type().name());
 }
 
 qint64 BoxValue::toInt() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/box/box_record.h"
 #include "core/common/date_time.h"
 
 #include <QByteArray>
@@ -7,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <any>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -21,12 +21,6 @@ using BoxMap = QList<std::pair<BoxValue, BoxValue>>;
 struct BoxBigInt {
     QString decimal;
     bool operator==(const BoxBigInt &) const = default;
-};
-
-// A value of a registered record type (type byte 32 + typeId).
-struct BoxRecord {
-    int typeId = 0;
-    std::any value;
 };
 
 // One value of a box: what a frame's value bytes decode to.
@@ -67,11 +61,11 @@ public:
     BoxValue(const BoxMap &v) : m_data(std::make_shared<const BoxMap>(v)) {}
     BoxValue(const DateTime &v) : m_data(v) {}
     BoxValue(const BoxBigInt &v) : m_data(v) {}
-    BoxValue(BoxRecord v) : m_data(std::make_shared<const BoxRecord>(std::move(v))) {}
+    BoxValue(std::shared_ptr<const BoxRecord> v) : m_data(std::move(v)) {}
 
     template <typename T>
     static BoxValue record(int typeId, T value) {
-        return BoxValue(BoxRecord{typeId, std::any(std::move(value))});
+        return BoxValue(std::make_shared<const BoxRecordOf<T>>(typeId, std::move(value)));
     }
 
     Kind kind() const { return static_cast<Kind>(m_data.index()); }
@@ -104,7 +98,7 @@ public:
         if (kind() != Kind::record) {
             return nullptr;
         }
-        return std::any_cast<T>(&std::get<std::shared_ptr<const BoxRecord>>(m_data)->value);
+        return std::get<std::shared_ptr<const BoxRecord>>(m_data)->as<T>();
     }
 
 private:

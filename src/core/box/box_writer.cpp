@@ -82,7 +82,7 @@ qsizetype utf8Length(QStringView v) {
 void checkValue(const BoxAdapterRegistry *registry, const BoxValue &value) {
     switch (value.kind()) {
         case BoxValue::Kind::record:
-            if (!registry || !registry->find(value.toRecord().typeId)) {
+            if (!registry || !registry->find(value.toRecord().typeId())) {
                 throw unknownType(value);
             }
             return;
@@ -311,12 +311,13 @@ void BoxWriter::writeValue(const BoxValue &value) {
         }
         case BoxValue::Kind::record: {
             const BoxRecord &record = value.toRecord();
-            const BoxTypeAdapter *adapter = m_registry ? m_registry->find(record.typeId) : nullptr;
+            const BoxTypeAdapter *adapter =
+                m_registry ? m_registry->find(record.typeId()) : nullptr;
             if (!adapter) {
                 throw unknownType(value);
             }
-            writeByte(static_cast<quint8>(kRecordBase + record.typeId));
-            adapter->write(*this, record.value);
+            writeByte(static_cast<quint8>(kRecordBase + record.typeId()));
+            adapter->write(*this, record);
             return;
         }
     }

@@ -4,27 +4,48 @@
 #include "core/journal/memo.h"
 
 #include <array>
+#include <bitset>
 #include <optional>
+#include <variant>
 
 namespace {
 
-std::optional<QString> textOrAbsent(const BoxValue &v) {
-    if (v.isNull()) {
-        return std::nullopt;
-    }
-    return v.toString();
-}
+// Every field in index order; its member type says how it is stored.
+using Field = std::variant<QString Memo::*, DateTime Memo::*, std::optional<DateTime> Memo::*,
+                           QStringList Memo::*, std::optional<QString> Memo::*>;
+constexpr std::array<Field, Memo::kFieldCount> kFields = {
+    &Memo::id,
+    &Memo::date,
+    &Memo::timestamp,
+    &Memo::content,
+    &Memo::createdAt,
+    &Memo::updatedAt,
+    &Memo::imagePaths,
+    &Memo::calendarEventId,
+    &Memo::eventEndTime,
+    &Memo::videoPaths,
+    &Memo::audioPaths,
+    &Memo::encryptedSegments,
+    &Memo::eventLocation,
+    &Memo::securedMediaIndices,
+    &Memo::filePaths,
+    &Memo::quotedMemoId,
+    &Memo::quotedMemoDate,
+    &Memo::quotedMemoPreview,
+    &Memo::linkCardUrls,
+    &Memo::originId,
+    &Memo::mdFilePath,
+    &Memo::recurrenceGroupId,
+    &Memo::recurrenceRule,
+    &Memo::eventTimezone,
+};
 
-std::optional<DateTime> timeOrAbsent(const BoxValue &v) {
-    if (v.isNull()) {
-        return std::nullopt;
-    }
-    return v.toDateTime();
-}
-
-QStringList listOrEmpty(const BoxValue &v) {
-    return v.isNull() ? QStringList() : v.toStringList();
-}
+template <typename... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <typename... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 void requireKind(const BoxValue &v, BoxValue::Kind kind, int index) {
     if (v.kind() != kind) {
@@ -33,96 +54,117 @@ void requireKind(const BoxValue &v, BoxValue::Kind kind, int index) {
     }
 }
 
-}  // namespace
-
-void MemoAdapter::write(BoxWriter &writer, const std::any &value) const {
-    // Fields go straight into the writer: building a BoxValue for each of the 24 costs
-    // more than encoding them, and sync imports write thousands of memos at a time.
-    const Memo &m = std::any_cast<const Memo &>(value);
-    int index = 0;
-    const auto field = [&writer, &index] { writer.writeByte(static_cast<quint8>(index++)); };
-    const auto text = [&](const QString &v) {
-        field();
-        writer.writeText(v);
-    };
-    const auto texts = [&](const QStringList &v) {
-        field();
-        writer.writeTexts(v);
-    };
-    const auto time = [&](const DateTime &v) {
-        field();
-        writer.writeTime(v);
-    };
-    const auto absent = [&] {
-        field();
-        writer.writeNull();
-    };
-    const auto optionalText = [&](const std::optional<QString> &v) { v ? text(*v) : absent(); };
-    const auto optionalTime = [&](const std::optional<DateTime> &v) { v ? time(*v) : absent(); };
-    writer.writeByte(Memo::kFieldCount);
-    text(m.id);
-    time(m.date);
-    time(m.timestamp);
-    text(m.content);
-    time(m.createdAt);
-    optionalTime(m.updatedAt);
-    texts(m.imagePaths);
-    optionalText(m.calendarEventId);
-    optionalTime(m.eventEndTime);
-    texts(m.videoPaths);
-    texts(m.audioPaths);
-    texts(m.encryptedSegments);
-    optionalText(m.eventLocation);
-    texts(m.securedMediaIndices);
-    texts(m.filePaths);
-    optionalText(m.quotedMemoId);
-    optionalTime(m.quotedMemoDate);
-    optionalText(m.quotedMemoPreview);
-    texts(m.linkCardUrls);
-    optionalText(m.originId);
-    optionalText(m.mdFilePath);
-    optionalText(m.recurrenceGroupId);
-    optionalText(m.recurrenceRule);
-    optionalText(m.eventTimezone);
-    Q_ASSERT(index == Memo::kFieldCount);
+void writeField(BoxWriter &writer, const Memo &m, const Field &field) {
+    std::visit(Overloaded{
+                   [&](QString Memo::*f) { writer.writeText(m.*f); },
+                   [&](DateTime Memo::*f) { writer.writeTime(m.*f); },
+                   [&](QStringList Memo::*f) { writer.writeTexts(m.*f); },
+                   [&](std::optional<QString> Memo::*f) {
+                       (m.*f) ? writer.writeText(*(m.*f)) : writer.writeNull();
+                   },
+                   [&](std::optional<DateTime> Memo::*f) {
+                       (m.*f) ? writer.writeTime(*(m.*f)) : writer.writeNull();
+                   },
+               },
+               field);
 }
 
-std::any MemoAdapter::read(BoxReader &reader) const {
-    std::array<BoxValue, Memo::kFieldCount> f;
+// Reads the next value into the field when it has the type write() gives it.
+bool readField(BoxReader &reader, Memo &m, const Field &field) {
+    return std::visit(Overloaded{
+                          [&](QString Memo::*f) { return reader.readText(m.*f); },
+                          [&](DateTime Memo::*f) { return reader.readTime(m.*f); },
+                          [&](QStringList Memo::*f) { return reader.readTexts(m.*f); },
+                          [&](std::optional<QString> Memo::*f) {
+                              QString v;
+                              if (reader.readNull()) {
+                                  (m.*f).reset();
+                              } else if (reader.readText(v)) {
+                                  m.*f = std::move(v);
+                              } else {
+                                  return false;
+                              }
+                              return true;
+                          },
+                          [&](std::optional<DateTime> Memo::*f) {
+                              DateTime v;
+                              if (reader.readNull()) {
+                                  (m.*f).reset();
+                              } else if (reader.readTime(v)) {
+                                  m.*f = v;
+                              } else {
+                                  return false;
+                              }
+                              return true;
+                          },
+                      },
+                      field);
+}
+
+// Sets the field from a value of any other layout; null stands for a missing field.
+void convertField(Memo &m, int index, const BoxValue &v) {
+    std::visit(
+        Overloaded{
+            [&](QString Memo::*f) {
+                requireKind(v, BoxValue::Kind::string, index);
+                m.*f = v.toString();
+            },
+            [&](DateTime Memo::*f) {
+                requireKind(v, BoxValue::Kind::dateTime, index);
+                m.*f = v.toDateTime();
+            },
+            [&](QStringList Memo::*f) { m.*f = v.isNull() ? QStringList() : v.toStringList(); },
+            [&](std::optional<QString> Memo::*f) {
+                m.*f = v.isNull() ? std::nullopt : std::optional(v.toString());
+            },
+            [&](std::optional<DateTime> Memo::*f) {
+                m.*f = v.isNull() ? std::nullopt : std::optional(v.toDateTime());
+            },
+        },
+        kFields[static_cast<size_t>(index)]);
+}
+
+}  // namespace
+
+void MemoAdapter::write(BoxWriter &writer, const BoxRecord &record) const {
+    const Memo *memo = record.as<Memo>();
+    if (!memo) {
+        throw BoxError(QStringLiteral("Memo records cannot hold a value of another type."));
+    }
+    // Fields go straight into the writer: building a BoxValue for each of the 24 costs
+    // more than encoding them, and sync imports write thousands of memos at a time.
+    writer.writeByte(Memo::kFieldCount);
+    for (size_t i = 0; i < kFields.size(); ++i) {
+        writer.writeByte(static_cast<quint8>(i));
+        writeField(writer, *memo, kFields[i]);
+    }
+}
+
+std::shared_ptr<const BoxRecord> MemoAdapter::read(BoxReader &reader) const {
+    // Values of the type write() gives their field are decoded straight into the memo, a
+    // large box's worth of them without a BoxValue each; any other value is kept and
+    // converted once every field is read, as the last value of an index wins.
+    auto record = std::make_shared<BoxRecordOf<Memo>>(kTypeId);
+    Memo &m = record->value;
+    std::bitset<Memo::kFieldCount> direct;
+    std::array<BoxValue, Memo::kFieldCount> other;
     const int count = reader.readByte();
     for (int i = 0; i < count; ++i) {
-        const int index = reader.readByte();
-        BoxValue v = reader.readValue();
-        if (index < Memo::kFieldCount) {
-            f[static_cast<size_t>(index)] = std::move(v);
+        const size_t index = reader.readByte();
+        if (index >= kFields.size()) {
+            reader.readValue();
+        } else if (readField(reader, m, kFields[index])) {
+            direct.set(index);
+            other[index] = BoxValue();
+        } else {
+            direct.reset(index);
+            other[index] = reader.readValue();
         }
     }
-    requireKind(f[0], BoxValue::Kind::string, 0);
-    requireKind(f[1], BoxValue::Kind::dateTime, 1);
-    requireKind(f[2], BoxValue::Kind::dateTime, 2);
-    requireKind(f[3], BoxValue::Kind::string, 3);
-    requireKind(f[4], BoxValue::Kind::dateTime, 4);
-
-    Memo m(f[0].toString(), f[1].toDateTime(), f[2].toDateTime(), f[3].toString(),
-           f[4].toDateTime());
-    m.updatedAt = timeOrAbsent(f[5]);
-    m.imagePaths = listOrEmpty(f[6]);
-    m.calendarEventId = textOrAbsent(f[7]);
-    m.eventEndTime = timeOrAbsent(f[8]);
-    m.videoPaths = listOrEmpty(f[9]);
-    m.audioPaths = listOrEmpty(f[10]);
-    m.encryptedSegments = listOrEmpty(f[11]);
-    m.eventLocation = textOrAbsent(f[12]);
-    m.securedMediaIndices = listOrEmpty(f[13]);
-    m.filePaths = listOrEmpty(f[14]);
-    m.quotedMemoId = textOrAbsent(f[15]);
-    m.quotedMemoDate = timeOrAbsent(f[16]);
-    m.quotedMemoPreview = textOrAbsent(f[17]);
-    m.linkCardUrls = listOrEmpty(f[18]);
-    m.originId = textOrAbsent(f[19]);
-    m.mdFilePath = textOrAbsent(f[20]);
-    m.recurrenceGroupId = textOrAbsent(f[21]);
-    m.recurrenceRule = textOrAbsent(f[22]);
-    m.eventTimezone = textOrAbsent(f[23]);
-    return m;
+    for (size_t i = 0; i < kFields.size(); ++i) {
+        if (!direct.test(i)) {
+            convertField(m, static_cast<int>(i), other[i]);
+        }
+    }
+    return record;
 }

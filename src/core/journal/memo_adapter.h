@@ -11,11 +11,12 @@ public:
 
     int typeId() const override { return kTypeId; }
     QString typeName() const override { return QStringLiteral("Memo"); }
-    void write(BoxWriter &writer, const std::any &value) const override;
+    // Throws BoxError when the record holds no Memo.
+    void write(BoxWriter &writer, const BoxRecord &record) const override;
     // Tolerant of older and newer layouts: unknown indices are skipped, a repeated index
     // keeps its last value, missing optional fields take their defaults. A missing or
     // wrongly typed required field throws BoxError.
-    std::any read(BoxReader &reader) const override;
+    std::shared_ptr<const BoxRecord> read(BoxReader &reader) const override;
 
     bool operator==(const MemoAdapter &) const { return true; }
 };

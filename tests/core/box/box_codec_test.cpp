@@ -166,6 +166,20 @@ TEST(BoxCodec, writeKey_longerThan255Bytes_throwsAndKeepsShortOnes) {
     EXPECT_THROW(writer.writeKey(QString(86, u'한')), BoxError);  // 258 bytes
 }
 
+TEST(BoxCodec, readUtf8_textEqualToTheKey_sharesItsStorage) {
+    BoxWriter writer(nullptr);
+    writer.writeKey(QStringLiteral("memo-1"));
+    writer.writeValue(BoxList{QStringLiteral("memo-2"), QStringLiteral("memo-1"), nullptr});
+    const QByteArray bytes = writer.takeBytes();
+    BoxReader reader(bytes.constData(), bytes.size(), nullptr);
+    const BoxKey key = reader.readKey();
+    const BoxList texts = reader.readValue().toList();
+    EXPECT_EQ(texts[0].toString(), QStringLiteral("memo-2"));
+    EXPECT_NE(texts[0].toString().constData(), key.toString().constData());
+    EXPECT_EQ(texts[1].toString(), QStringLiteral("memo-1"));
+    EXPECT_EQ(texts[1].toString().constData(), key.toString().constData());
+}
+
 TEST(BoxCodec, keys_orderIntegersFirstThenTextsByUtf16Units) {
     // U+FF5E sorts after U+1F600 in UTF-16 code units (0xD83D) but before it in code points.
     EXPECT_LT(BoxKey(4000000000u), BoxKey(QStringLiteral("")));

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ Memo sampleMemo() {
 
 QByteArray encode(const Memo &memo, const BoxAdapterRegistry &registry) {
     BoxWriter writer(&registry);
-    MemoAdapter().write(writer, memo);
+    MemoAdapter().write(writer, BoxRecordOf<Memo>(MemoAdapter::kTypeId, memo));
     return writer.takeBytes();
 }
 
@@ -45,7 +46,7 @@ QByteArray encodeFields(const QList<std::pair<int, BoxValue>> &fields,
 
 Memo decode(const QByteArray &bytes, const BoxAdapterRegistry &registry) {
     BoxReader reader(bytes.constData(), bytes.size(), &registry);
-    return std::any_cast<Memo>(MemoAdapter().read(reader));
+    return *MemoAdapter().read(reader)->as<Memo>();
 }
 
 QList<std::pair<int, BoxValue>> requiredFields() {
@@ -132,6 +133,30 @@ TEST(MemoAdapter, read_toleratesOlderAndNewerLayouts) {
     EXPECT_TRUE(m.filePaths.isEmpty());
 }
 
+TEST(MemoAdapter, read_lastValueWinsWhetherOrNotInTheWrittenForm) {
+    BoxAdapterRegistry registry;
+    const DateTime first = DateTime::fromMSecsSinceEpoch(1700000000000, true);
+    const DateTime older = DateTime::fromMSecsSinceEpoch(1710000000000, false);
+    auto fields = requiredFields();
+    fields.append({5, first});
+    fields.append({8, first});
+    QByteArray bytes = encodeFields(fields, registry);
+    // Field 5 again, then field 8, in the older local date-time form (type 16).
+    QByteArray millis(8, '\0');
+    qToLittleEndian(1710000000000.0, millis.data());
+    bytes += QByteArray("\x05\x10", 2) + millis + QByteArray("\x08\x12", 2) + millis + '\x01';
+    bytes[0] = static_cast<char>(bytes[0] + 2);
+    const Memo m = decode(bytes, registry);
+    EXPECT_EQ(m.updatedAt, older);
+    EXPECT_EQ(m.eventEndTime, DateTime::fromMSecsSinceEpoch(1710000000000, true));
+}
+
+TEST(MemoAdapter, write_recordOfAnotherType_throws) {
+    BoxAdapterRegistry registry;
+    BoxWriter writer(&registry);
+    EXPECT_THROW(MemoAdapter().write(writer, BoxRecordOf<QString>(MemoAdapter::kTypeId)), BoxError);
+}
+
 TEST(MemoAdapter, read_failsWithoutRequiredFieldOrBytes) {
     BoxAdapterRegistry registry;
     auto withoutContent = requiredFields();
@@ -141,6 +166,10 @@ TEST(MemoAdapter, read_failsWithoutRequiredFieldOrBytes) {
     auto wrongType = requiredFields();
     wrongType[1].second = QStringLiteral("2024-03-05");
     EXPECT_THROW(decode(encodeFields(wrongType, registry), registry), BoxError);
+
+    auto wrongOptional = requiredFields();
+    wrongOptional.append({7, qint64(7)});
+    EXPECT_THROW(decode(encodeFields(wrongOptional, registry), registry), BoxError);
 
     QByteArray truncated = encode(sampleMemo(), registry);
     truncated.chop(10);
