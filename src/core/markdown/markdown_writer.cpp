@@ -104,7 +104,19 @@ QString codeBlock(const MarkdownBlock &block) {
     }
     const QString fence(std::max(3, MarkdownSyntax::longestRun(block.code, fenceChar) + 1),
                         fenceChar);
-    return fence + block.language + u'\n' + block.code + u'\n' + fence;
+    // The info string's entities and backslash escapes are decoded when read.
+    QString language;
+    for (QChar c : block.language) {
+        if (c == u'&') {
+            language += QStringLiteral("&amp;");
+            continue;
+        }
+        if (c == u'\\') {
+            language += u'\\';
+        }
+        language += c;
+    }
+    return fence + language + u'\n' + block.code + u'\n' + fence;
 }
 
 QString tableMarkdown(const MarkdownBlock &block) {
