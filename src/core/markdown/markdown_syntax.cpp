@@ -89,6 +89,12 @@ QString MarkdownSyntax::linkTitle(const QString &title) {
             out += QStringLiteral("&amp;");
             continue;
         }
+        // A title written on one line keeps the white space opening its lines, which reading
+        // drops, and stays whole where the line it stands on cannot break (a heading).
+        if (c == u'\n' || c == u'\r') {
+            out += c == u'\n' ? QStringLiteral("&#10;") : QStringLiteral("&#13;");
+            continue;
+        }
         if (c == u'"' || c == u'\\') {
             out += u'\\';
         }
