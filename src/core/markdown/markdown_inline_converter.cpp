@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <optional>
+
 namespace {
 
 void append(InlineText &out, StyledRun run) {
@@ -90,17 +92,64 @@ void convertInto(const MarkdownElement &node, const StyledRun &style, InlineText
     }
 }
 
-// Whether writing the runs gives markdown that reads back as the same runs.
-bool writable(const InlineText &runs) {
+// The runs that writing these gives back when read, or none where that is not one paragraph.
+std::optional<InlineText> readBack(const InlineText &runs) {
     // Reading the written text converts runs too; that inner reading is not checked again.
     static thread_local bool checking = false;
     if (checking) {
-        return true;
+        return runs;
     }
     checking = true;
     const MarkdownDocument reread = patchedMarkdownToDocument(MarkdownWriter::inlineMarkdown(runs));
     checking = false;
-    return reread.size() == 1 && reread[0].kind == BlockKind::paragraph && reread[0].text == runs;
+    if (reread.size() != 1 || reread[0].kind != BlockKind::paragraph) {
+        return std::nullopt;
+    }
+    return reread[0].text;
+}
+
+// Whether writing the runs gives markdown that reads back as the same runs.
+bool writable(const InlineText &runs) {
+    return readBack(runs) == runs;
+}
+
+// The autolinker joins a text's nodes before it looks for an e-mail address, so no escape
+// keeps an address in plain text from becoming a link when written; where the source kept
+// it plain by splitting the text (a link without a target, emphasis given up), it is read
+// as the link it would become.
+InlineText withAddressLinks(const InlineText &runs) {
+    const bool address = std::any_of(runs.cbegin(), runs.cend(), [](const StyledRun &run) {
+        return !run.code && !run.raw && run.link.isEmpty() && run.text.contains(u'@');
+    });
+    if (!address) {
+        return runs;
+    }
+    const std::optional<InlineText> linked = readBack(runs);
+    if (!linked || linked == runs || plainText(*linked) != plainText(runs)) {
+        return runs;
+    }
+    // Taken only where it differs by links the autolinker made, character by character.
+    const auto styles = [](const InlineText &text) {
+        QList<const StyledRun *> out;
+        for (const StyledRun &run : text) {
+            out.insert(out.size(), run.text.size(), &run);
+        }
+        return out;
+    };
+    const QList<const StyledRun *> was = styles(runs);
+    const QList<const StyledRun *> now = styles(*linked);
+    for (qsizetype i = 0; i < was.size(); ++i) {
+        StyledRun unlinked = *now[i];
+        const bool autolink = unlinked.link == unlinked.text ||
+                              unlinked.link == QStringLiteral("mailto:") + unlinked.text;
+        if (was[i]->link.isEmpty() && autolink && unlinked.linkTitle.isEmpty()) {
+            unlinked.link.clear();
+        }
+        if (!unlinked.sameStyle(*was[i])) {
+            return runs;
+        }
+    }
+    return *linked;
 }
 
 // Emphasis may not be writable: the parser decides whether a marker opens or closes from
@@ -162,14 +211,14 @@ InlineText MarkdownInlineConverter::convert(const QList<MarkdownElement> &nodes)
     const bool rawFirst = !kept.isEmpty() && kept.first().raw && !kept.first().bold &&
                           !kept.first().italic && !kept.first().strike;
     if (!rawFirst || writable(kept)) {
-        return kept;
+        return withAddressLinks(kept);
     }
     InlineText text;
     for (StyledRun run : kept) {
         run.raw = false;
         append(text, std::move(run));
     }
-    return text;
+    return withAddressLinks(text);
 }
 
 bool MarkdownInlineConverter::isInline(const MarkdownElement &node) {

@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         "a  \nb\n---", "a|b\n\v-", "# \v#", "| *\va*b~ |\n| - |", "- a\n  1. 1. c",
         "1. [ ] a\n\n2. b", "- 2. c\n\n  x\n\n  y", "- a\n- *\n  x", "- [](u) a\n  1. b",
         "[r]: u\n</aiv>", "[ ![i]]() a", "- a\n  ***", "*<?x?>a~*b", "~~~a\\\\\\&amp;b\nx\n~~~",
-        "> ![a](u \"t\n  x\")", "[](u \"a\nb\")\n==="));
+        "> ![a](u \"t\n  x\")", "[](u \"a\nb\")\n===", "[a]()@b.com", "*b@*0.F**"));
 
 // Raw HTML stays inside the emphasis around it: written ahead of the markers, a line
 // starting with it would read as an HTML block.
