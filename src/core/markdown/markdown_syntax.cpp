@@ -37,10 +37,14 @@ QString MarkdownSyntax::escapeText(const QString &text, bool &lineStart, bool es
             escape = escape || (lineEmpty && kBlockOpeners.contains(c)) || c == u'.' || c == u')' ||
                      (lineEmpty && c == u':' && (i + 1 == text.size() || text[i + 1] == u'-'));
         }
-        if (lineStart && lineEmpty && (c == u' ' || c == u'\t')) {
-            // Reading drops white space opening a line; as a character reference it stays.
-            out += c == u' ' ? QStringLiteral("&#32;") : QStringLiteral("&#9;");
-            continue;
+        const bool lineEnds = i + 1 < text.size() && text[i + 1] == u'\n';
+        if ((lineStart && lineEmpty) || lineEnds) {
+            if (c == u' ' || c == u'\t') {
+                // Reading drops white space opening or ending a line (two spaces ending it
+                // make a break); as a character reference it stays.
+                out += c == u' ' ? QStringLiteral("&#32;") : QStringLiteral("&#9;");
+                continue;
+            }
         }
         if (escape) {
             out += u'\\';

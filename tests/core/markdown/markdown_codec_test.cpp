@@ -203,6 +203,10 @@ INSTANTIATE_TEST_SUITE_P(
         "[r]: u\n</aiv>", "[ ![i]]() a", "- a\n  ***", "*<?x?>a~*b", "~~~a\\\\\\&amp;b\nx\n~~~",
         "> ![a](u \"t\n  x\")", "[](u \"a\nb\")\n===", "[a]()@b.com", "*b@*0.F**"));
 
+// White space opening or ending a line of text, which reading drops or takes for a break.
+INSTANTIATE_TEST_SUITE_P(LineEdges, RoundTripTest,
+                         testing::Values("*<?  \n?>a~*b", "*<?\t\n?>a~*b", "a\n&#32; b &#32;\nc"));
+
 // Raw HTML stays inside the emphasis around it: written ahead of the markers, a line
 // starting with it would read as an HTML block.
 TEST(RoundTripTest, rawHtmlKeepsItsEmphasis) {
