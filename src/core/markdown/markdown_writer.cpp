@@ -252,15 +252,6 @@ bool numberedFamily(const MarkdownBlock &b) {
     return b.kind == BlockKind::numbered;
 }
 
-// Whether `next` continues the list that `prev` is in.
-bool sameList(const MarkdownBlock &prev, const MarkdownBlock &next) {
-    if (!prev.isListItem() || !next.isListItem() || numberedFamily(prev) != numberedFamily(next) ||
-        prev.loose != next.loose) {
-        return false;
-    }
-    return !numberedFamily(next) || next.number == prev.number + 1;
-}
-
 // Whether the block's markdown ends in a paragraph's text, which a following line would
 // continue.
 bool endsInText(const MarkdownBlock &block) {
@@ -269,6 +260,44 @@ bool endsInText(const MarkdownBlock &block) {
     }
     return block.kind == BlockKind::paragraph || block.kind == BlockKind::image ||
            (block.isListItem() && !block.text.isEmpty());
+}
+
+bool sameList(const MarkdownBlock &prev, const MarkdownBlock &next);
+
+// Whether `block`, written after `prev` in a sequence of blocks, is parted from it by a
+// blank line.
+bool blankLineBetween(const MarkdownBlock &prev, const MarkdownBlock &block, bool tight) {
+    const bool continues = sameList(prev, block);
+    // Right under text, even that of a list, the first line of a paragraph (an image, a
+    // table) would continue it: a blank line ends the text. Only an item alone in its list,
+    // without text, holds such blocks in a row and stays tight.
+    const bool lazy =
+        endsInText(prev) && (block.kind == BlockKind::paragraph || block.kind == BlockKind::image ||
+                             block.kind == BlockKind::table);
+    return !((continues && !block.loose) || (tight && !continues && !lazy));
+}
+
+// A tight item without text whose blocks are parted by a blank line reads tight alone in
+// its list, but beside other items the blank line makes the whole list loose.
+bool standsAlone(const MarkdownBlock &item) {
+    if (item.loose || !item.text.isEmpty()) {
+        return false;
+    }
+    for (qsizetype i = 1; i < item.children.size(); ++i) {
+        if (blankLineBetween(item.children[i - 1], item.children[i], true)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether `next` continues the list that `prev` is in.
+bool sameList(const MarkdownBlock &prev, const MarkdownBlock &next) {
+    if (!prev.isListItem() || !next.isListItem() || numberedFamily(prev) != numberedFamily(next) ||
+        prev.loose != next.loose || standsAlone(prev) || standsAlone(next)) {
+        return false;
+    }
+    return !numberedFamily(next) || next.number == prev.number + 1;
 }
 
 QString blocksMarkdown(const QList<MarkdownBlock> &blocks, bool tight) {
@@ -280,15 +309,8 @@ QString blocksMarkdown(const QList<MarkdownBlock> &blocks, bool tight) {
         if (i > 0) {
             const MarkdownBlock &prev = blocks[i - 1];
             const bool continues = sameList(prev, block);
-            // Right under text, even that of a list, the first line of a paragraph (an image,
-            // a table) would continue it: a blank line ends the text. Only an item alone in
-            // its list, without text, holds such blocks in a row and stays tight.
-            const bool lazy = endsInText(prev) &&
-                              (block.kind == BlockKind::paragraph ||
-                               block.kind == BlockKind::image || block.kind == BlockKind::table);
-            out += (continues && !block.loose) || (tight && !continues && !lazy)
-                       ? QStringLiteral("\n")
-                       : QStringLiteral("\n\n");
+            out += blankLineBetween(prev, block, tight) ? QStringLiteral("\n\n")
+                                                        : QStringLiteral("\n");
             // Two lists in a row stay two lists: the second uses the other marker.
             if (!continues && prev.isListItem() && block.isListItem() &&
                 numberedFamily(prev) == numberedFamily(block)) {

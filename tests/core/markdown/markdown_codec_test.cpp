@@ -207,6 +207,11 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(LineEdges, RoundTripTest,
                          testing::Values("*<?  \n?>a~*b", "*<?\t\n?>a~*b", "a\n&#32; b &#32;\nc"));
 
+// Whether a list reads tight can hang on its other items: an item without text whose blocks
+// are parted by a blank line reads tight only alone in its list.
+INSTANTIATE_TEST_SUITE_P(ListLooseness, RoundTripTest,
+                         testing::Values("-\n* > b\n\n  c", "1. a\n2) - b\n\n   c\n3. d"));
+
 // Raw HTML stays inside the emphasis around it: written ahead of the markers, a line
 // starting with it would read as an HTML block.
 TEST(RoundTripTest, rawHtmlKeepsItsEmphasis) {
