@@ -1,5 +1,6 @@
 #include "core/markdown/markdown_tree_reader.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmark-gfm-core-extensions.h>
@@ -248,8 +249,12 @@ MarkdownElement convert(cmark_node *node, const SourceLines &lines) {
             return code;
         }
         case CMARK_NODE_HTML_INLINE: {
+            // A lazy continuation line keeps the white space opening it, which the same line
+            // written under its container's indent loses: it is not part of the raw HTML.
+            static const QRegularExpression kIndent(QStringLiteral("\n[ \t]+"));
+            QString text = QString(literal).replace(kIndent, QStringLiteral("\n"));
             MarkdownElement html = element(QStringLiteral("rawhtml"));
-            html.text = insideHeading(node) ? QString(literal).replace(u'\n', u' ') : literal;
+            html.text = insideHeading(node) ? text.replace(u'\n', u' ') : text;
             return html;
         }
         case CMARK_NODE_EMPH: {

@@ -203,9 +203,11 @@ INSTANTIATE_TEST_SUITE_P(
         "[r]: u\n</aiv>", "[ ![i]]() a", "- a\n  ***", "*<?x?>a~*b", "~~~a\\\\\\&amp;b\nx\n~~~",
         "> ![a](u \"t\n  x\")", "[](u \"a\nb\")\n===", "[a]()@b.com", "*b@*0.F**"));
 
-// White space opening or ending a line of text, which reading drops or takes for a break.
+// White space opening or ending a line of text or raw HTML, which reading drops or takes for
+// a break.
 INSTANTIATE_TEST_SUITE_P(LineEdges, RoundTripTest,
-                         testing::Values("*<?  \n?>a~*b", "*<?\t\n?>a~*b", "a\n&#32; b &#32;\nc"));
+                         testing::Values("*<?  \n?>a~*b", "*<?\t\n?>a~*b", "a\n&#32; b &#32;\nc",
+                                         "- <d\n k>", "- a <?\n ?>"));
 
 // Whether a list reads tight can hang on its other items: an item without text whose blocks
 // are parted by a blank line reads tight only alone in its list.
