@@ -267,14 +267,19 @@ bool sameList(const MarkdownBlock &prev, const MarkdownBlock &next);
 // Whether `block`, written after `prev` in a sequence of blocks, is parted from it by a
 // blank line.
 bool blankLineBetween(const MarkdownBlock &prev, const MarkdownBlock &block, bool tight) {
-    const bool continues = sameList(prev, block);
     // Right under text, even that of a list, the first line of a paragraph (an image, a
     // table) would continue it: a blank line ends the text. Only an item alone in its list,
     // without text, holds such blocks in a row and stays tight.
     const bool lazy =
         endsInText(prev) && (block.kind == BlockKind::paragraph || block.kind == BlockKind::image ||
                              block.kind == BlockKind::table);
-    return !((continues && !block.loose) || (tight && !continues && !lazy));
+    const bool apart = !tight || lazy;
+    // Items of one list are apart as their list is loose; asked only where that differs, as
+    // whether the list goes on looks into the items.
+    if (block.loose == apart) {
+        return apart;
+    }
+    return sameList(prev, block) ? block.loose : apart;
 }
 
 // A tight item without text whose blocks are parted by a blank line reads tight alone in
