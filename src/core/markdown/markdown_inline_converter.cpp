@@ -196,6 +196,29 @@ InlineText MarkdownInlineConverter::convert(const QList<MarkdownElement> &nodes)
         edge.text = run.text.mid(trail);
         append(out, edge);
     }
+    // The white space opening a line after a hard break is not text: a lazy continuation
+    // line keeps its indent there, and no written form can. After a soft break reading has
+    // dropped the indent already, so what is left there is text.
+    bool afterBreak = false;
+    InlineText unindented;
+    for (StyledRun run : out) {
+        if (run.code || run.raw) {
+            afterBreak = false;
+            append(unindented, std::move(run));
+            continue;
+        }
+        QString text;
+        for (QChar c : run.text) {
+            if (afterBreak && (c == u' ' || c == u'\t')) {
+                continue;
+            }
+            afterBreak = c == QChar::LineSeparator;
+            text += c;
+        }
+        run.text = text;
+        append(unindented, std::move(run));
+    }
+    out = unindented;
     InlineText kept = out;
     if (!emphasisWritable(out)) {
         // Emphasis that no markdown can give back is kept as plain text: the words stay,
