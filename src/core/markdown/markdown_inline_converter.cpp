@@ -152,56 +152,14 @@ InlineText withAddressLinks(const InlineText &runs) {
     return *linked;
 }
 
-// Emphasis may not be writable: the parser decides whether a marker opens or closes from
-// the characters beside it, and an escape the writer needs (a "\~") can change that
-// decision.
-bool emphasisWritable(const InlineText &runs) {
-    const bool emphasised = std::any_of(runs.cbegin(), runs.cend(), [](const StyledRun &run) {
-        return run.bold || run.italic || run.strike;
-    });
-    return !emphasised || writable(runs);
-}
-
-}  // namespace
-
-InlineText MarkdownInlineConverter::convert(const QList<MarkdownElement> &nodes) {
-    InlineText runs;
-    for (const MarkdownElement &node : nodes) {
-        convertInto(node, StyledRun(), runs);
-    }
-    // Emphasis cannot begin or end with white space in markdown, so white space at the
-    // edges of an emphasised run is held unemphasised: the one form writing can give back.
-    InlineText out;
-    for (const StyledRun &run : runs) {
-        if (run.code || run.raw || !(run.bold || run.italic || run.strike)) {
-            append(out, run);
-            continue;
-        }
-        qsizetype lead = 0;
-        qsizetype trail = run.text.size();
-        while (lead < trail && run.text[lead].isSpace()) {
-            ++lead;
-        }
-        while (trail > lead && run.text[trail - 1].isSpace()) {
-            --trail;
-        }
-        StyledRun plain = run;
-        plain.bold = plain.italic = plain.strike = false;
-        StyledRun edge = plain;
-        edge.text = run.text.left(lead);
-        append(out, edge);
-        StyledRun core = run;
-        core.text = run.text.mid(lead, trail - lead);
-        append(out, core);
-        edge.text = run.text.mid(trail);
-        append(out, edge);
-    }
+// The runs as a paragraph's text that writing can give back.
+InlineText paragraphText(const InlineText &runs) {
     // The white space opening a line after a hard break is not text: a lazy continuation
     // line keeps its indent there, and no written form can. After a soft break reading has
     // dropped the indent already, so what is left there is text.
     bool afterBreak = false;
     InlineText unindented;
-    for (StyledRun run : out) {
+    for (StyledRun run : runs) {
         if (run.code || run.raw) {
             afterBreak = false;
             append(unindented, std::move(run));
@@ -249,7 +207,54 @@ InlineText MarkdownInlineConverter::convert(const QList<MarkdownElement> &nodes)
         }
         unindented.removeLast();
     }
-    out = unindented;
+    return unindented;
+}
+
+// Emphasis may not be writable: the parser decides whether a marker opens or closes from
+// the characters beside it, and an escape the writer needs (a "\~") can change that
+// decision.
+bool emphasisWritable(const InlineText &runs) {
+    const bool emphasised = std::any_of(runs.cbegin(), runs.cend(), [](const StyledRun &run) {
+        return run.bold || run.italic || run.strike;
+    });
+    return !emphasised || writable(runs);
+}
+
+}  // namespace
+
+InlineText MarkdownInlineConverter::convert(const QList<MarkdownElement> &nodes) {
+    InlineText runs;
+    for (const MarkdownElement &node : nodes) {
+        convertInto(node, StyledRun(), runs);
+    }
+    // Emphasis cannot begin or end with white space in markdown, so white space at the
+    // edges of an emphasised run is held unemphasised: the one form writing can give back.
+    InlineText out;
+    for (const StyledRun &run : runs) {
+        if (run.code || run.raw || !(run.bold || run.italic || run.strike)) {
+            append(out, run);
+            continue;
+        }
+        qsizetype lead = 0;
+        qsizetype trail = run.text.size();
+        while (lead < trail && run.text[lead].isSpace()) {
+            ++lead;
+        }
+        while (trail > lead && run.text[trail - 1].isSpace()) {
+            --trail;
+        }
+        StyledRun plain = run;
+        plain.bold = plain.italic = plain.strike = false;
+        StyledRun edge = plain;
+        edge.text = run.text.left(lead);
+        append(out, edge);
+        StyledRun core = run;
+        core.text = run.text.mid(lead, trail - lead);
+        append(out, core);
+        edge.text = run.text.mid(trail);
+        append(out, edge);
+    }
+    out = paragraphText(out);
     InlineText kept = out;
     if (!emphasisWritable(out)) {
         // Emphasis that no markdown can give back is kept as plain text: the words stay,
