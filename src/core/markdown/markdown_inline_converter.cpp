@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <optional>
+
 namespace {
 
 void append(InlineText &out, StyledRun run) {
@@ -90,17 +92,122 @@ void convertInto(const MarkdownElement &node, const StyledRun &style, InlineText
     }
 }
 
-// Whether writing the runs gives markdown that reads back as the same runs.
-bool writable(const InlineText &runs) {
+// The runs that writing these gives back when read, or none where that is not one paragraph.
+std::optional<InlineText> readBack(const InlineText &runs) {
     // Reading the written text converts runs too; that inner reading is not checked again.
     static thread_local bool checking = false;
     if (checking) {
-        return true;
+        return runs;
     }
     checking = true;
     const MarkdownDocument reread = patchedMarkdownToDocument(MarkdownWriter::inlineMarkdown(runs));
     checking = false;
-    return reread.size() == 1 && reread[0].kind == BlockKind::paragraph && reread[0].text == runs;
+    if (reread.size() != 1 || reread[0].kind != BlockKind::paragraph) {
+        return std::nullopt;
+    }
+    return reread[0].text;
+}
+
+// Whether writing the runs gives markdown that reads back as the same runs.
+bool writable(const InlineText &runs) {
+    return readBack(runs) == runs;
+}
+
+// The autolinker joins a text's nodes before it looks for an e-mail address, so no escape
+// keeps an address in plain text from becoming a link when written; where the source kept
+// it plain by splitting the text (a link without a target, emphasis given up), it is read
+// as the link it would become.
+InlineText withAddressLinks(const InlineText &runs) {
+    const bool address = std::any_of(runs.cbegin(), runs.cend(), [](const StyledRun &run) {
+        return !run.code && !run.raw && run.link.isEmpty() && run.text.contains(u'@');
+    });
+    if (!address) {
+        return runs;
+    }
+    const std::optional<InlineText> linked = readBack(runs);
+    if (!linked || linked == runs || plainText(*linked) != plainText(runs)) {
+        return runs;
+    }
+    // Taken only where it differs by links the autolinker made, character by character.
+    const auto styles = [](const InlineText &text) {
+        QList<const StyledRun *> out;
+        for (const StyledRun &run : text) {
+            out.insert(out.size(), run.text.size(), &run);
+        }
+        return out;
+    };
+    const QList<const StyledRun *> was = styles(runs);
+    const QList<const StyledRun *> now = styles(*linked);
+    for (qsizetype i = 0; i < was.size(); ++i) {
+        StyledRun unlinked = *now[i];
+        const bool autolink = unlinked.link == unlinked.text ||
+                              unlinked.link == QStringLiteral("mailto:") + unlinked.text;
+        if (was[i]->link.isEmpty() && autolink && unlinked.linkTitle.isEmpty()) {
+            unlinked.link.clear();
+        }
+        if (!unlinked.sameStyle(*was[i])) {
+            return runs;
+        }
+    }
+    return *linked;
+}
+
+// The runs as a paragraph's text that writing can give back.
+InlineText paragraphText(const InlineText &runs) {
+    // The white space opening a line after a hard break is not text: a lazy continuation
+    // line keeps its indent there, and no written form can. After a soft break reading has
+    // dropped the indent already, so what is left there is text.
+    bool afterBreak = false;
+    InlineText unindented;
+    for (StyledRun run : runs) {
+        if (run.code || run.raw) {
+            afterBreak = false;
+            append(unindented, std::move(run));
+            continue;
+        }
+        QString text;
+        for (QChar c : run.text) {
+            if (afterBreak && (c == u' ' || c == u'\t')) {
+                continue;
+            }
+            afterBreak = c == QChar::LineSeparator;
+            text += c;
+        }
+        run.text = text;
+        append(unindented, std::move(run));
+    }
+    // Nor can the text open with a line break or end in white space, which reading drops
+    // around a paragraph; they are left there by a link without a target, whose text stays
+    // but not its brackets.
+    const auto plain = [](const StyledRun &run) {
+        return !run.code && !run.raw && run.link.isEmpty();
+    };
+    while (!unindented.isEmpty() && plain(unindented.first())) {
+        QString &text = unindented.first().text;
+        qsizetype start = 0;
+        while (start < text.size() &&
+               (text[start] == u'\n' || text[start] == QChar::LineSeparator)) {
+            ++start;
+        }
+        text.remove(0, start);
+        if (!text.isEmpty()) {
+            break;
+        }
+        unindented.removeFirst();
+    }
+    while (!unindented.isEmpty() && plain(unindented.last())) {
+        QString &text = unindented.last().text;
+        qsizetype end = text.size();
+        while (end > 0 && text[end - 1].isSpace()) {
+            --end;
+        }
+        text.truncate(end);
+        if (!text.isEmpty()) {
+            break;
+        }
+        unindented.removeLast();
+    }
+    return unindented;
 }
 
 // Emphasis may not be writable: the parser decides whether a marker opens or closes from
@@ -147,6 +254,7 @@ InlineText MarkdownInlineConverter::convert(const QList<MarkdownElement> &nodes)
         edge.text = run.text.mid(trail);
         append(out, edge);
     }
+    out = paragraphText(out);
     InlineText kept = out;
     if (!emphasisWritable(out)) {
         // Emphasis that no markdown can give back is kept as plain text: the words stay,
@@ -162,14 +270,14 @@ InlineText MarkdownInlineConverter::convert(const QList<MarkdownElement> &nodes)
     const bool rawFirst = !kept.isEmpty() && kept.first().raw && !kept.first().bold &&
                           !kept.first().italic && !kept.first().strike;
     if (!rawFirst || writable(kept)) {
-        return kept;
+        return withAddressLinks(kept);
     }
     InlineText text;
     for (StyledRun run : kept) {
         run.raw = false;
         append(text, std::move(run));
     }
-    return text;
+    return withAddressLinks(text);
 }
 
 bool MarkdownInlineConverter::isInline(const MarkdownElement &node) {

@@ -37,10 +37,14 @@ QString MarkdownSyntax::escapeText(const QString &text, bool &lineStart, bool es
             escape = escape || (lineEmpty && kBlockOpeners.contains(c)) || c == u'.' || c == u')' ||
                      (lineEmpty && c == u':' && (i + 1 == text.size() || text[i + 1] == u'-'));
         }
-        if (lineStart && lineEmpty && (c == u' ' || c == u'\t')) {
-            // Reading drops white space opening a line; as a character reference it stays.
-            out += c == u' ' ? QStringLiteral("&#32;") : QStringLiteral("&#9;");
-            continue;
+        const bool lineEnds = i + 1 < text.size() && text[i + 1] == u'\n';
+        if ((lineStart && lineEmpty) || lineEnds) {
+            if (c == u' ' || c == u'\t') {
+                // Reading drops white space opening or ending a line (two spaces ending it
+                // make a break); as a character reference it stays.
+                out += c == u' ' ? QStringLiteral("&#32;") : QStringLiteral("&#9;");
+                continue;
+            }
         }
         if (escape) {
             out += u'\\';
@@ -87,6 +91,12 @@ QString MarkdownSyntax::linkTitle(const QString &title) {
     for (QChar c : title) {
         if (c == u'&') {
             out += QStringLiteral("&amp;");
+            continue;
+        }
+        // A title written on one line keeps the white space opening its lines, which reading
+        // drops, and stays whole where the line it stands on cannot break (a heading).
+        if (c == u'\n' || c == u'\r') {
+            out += c == u'\n' ? QStringLiteral("&#10;") : QStringLiteral("&#13;");
             continue;
         }
         if (c == u'"' || c == u'\\') {

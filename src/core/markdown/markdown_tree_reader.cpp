@@ -1,5 +1,6 @@
 #include "core/markdown/markdown_tree_reader.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmark-gfm-core-extensions.h>
@@ -217,21 +218,8 @@ MarkdownElement convert(cmark_node *node, const SourceLines &lines) {
         }
         case CMARK_NODE_THEMATIC_BREAK:
             return element(QStringLiteral("hr"));
-        case CMARK_NODE_TEXT: {
-            // The spaces that start the line after a break are not text; the reader keeps
-            // them on a lazy continuation line, where writing them back would move them.
-            cmark_node *before = cmark_node_previous(node);
-            if (before != nullptr && (cmark_node_get_type(before) == CMARK_NODE_SOFTBREAK ||
-                                      cmark_node_get_type(before) == CMARK_NODE_LINEBREAK)) {
-                qsizetype start = 0;
-                while (start < literal.size() &&
-                       (literal[start] == u' ' || literal[start] == u'\t')) {
-                    ++start;
-                }
-                return textNode(literal.mid(start));
-            }
+        case CMARK_NODE_TEXT:
             return textNode(literal);
-        }
         case CMARK_NODE_SOFTBREAK:
         case CMARK_NODE_LINEBREAK:
             // Headings are one line when written; a setext heading's breaks, hard ones too,
@@ -248,8 +236,12 @@ MarkdownElement convert(cmark_node *node, const SourceLines &lines) {
             return code;
         }
         case CMARK_NODE_HTML_INLINE: {
+            // A lazy continuation line keeps the white space opening it, which the same line
+            // written under its container's indent loses: it is not part of the raw HTML.
+            static const QRegularExpression kIndent(QStringLiteral("\n[ \t]+"));
+            QString text = QString(literal).replace(kIndent, QStringLiteral("\n"));
             MarkdownElement html = element(QStringLiteral("rawhtml"));
-            html.text = insideHeading(node) ? QString(literal).replace(u'\n', u' ') : literal;
+            html.text = insideHeading(node) ? text.replace(u'\n', u' ') : text;
             return html;
         }
         case CMARK_NODE_EMPH: {

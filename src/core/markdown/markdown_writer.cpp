@@ -104,7 +104,19 @@ QString codeBlock(const MarkdownBlock &block) {
     }
     const QString fence(std::max(3, MarkdownSyntax::longestRun(block.code, fenceChar) + 1),
                         fenceChar);
-    return fence + block.language + u'\n' + block.code + u'\n' + fence;
+    // The info string's entities and backslash escapes are decoded when read.
+    QString language;
+    for (QChar c : block.language) {
+        if (c == u'&') {
+            language += QStringLiteral("&amp;");
+            continue;
+        }
+        if (c == u'\\') {
+            language += u'\\';
+        }
+        language += c;
+    }
+    return fence + language + u'\n' + block.code + u'\n' + fence;
 }
 
 QString tableMarkdown(const MarkdownBlock &block) {
@@ -240,15 +252,6 @@ bool numberedFamily(const MarkdownBlock &b) {
     return b.kind == BlockKind::numbered;
 }
 
-// Whether `next` continues the list that `prev` is in.
-bool sameList(const MarkdownBlock &prev, const MarkdownBlock &next) {
-    if (!prev.isListItem() || !next.isListItem() || numberedFamily(prev) != numberedFamily(next) ||
-        prev.loose != next.loose) {
-        return false;
-    }
-    return !numberedFamily(next) || next.number == prev.number + 1;
-}
-
 // Whether the block's markdown ends in a paragraph's text, which a following line would
 // continue.
 bool endsInText(const MarkdownBlock &block) {
@@ -257,6 +260,49 @@ bool endsInText(const MarkdownBlock &block) {
     }
     return block.kind == BlockKind::paragraph || block.kind == BlockKind::image ||
            (block.isListItem() && !block.text.isEmpty());
+}
+
+bool sameList(const MarkdownBlock &prev, const MarkdownBlock &next);
+
+// Whether `block`, written after `prev` in a sequence of blocks, is parted from it by a
+// blank line.
+bool blankLineBetween(const MarkdownBlock &prev, const MarkdownBlock &block, bool tight) {
+    // Right under text, even that of a list, the first line of a paragraph (an image, a
+    // table) would continue it: a blank line ends the text. Only an item alone in its list,
+    // without text, holds such blocks in a row and stays tight.
+    const bool lazy =
+        endsInText(prev) && (block.kind == BlockKind::paragraph || block.kind == BlockKind::image ||
+                             block.kind == BlockKind::table);
+    const bool apart = !tight || lazy;
+    // Items of one list are apart as their list is loose; asked only where that differs, as
+    // whether the list goes on looks into the items.
+    if (block.loose == apart) {
+        return apart;
+    }
+    return sameList(prev, block) ? block.loose : apart;
+}
+
+// A tight item without text whose blocks are parted by a blank line reads tight alone in
+// its list, but beside other items the blank line makes the whole list loose.
+bool standsAlone(const MarkdownBlock &item) {
+    if (item.loose || !item.text.isEmpty()) {
+        return false;
+    }
+    for (qsizetype i = 1; i < item.children.size(); ++i) {
+        if (blankLineBetween(item.children[i - 1], item.children[i], true)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether `next` continues the list that `prev` is in.
+bool sameList(const MarkdownBlock &prev, const MarkdownBlock &next) {
+    if (!prev.isListItem() || !next.isListItem() || numberedFamily(prev) != numberedFamily(next) ||
+        prev.loose != next.loose || standsAlone(prev) || standsAlone(next)) {
+        return false;
+    }
+    return !numberedFamily(next) || next.number == prev.number + 1;
 }
 
 QString blocksMarkdown(const QList<MarkdownBlock> &blocks, bool tight) {
@@ -268,15 +314,8 @@ QString blocksMarkdown(const QList<MarkdownBlock> &blocks, bool tight) {
         if (i > 0) {
             const MarkdownBlock &prev = blocks[i - 1];
             const bool continues = sameList(prev, block);
-            // Right under text, even that of a list, the first line of a paragraph (an image,
-            // a table) would continue it: a blank line ends the text. Only an item alone in
-            // its list, without text, holds such blocks in a row and stays tight.
-            const bool lazy = endsInText(prev) &&
-                              (block.kind == BlockKind::paragraph ||
-                               block.kind == BlockKind::image || block.kind == BlockKind::table);
-            out += (continues && !block.loose) || (tight && !continues && !lazy)
-                       ? QStringLiteral("\n")
-                       : QStringLiteral("\n\n");
+            out += blankLineBetween(prev, block, tight) ? QStringLiteral("\n\n")
+                                                        : QStringLiteral("\n");
             // Two lists in a row stay two lists: the second uses the other marker.
             if (!continues && prev.isListItem() && block.isListItem() &&
                 numberedFamily(prev) == numberedFamily(block)) {

@@ -200,7 +200,20 @@ INSTANTIATE_TEST_SUITE_P(
         "a  \n    <div>b", "| [l](<u v>)<img src=x>~foo@bar.baz_https://x.org/a_b_\\| a |\n| --- |",
         "a  \nb\n---", "a|b\n\v-", "# \v#", "| *\va*b~ |\n| - |", "- a\n  1. 1. c",
         "1. [ ] a\n\n2. b", "- 2. c\n\n  x\n\n  y", "- a\n- *\n  x", "- [](u) a\n  1. b",
-        "[r]: u\n</aiv>", "[ ![i]]() a", "- a\n  ***", "*<?x?>a~*b"));
+        "[r]: u\n</aiv>", "[ ![i]]() a", "- a\n  ***", "*<?x?>a~*b", "~~~a\\\\\\&amp;b\nx\n~~~",
+        "> ![a](u \"t\n  x\")", "[](u \"a\nb\")\n===", "[a]()@b.com", "*b@*0.F**"));
+
+// White space opening or ending a line of text or raw HTML, which reading drops or takes for
+// a break.
+INSTANTIATE_TEST_SUITE_P(LineEdges, RoundTripTest,
+                         testing::Values("*<?  \n?>a~*b", "*<?\t\n?>a~*b", "a\n&#32; b &#32;\nc",
+                                         "- <d\n k>", "- a <?\n ?>", "a\n*&#32;b*", "a\\\n*&#32;b*",
+                                         "[\n]() x", "x [\n]()", "[x ]()"));
+
+// Whether a list reads tight can hang on its other items: an item without text whose blocks
+// are parted by a blank line reads tight only alone in its list.
+INSTANTIATE_TEST_SUITE_P(ListLooseness, RoundTripTest,
+                         testing::Values("-\n* > b\n\n  c", "1. a\n2) - b\n\n   c\n3. d"));
 
 // Raw HTML stays inside the emphasis around it: written ahead of the markers, a line
 // starting with it would read as an HTML block.
