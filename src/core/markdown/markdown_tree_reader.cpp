@@ -7,7 +7,9 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -335,6 +337,59 @@ void appendGap(const QStringList &lines, int from, int to, MarkdownElement &body
     }
 }
 
+// The last line of a block, counting an HTML block by its text: cmark can leave its end
+// line short.
+int endLineOf(cmark_node *node) {
+    int end = cmark_node_get_end_line(node);
+    if (cmark_node_get_type(node) == CMARK_NODE_HTML_BLOCK) {
+        const QByteArray html = cmark_node_get_literal(node);
+        end = std::max<int>(end, cmark_node_get_start_line(node) + int(html.count('\n')) -
+                                     (html.endsWith('\n') ? 1 : 0));
+    }
+    return end;
+}
+
+// Whether a quote or list leaves text of its lines out of its blocks. cmark takes link
+// reference definitions out of the tree wherever they stand, and inside a container
+// nothing else keeps their lines.
+bool dropsText(cmark_node *container, const QStringList &lines) {
+    const int first = cmark_node_get_start_line(container) - 1;
+    const int last = std::min<int>(endLineOf(container), static_cast<int>(lines.size()));
+    if (first < 0 || first >= last) {
+        return false;
+    }
+    std::vector<bool> covered(static_cast<size_t>(last - first), false);
+    std::unique_ptr<cmark_iter, void (*)(cmark_iter *)> iter(cmark_iter_new(container),
+                                                             cmark_iter_free);
+    for (cmark_event_type event; (event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE;) {
+        cmark_node *node = cmark_iter_get_node(iter.get());
+        if (event != CMARK_EVENT_ENTER || node == container) {
+            continue;
+        }
+        const cmark_node_type type = cmark_node_get_type(node);
+        const bool nested =
+            type == CMARK_NODE_BLOCK_QUOTE || type == CMARK_NODE_LIST || type == CMARK_NODE_ITEM;
+        if (nested || (type & CMARK_NODE_TYPE_MASK) != CMARK_NODE_TYPE_BLOCK) {
+            continue;
+        }
+        for (int line = cmark_node_get_start_line(node) - 1; line < endLineOf(node); ++line) {
+            if (line >= first && line < last) {
+                covered[static_cast<size_t>(line - first)] = true;
+            }
+        }
+    }
+    // Quote and list markers alone, task boxes included, hold no text.
+    static const QRegularExpression markersOnly(QStringLiteral(
+        R"(^(?:\s*(?:>|[-+*](?=\s|$)|\d{1,9}[.)](?=\s|$)|\[[ xX]\](?=\s|$)))*\s*$)"));
+    for (int line = first; line < last; ++line) {
+        if (!covered[static_cast<size_t>(line - first)] &&
+            !markersOnly.match(lines[line]).hasMatch()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 MarkdownElement MarkdownTreeReader::read(const QString &markdown) {
@@ -363,6 +418,17 @@ MarkdownElement MarkdownTreeReader::read(const QString &markdown) {
          child = cmark_node_next(child)) {
         const int start = cmark_node_get_start_line(child) - 1;
         appendGap(lines, nextLine, start, body);
+        const cmark_node_type type = cmark_node_get_type(child);
+        if ((type == CMARK_NODE_BLOCK_QUOTE || type == CMARK_NODE_LIST) &&
+            dropsText(child, lines)) {
+            // Kept whole as text, as the lines between blocks are.
+            const int end = std::min<int>(endLineOf(child), static_cast<int>(lines.size()));
+            MarkdownElement raw = element(QStringLiteral("raw"));
+            raw.text = lines.mid(start, end - start).join(QLatin1Char('\n'));
+            body.children.append(raw);
+            nextLine = std::max(nextLine, end);
+            continue;
+        }
         MarkdownElement converted = convert(child, sourceLines);
         int end = cmark_node_get_end_line(child);
         if (converted.isElement(u"html")) {

@@ -325,6 +325,17 @@ QString blocksMarkdown(const QList<MarkdownBlock> &blocks, bool tight) {
                     bullet = bullet == u'-' ? u'*' : u'-';
                 }
             }
+            // So does a list kept as text: its marker is the text's first.
+            if (prev.kind == BlockKind::raw && block.isListItem()) {
+                static const QRegularExpression kListStart(
+                    QStringLiteral(R"(^ {0,3}(?:([-+*])|\d{1,9}([.)]))(?:[ \t]|$))"));
+                const QRegularExpressionMatch start = kListStart.match(prev.code);
+                if (numberedFamily(block) && start.captured(2) == delimiter) {
+                    delimiter = delimiter == u'.' ? u')' : u'.';
+                } else if (!numberedFamily(block) && start.captured(1) == bullet) {
+                    bullet = bullet == u'-' ? u'*' : u'-';
+                }
+            }
         }
         if (block.isListItem()) {
             out += itemMarkdown(block, numberedFamily(block) ? delimiter : bullet);

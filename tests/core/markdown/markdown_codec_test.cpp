@@ -267,6 +267,32 @@ TEST(RoundTripTest, contentTheModelCannotHoldIsKeptAsText) {
     EXPECT_TRUE(written.contains(QStringLiteral("[](u \"v\")")));
 }
 
+// A reference definition inside a quote or list item leaves no block behind: the quote or
+// list is kept whole as text, while quotes and lists without one read as before.
+TEST(RoundTripTest, referenceDefinitionsInsideContainersAreKept) {
+    const struct {
+        const char *markdown;
+        bool keptAsText;
+    } cases[] = {
+        {"> [r]:\n  x", true},
+        {"> a\n>\n> [r]: http://x \"t\"", true},
+        {"- a\n- [r]: u\n\n  b", true},
+        {"1. [r]: u", true},
+        {"> a\n> > b\n>\n> - c\n> -\n>   d", false},
+        {"- a\n\n  ```\n  x\n  ```\n- <div>\n  y\n  </div>\n-\n  * * *", false},
+    };
+    for (const auto &c : cases) {
+        const QString markdown = QString::fromUtf8(c.markdown);
+        const MarkdownDocument doc = read(markdown);
+        ASSERT_FALSE(doc.isEmpty()) << c.markdown;
+        EXPECT_EQ(doc[0].kind == BlockKind::raw, c.keptAsText) << c.markdown;
+        if (c.keptAsText) {
+            EXPECT_EQ(doc[0].code, markdown) << c.markdown;
+        }
+        expectStable(markdown);
+    }
+}
+
 // The project's own markdown (README, architecture notes) and the edge cases beside this
 // test stay the same document through a read-write-read, and writing is a fixed point.
 TEST(CorpusTest, everyFileIsStable) {
