@@ -75,6 +75,11 @@ QString MarkdownSyntax::linkDestination(const QString &url) {
             out += QStringLiteral("&amp;");
             continue;
         }
+        // A destination cannot span lines, except after a backslash, which is escaped here.
+        if (c == u'\n' || c == u'\r') {
+            out += c == u'\n' ? QStringLiteral("&#10;") : QStringLiteral("&#13;");
+            continue;
+        }
         if (c == u'\\' || c == u'<' || c == u'>' || (!angle && (c == u'(' || c == u')'))) {
             out += u'\\';
         }

@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         "a  \nb\n---", "a|b\n\v-", "# \v#", "| *\va*b~ |\n| - |", "- a\n  1. 1. c",
         "1. [ ] a\n\n2. b", "- 2. c\n\n  x\n\n  y", "- a\n- *\n  x", "- [](u) a\n  1. b",
         "[r]: u\n</aiv>", "[ ![i]]() a", "- a\n  ***", "*<?x?>a~*b", "~~~a\\\\\\&amp;b\nx\n~~~",
-        "> ![a](u \"t\n  x\")", "[](u \"a\nb\")\n===", "[a]()@b.com", "*b@*0.F**"));
+        "> ![a](u \"t\n  x\")", "[](u \"a\nb\")\n===", "[a]()@b.com", "*b@*0.F**", "[l](<\\\np>)"));
 
 // White space opening or ending a line of text or raw HTML, which reading drops or takes for
 // a break.
