@@ -85,7 +85,13 @@ QString styledRuns(const InlineText &runs, bool &lineStart, const QString &befor
             if (lineStart && (out.isEmpty() ? before : out).endsWith(u'\n')) {
                 out += QStringLiteral("    ");
             }
-            out += run.text;
+            // So could a line of the raw HTML itself; reading drops the indent again.
+            QString text = run.text;
+            for (qsizetype i = text.indexOf(u'\n'); i >= 0 && i + 1 < text.size();
+                 i = text.indexOf(u'\n', i + 1)) {
+                text.insert(i + 1, QStringLiteral("    "));
+            }
+            out += text;
             lineStart = run.text.endsWith(u'\n');
         } else {
             out +=
