@@ -271,7 +271,8 @@ MarkdownElement convert(cmark_node *node, const SourceLines &lines) {
             img.attributes.insert(QStringLiteral("src"), utf8(cmark_node_get_url(node)));
             MarkdownElement alt = element(QStringLiteral("span"));
             appendChildren(node, alt, lines);
-            img.attributes.insert(QStringLiteral("alt"), alt.textContent());
+            // An alt text is one line: its line breaks read as the spaces it is written with.
+            img.attributes.insert(QStringLiteral("alt"), alt.textContent().replace(u'\n', u' '));
             const QString title = utf8(cmark_node_get_title(node));
             if (!title.isEmpty()) {
                 img.attributes.insert(QStringLiteral("title"), title);
