@@ -157,20 +157,24 @@ InlineText paragraphText(const InlineText &runs) {
     // The white space opening a line after a hard break is not text: a lazy continuation
     // line keeps its indent there, and no written form can. After a soft break reading has
     // dropped the indent already, so what is left there is text.
+    // Two line ends in a row, left by a link without a target, would be written as a blank
+    // line and split the paragraph: the second is dropped.
     bool afterBreak = false;
+    bool afterLineEnd = false;
     InlineText unindented;
     for (StyledRun run : runs) {
         if (run.code || run.raw) {
-            afterBreak = false;
+            afterBreak = afterLineEnd = false;
             append(unindented, std::move(run));
             continue;
         }
         QString text;
         for (QChar c : run.text) {
-            if (afterBreak && (c == u' ' || c == u'\t')) {
+            if ((afterBreak && (c == u' ' || c == u'\t')) || (afterLineEnd && c == u'\n')) {
                 continue;
             }
             afterBreak = c == QChar::LineSeparator;
+            afterLineEnd = c == u'\n' || afterBreak;
             text += c;
         }
         run.text = text;

@@ -208,8 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(LineEdges, RoundTripTest,
                          testing::Values("*<?  \n?>a~*b", "*<?\t\n?>a~*b", "a\n&#32; b &#32;\nc",
                                          "- <d\n k>", "- a <?\n ?>", "a <?x\n    <?y?> b",
-                                         "![a\nb](u)", "a\n*&#32;b*", "a\\\n*&#32;b*", "[\n]() x",
-                                         "x [\n]()", "[x ]()"));
+                                         "![a\nb](u)", "_\n[\r]())", "a\n*&#32;b*", "a\\\n*&#32;b*",
+                                         "[\n]() x", "x [\n]()", "[x ]()"));
 
 // Whether a list reads tight can hang on its other items: an item without text whose blocks
 // are parted by a blank line reads tight only alone in its list.
