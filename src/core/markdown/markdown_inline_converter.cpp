@@ -183,34 +183,9 @@ InlineText paragraphText(const InlineText &runs) {
     // Nor can the text open with a line break or end in white space, which reading drops
     // around a paragraph; they are left there by a link without a target, whose text stays
     // but not its brackets.
-    const auto plain = [](const StyledRun &run) {
-        return !run.code && !run.raw && run.link.isEmpty();
-    };
-    while (!unindented.isEmpty() && plain(unindented.first())) {
-        QString &text = unindented.first().text;
-        qsizetype start = 0;
-        while (start < text.size() &&
-               (text[start] == u'\n' || text[start] == QChar::LineSeparator)) {
-            ++start;
-        }
-        text.remove(0, start);
-        if (!text.isEmpty()) {
-            break;
-        }
-        unindented.removeFirst();
-    }
-    while (!unindented.isEmpty() && plain(unindented.last())) {
-        QString &text = unindented.last().text;
-        qsizetype end = text.size();
-        while (end > 0 && text[end - 1].isSpace()) {
-            --end;
-        }
-        text.truncate(end);
-        if (!text.isEmpty()) {
-            break;
-        }
-        unindented.removeLast();
-    }
+    trimPlainEdges(
+        unindented, [](QChar c) { return c == u'\n' || c == QChar::LineSeparator; },
+        [](QChar c) { return c.isSpace(); });
     return unindented;
 }
 

@@ -25,33 +25,7 @@ bool isCellSpace(QChar c) {
 // A written cell is trimmed when read: white space that converting its runs leaves at its
 // edges (emphasis gives up the white space at its own) is not its text either.
 void trimCellEdges(InlineText &cell) {
-    const auto plain = [](const StyledRun &run) {
-        return !run.code && !run.raw && run.link.isEmpty();
-    };
-    while (!cell.isEmpty() && plain(cell.first())) {
-        QString &text = cell.first().text;
-        qsizetype start = 0;
-        while (start < text.size() && isCellSpace(text[start])) {
-            ++start;
-        }
-        text.remove(0, start);
-        if (!text.isEmpty()) {
-            break;
-        }
-        cell.removeFirst();
-    }
-    while (!cell.isEmpty() && plain(cell.last())) {
-        QString &text = cell.last().text;
-        qsizetype end = text.size();
-        while (end > 0 && isCellSpace(text[end - 1])) {
-            --end;
-        }
-        text.truncate(end);
-        if (!text.isEmpty()) {
-            break;
-        }
-        cell.removeLast();
-    }
+    trimPlainEdges(cell, isCellSpace, isCellSpace);
 }
 
 QString withoutTrailingNewlines(QString text) {

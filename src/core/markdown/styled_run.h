@@ -34,3 +34,37 @@ inline QString plainText(const InlineText &runs) {
     }
     return out;
 }
+
+// Drops the characters `dropFirst` accepts from the opening of the plain runs (no code, raw
+// markdown or link) that start `runs`, and those `dropLast` accepts from the end of the
+// plain runs that finish it. Runs left empty go.
+template <typename First, typename Last>
+void trimPlainEdges(InlineText &runs, First dropFirst, Last dropLast) {
+    const auto plain = [](const StyledRun &run) {
+        return !run.code && !run.raw && run.link.isEmpty();
+    };
+    while (!runs.isEmpty() && plain(runs.first())) {
+        QString &text = runs.first().text;
+        qsizetype start = 0;
+        while (start < text.size() && dropFirst(text[start])) {
+            ++start;
+        }
+        text.remove(0, start);
+        if (!text.isEmpty()) {
+            break;
+        }
+        runs.removeFirst();
+    }
+    while (!runs.isEmpty() && plain(runs.last())) {
+        QString &text = runs.last().text;
+        qsizetype end = text.size();
+        while (end > 0 && dropLast(text[end - 1])) {
+            --end;
+        }
+        text.truncate(end);
+        if (!text.isEmpty()) {
+            break;
+        }
+        runs.removeLast();
+    }
+}
