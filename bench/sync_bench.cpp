@@ -47,7 +47,7 @@ int main(int argc, char **argv) {
     HiveService::init(dirA.path());
     PathService::init(dirA.path());
     MemoCommands commands;
-    SyncService::init(commands.localChanges());
+    SyncService sync(commands.localChanges());
     const QString email = QStringLiteral("bench@example.com");
     await(TailscaleService::connect(server.authKey(email)));
     if (TailscaleService::statusNotifier().value() != TailscaleStatus::connected) {
@@ -91,13 +91,13 @@ int main(int argc, char **argv) {
 
     QElapsedTimer timer;
     timer.start();
-    await(SyncService::triggerSync(), 600000);
+    await(sync.triggerSync(), 600000);
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     const auto received = HiveService::getAllMemos().size();
     std::printf("sync of %d memos from empty: %lld arrived in %.2f s = %.0f memos/s (result %s)\n",
                 count, static_cast<long long>(received), seconds,
                 static_cast<double>(received) / seconds,
-                qPrintable(SyncService::lastSyncResultNotifier().value().value_or(QString())));
+                qPrintable(sync.lastSyncResultNotifier().value().value_or(QString())));
 
     listener.stop();
     listener.wait();

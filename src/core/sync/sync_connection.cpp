@@ -37,8 +37,8 @@ std::shared_ptr<QPromise<void>> startedVoid() {
 
 }  // namespace
 
-SyncConnection::SyncConnection(GoogleSignIn &signIn, QObject *parent)
-    : QObject(parent), m_signIn(signIn) {}
+SyncConnection::SyncConnection(GoogleSignIn &signIn, SyncService &sync, QObject *parent)
+    : QObject(parent), m_signIn(signIn), m_sync(sync) {}
 
 QFuture<SyncConnection::ConnectResult> SyncConnection::connectWithGoogle() {
     auto result = std::make_shared<QPromise<ConnectResult>>();
@@ -152,7 +152,7 @@ QFuture<void> SyncConnection::removeDevice(const QString &deviceId) {
 QFuture<void> SyncConnection::syncWithAllDevices() {
     auto done = startedVoid();
     whenFinished(TailscaleAuthService::autoRegisterPeers(), this, [this, done](QFuture<int>) {
-        whenFinished(SyncService::triggerSync(), this, [done](QFuture<void>) { done->finish(); });
+        whenFinished(m_sync.triggerSync(), this, [done](QFuture<void>) { done->finish(); });
     });
     return done->future();
 }

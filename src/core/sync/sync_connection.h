@@ -9,6 +9,7 @@
 #include <variant>
 
 class GoogleSignIn;
+class SyncService;
 
 // The steps behind the sync panel's buttons: joining the user's tailnet with a Google
 // sign-in, leaving it, removing a device and a sync with every device. Each step
@@ -39,7 +40,7 @@ public:
     };
     using ConnectResult = std::variant<SignInRefused, Failed, NodeFailed, Connected>;
 
-    explicit SyncConnection(GoogleSignIn &signIn, QObject *parent = nullptr);
+    SyncConnection(GoogleSignIn &signIn, SyncService &sync, QObject *parent = nullptr);
 
     // Signs in when no Google account is, obtains a node key from the device registry,
     // stores it and sync enabled, brings the node up and registers the user's devices.
@@ -62,4 +63,5 @@ private:
     void registerDevices(const ResultPromise &result);
 
     GoogleSignIn &m_signIn;
+    SyncService &m_sync;
 };

@@ -44,48 +44,8 @@ QString nowText() {
     return HiveService::localTimeText(DateTime::now());
 }
 
-// The pass in progress.
-struct Pass {
-    QList<PeerDevice> peers;
-    qsizetype next = 0;  // index of the peer whose exchange runs or comes next
-    int successes = 0;
-    int failures = 0;
-    QPointer<SyncClientWorker> worker;
-    bool peerSettled = false;  // the running worker has reported its result
-    std::vector<std::shared_ptr<QPromise<void>>> waiters;
-};
-
-// Process-wide state; touched only on the user-interface thread.
-struct State {
-    QObject context;  // receiver of worker signals, on the user-interface thread
-    SyncStateNotifier syncState;
-    SyncProgressNotifier progress;
-    OptionalTextNotifier lastResult;
-    SyncCompletionCounter completions;
-
-    QPointer<SyncListenerWorker> listener;
-    int64_t listenerHandle = 0;
-    // Stopped listener workers whose exchanges may still run. One that still accepts
-    // holds the port (its blocked accept keeps the socket open until it returns), so the
-    // next listener waits for it to stop accepting.
-    QList<QPointer<SyncListenerWorker>> retiring;
-    bool wantListener = false;
-
-    bool running = false;
-    bool pending = false;
-    std::unique_ptr<Pass> pass;
-
-    QTimer watchdog;
-    SyncLimits limits;
-};
-
 int watchdogInterval(const SyncLimits &limits) {
     return static_cast<int>(std::clamp<qint64>(limits.messageTimeout.count() / 4, 10, 1000));
-}
-
-State &state() {
-    static State s;
-    return s;
 }
 
 // Workers are parentless: a worker still serving when its listener is replaced ends in
@@ -105,19 +65,27 @@ QString errorText(const std::exception &e) {
 
 }  // namespace
 
-void SyncService::init(LocalChangeNotifier &localChanges) {
-    State &s = state();
-    s.watchdog.setInterval(watchdogInterval(s.limits));
-    QObject::connect(&s.watchdog, &QTimer::timeout, &s.context, [] { endOverdueExchanges(); });
-    s.watchdog.start();
+struct SyncService::Pass {
+    QList<PeerDevice> peers;
+    qsizetype next = 0;  // index of the peer whose exchange runs or comes next
+    int successes = 0;
+    int failures = 0;
+    QPointer<SyncClientWorker> worker;
+    bool peerSettled = false;  // the running worker has reported its result
+    std::vector<std::shared_ptr<QPromise<void>>> waiters;
+};
+
+SyncService::SyncService(LocalChangeNotifier &localChanges) {
+    m_watchdog.setInterval(watchdogInterval(m_limits));
+    QObject::connect(&m_watchdog, &QTimer::timeout, &m_context, [this] { endOverdueExchanges(); });
+    m_watchdog.start();
     // Files a worker verified but the main side never moved (the app ended first) are
     // left over from an earlier run; no worker runs yet.
     if (const QString base = PathService::basePath(); !base.isEmpty()) {
         QDir(MediaTransfer::incomingDirectory(base)).removeRecursively();
     }
     QObject::connect(
-        &TailscaleService::statusNotifier(), &TailscaleStatusNotifier::changed, &state().context,
-        [] {
+        &TailscaleService::statusNotifier(), &TailscaleStatusNotifier::changed, &m_context, [this] {
             if (TailscaleService::statusNotifier().value() == TailscaleStatus::connected) {
                 startListener();
             } else {
@@ -128,25 +96,28 @@ void SyncService::init(LocalChangeNotifier &localChanges) {
         startListener();
     }
     // Memos saved, deleted or with attachments secured here reach peers at once.
-    QObject::connect(&localChanges, &LocalChangeNotifier::changed, &state().context,
-                     [] { triggerIfConnected(); });
+    QObject::connect(&localChanges, &LocalChangeNotifier::changed, &m_context,
+                     [this] { triggerIfConnected(); });
+}
+
+SyncService::~SyncService() {
+    stopListener();
 }
 
 void SyncService::startListener() {
-    State &s = state();
     const auto ffi = TailscaleService::binding();
-    if (s.listener || !ffi || TailscaleService::nodeHandle() == 0) {
+    if (m_listener || !ffi || TailscaleService::nodeHandle() == 0) {
         return;
     }
-    s.wantListener = true;
-    s.retiring.removeIf([](const QPointer<SyncListenerWorker> &old) { return old.isNull(); });
-    for (const QPointer<SyncListenerWorker> &old : std::as_const(s.retiring)) {
+    m_wantListener = true;
+    m_retiring.removeIf([](const QPointer<SyncListenerWorker> &old) { return old.isNull(); });
+    for (const QPointer<SyncListenerWorker> &old : std::as_const(m_retiring)) {
         // Connected before the check, so an end between the two is not missed; a start
         // that finds a listener running does nothing.
         const auto connection = QObject::connect(
-            old, &SyncListenerWorker::stoppedAccepting, &s.context,
-            [] {
-                if (state().wantListener) {
+            old, &SyncListenerWorker::stoppedAccepting, &m_context,
+            [this] {
+                if (m_wantListener) {
                     startListener();
                 }
             },
@@ -157,13 +128,13 @@ void SyncService::startListener() {
         QObject::disconnect(connection);
     }
     auto *worker =
-        new SyncListenerWorker(ffi, TailscaleService::nodeHandle(), SyncSnapshot::take(), s.limits);
-    s.listener = worker;
-    QObject::connect(worker, &SyncWorker::message, &s.context,
-                     [worker](const SyncWorkerMessage &m) {
+        new SyncListenerWorker(ffi, TailscaleService::nodeHandle(), SyncSnapshot::take(), m_limits);
+    m_listener = worker;
+    QObject::connect(worker, &SyncWorker::message, &m_context,
+                     [this, worker](const SyncWorkerMessage &m) {
                          if (const auto *handle = std::get_if<M::ListenerHandle>(&m)) {
-                             if (state().listener == worker) {
-                                 state().listenerHandle = handle->lnHandle;
+                             if (m_listener == worker) {
+                                 m_listenerHandle = handle->lnHandle;
                              }
                              return;
                          }
@@ -176,32 +147,29 @@ void SyncService::startListener() {
 }
 
 void SyncService::stopListener() {
-    State &s = state();
-    s.wantListener = false;
-    if (s.listener) {
-        s.listener->stop();
-        s.retiring.append(s.listener);
+    m_wantListener = false;
+    if (m_listener) {
+        m_listener->stop();
+        m_retiring.append(m_listener);
     }
-    s.listener = nullptr;
-    s.listenerHandle = 0;
+    m_listener = nullptr;
+    m_listenerHandle = 0;
 }
 
-int64_t SyncService::listenerHandle() {
-    return state().listenerHandle;
+int64_t SyncService::listenerHandle() const {
+    return m_listenerHandle;
 }
 
 void SyncService::setLimits(const SyncLimits &limits) {
-    State &s = state();
-    s.limits = limits;
-    s.watchdog.setInterval(watchdogInterval(limits));
+    m_limits = limits;
+    m_watchdog.setInterval(watchdogInterval(limits));
 }
 
-const SyncLimits &SyncService::limits() {
-    return state().limits;
+const SyncLimits &SyncService::limits() const {
+    return m_limits;
 }
 
 void SyncService::endOverdueExchanges() {
-    State &s = state();
     const auto check = [](SyncWorker *worker) {
         if (worker == nullptr) {
             return;
@@ -211,28 +179,26 @@ void SyncService::endOverdueExchanges() {
                     QStringLiteral(" exchange(s) past their deadline; connection closed"));
         }
     };
-    check(s.listener);
-    for (const QPointer<SyncListenerWorker> &old : std::as_const(s.retiring)) {
+    check(m_listener);
+    for (const QPointer<SyncListenerWorker> &old : std::as_const(m_retiring)) {
         check(old);
     }
-    if (s.pass) {
-        check(s.pass->worker);
+    if (m_pass) {
+        check(m_pass->worker);
     }
 }
 
 void SyncService::restartListener() {
-    State &s = state();
-    if (s.listener) {
-        s.listener->replaceSnapshot(SyncSnapshot::take());
+    if (m_listener) {
+        m_listener->replaceSnapshot(SyncSnapshot::take());
     } else {
         startListener();
     }
 }
 
 QFuture<void> SyncService::triggerSync() {
-    State &s = state();
-    if (s.running) {
-        s.pending = true;
+    if (m_running) {
+        m_pending = true;
         return readyFuture();
     }
     QList<PeerDevice> peers = PeerDirectory::getPeerDevices();
@@ -240,17 +206,17 @@ QFuture<void> SyncService::triggerSync() {
         TailscaleService::statusNotifier().value() != TailscaleStatus::connected) {
         return readyFuture();
     }
-    s.running = true;
-    s.syncState.setValue(SyncState::syncing);
-    s.progress.setValue(SyncProgress{});
-    s.pass = std::make_unique<Pass>();
-    s.pass->peers = std::move(peers);
+    m_running = true;
+    m_syncState.setValue(SyncState::syncing);
+    m_progress.setValue(SyncProgress{});
+    m_pass = std::make_unique<Pass>();
+    m_pass->peers = std::move(peers);
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    s.pass->waiters.push_back(promise);
+    m_pass->waiters.push_back(promise);
     const QFuture<void> future = promise->future();
     if (TailscaleService::nodeHandle() == 0 || !TailscaleService::binding()) {
-        s.syncState.setValue(SyncState::idle);
+        m_syncState.setValue(SyncState::idle);
         endPass();
     } else {
         syncNextPeer();
@@ -259,19 +225,18 @@ QFuture<void> SyncService::triggerSync() {
 }
 
 void SyncService::syncNextPeer() {
-    State &s = state();
-    Pass &pass = *s.pass;
+    Pass &pass = *m_pass;
     while (pass.next < pass.peers.size()) {
         const PeerDevice &peer = pass.peers[pass.next];
         try {
             auto *worker =
                 new SyncClientWorker(TailscaleService::binding(), TailscaleService::nodeHandle(),
-                                     peer.tailscaleIp, SyncSnapshot::take(), s.limits);
+                                     peer.tailscaleIp, SyncSnapshot::take(), m_limits);
             pass.worker = worker;
             pass.peerSettled = false;
-            QObject::connect(worker, &SyncWorker::message, &s.context,
-                             [worker](const SyncWorkerMessage &m) {
-                                 Pass *p = state().pass.get();
+            QObject::connect(worker, &SyncWorker::message, &m_context,
+                             [this, worker](const SyncWorkerMessage &m) {
+                                 Pass *p = m_pass.get();
                                  if (p == nullptr || p->worker != worker || p->peerSettled) {
                                      return;
                                  }
@@ -279,7 +244,8 @@ void SyncService::syncNextPeer() {
                                      settlePeer(*end);
                                  }
                              });
-            QObject::connect(worker, &QThread::finished, &s.context, [] { clientWorkerEnded(); });
+            QObject::connect(worker, &QThread::finished, &m_context,
+                             [this] { clientWorkerEnded(); });
             retireWhenFinished(worker);
             worker->start();
             if (!worker->isRunning() && !worker->isFinished()) {
@@ -301,7 +267,7 @@ void SyncService::syncNextPeer() {
 }
 
 void SyncService::settlePeer(ExchangeEnd end) {
-    Pass &pass = *state().pass;
+    Pass &pass = *m_pass;
     pass.peerSettled = true;
     if (end != ExchangeEnd::peerOffline) {
         const PeerDevice &peer = pass.peers[pass.next];
@@ -316,7 +282,7 @@ void SyncService::settlePeer(ExchangeEnd end) {
 }
 
 void SyncService::clientWorkerEnded() {
-    Pass &pass = *state().pass;
+    Pass &pass = *m_pass;
     if (!pass.peerSettled) {
         // The worker ended without a result; the pass must not wait for one forever.
         settlePeer(*handleWorkerMessage(M::Error{QStringLiteral("client: worker ended")}, false));
@@ -327,13 +293,12 @@ void SyncService::clientWorkerEnded() {
 }
 
 void SyncService::finishPeers() {
-    State &s = state();
     try {
-        if (s.pass->successes == 0) {
-            s.lastResult.setValue(QStringLiteral("failed"));
+        if (m_pass->successes == 0) {
+            m_lastResult.setValue(QStringLiteral("failed"));
         } else {
             PeerDirectory::setLastSyncTime(nowText());
-            s.lastResult.setValue(s.pass->failures == 0 ? QStringLiteral("ok")
+            m_lastResult.setValue(m_pass->failures == 0 ? QStringLiteral("ok")
                                                         : QStringLiteral("partial"));
             restartListener();
         }
@@ -341,24 +306,23 @@ void SyncService::finishPeers() {
     } catch (const std::exception &e) {
         const QString text = errorText(e);
         logLine(QStringLiteral("triggerSync error: ") + text);
-        s.syncState.setValue(SyncState::error);
-        s.lastResult.setValue(text);
+        m_syncState.setValue(SyncState::error);
+        m_lastResult.setValue(text);
     }
     endPass();
 }
 
 void SyncService::endPass() {
-    State &s = state();
-    const std::unique_ptr<Pass> pass = std::move(s.pass);
-    s.running = false;
-    if (s.syncState.value() == SyncState::syncing) {
-        s.syncState.setValue(SyncState::idle);
+    const std::unique_ptr<Pass> pass = std::move(m_pass);
+    m_running = false;
+    if (m_syncState.value() == SyncState::syncing) {
+        m_syncState.setValue(SyncState::idle);
     }
     for (const auto &waiter : pass->waiters) {
         waiter->finish();
     }
-    if (s.pending) {
-        s.pending = false;
+    if (m_pending) {
+        m_pending = false;
         triggerSync();
     }
 }
@@ -383,7 +347,6 @@ std::optional<SyncService::ExchangeEnd> SyncService::applyWorkerMessage(
 
 std::optional<SyncService::ExchangeEnd> SyncService::handleWorkerMessage(
     const SyncWorkerMessage &message, bool fromListener) {
-    State &s = state();
     if (const auto *m = std::get_if<M::StoreMemo>(&message)) {
         QString error;
         const std::optional<Memo> memo = Memo::fromSyncJson(m->memo, &error);
@@ -406,20 +369,20 @@ std::optional<SyncService::ExchangeEnd> SyncService::handleWorkerMessage(
         progress.receivedMemos = m->receivedMemos;
         progress.totalFiles = m->totalFiles;
         progress.transferredFiles = m->transferredFiles;
-        if (!fromListener && s.pass && s.pass->next < s.pass->peers.size()) {
-            progress.peerName = s.pass->peers[s.pass->next].deviceName;
-            progress.peer = static_cast<int>(s.pass->next) + 1;
-            progress.peers = static_cast<int>(s.pass->peers.size());
+        if (!fromListener && m_pass && m_pass->next < m_pass->peers.size()) {
+            progress.peerName = m_pass->peers[m_pass->next].deviceName;
+            progress.peer = static_cast<int>(m_pass->next) + 1;
+            progress.peers = static_cast<int>(m_pass->peers.size());
         }
-        s.progress.setValue(progress);
+        m_progress.setValue(progress);
     } else if (std::holds_alternative<M::SyncCompleted>(message)) {
         deduplicateByOriginId();
         HiveService::cleanupOldTombstones();
-        s.syncState.setValue(SyncState::idle);
-        s.progress.setValue(std::nullopt);
+        m_syncState.setValue(SyncState::idle);
+        m_progress.setValue(std::nullopt);
         PeerDirectory::setLastSyncTime(nowText());
-        s.lastResult.setValue(QStringLiteral("ok"));
-        s.completions.addCompleted(fromListener);
+        m_lastResult.setValue(QStringLiteral("ok"));
+        m_completions.addCompleted(fromListener);
         if (fromListener) {
             restartListener();
         }
@@ -429,8 +392,8 @@ std::optional<SyncService::ExchangeEnd> SyncService::handleWorkerMessage(
     } else if (const auto *m = std::get_if<M::Error>(&message)) {
         logLine(QStringLiteral("worker error: ") + m->message);
         if (!fromListener) {
-            s.syncState.setValue(SyncState::error);
-            s.lastResult.setValue(m->message);
+            m_syncState.setValue(SyncState::error);
+            m_lastResult.setValue(m->message);
         }
         return ExchangeEnd::error;
     }
@@ -464,17 +427,17 @@ void SyncService::deduplicateByOriginId() {
 }
 
 SyncStateNotifier &SyncService::syncStateNotifier() {
-    return state().syncState;
+    return m_syncState;
 }
 SyncProgressNotifier &SyncService::progressNotifier() {
-    return state().progress;
+    return m_progress;
 }
 OptionalTextNotifier &SyncService::lastSyncResultNotifier() {
-    return state().lastResult;
+    return m_lastResult;
 }
 SyncCompletionCounter &SyncService::syncCompletionCounter() {
-    return state().completions;
+    return m_completions;
 }
-bool SyncService::isSyncing() {
-    return state().running;
+bool SyncService::isSyncing() const {
+    return m_running;
 }

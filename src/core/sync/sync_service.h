@@ -2,62 +2,74 @@
 
 #include "core/common/value_notifier.h"
 
+#include "core/sync/sync_completion_counter.h"
 #include "core/sync/sync_limits.h"
 #include "core/sync/sync_state.h"
 #include "core/sync/sync_worker_message.h"
 
 #include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class LocalChangeNotifier;
-class SyncCompletionCounter;
+class SyncClientWorker;
+class SyncListenerWorker;
 
 // Peer sync: the listener that serves peers while the tailnet is connected, and the
 // passes that sync with every stored peer. The sync workers never touch the storage;
 // every change they report is applied here, on the user-interface thread, in the order
-// it arrives. Used on the user-interface thread only.
+// it arrives. Used on the user-interface thread only. The application makes one.
 class SyncService {
 public:
     // Makes the listener follow the tailnet status: it runs exactly while the status is
     // connected, and syncs with peers whenever `localChanges` tells of a change made here.
-    // Call once at start-up, after TailscaleService::initBindings().
-    static void init(LocalChangeNotifier &localChanges);
+    // Make it at start-up, after TailscaleService::initBindings().
+    explicit SyncService(LocalChangeNotifier &localChanges);
+    // Stops the listener. Workers still serving end in their own time, unheard; a pass
+    // under way is abandoned and its futures cancelled.
+    ~SyncService();
+    SyncService(const SyncService &) = delete;
+    SyncService &operator=(const SyncService &) = delete;
 
     // Starts the listener worker on a fresh snapshot; nothing when one runs, the bridge
     // is not bound or no node runs.
-    static void startListener();
+    void startListener();
     // Closes the listener; its worker ends once the exchanges under way have ended, and a
     // new listener can start as soon as the old one stops accepting.
-    static void stopListener();
+    void stopListener();
     // The listener handle the worker reported; 0 when none.
-    static int64_t listenerHandle();
+    int64_t listenerHandle() const;
 
     // The deadlines and the connection bound of exchanges that start from now on, so a
     // peer that went silent (asleep, off the network) or trickles cannot hold a pass or
     // the listener.
-    static void setLimits(const SyncLimits &limits);
-    static const SyncLimits &limits();
+    void setLimits(const SyncLimits &limits);
+    const SyncLimits &limits() const;
 
     // One pass over the stored peers, one client exchange at a time. Nothing happens
     // without peers or while the tailnet is not connected. A call during a pass is
     // remembered once and served by one more pass when this one ends. Finishes when the
     // pass started by this call ends (at once when none started).
-    static QFuture<void> triggerSync();
+    QFuture<void> triggerSync();
     // Starts a pass without waiting when the tailnet is connected; called after every
     // local change peers should see (MemoCommands tells them).
-    static void triggerIfConnected();
+    void triggerIfConnected();
 
-    static SyncStateNotifier &syncStateNotifier();
-    static SyncProgressNotifier &progressNotifier();
+    SyncStateNotifier &syncStateNotifier();
+    SyncProgressNotifier &progressNotifier();
     // "ok", "partial", "failed" or an error text.
-    static OptionalTextNotifier &lastSyncResultNotifier();
-    static SyncCompletionCounter &syncCompletionCounter();
+    OptionalTextNotifier &lastSyncResultNotifier();
+    SyncCompletionCounter &syncCompletionCounter();
 
     // True while a pass runs (tests).
-    static bool isSyncing();
+    bool isSyncing() const;
 
 private:
     // How a worker message ends its exchange.
@@ -65,22 +77,48 @@ private:
 
     // Applies one worker message; how it ends the exchange when it does. A failure while
     // applying it ends the exchange as an error.
-    static std::optional<ExchangeEnd> applyWorkerMessage(const SyncWorkerMessage &message,
-                                                         bool fromListener);
-    static std::optional<ExchangeEnd> handleWorkerMessage(const SyncWorkerMessage &message,
-                                                          bool fromListener);
+    std::optional<ExchangeEnd> applyWorkerMessage(const SyncWorkerMessage &message,
+                                                  bool fromListener);
+    std::optional<ExchangeEnd> handleWorkerMessage(const SyncWorkerMessage &message,
+                                                   bool fromListener);
     // Makes the listener serve what this device holds now: later exchanges take a fresh
     // snapshot. The listening socket stays open, since closing it would reset the
     // connections waiting to be accepted.
-    static void restartListener();
-    static void deduplicateByOriginId();
-    static void storeFile(const QString &memoId, const QString &path, const QString &tempPath);
-    static void endOverdueExchanges();
+    void restartListener();
+    void deduplicateByOriginId();
+    void storeFile(const QString &memoId, const QString &path, const QString &tempPath);
+    void endOverdueExchanges();
 
     // The steps of a pass.
-    static void syncNextPeer();
-    static void settlePeer(ExchangeEnd end);
-    static void clientWorkerEnded();
-    static void finishPeers();
-    static void endPass();
+    void syncNextPeer();
+    void settlePeer(ExchangeEnd end);
+    void clientWorkerEnded();
+    void finishPeers();
+    void endPass();
+
+    // The pass in progress.
+    struct Pass;
+
+    SyncStateNotifier m_syncState;
+    SyncProgressNotifier m_progress;
+    OptionalTextNotifier m_lastResult;
+    SyncCompletionCounter m_completions;
+
+    QPointer<SyncListenerWorker> m_listener;
+    int64_t m_listenerHandle = 0;
+    // Stopped listener workers whose exchanges may still run. One that still accepts
+    // holds the port (its blocked accept keeps the socket open until it returns), so the
+    // next listener waits for it to stop accepting.
+    QList<QPointer<SyncListenerWorker>> m_retiring;
+    bool m_wantListener = false;
+
+    bool m_running = false;
+    bool m_pending = false;
+    std::unique_ptr<Pass> m_pass;
+
+    QTimer m_watchdog;
+    SyncLimits m_limits;
+    // Receiver of worker, timer and notifier signals. Declared last so that it goes
+    // first: nothing that outlives the service calls back into a half-destroyed one.
+    QObject m_context;
 };

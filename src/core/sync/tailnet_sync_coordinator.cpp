@@ -4,9 +4,8 @@
 #include "core/sync/sync_service.h"
 #include "core/tailnet/tailscale_auth_service.h"
 
-void TailnetSyncCoordinator::init() {
+void TailnetSyncCoordinator::init(SyncService &sync) {
     // Called on emission: the registration starts before the listener restarts.
-    QObject::connect(&SyncService::syncCompletionCounter(),
-                     &SyncCompletionCounter::incomingCompleted,
+    QObject::connect(&sync.syncCompletionCounter(), &SyncCompletionCounter::incomingCompleted,
                      [] { TailscaleAuthService::autoRegisterPeers(); });
 }

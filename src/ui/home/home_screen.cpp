@@ -84,12 +84,13 @@ DateTime now() {
 
 }  // namespace
 
-HomeScreen::HomeScreen(MemoCommands &commands, QWidget *parent)
+HomeScreen::HomeScreen(MemoCommands &commands, SyncService &sync, QWidget *parent)
     : QWidget(parent),
       m_selectedDay(now()),
       m_lastSeenDay(now()),
       m_showCalendarEvents(HiveService::isOpen() ? AppSettings::getShowCalendarEvents() : true),
       m_commands(commands),
+      m_sync(sync),
       m_media(std::make_unique<MediaServices>(
           PlatformPlugins::directories(),
           PathService::basePath() + u'/' + PathService::kThumbnailsDir)) {
@@ -150,7 +151,7 @@ HomeScreen::HomeScreen(MemoCommands &commands, QWidget *parent)
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             &HomeScreen::onApplicationStateChanged);
 
-    connect(&SyncService::syncCompletionCounter(), &SyncCompletionCounter::changed, this,
+    connect(&m_sync.syncCompletionCounter(), &SyncCompletionCounter::changed, this,
             &HomeScreen::refresh);
     connect(&TailscaleService::statusNotifier(), &TailscaleStatusNotifier::changed, this, [this] {
         if (TailscaleService::statusNotifier().value() == TailscaleStatus::connected) {
@@ -389,7 +390,7 @@ void HomeScreen::onRefreshSync() {
         } catch (const std::exception &e) {
             qWarning("[HomeScreen] registering peers failed: %s", e.what());
         }
-        whenFinished(SyncService::triggerSync(), this, [this](QFuture<void> pass) {
+        whenFinished(m_sync.triggerSync(), this, [this](QFuture<void> pass) {
             try {
                 pass.waitForFinished();
             } catch (const std::exception &e) {

@@ -17,6 +17,7 @@ class LinkPreviewService;
 class HorizontalPager;
 class MediaServices;
 class MemoCommands;
+class SyncService;
 class MemoComposer;
 class MemoListWidget;
 class QToolButton;
@@ -42,7 +43,7 @@ public:
     static constexpr double kRegionShare = 0.4;
 
     // Memos are deleted and restored through `commands`, which the application owns.
-    explicit HomeScreen(MemoCommands &commands, QWidget *parent = nullptr);
+    HomeScreen(MemoCommands &commands, SyncService &sync, QWidget *parent = nullptr);
     ~HomeScreen() override;
 
     // Slots for the parts that arrive separately. Each takes ownership of the widget.
@@ -140,6 +141,7 @@ private:
     std::optional<SpaceTier> m_lastTier;
     bool m_showCalendarEvents;
     MemoCommands &m_commands;
+    SyncService &m_sync;
 
     // Thumbnails, file sizes and downloads for the cards and viewers of this screen.
     std::unique_ptr<MediaServices> m_media;

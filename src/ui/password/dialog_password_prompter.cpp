@@ -58,9 +58,9 @@ QFuture<void> DialogPasswordPrompter::promptSyncFirst(QObject *context) {
     box->addButton(texts.passwordCancelButton(), QMessageBox::RejectRole);
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    QObject::connect(box, &QMessageBox::finished, box, [box, sync, promise] {
+    QObject::connect(box, &QMessageBox::finished, box, [this, box, sync, promise] {
         if (box->clickedButton() == sync) {
-            SyncService::triggerSync();
+            m_sync.triggerSync();
         }
         promise->finish();
     });

@@ -106,8 +106,8 @@ QFrame *box(QWidget *parent, const QString &name) {
 
 }  // namespace
 
-SyncPanel::SyncPanel(GoogleSignIn &signIn, QWidget *parent)
-    : QWidget(parent), m_connection(signIn) {
+SyncPanel::SyncPanel(GoogleSignIn &signIn, SyncService &sync, QWidget *parent)
+    : QWidget(parent), m_syncService(sync), m_connection(signIn, sync) {
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(12);
 
@@ -212,11 +212,11 @@ SyncPanel::SyncPanel(GoogleSignIn &signIn, QWidget *parent)
             &SyncPanel::refreshStatus);
     connect(&TailscaleAuthService::peerDevicesNotifier(), &ValueNotifierBase::changed, this,
             &SyncPanel::refreshDevices);
-    connect(&SyncService::syncStateNotifier(), &ValueNotifierBase::changed, this,
+    connect(&m_syncService.syncStateNotifier(), &ValueNotifierBase::changed, this,
             &SyncPanel::refreshSyncArea);
-    connect(&SyncService::progressNotifier(), &ValueNotifierBase::changed, this,
+    connect(&m_syncService.progressNotifier(), &ValueNotifierBase::changed, this,
             &SyncPanel::refreshSyncArea);
-    connect(&SyncService::lastSyncResultNotifier(), &ValueNotifierBase::changed, this,
+    connect(&m_syncService.lastSyncResultNotifier(), &ValueNotifierBase::changed, this,
             &SyncPanel::refreshSyncArea);
     connect(SecurityService::notifier(), &SecurityNotifier::credentialStoreFailed, this,
             &SyncPanel::refreshStatus);
@@ -359,8 +359,8 @@ QWidget *SyncPanel::deviceRow(const PeerDevice &device) {
 
 void SyncPanel::refreshSyncArea() {
     const AppLocalizations &texts = AppLocalizations::current();
-    const bool syncing = SyncService::syncStateNotifier().value() == SyncState::syncing;
-    const std::optional<SyncProgress> &progress = SyncService::progressNotifier().value();
+    const bool syncing = m_syncService.syncStateNotifier().value() == SyncState::syncing;
+    const std::optional<SyncProgress> &progress = m_syncService.progressNotifier().value();
     m_syncingLabel->setText(
         progress && progress->peer > 0
             ? texts.syncPanelSyncingWith(progress->peerName, progress->peer, progress->peers,
@@ -377,7 +377,7 @@ void SyncPanel::refreshSyncArea() {
         m_progress->setValue(qRound(fraction * kProgressSteps));
     }
     m_partial->setText(texts.syncPanelSomeDevicesFailed());
-    m_partial->setVisible(SyncService::lastSyncResultNotifier().value() ==
+    m_partial->setVisible(m_syncService.lastSyncResultNotifier().value() ==
                           QStringLiteral("partial"));
     m_sync->setText(syncing ? texts.syncPanelSyncing() : texts.syncPanelSyncWithAllDevices());
     m_sync->setIcon(syncing ? QIcon()

@@ -8,6 +8,7 @@
 
 class BusyButton;
 class GoogleSignIn;
+class SyncService;
 class LineIconLabel;
 class QFrame;
 class QLabel;
@@ -27,7 +28,7 @@ public:
     // A device's last sync shows green for this long.
     static constexpr qint64 kRecentSyncSecs = 10 * 60;
 
-    explicit SyncPanel(GoogleSignIn &signIn, QWidget *parent = nullptr);
+    SyncPanel(GoogleSignIn &signIn, SyncService &sync, QWidget *parent = nullptr);
 
 protected:
     // Icons are drawn in the palette's colours: a new look draws them again.
@@ -43,6 +44,7 @@ private:
     QWidget *deviceRow(const PeerDevice &device);
     void tell(const QString &text);
 
+    SyncService &m_syncService;
     SyncConnection m_connection;
 
     QLabel *m_statusHeader = nullptr;

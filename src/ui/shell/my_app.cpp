@@ -11,6 +11,8 @@
 #include "core/platform/platform_plugins.h"
 #include "core/security/security_notifier.h"
 #include "core/security/security_service.h"
+#include "core/sync/sync_service.h"
+#include "core/sync/tailnet_sync_coordinator.h"
 #include "core/tailnet/tailscale_auth_service.h"
 #include "core/tailnet/tailscale_service.h"
 #include "ui/calendar/calendar_event_dialog.h"
@@ -20,6 +22,7 @@
 #include "ui/composer/input_widget.h"
 #include "ui/home/home_screen.h"
 #include "ui/memo_list/memo_list_widget.h"
+#include "ui/password/dialog_password_prompter.h"
 #include "ui/search/search_screen.h"
 #include "ui/settings/options_screen.h"
 #include "ui/settings/sync_panel.h"
@@ -41,6 +44,7 @@ MyApp::MyApp(QMainWindow *window)
       m_window(window),
       m_style(new AppStyle),
       m_commands(std::make_unique<MemoCommands>()),
+      m_sync(std::make_unique<SyncService>(m_commands->localChanges())),
       m_calendar(new CalendarSession(PlatformPlugins::credentialStore(),
                                      PlatformPlugins::urlLauncher(), PlatformPlugins::clock(),
                                      *m_commands, this)),
@@ -51,11 +55,15 @@ MyApp::MyApp(QMainWindow *window)
     connect(&themeNotifier(), &ThemeNotifier::changed, this, &MyApp::changeLook);
     connect(&localeNotifier(), &LocaleNotifier::changed, this, &MyApp::changeLanguage);
     TailscaleAuthService::setGoogleAccount(m_calendar->googleAccount());
+    TailnetSyncCoordinator::init(*m_sync);
+    SecurityService::setPasswordPrompter(std::make_shared<DialogPasswordPrompter>(*m_sync));
 }
 
 MyApp::~MyApp() {
-    // The account refers to the session's network access, which goes with this object.
+    // The account refers to the session's network access, and the dialogs to sync, which
+    // go with this object.
     TailscaleAuthService::setGoogleAccount(nullptr);
+    SecurityService::setPasswordPrompter(nullptr);
 }
 
 void MyApp::show() {
@@ -141,7 +149,7 @@ void MyApp::changeLanguage() {
 }
 
 HomeScreen *MyApp::buildHomeScreen() {
-    auto *home = new HomeScreen(*m_commands, m_window);
+    auto *home = new HomeScreen(*m_commands, *m_sync, m_window);
     const QDate day = home->selectedDay().date();
 
     auto *composer = new InputWidget(*m_commands);
@@ -270,8 +278,8 @@ OptionsScreen *MyApp::openSettings(HomeScreen *home) {
     if (m_window->centralWidget() != home) {
         return nullptr;
     }
-    auto *settings =
-        new OptionsScreen(*m_calendar, *m_apple, new SyncPanel(*m_calendar->googleAccount()));
+    auto *settings = new OptionsScreen(*m_calendar, *m_apple,
+                                       new SyncPanel(*m_calendar->googleAccount(), *m_sync));
     connect(settings, &OptionsScreen::dismissed, home, showOverHome(home, settings));
     return settings;
 }

@@ -16,6 +16,7 @@ class LinkPreviewService;
 class MemoCommands;
 class OptionsScreen;
 class QMainWindow;
+class SyncService;
 
 // The application object: the top-level frame inside the main window. It builds the
 // screen tree once; a change of look or language restyles and retranslates it in
@@ -36,6 +37,7 @@ public:
     AppleSignInService &appleAccount() { return *m_apple; }
     LinkPreviewService &linkPreviews() { return *m_linkPreviews; }
     MemoCommands &memoCommands() { return *m_commands; }
+    SyncService &sync() { return *m_sync; }
     // Opens the settings screen at `section` (an OptionsScreen::Section) over the home
     // screen, as its button in the calendar does.
     void showSettings(int section);
@@ -72,6 +74,7 @@ private:
     QPointer<QMainWindow> m_window;
     AppStyle *m_style;
     std::unique_ptr<MemoCommands> m_commands;
+    std::unique_ptr<SyncService> m_sync;
     CalendarSession *m_calendar;
     AppleSignInService *m_apple;
     std::unique_ptr<LinkPreviewService> m_linkPreviews;

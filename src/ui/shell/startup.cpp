@@ -11,13 +11,10 @@
 #include "core/search/memo_search_service.h"
 #include "core/security/security_service.h"
 #include "core/settings/app_settings.h"
-#include "core/sync/sync_service.h"
-#include "core/sync/tailnet_sync_coordinator.h"
 #include "core/tailnet/peer_directory.h"
 #include "core/tailnet/tailnet_startup.h"
 #include "core/tailnet/tailscale_service.h"
 #include "ui/common/theme_notifier.h"
-#include "ui/password/dialog_password_prompter.h"
 #include "ui/shell/app_theme.h"
 #include "ui/shell/my_app.h"
 
@@ -76,7 +73,6 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
 
     HiveService::init(dataDirectory);
     PathService::init(dataDirectory);
-    SecurityService::setPasswordPrompter(std::make_shared<DialogPasswordPrompter>());
     SecurityService::setUnsyncedPeersCheck(&PeerDirectory::hasOnlyUnsyncedPeers);
     // The credential store answers asynchronously; nothing is shown before it has.
     FutureWaiter::result(SecurityService::init());
@@ -87,8 +83,6 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
 
     TailscaleService::initBindings();
     auto *app = new MyApp(window);
-    SyncService::init(app->memoCommands().localChanges());
-    TailnetSyncCoordinator::init();
     app->show();
 
     // Background start-up, once the window is drawn: none of these is awaited, and their

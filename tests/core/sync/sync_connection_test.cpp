@@ -43,8 +43,6 @@ protected:
         testApplication();
         qputenv("TARNO_BRIDGE_PATH", TARNO_BRIDGE_PATH);
         ASSERT_TRUE(TailscaleService::initBindings());
-        static LocalChangeNotifier noLocalChanges;
-        SyncService::init(noLocalChanges);
     }
 
     void SetUp() override {
@@ -57,7 +55,8 @@ protected:
         PathService::init(m_dir.path());
         m_signIn = std::make_shared<GoogleSignIn>(m_network, *m_credentials, m_launcher);
         TailscaleAuthService::setGoogleAccount(m_signIn);
-        m_connection = std::make_unique<SyncConnection>(*m_signIn);
+        m_sync = std::make_unique<SyncService>(m_noLocalChanges);
+        m_connection = std::make_unique<SyncConnection>(*m_signIn, *m_sync);
     }
     void TearDown() override {
         await(TailscaleService::disconnect());
@@ -65,6 +64,7 @@ protected:
             TailscaleService::binding()->calls.close(node);
         }
         m_connection.reset();
+        m_sync.reset();
         TailscaleAuthService::setGoogleAccount(nullptr);
         HiveService::close();
         PlatformPlugins::reset();
@@ -103,6 +103,8 @@ protected:
     QNetworkAccessManager m_network;
     FollowingUrlLauncher m_launcher;
     std::shared_ptr<GoogleSignIn> m_signIn;
+    LocalChangeNotifier m_noLocalChanges;
+    std::unique_ptr<SyncService> m_sync;
     std::unique_ptr<SyncConnection> m_connection;
     std::vector<int64_t> m_otherNodes;
     std::vector<std::unique_ptr<QTemporaryDir>> m_otherDirs;

@@ -98,16 +98,35 @@ QByteArray readFile(const QString &location) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The service under test with the memo commands it follows, made once per process
+// after the bridge is bound: the fixture's suites share it.
+struct ServiceUnderTest {
+    ServiceUnderTest() { TailnetSyncCoordinator::init(sync); }
+    MemoCommands commands;
+    SyncService sync{commands.localChanges()};
+};
+
+ServiceUnderTest &underTest() {
+    static ServiceUnderTest underTest;
+    return underTest;
+}
+SyncService &service() {
+    return underTest().sync;
+}
+MemoCommands &commands() {
+    return underTest().commands;
+}
+
 // Sets the limits of exchanges that start from now on, and restarts A's listener under
 // them; the defaults come back at the end of the scope.
 class LimitsScope {
 public:
-    explicit LimitsScope(const SyncLimits &limits) : m_previous(SyncService::limits()) {
-        SyncService::setLimits(limits);
-        SyncService::stopListener();
-        SyncService::startListener();
+    explicit LimitsScope(const SyncLimits &limits) : m_previous(service().limits()) {
+        service().setLimits(limits);
+        service().stopListener();
+        service().startListener();
     }
-    ~LimitsScope() { SyncService::setLimits(m_previous); }
+    ~LimitsScope() { service().setLimits(m_previous); }
 
 private:
     SyncLimits m_previous;
@@ -173,7 +192,7 @@ private:
 
 // Runs the event loop until `done` holds; fails after 20 s.
 void waitUntil(const std::function<bool()> &done) {
-    QSignalSpy spy(&SyncService::syncCompletionCounter(), &SyncCompletionCounter::changed);
+    QSignalSpy spy(&service().syncCompletionCounter(), &SyncCompletionCounter::changed);
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
@@ -236,18 +255,9 @@ protected:
         s_server = std::make_unique<DevServerProcess>();
         s_server->useInThisProcess();
         ASSERT_TRUE(TailscaleService::initBindings());
-        // Once per process: the fixture's suites share the service.
-        static const bool syncServiceReady =
-            (SyncService::init(commands().localChanges()), TailnetSyncCoordinator::init(), true);
-        ASSERT_TRUE(syncServiceReady);
+        service();  // made now that the bridge is bound
     }
     static void TearDownTestSuite() { s_server.reset(); }
-
-    // The memo commands of this process, which the service follows.
-    static MemoCommands &commands() {
-        static MemoCommands commands;
-        return commands;
-    }
 
     void SetUp() override {
         PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
@@ -259,7 +269,7 @@ protected:
         const QString email = QStringLiteral("sync%1@example.com").arg(++tests);
         await(TailscaleService::connect(s_server->authKey(email)));
         ASSERT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::connected);
-        waitUntil([] { return SyncService::listenerHandle() > 0; });
+        waitUntil([] { return service().listenerHandle() > 0; });
         m_ipA = TailscaleService::ipNotifier().value().value_or(QString());
 
         const auto &ffi = *TailscaleService::binding();
@@ -373,9 +383,9 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
     ASSERT_EQ(SecurityService::state(), SecurityState::virgin);
     startListenerB(b);
     addPeers({m_ipB});
-    const int completionsBefore = SyncService::syncCompletionCounter().value();
+    const int completionsBefore = service().syncCompletionCounter().value();
 
-    await(SyncService::triggerSync());
+    await(service().triggerSync());
     waitUntil([this] { return hasMessage<M::SyncCompleted>(); });
 
     // A took B's new memo with both files, and the newer edit.
@@ -404,10 +414,10 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
     waitUntil([] { return SecurityService::state() == SecurityState::recovery; });
     EXPECT_EQ(PasswordStore::getPasswordHash(), b.passwordHash);
 
-    EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
-    EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::idle);
-    EXPECT_FALSE(SyncService::progressNotifier().value());
-    EXPECT_EQ(SyncService::syncCompletionCounter().value(), completionsBefore + 1);
+    EXPECT_EQ(service().lastSyncResultNotifier().value(), QStringLiteral("ok"));
+    EXPECT_EQ(service().syncStateNotifier().value(), SyncState::idle);
+    EXPECT_FALSE(service().progressNotifier().value());
+    EXPECT_EQ(service().syncCompletionCounter().value(), completionsBefore + 1);
     EXPECT_TRUE(lastSyncOf(m_ipB));
     EXPECT_EQ(TailscaleAuthService::peerDevicesNotifier().value(), PeerDirectory::getPeerDevices());
 }
@@ -425,7 +435,7 @@ TEST_F(SyncServiceTest, pass_memoWithMissingFile_isFetchedAgainWithItsFile) {
     startListenerB(b);
     addPeers({m_ipB});
 
-    await(SyncService::triggerSync());
+    await(service().triggerSync());
     EXPECT_EQ(readFile(m_dirA.path() + QStringLiteral("/videos/clip.mp4")), clip);
     EXPECT_TRUE(HiveService::getMemoById(QStringLiteral("video-memo")));
 }
@@ -433,17 +443,17 @@ TEST_F(SyncServiceTest, pass_memoWithMissingFile_isFetchedAgainWithItsFile) {
 TEST_F(SyncServiceTest, pass_offlinePeerIsSkipped_resultFollowsReachedPeers) {
     startListenerB({});
     addPeers({s_server->unusedAddress(), m_ipB});
-    await(SyncService::triggerSync());
-    EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
+    await(service().triggerSync());
+    EXPECT_EQ(service().lastSyncResultNotifier().value(), QStringLiteral("ok"));
     EXPECT_TRUE(lastSyncOf(m_ipB));
     EXPECT_FALSE(lastSyncOf(s_server->unusedAddress()));
 
-    const int64_t listener = SyncService::listenerHandle();
+    const int64_t listener = service().listenerHandle();
     addPeers({s_server->unusedAddress()});
-    await(SyncService::triggerSync());
-    EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("failed"));
-    EXPECT_EQ(SyncService::listenerHandle(), listener);
-    EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::idle);
+    await(service().triggerSync());
+    EXPECT_EQ(service().lastSyncResultNotifier().value(), QStringLiteral("failed"));
+    EXPECT_EQ(service().listenerHandle(), listener);
+    EXPECT_EQ(service().syncStateNotifier().value(), SyncState::idle);
 }
 
 TEST_F(SyncServiceTest, pass_workerEndsWithoutResult_countsAsErrorAndGoesOnToTheNextPeer) {
@@ -464,10 +474,10 @@ TEST_F(SyncServiceTest, pass_workerEndsWithoutResult_countsAsErrorAndGoesOnToThe
     addPeers({endingIp, m_ipB});
     QStringList results;
     QObject::connect(
-        &SyncService::lastSyncResultNotifier(), &OptionalTextNotifier::changed, &m_context,
-        [&] { results << SyncService::lastSyncResultNotifier().value().value_or(QString()); });
+        &service().lastSyncResultNotifier(), &OptionalTextNotifier::changed, &m_context,
+        [&] { results << service().lastSyncResultNotifier().value().value_or(QString()); });
 
-    await(SyncService::triggerSync());
+    await(service().triggerSync());
     EXPECT_TRUE(results.contains(QStringLiteral("client: worker ended")))
         << results.join(u'|').toStdString();
     // The peer counts as reached, like any peer whose exchange ended in an error, and the
@@ -477,8 +487,8 @@ TEST_F(SyncServiceTest, pass_workerEndsWithoutResult_countsAsErrorAndGoesOnToThe
     // B reports its completion after its last frame, so A's pass can end before that.
     waitUntil([this] { return hasMessage<M::SyncCompleted>(); });
     EXPECT_EQ(countOf<M::SyncCompleted>(), 1);
-    EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
-    EXPECT_FALSE(SyncService::isSyncing());
+    EXPECT_EQ(service().lastSyncResultNotifier().value(), QStringLiteral("ok"));
+    EXPECT_FALSE(service().isSyncing());
 }
 
 TEST_F(SyncServiceTest, pass_workerThreadCannotStart_countsAsFailureAndDoesNotHang) {
@@ -490,16 +500,16 @@ TEST_F(SyncServiceTest, pass_workerThreadCannotStart_countsAsFailureAndDoesNotHa
     {
         ThreadStarvation starvation;
         ASSERT_TRUE(starvation.isActive());
-        await(SyncService::triggerSync());
+        await(service().triggerSync());
     }
-    EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("failed"));
+    EXPECT_EQ(service().lastSyncResultNotifier().value(), QStringLiteral("failed"));
     EXPECT_FALSE(lastSyncOf(m_ipB));
     EXPECT_FALSE(hasMessage<M::SyncCompleted>());
-    EXPECT_FALSE(SyncService::isSyncing());
+    EXPECT_FALSE(service().isSyncing());
 
     // Nothing is left waiting for the worker that never ran.
-    await(SyncService::triggerSync());
-    EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
+    await(service().triggerSync());
+    EXPECT_EQ(service().lastSyncResultNotifier().value(), QStringLiteral("ok"));
     EXPECT_TRUE(lastSyncOf(m_ipB));
 #endif
 }
@@ -508,31 +518,31 @@ TEST_F(SyncServiceTest, triggerSync_threeCallsDuringPass_giveExactlyOneMorePass)
     startListenerB({});
     addPeers({m_ipB});
     int passes = 0;
-    QObject::connect(
-        &SyncService::syncStateNotifier(), &SyncStateNotifier::changed, &m_context,
-        [&] { passes += SyncService::syncStateNotifier().value() == SyncState::syncing; });
+    QObject::connect(&service().syncStateNotifier(), &SyncStateNotifier::changed, &m_context, [&] {
+        passes += service().syncStateNotifier().value() == SyncState::syncing;
+    });
 
-    QFuture<void> first = SyncService::triggerSync();
-    SyncService::triggerSync();
-    SyncService::triggerSync();
-    SyncService::triggerSync();
+    QFuture<void> first = service().triggerSync();
+    service().triggerSync();
+    service().triggerSync();
+    service().triggerSync();
     await(first);
-    waitUntil([this] { return !SyncService::isSyncing() && countOf<M::SyncCompleted>() >= 2; });
+    waitUntil([this] { return !service().isSyncing() && countOf<M::SyncCompleted>() >= 2; });
     // Let anything still queued run: a third pass would start now.
     QCoreApplication::processEvents();
-    EXPECT_FALSE(SyncService::isSyncing());
+    EXPECT_FALSE(service().isSyncing());
     EXPECT_EQ(passes, 2);
     EXPECT_EQ(countOf<M::SyncCompleted>(), 2);
 }
 
 TEST_F(SyncServiceTest, triggerSync_withoutPeersOrConnection_changesNothing) {
-    QSignalSpy state(&SyncService::syncStateNotifier(), &SyncStateNotifier::changed);
-    await(SyncService::triggerSync());
+    QSignalSpy state(&service().syncStateNotifier(), &SyncStateNotifier::changed);
+    await(service().triggerSync());
     await(TailscaleService::disconnect());
     addPeers({m_ipB});
-    await(SyncService::triggerSync());
+    await(service().triggerSync());
     EXPECT_EQ(state.count(), 0);
-    EXPECT_FALSE(SyncService::isSyncing());
+    EXPECT_FALSE(service().isSyncing());
 }
 
 // B's listener played by hand, to answer A's client with anything. Closes what it opened
@@ -576,7 +586,7 @@ TEST_F(SyncServiceTest, pass_listenerAnswersSyncComplete_reportsUnexpectedAndSen
     PlayedListener b(TailscaleService::binding(), m_nodeB);
     ASSERT_TRUE(b.listening());
     addPeers({m_ipB});
-    QFuture<void> pass = SyncService::triggerSync();
+    QFuture<void> pass = service().triggerSync();
 
     SyncProtocol *accepted = b.accept();
     ASSERT_NE(accepted, nullptr);
@@ -587,9 +597,9 @@ TEST_F(SyncServiceTest, pass_listenerAnswersSyncComplete_reportsUnexpectedAndSen
     // The client closed the connection without another frame.
     EXPECT_THROW(peer.readMessage(), std::exception);
 
-    EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::error);
+    EXPECT_EQ(service().syncStateNotifier().value(), SyncState::error);
     // The peer was reached, so the pass itself ends "ok" (the state keeps the error).
-    EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
+    EXPECT_EQ(service().lastSyncResultNotifier().value(), QStringLiteral("ok"));
 }
 
 // A hand-written client on B feeds A's listener: a file with a ".." path, a file whose
@@ -598,14 +608,14 @@ TEST_F(SyncServiceTest, listener_storesVerifiedFilesOnly_andCollapsesVersionsOfO
     Memo older = memo(QStringLiteral("v1"), kT1);
     older.originId = QStringLiteral("origin");
     await(HiveService::addMemo(older));
-    SyncService::stopListener();  // serve the snapshot that holds v1
-    SyncService::startListener();
-    waitUntil([] { return SyncService::listenerHandle() > 0; });
+    service().stopListener();  // serve the snapshot that holds v1
+    service().startListener();
+    waitUntil([] { return service().listenerHandle() > 0; });
 
     Memo newer = memo(QStringLiteral("v2"), kT2);
     newer.originId = QStringLiteral("origin");
     newer.imagePaths = {QStringLiteral("memo_images/good.png")};
-    const int completionsBefore = SyncService::syncCompletionCounter().value();
+    const int completionsBefore = service().syncCompletionCounter().value();
     const QString escape = QStringLiteral("../") + QFileInfo(m_dirA.path()).fileName() +
                            QStringLiteral("-escaped.txt");
 
@@ -636,7 +646,7 @@ TEST_F(SyncServiceTest, listener_storesVerifiedFilesOnly_andCollapsesVersionsOfO
     EXPECT_EQ(peer.readMessage().type, SyncMessageType::syncComplete);
     ffi->calls.closeConn(conn);
 
-    waitUntil([&] { return SyncService::syncCompletionCounter().value() > completionsBefore; });
+    waitUntil([&] { return service().syncCompletionCounter().value() > completionsBefore; });
     EXPECT_EQ(readFile(m_dirA.path() + QStringLiteral("/memo_images/good.png")), "good");
     EXPECT_FALSE(QFileInfo::exists(m_dirA.path() + QStringLiteral("/memo_images/bad.png")));
     EXPECT_FALSE(QFileInfo::exists(m_dirA.path() + u'/' + escape));
@@ -652,7 +662,7 @@ TEST_F(SyncServiceTest, listener_storesVerifiedFilesOnly_andCollapsesVersionsOfO
 TEST_F(SyncServiceTest, listener_memoDeletedHereDuringTheExchange_leavesNeitherMemoNorFile) {
     Memo late = memo(QStringLiteral("late"), kT1);
     late.imagePaths = {QStringLiteral("memo_images/late.png")};
-    const int completionsBefore = SyncService::syncCompletionCounter().value();
+    const int completionsBefore = service().syncCompletionCounter().value();
 
     const auto ffi = TailscaleService::binding();
     const int64_t conn = ffi->dialTcp(m_nodeB, m_ipA + QStringLiteral(":19023"));
@@ -672,7 +682,7 @@ TEST_F(SyncServiceTest, listener_memoDeletedHereDuringTheExchange_leavesNeitherM
     EXPECT_EQ(peer.readMessage().type, SyncMessageType::syncComplete);
     ffi->calls.closeConn(conn);
 
-    waitUntil([&] { return SyncService::syncCompletionCounter().value() > completionsBefore; });
+    waitUntil([&] { return service().syncCompletionCounter().value() > completionsBefore; });
     EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("late")));
     EXPECT_FALSE(QFileInfo::exists(m_dirA.path() + QStringLiteral("/memo_images/late.png")));
     EXPECT_TRUE(QDir(MediaTransfer::incomingDirectory(m_dirA.path())).isEmpty());
@@ -681,10 +691,10 @@ TEST_F(SyncServiceTest, listener_memoDeletedHereDuringTheExchange_leavesNeitherM
 // Connections waiting to be accepted must not be reset between exchanges, so the
 // listener keeps its socket and serves each exchange from what is stored when it begins.
 TEST_F(SyncServiceTest, listener_keepsItsSocket_andEachExchangeSeesWhatEarlierOnesStored) {
-    const int64_t listener = SyncService::listenerHandle();
+    const int64_t listener = service().listenerHandle();
     const auto syncFromB = [&](SyncSnapshot snapshot) {
         snapshot.basePath = m_dirB.path();
-        const int completionsBefore = SyncService::syncCompletionCounter().value();
+        const int completionsBefore = service().syncCompletionCounter().value();
         SyncClientWorker client(TailscaleService::binding(), m_nodeB, m_ipA, std::move(snapshot));
         QStringList received;
         std::mutex receivedMutex;
@@ -698,7 +708,7 @@ TEST_F(SyncServiceTest, listener_keepsItsSocket_andEachExchangeSeesWhatEarlierOn
             },
             Qt::DirectConnection);
         client.start();
-        waitUntil([&] { return SyncService::syncCompletionCounter().value() > completionsBefore; });
+        waitUntil([&] { return service().syncCompletionCounter().value() > completionsBefore; });
         client.wait();
         return received;
     };
@@ -709,7 +719,7 @@ TEST_F(SyncServiceTest, listener_keepsItsSocket_andEachExchangeSeesWhatEarlierOn
     waitUntil([] { return HiveService::getMemoById(QStringLiteral("from-b")).has_value(); });
 
     EXPECT_EQ(syncFromB(SyncSnapshot{}), QStringList{QStringLiteral("from-b")});
-    EXPECT_EQ(SyncService::listenerHandle(), listener);
+    EXPECT_EQ(service().listenerHandle(), listener);
 }
 
 // A signed-in account that counts how often the device registry asked for its token:
@@ -734,16 +744,16 @@ TEST_F(SyncServiceTest, completedExchange_registersTheUsersDevicesAfterIncomingO
 
     startListenerB(SyncSnapshot{});
     addPeers({m_ipB});
-    await(SyncService::triggerSync());
-    ASSERT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
+    await(service().triggerSync());
+    ASSERT_EQ(service().lastSyncResultNotifier().value(), QStringLiteral("ok"));
     EXPECT_EQ(account->requests, 0);
 
-    const int completionsBefore = SyncService::syncCompletionCounter().value();
+    const int completionsBefore = service().syncCompletionCounter().value();
     SyncSnapshot b;
     b.basePath = m_dirB.path();
     SyncClientWorker client(TailscaleService::binding(), m_nodeB, m_ipA, std::move(b));
     client.start();
-    waitUntil([&] { return SyncService::syncCompletionCounter().value() > completionsBefore; });
+    waitUntil([&] { return service().syncCompletionCounter().value() > completionsBefore; });
     client.wait();
     EXPECT_EQ(account->requests, 1);
 }
@@ -786,7 +796,7 @@ TEST_F(SyncServiceTest, deletedMemo_isTombstonedAndSyncedToPeers) {
     await(commands().deleteMemo(memo(QStringLiteral("doomed"), kT1)));
     EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("doomed")));
     EXPECT_TRUE(HiveService::isTombstoned(QStringLiteral("doomed")));
-    waitUntil([this] { return hasMessage<M::SyncCompleted>() && !SyncService::isSyncing(); });
+    waitUntil([this] { return hasMessage<M::SyncCompleted>() && !service().isSyncing(); });
     const auto tombstones = messagesOf<M::ApplyTombstone>();
     ASSERT_EQ(tombstones.size(), 1);
     EXPECT_EQ(tombstones[0].memoId, QStringLiteral("doomed"));
@@ -802,10 +812,10 @@ TEST_F(SyncServiceTest, pass_peerGoesSilent_exchangeEndsAfterIdleLimit) {
     SyncLimits limits;
     limits.messageTimeout = 300ms;
     const LimitsScope scope(limits);
-    await(SyncService::triggerSync(), 10000);
+    await(service().triggerSync(), 10000);
 
-    EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::error);
-    EXPECT_FALSE(SyncService::isSyncing());
+    EXPECT_EQ(service().syncStateNotifier().value(), SyncState::error);
+    EXPECT_FALSE(service().isSyncing());
 }
 
 TEST_F(SyncServiceTest, pass_needIdNoLongerHeld_isSkippedAndTheOthersAreSent) {
@@ -814,7 +824,7 @@ TEST_F(SyncServiceTest, pass_needIdNoLongerHeld_isSkippedAndTheOthersAreSent) {
     PlayedListener b(TailscaleService::binding(), m_nodeB);
     ASSERT_TRUE(b.listening());
     addPeers({m_ipB});
-    QFuture<void> pass = SyncService::triggerSync();
+    QFuture<void> pass = service().triggerSync();
 
     SyncProtocol *accepted = b.accept();
     ASSERT_NE(accepted, nullptr);
@@ -840,8 +850,8 @@ TEST_F(SyncServiceTest, pass_needIdNoLongerHeld_isSkippedAndTheOthersAreSent) {
     await(pass);
 
     EXPECT_EQ(received, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
-    EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
-    EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::idle);
+    EXPECT_EQ(service().lastSyncResultNotifier().value(), QStringLiteral("ok"));
+    EXPECT_EQ(service().syncStateNotifier().value(), SyncState::idle);
 }
 
 // A hand-written peer on B, dialled to A's listener, that may send anything.
@@ -1042,7 +1052,7 @@ class HostilePeerTest : public SyncServiceTest,
 TEST_P(HostilePeerTest, listener_endsOrFinishesTheExchangeAndGoesOnServing) {
     const HostileCase &c = GetParam();
     const SyncLog log;
-    const int completionsBefore = SyncService::syncCompletionCounter().value();
+    const int completionsBefore = service().syncCompletionCounter().value();
     {
         HostilePeer peer(TailscaleService::binding(), m_nodeB, m_ipA);
         ASSERT_TRUE(peer.isConnected());
@@ -1052,7 +1062,7 @@ TEST_P(HostilePeerTest, listener_endsOrFinishesTheExchangeAndGoesOnServing) {
             EXPECT_TRUE(!peer.isConnected() || peer.closedByA());
         } else {
             waitUntil(
-                [&] { return SyncService::syncCompletionCounter().value() > completionsBefore; });
+                [&] { return service().syncCompletionCounter().value() > completionsBefore; });
         }
     }
     if (c.check) {
@@ -1060,7 +1070,7 @@ TEST_P(HostilePeerTest, listener_endsOrFinishesTheExchangeAndGoesOnServing) {
     }
     EXPECT_TRUE(QDir(MediaTransfer::incomingDirectory(m_dirA.path())).isEmpty());
 
-    waitUntil([] { return SyncService::listenerHandle() > 0; });
+    waitUntil([] { return service().listenerHandle() > 0; });
     HostilePeer next(TailscaleService::binding(), m_nodeB, m_ipA);
     next.protocol.writeMessage({SyncMessageType::ping, {}});
     EXPECT_EQ(next.protocol.readMessage().type, SyncMessageType::pong);
@@ -1075,7 +1085,7 @@ TEST_F(SyncServiceTest, pass_listenerSendsOverLongIds_exchangeFailsAndNothingIsS
     PlayedListener b(TailscaleService::binding(), m_nodeB);
     ASSERT_TRUE(b.listening());
     addPeers({m_ipB});
-    QFuture<void> pass = SyncService::triggerSync();
+    QFuture<void> pass = service().triggerSync();
 
     SyncProtocol *accepted = b.accept();
     ASSERT_NE(accepted, nullptr);
@@ -1092,7 +1102,7 @@ TEST_F(SyncServiceTest, pass_listenerSendsOverLongIds_exchangeFailsAndNothingIsS
                                   {{QStringLiteral("memo"), memo(kLongId, kT1).toSyncJson()}}});
     await(pass);
 
-    EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::error);
+    EXPECT_EQ(service().syncStateNotifier().value(), SyncState::error);
     EXPECT_TRUE(SyncLog::contains(QStringLiteral("worker error: client: unreadable memo")));
     EXPECT_FALSE(HiveService::isTombstoned(kLongId));
     EXPECT_FALSE(HiveService::getMemoById(kLongId));
@@ -1124,7 +1134,7 @@ TEST_F(SyncServiceTest, listener_idleCrowdAndTricklingPeer_goodPeerSyncsAtOnce) 
     limits.messageTimeout = 10min;
     limits.exchangeTimeout = 10min;
     const LimitsScope scope(limits);
-    waitUntil([] { return SyncService::listenerHandle() > 0; });
+    waitUntil([] { return service().listenerHandle() > 0; });
     const auto ffi = TailscaleService::binding();
     std::vector<std::unique_ptr<HostilePeer>> crowd;
     for (int i = 0; i < 250; ++i) {
@@ -1165,7 +1175,7 @@ TEST_F(SyncServiceTest, listener_deadlinesCutTricklingAndStalledPeersButNotAHash
     limits.messageTimeout = 500ms;
     limits.exchangeTimeout = 4s;
     const LimitsScope scope(limits);
-    waitUntil([] { return SyncService::listenerHandle() > 0; });
+    waitUntil([] { return service().listenerHandle() > 0; });
     const auto ffi = TailscaleService::binding();
 
     std::atomic<bool> tricklerCut{false};

@@ -119,15 +119,20 @@ class HomeScreenTest : public QObject {
 
 private:
     std::unique_ptr<MemoViewFixture> m_fixture;
+    std::unique_ptr<SyncService> m_sync;
 
 private Q_SLOTS:
     void init() {
         m_fixture = std::make_unique<MemoViewFixture>();
+        m_sync = std::make_unique<SyncService>(m_fixture->commands.localChanges());
         auto clock = std::make_shared<FixedClock>();
         clock->at = DateTime::fromLocal(kToday, QTime(10, 0));
         PlatformPlugins::setClock(clock);
     }
-    void cleanup() { m_fixture.reset(); }
+    void cleanup() {
+        m_sync.reset();
+        m_fixture.reset();
+    }
 
     void layout_widthDecidesColumnAndSidePanel_data() {
         QTest::addColumn<int>("width");
@@ -142,7 +147,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(QRect, column);
         QFETCH(bool, panelShown);
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, *m_sync);
         screen.resize(width, 800);
         screen.show();
         screen.showInSidePanel(imageContent());
@@ -156,7 +161,7 @@ private Q_SLOTS:
     }
 
     void layout_narrowingKeepsPanelContentForLater() {
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, *m_sync);
         screen.resize(1200, 800);
         screen.show();
         screen.showInSidePanel(imageContent());
@@ -172,7 +177,7 @@ private Q_SLOTS:
     }
 
     void height_belowThreeHundred_hidesCalendarAndComposerMenu() {
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, *m_sync);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
         screen.resize(500, 299);
@@ -205,7 +210,7 @@ private Q_SLOTS:
         memo.imagePaths = images;
         memo.filePaths = files;
         MemoViewFixture::store(memo);
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, *m_sync);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
         screen.resize(600, 800);
@@ -224,7 +229,7 @@ private Q_SLOTS:
     void edit_replacesQuoteWithEditingMemo() {
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0), QStringLiteral("draft"));
         MemoViewFixture::store(memo);
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, *m_sync);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
         screen.resize(600, 800);
@@ -242,7 +247,7 @@ private Q_SLOTS:
     void undoAfterDelete_bringsTheMemoBackAsANewVersion() {
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0), QStringLiteral("keep me"));
         MemoViewFixture::store(memo);
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, *m_sync);
         screen.resize(600, 800);
         screen.show();
         QSignalSpy deleted(screen.memoList(), &MemoListWidget::memoDeleted);
@@ -266,7 +271,7 @@ private Q_SLOTS:
     }
 
     void memoAdded_highlightsForAWhile() {
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, *m_sync);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
         screen.show();
@@ -276,7 +281,7 @@ private Q_SLOTS:
     }
 
     void ctrlR_refreshesFromStorage() {
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, *m_sync);
         screen.resize(600, 800);
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen) || QTest::qWaitForWindowExposed(&screen));
@@ -290,12 +295,12 @@ private Q_SLOTS:
     }
 
     void syncCompletion_refreshesFromStorage() {
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, *m_sync);
         screen.show();
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0));
         MemoViewFixture::store(memo);
         QSignalSpy refreshed(&screen, &HomeScreen::refreshed);
-        SyncCompletionCounter &counter = SyncService::syncCompletionCounter();
+        SyncCompletionCounter &counter = m_sync->syncCompletionCounter();
         counter.setValue(counter.value() + 1);
         QCOMPARE(refreshed.size(), 1);
         QVERIFY(screen.memoList()->cardFor(memo.id));
@@ -309,7 +314,7 @@ private Q_SLOTS:
         reply.quotedMemoPreview = QStringLiteral("first");
         MemoViewFixture::store(quoted);
         MemoViewFixture::store(reply);
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, *m_sync);
         screen.resize(600, 800);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -324,7 +329,7 @@ private Q_SLOTS:
     }
 
     void pager_tabSelection_slidesToThePageAndEndsExactlyOnIt() {
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, *m_sync);
         TimelinePageIndicator *indicator = showWithPageTabs(screen);
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         auto *pager = screen.findChild<HorizontalPager *>(QStringLiteral("pager"));
@@ -394,7 +399,7 @@ private Q_SLOTS:
         QFETCH(double, cardOffset);
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0));
         MemoViewFixture::store(memo);
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, *m_sync);
         TimelinePageIndicator *indicator = showWithPageTabs(screen);
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         auto *pager = screen.findChild<HorizontalPager *>(QStringLiteral("pager"));
@@ -444,7 +449,7 @@ private Q_SLOTS:
         auto clock = std::make_shared<FixedClock>();
         clock->at = DateTime::fromLocal(start, QTime(23, 58));
         PlatformPlugins::setClock(clock);
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, *m_sync);
         screen.resize(600, 800);
         screen.show();
         QCOMPARE(screen.selectedDay().date(), start);
@@ -468,7 +473,7 @@ private Q_SLOTS:
     }
 
     void todayButton_showsOnOtherDayAndReturns() {
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, *m_sync);
         screen.resize(600, 800);
         screen.show();
         auto *today = screen.findChild<QToolButton *>(QStringLiteral("todayButton"));

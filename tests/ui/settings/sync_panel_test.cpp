@@ -2,6 +2,7 @@
 
 #include "core/calendar/google_sign_in.h"
 #include "core/common/date_time.h"
+#include "core/journal/local_change_notifier.h"
 #include "core/sync/sync_service.h"
 #include "core/sync/sync_state.h"
 #include "core/tailnet/peer_directory.h"
@@ -75,9 +76,11 @@ private:
     QNetworkAccessManager m_network;
     FollowingUrlLauncher m_launcher;
     std::unique_ptr<GoogleSignIn> m_signIn;
+    LocalChangeNotifier m_localChanges;
+    std::unique_ptr<SyncService> m_sync;
 
     std::unique_ptr<SyncPanel> shownPanel() {
-        auto panel = std::make_unique<SyncPanel>(*m_signIn);
+        auto panel = std::make_unique<SyncPanel>(*m_signIn, *m_sync);
         panel->resize(480, 800);
         panel->show();
         return panel;
@@ -88,16 +91,15 @@ private Q_SLOTS:
         m_journal = std::make_unique<JournalFixture>();
         PlatformPlugins::setClock(std::make_shared<FixedClock>(now()));
         m_signIn = std::make_unique<GoogleSignIn>(m_network, *m_journal->credentials, m_launcher);
+        m_sync = std::make_unique<SyncService>(m_localChanges);
     }
     void cleanup() {
         TailscaleService::statusNotifier().setValue(TailscaleStatus::disconnected);
         TailscaleService::ipNotifier().setValue(std::nullopt);
         TailscaleService::errorNotifier().setValue(std::nullopt);
         TailscaleAuthService::peerDevicesNotifier().setValue({});
-        SyncService::syncStateNotifier().setValue(SyncState::idle);
-        SyncService::progressNotifier().setValue(std::nullopt);
-        SyncService::lastSyncResultNotifier().setValue(std::nullopt);
         m_signIn.reset();
+        m_sync.reset();
         m_journal.reset();
     }
 
@@ -233,8 +235,8 @@ private Q_SLOTS:
 
     void syncArea_progressFractionPartialNoticeAndBusyButton() {
         TailscaleService::statusNotifier().setValue(TailscaleStatus::connected);
-        SyncService::syncStateNotifier().setValue(SyncState::syncing);
-        SyncService::progressNotifier().setValue(SyncProgress{});
+        m_sync->syncStateNotifier().setValue(SyncState::syncing);
+        m_sync->progressNotifier().setValue(SyncProgress{});
         auto panel = shownPanel();
         auto *bar = panel->findChild<QProgressBar *>();
         QVERIFY(bar->isVisible());
@@ -243,21 +245,21 @@ private Q_SLOTS:
         QCOMPARE(texts.count(QStringLiteral("Syncing...")), 2);  // label and button
         QVERIFY(!texts.contains(QStringLiteral("Sync with All Devices")));
 
-        SyncService::progressNotifier().setValue(
+        m_sync->progressNotifier().setValue(
             SyncProgress{6, 2, 1, 2, 1, QStringLiteral("Mac mini"), 1, 2});
         QCOMPARE(bar->value(), bar->maximum() / 2);
         QVERIFY(visibleTexts(panel.get())
                     .contains(QStringLiteral(
                         "Syncing with Mac mini (1 of 2): 3 of 6 memos, 1 of 2 files")));
 
-        SyncService::syncStateNotifier().setValue(SyncState::idle);
-        SyncService::progressNotifier().setValue(std::nullopt);
-        SyncService::lastSyncResultNotifier().setValue(QStringLiteral("partial"));
+        m_sync->syncStateNotifier().setValue(SyncState::idle);
+        m_sync->progressNotifier().setValue(std::nullopt);
+        m_sync->lastSyncResultNotifier().setValue(QStringLiteral("partial"));
         texts = visibleTexts(panel.get());
         QVERIFY(!bar->isVisible());
         QVERIFY(texts.contains(QStringLiteral("Some devices failed to sync")));
         QVERIFY(texts.contains(QStringLiteral("Sync with All Devices")));
-        SyncService::lastSyncResultNotifier().setValue(QStringLiteral("ok"));
+        m_sync->lastSyncResultNotifier().setValue(QStringLiteral("ok"));
         QVERIFY(!visibleTexts(panel.get()).contains(QStringLiteral("Some devices failed to sync")));
     }
 };
