@@ -16,6 +16,7 @@
 #include "core/sync/sync_service.h"
 #include "core/sync/sync_worker_message.h"
 #include "core/tailnet/peer_directory.h"
+#include "core/tailnet/tailscale_auth_service.h"
 #include "core/tailnet/tailscale_ffi.h"
 #include "core/tailnet/tailscale_service.h"
 #include "core/tailnet/tailscale_status.h"
@@ -38,7 +39,9 @@ int main(int argc, char **argv) {
 
     DevServerProcess server;
     server.useInThisProcess();
-    if (!TailscaleService::initBindings()) {
+    TailscaleService tailnet;
+    TailscaleAuthService registry(tailnet);
+    if (!tailnet.initBindings()) {
         std::fprintf(stderr, "bridge not bound\n");
         return 1;
     }
@@ -47,15 +50,15 @@ int main(int argc, char **argv) {
     HiveService::init(dirA.path());
     PathService::init(dirA.path());
     MemoCommands commands;
-    SyncService sync(commands.localChanges());
+    SyncService sync(commands.localChanges(), tailnet, registry);
     const QString email = QStringLiteral("bench@example.com");
-    await(TailscaleService::connect(server.authKey(email)));
-    if (TailscaleService::statusNotifier().value() != TailscaleStatus::connected) {
+    await(tailnet.connect(server.authKey(email)));
+    if (tailnet.statusNotifier().value() != TailscaleStatus::connected) {
         std::fprintf(stderr, "node A did not come up\n");
         return 1;
     }
 
-    const auto ffi = TailscaleService::binding();
+    const auto ffi = tailnet.binding();
     const int64_t nodeB = ffi->calls.newNode();
     ffi->setDir(nodeB, stateB.path());
     ffi->setHostname(nodeB, QStringLiteral("tarno-linux-benchpeer"));
@@ -101,7 +104,7 @@ int main(int argc, char **argv) {
 
     listener.stop();
     listener.wait();
-    await(TailscaleService::disconnect());
+    await(tailnet.disconnect());
     ffi->calls.close(nodeB);
     HiveService::close();
     return received == count ? 0 : 1;

@@ -37,20 +37,21 @@ std::shared_ptr<QPromise<void>> startedVoid() {
 
 }  // namespace
 
-SyncConnection::SyncConnection(GoogleSignIn &signIn, SyncService &sync, QObject *parent)
-    : QObject(parent), m_signIn(signIn), m_sync(sync) {}
+SyncConnection::SyncConnection(GoogleSignIn &signIn, TailscaleService &tailnet,
+                               TailscaleAuthService &registry, SyncService &sync, QObject *parent)
+    : QObject(parent), m_signIn(signIn), m_tailnet(tailnet), m_registry(registry), m_sync(sync) {}
 
 QFuture<SyncConnection::ConnectResult> SyncConnection::connectWithGoogle() {
     auto result = std::make_shared<QPromise<ConnectResult>>();
     result->start();
     QFuture<ConnectResult> future = result->future();
     const auto afterSignIn = [this, result] {
-        if (TailscaleService::nodeHandle() == 0) {
+        if (m_tailnet.nodeHandle() == 0) {
             obtainKeyAndConnect(result);
             return;
         }
         // A node whose start failed is still open; connect() needs none running.
-        whenFinished(TailscaleService::disconnect(), this,
+        whenFinished(m_tailnet.disconnect(), this,
                      [this, result](QFuture<void>) { obtainKeyAndConnect(result); });
     };
     if (m_signIn.isSignedIn()) {
@@ -68,33 +69,32 @@ QFuture<SyncConnection::ConnectResult> SyncConnection::connectWithGoogle() {
 }
 
 void SyncConnection::obtainKeyAndConnect(const ResultPromise &result) {
-    whenFinished(
-        TailscaleAuthService::obtainAuthKey(), this, [this, result](QFuture<QString> obtained) {
-            QString key;
+    whenFinished(m_registry.obtainAuthKey(), this, [this, result](QFuture<QString> obtained) {
+        QString key;
+        try {
+            key = obtained.result();
+        } catch (const std::exception &e) {
+            finish(*result, Failed{textOf(e)});
+            return;
+        }
+        QFuture<void> stored;
+        try {
+            stored = AppSettings::setTailscaleAuthKey(key);
+        } catch (...) {
+            stored = QtFuture::makeExceptionalFuture(std::current_exception());
+        }
+        whenFinished(stored, this, [this, key, result](QFuture<void> written) {
             try {
-                key = obtained.result();
+                written.waitForFinished();
             } catch (const std::exception &e) {
-                finish(*result, Failed{textOf(e)});
-                return;
+                // No keyring: the node runs on the key in memory until the
+                // program quits.
+                qCWarning(lcSyncConnection).noquote()
+                    << "[SyncConnection] connect: tailnet key not stored:" << textOf(e);
             }
-            QFuture<void> stored;
-            try {
-                stored = AppSettings::setTailscaleAuthKey(key);
-            } catch (...) {
-                stored = QtFuture::makeExceptionalFuture(std::current_exception());
-            }
-            whenFinished(stored, this, [this, key, result](QFuture<void> written) {
-                try {
-                    written.waitForFinished();
-                } catch (const std::exception &e) {
-                    // No keyring: the node runs on the key in memory until the
-                    // program quits.
-                    qCWarning(lcSyncConnection).noquote()
-                        << "[SyncConnection] connect: tailnet key not stored:" << textOf(e);
-                }
-                bringUp(key, result);
-            });
+            bringUp(key, result);
         });
+    });
 }
 
 void SyncConnection::bringUp(const QString &key, const ResultPromise &result) {
@@ -111,8 +111,8 @@ void SyncConnection::bringUp(const QString &key, const ResultPromise &result) {
             finish(*result, Failed{textOf(e)});
             return;
         }
-        whenFinished(TailscaleService::connect(key), this, [this, result](QFuture<void>) {
-            if (TailscaleService::statusNotifier().value() != TailscaleStatus::connected) {
+        whenFinished(m_tailnet.connect(key), this, [this, result](QFuture<void>) {
+            if (m_tailnet.statusNotifier().value() != TailscaleStatus::connected) {
                 finish(*result, NodeFailed{});
                 return;
             }
@@ -122,26 +122,26 @@ void SyncConnection::bringUp(const QString &key, const ResultPromise &result) {
 }
 
 void SyncConnection::registerDevices(const ResultPromise &result) {
-    whenFinished(TailscaleAuthService::autoRegisterPeers(), this, [result](QFuture<int> added) {
+    whenFinished(m_registry.autoRegisterPeers(), this, [result](QFuture<int> added) {
         finish(*result, Connected{added.resultCount() > 0 ? added.result() : 0});
     });
 }
 
 QFuture<void> SyncConnection::disconnect() {
     AppSettings::setTailscaleEnabled(false);
-    return TailscaleService::disconnect();
+    return m_tailnet.disconnect();
 }
 
 QFuture<void> SyncConnection::removeDevice(const QString &deviceId) {
     auto done = startedVoid();
     const auto removeLocally = [this, deviceId, done] {
-        whenFinished(PeerDirectory::removePeerDevice(deviceId), this, [done](QFuture<void>) {
-            TailscaleAuthService::refreshPeerDevices();
+        whenFinished(PeerDirectory::removePeerDevice(deviceId), this, [this, done](QFuture<void>) {
+            m_registry.refreshPeerDevices();
             done->finish();
         });
     };
     if (deviceId.startsWith(kRegistryPrefix)) {
-        whenFinished(TailscaleAuthService::deleteDevice(deviceId), this,
+        whenFinished(m_registry.deleteDevice(deviceId), this,
                      [removeLocally](QFuture<bool>) { removeLocally(); });
     } else {
         removeLocally();
@@ -151,7 +151,7 @@ QFuture<void> SyncConnection::removeDevice(const QString &deviceId) {
 
 QFuture<void> SyncConnection::syncWithAllDevices() {
     auto done = startedVoid();
-    whenFinished(TailscaleAuthService::autoRegisterPeers(), this, [this, done](QFuture<int>) {
+    whenFinished(m_registry.autoRegisterPeers(), this, [this, done](QFuture<int>) {
         whenFinished(m_sync.triggerSync(), this, [done](QFuture<void>) { done->finish(); });
     });
     return done->future();

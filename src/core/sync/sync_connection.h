@@ -10,6 +10,8 @@
 
 class GoogleSignIn;
 class SyncService;
+class TailscaleAuthService;
+class TailscaleService;
 
 // The steps behind the sync panel's buttons: joining the user's tailnet with a Google
 // sign-in, leaving it, removing a device and a sync with every device. Each step
@@ -40,7 +42,8 @@ public:
     };
     using ConnectResult = std::variant<SignInRefused, Failed, NodeFailed, Connected>;
 
-    SyncConnection(GoogleSignIn &signIn, SyncService &sync, QObject *parent = nullptr);
+    SyncConnection(GoogleSignIn &signIn, TailscaleService &tailnet, TailscaleAuthService &registry,
+                   SyncService &sync, QObject *parent = nullptr);
 
     // Signs in when no Google account is, obtains a node key from the device registry,
     // stores it and sync enabled, brings the node up and registers the user's devices.
@@ -63,5 +66,7 @@ private:
     void registerDevices(const ResultPromise &result);
 
     GoogleSignIn &m_signIn;
+    TailscaleService &m_tailnet;
+    TailscaleAuthService &m_registry;
     SyncService &m_sync;
 };

@@ -75,7 +75,9 @@ struct SyncService::Pass {
     std::vector<std::shared_ptr<QPromise<void>>> waiters;
 };
 
-SyncService::SyncService(LocalChangeNotifier &localChanges) {
+SyncService::SyncService(LocalChangeNotifier &localChanges, TailscaleService &tailnet,
+                         TailscaleAuthService &registry)
+    : m_tailnet(tailnet), m_registry(registry) {
     m_watchdog.setInterval(watchdogInterval(m_limits));
     QObject::connect(&m_watchdog, &QTimer::timeout, &m_context, [this] { endOverdueExchanges(); });
     m_watchdog.start();
@@ -84,15 +86,15 @@ SyncService::SyncService(LocalChangeNotifier &localChanges) {
     if (const QString base = PathService::basePath(); !base.isEmpty()) {
         QDir(MediaTransfer::incomingDirectory(base)).removeRecursively();
     }
-    QObject::connect(
-        &TailscaleService::statusNotifier(), &TailscaleStatusNotifier::changed, &m_context, [this] {
-            if (TailscaleService::statusNotifier().value() == TailscaleStatus::connected) {
-                startListener();
-            } else {
-                stopListener();
-            }
-        });
-    if (TailscaleService::statusNotifier().value() == TailscaleStatus::connected) {
+    QObject::connect(&m_tailnet.statusNotifier(), &TailscaleStatusNotifier::changed, &m_context,
+                     [this] {
+                         if (m_tailnet.statusNotifier().value() == TailscaleStatus::connected) {
+                             startListener();
+                         } else {
+                             stopListener();
+                         }
+                     });
+    if (m_tailnet.statusNotifier().value() == TailscaleStatus::connected) {
         startListener();
     }
     // Memos saved, deleted or with attachments secured here reach peers at once.
@@ -105,8 +107,8 @@ SyncService::~SyncService() {
 }
 
 void SyncService::startListener() {
-    const auto ffi = TailscaleService::binding();
-    if (m_listener || !ffi || TailscaleService::nodeHandle() == 0) {
+    const auto ffi = m_tailnet.binding();
+    if (m_listener || !ffi || m_tailnet.nodeHandle() == 0) {
         return;
     }
     m_wantListener = true;
@@ -128,7 +130,7 @@ void SyncService::startListener() {
         QObject::disconnect(connection);
     }
     auto *worker =
-        new SyncListenerWorker(ffi, TailscaleService::nodeHandle(), SyncSnapshot::take(), m_limits);
+        new SyncListenerWorker(ffi, m_tailnet.nodeHandle(), SyncSnapshot::take(), m_limits);
     m_listener = worker;
     QObject::connect(worker, &SyncWorker::message, &m_context,
                      [this, worker](const SyncWorkerMessage &m) {
@@ -202,8 +204,7 @@ QFuture<void> SyncService::triggerSync() {
         return readyFuture();
     }
     QList<PeerDevice> peers = PeerDirectory::getPeerDevices();
-    if (peers.isEmpty() ||
-        TailscaleService::statusNotifier().value() != TailscaleStatus::connected) {
+    if (peers.isEmpty() || m_tailnet.statusNotifier().value() != TailscaleStatus::connected) {
         return readyFuture();
     }
     m_running = true;
@@ -215,7 +216,7 @@ QFuture<void> SyncService::triggerSync() {
     promise->start();
     m_pass->waiters.push_back(promise);
     const QFuture<void> future = promise->future();
-    if (TailscaleService::nodeHandle() == 0 || !TailscaleService::binding()) {
+    if (m_tailnet.nodeHandle() == 0 || !m_tailnet.binding()) {
         m_syncState.setValue(SyncState::idle);
         endPass();
     } else {
@@ -229,9 +230,8 @@ void SyncService::syncNextPeer() {
     while (pass.next < pass.peers.size()) {
         const PeerDevice &peer = pass.peers[pass.next];
         try {
-            auto *worker =
-                new SyncClientWorker(TailscaleService::binding(), TailscaleService::nodeHandle(),
-                                     peer.tailscaleIp, SyncSnapshot::take(), m_limits);
+            auto *worker = new SyncClientWorker(m_tailnet.binding(), m_tailnet.nodeHandle(),
+                                                peer.tailscaleIp, SyncSnapshot::take(), m_limits);
             pass.worker = worker;
             pass.peerSettled = false;
             QObject::connect(worker, &SyncWorker::message, &m_context,
@@ -302,7 +302,7 @@ void SyncService::finishPeers() {
                                                         : QStringLiteral("partial"));
             restartListener();
         }
-        TailscaleAuthService::refreshPeerDevices();
+        m_registry.refreshPeerDevices();
     } catch (const std::exception &e) {
         const QString text = errorText(e);
         logLine(QStringLiteral("triggerSync error: ") + text);
@@ -328,7 +328,7 @@ void SyncService::endPass() {
 }
 
 void SyncService::triggerIfConnected() {
-    if (TailscaleService::statusNotifier().value() == TailscaleStatus::connected) {
+    if (m_tailnet.statusNotifier().value() == TailscaleStatus::connected) {
         triggerSync();
     }
 }

@@ -21,6 +21,8 @@
 class LocalChangeNotifier;
 class SyncClientWorker;
 class SyncListenerWorker;
+class TailscaleAuthService;
+class TailscaleService;
 
 // Peer sync: the listener that serves peers while the tailnet is connected, and the
 // passes that sync with every stored peer. The sync workers never touch the storage;
@@ -28,10 +30,12 @@ class SyncListenerWorker;
 // it arrives. Used on the user-interface thread only. The application makes one.
 class SyncService {
 public:
-    // Makes the listener follow the tailnet status: it runs exactly while the status is
-    // connected, and syncs with peers whenever `localChanges` tells of a change made here.
-    // Make it at start-up, after TailscaleService::initBindings().
-    explicit SyncService(LocalChangeNotifier &localChanges);
+    // Makes the listener follow the status of `tailnet`: it runs exactly while the status
+    // is connected, and syncs with peers whenever `localChanges` tells of a change made
+    // here. A pass ends by publishing the peer list through `registry`. Make it after
+    // the tailnet's initBindings().
+    SyncService(LocalChangeNotifier &localChanges, TailscaleService &tailnet,
+                TailscaleAuthService &registry);
     // Stops the listener. Workers still serving end in their own time, unheard; a pass
     // under way is abandoned and its futures cancelled.
     ~SyncService();
@@ -99,6 +103,8 @@ private:
     // The pass in progress.
     struct Pass;
 
+    TailscaleService &m_tailnet;
+    TailscaleAuthService &m_registry;
     SyncStateNotifier m_syncState;
     SyncProgressNotifier m_progress;
     OptionalTextNotifier m_lastResult;

@@ -4,8 +4,8 @@
 #include "core/sync/sync_service.h"
 #include "core/tailnet/tailscale_auth_service.h"
 
-void TailnetSyncCoordinator::init(SyncService &sync) {
+void TailnetSyncCoordinator::init(SyncService &sync, TailscaleAuthService &registry) {
     // Called on emission: the registration starts before the listener restarts.
     QObject::connect(&sync.syncCompletionCounter(), &SyncCompletionCounter::incomingCompleted,
-                     [] { TailscaleAuthService::autoRegisterPeers(); });
+                     [&registry] { registry.autoRegisterPeers(); });
 }

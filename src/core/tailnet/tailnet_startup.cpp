@@ -5,7 +5,6 @@
 #include "core/tailnet/tailscale_service.h"
 #include "core/tailnet/tailscale_status.h"
 
-#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPromise>
 
@@ -15,31 +14,28 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcTailnetStartup, "tarno.tailscale.startup")
 
-QObject *mainContext() {
-    return QCoreApplication::instance();
-}
-
-void connectAndRegister(const QString &key, const std::shared_ptr<QPromise<void>> &done) {
-    TailscaleService::connect(key).then(mainContext(), [done] {
-        if (TailscaleService::statusNotifier().value() != TailscaleStatus::connected) {
+void connectAndRegister(TailscaleService &tailnet, TailscaleAuthService &registry, QObject *owner,
+                        const QString &key, const std::shared_ptr<QPromise<void>> &done) {
+    tailnet.connect(key).then(owner, [&tailnet, &registry, owner, done] {
+        if (tailnet.statusNotifier().value() != TailscaleStatus::connected) {
             done->finish();
             return;
         }
-        TailscaleAuthService::autoRegisterPeers().then(mainContext(),
-                                                       [done](int) { done->finish(); });
+        registry.autoRegisterPeers().then(owner, [done](int) { done->finish(); });
     });
 }
 
 }  // namespace
 
-QFuture<void> TailnetStartup::run() {
-    if (!TailscaleService::isBound() || !AppSettings::getTailscaleEnabled()) {
+QFuture<void> TailnetStartup::run(TailscaleService &tailnet, TailscaleAuthService &registry,
+                                  QObject *owner) {
+    if (!tailnet.isBound() || !AppSettings::getTailscaleEnabled()) {
         return QtFuture::makeReadyFuture();
     }
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     AppSettings::getTailscaleAuthKey().then(
-        mainContext(), [done](QFuture<std::optional<QString>> stored) {
+        owner, [&tailnet, &registry, owner, done](QFuture<std::optional<QString>> stored) {
             std::optional<QString> key;
             try {
                 key = stored.result();
@@ -48,11 +44,11 @@ QFuture<void> TailnetStartup::run() {
                     << "[TailscaleService] stored key unreadable:" << e.what();
             }
             if (key && !key->isEmpty()) {
-                connectAndRegister(*key, done);
+                connectAndRegister(tailnet, registry, owner, *key, done);
                 return;
             }
-            TailscaleAuthService::obtainAuthKey().then(
-                mainContext(), [done](QFuture<QString> obtained) {
+            registry.obtainAuthKey().then(
+                owner, [&tailnet, &registry, owner, done](QFuture<QString> obtained) {
                     QString fresh;
                     try {
                         fresh = obtained.result();
@@ -61,14 +57,14 @@ QFuture<void> TailnetStartup::run() {
                         return;
                     }
                     AppSettings::setTailscaleAuthKey(fresh).then(
-                        mainContext(), [done, fresh](QFuture<void> written) {
+                        owner, [&tailnet, &registry, owner, done, fresh](QFuture<void> written) {
                             try {
                                 written.waitForFinished();
                             } catch (const std::exception &) {
                                 done->finish();
                                 return;
                             }
-                            connectAndRegister(fresh, done);
+                            connectAndRegister(tailnet, registry, owner, fresh, done);
                         });
                 });
         });

@@ -10,7 +10,6 @@
 #include "core/tailnet/peer_directory.h"
 #include "core/tailnet/tailscale_service.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -27,20 +26,6 @@ Q_LOGGING_CATEGORY(lcTailscaleAuth, "tarno.tailscale.auth")
 
 constexpr int kRequestTimeoutMs = 15000;
 const QString kRegistryPrefix = QStringLiteral("hs-");
-
-PeerDevicesNotifier &peers() {
-    static PeerDevicesNotifier notifier;
-    return notifier;
-}
-
-std::shared_ptr<GoogleAccount> &googleAccount() {
-    static std::shared_ptr<GoogleAccount> account;
-    return account;
-}
-
-QObject *mainContext() {
-    return QCoreApplication::instance();
-}
 
 void log(const QString &operation, const QString &error) {
     qCWarning(lcTailscaleAuth).noquote()
@@ -61,14 +46,15 @@ QString errorText(const std::exception_ptr &failure) {
 
 // Runs `next` on the first future's value and finishes with the future `next` returns;
 // a failure of either step is the result's failure.
+// Both steps continue on `context`'s thread; once it is gone, the result is cancelled.
 template <typename B, typename A, typename F>
-QFuture<B> andThen(QFuture<A> first, F next) {
+QFuture<B> andThen(QObject *context, QFuture<A> first, F next) {
     auto promise = std::make_shared<QPromise<B>>();
     promise->start();
     QFuture<B> out = promise->future();
-    first.then(mainContext(), [promise, next](QFuture<A> done) {
+    first.then(context, [context, promise, next](QFuture<A> done) {
         try {
-            next(done.result()).then(mainContext(), [promise](QFuture<B> second) {
+            next(done.result()).then(context, [promise](QFuture<B> second) {
                 try {
                     promise->addResult(second.result());
                 } catch (...) {
@@ -86,8 +72,8 @@ QFuture<B> andThen(QFuture<A> first, F next) {
 
 // The value of `future`, or `fallback` with the failure logged under `operation`.
 template <typename T>
-QFuture<T> orFallback(QFuture<T> future, T fallback, const QString &operation) {
-    return future.then(mainContext(), [fallback, operation](QFuture<T> done) {
+QFuture<T> orFallback(QObject *context, QFuture<T> future, T fallback, const QString &operation) {
+    return future.then(context, [fallback, operation](QFuture<T> done) {
         try {
             return done.result();
         } catch (...) {
@@ -102,15 +88,11 @@ struct RegistryReply {
     QJsonObject body;
 };
 
-QNetworkAccessManager &network() {
-    static auto *manager = new QNetworkAccessManager(mainContext());
-    return *manager;
-}
-
 // POSTs `body` to the registry's `path`. Fails when no answer arrives within 15
 // seconds, the connection fails, or a 200 answer is not a JSON object; other statuses
 // are answers (their body an empty object when it is not JSON).
-QFuture<RegistryReply> post(const QString &path, const QJsonObject &body) {
+QFuture<RegistryReply> post(QNetworkAccessManager &network, const QString &path,
+                            const QJsonObject &body) {
     QUrl url = ApiConfig::registryUrl();
     QString basePath = url.path();
     while (basePath.endsWith(u'/')) {
@@ -121,7 +103,7 @@ QFuture<RegistryReply> post(const QString &path, const QJsonObject &body) {
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("X-API-Key", ApiConfig::registryApiKey().toUtf8());
     QNetworkReply *reply =
-        network().post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
 
     auto promise = std::make_shared<QPromise<RegistryReply>>();
     promise->start();
@@ -159,8 +141,8 @@ QFuture<RegistryReply> post(const QString &path, const QJsonObject &body) {
     return promise->future();
 }
 
-QFuture<QString> tokenOf(const std::shared_ptr<GoogleAccount> &account) {
-    return account->idToken().then(mainContext(), [](const std::optional<QString> &token) {
+QFuture<QString> tokenOf(QObject *context, const std::shared_ptr<GoogleAccount> &account) {
+    return account->idToken().then(context, [](const std::optional<QString> &token) {
         if (!token || token->isEmpty()) {
             throw TarnoError(AppLocalizations::current().syncIdTokenFailed());
         }
@@ -170,30 +152,33 @@ QFuture<QString> tokenOf(const std::shared_ptr<GoogleAccount> &account) {
 
 }  // namespace
 
+TailscaleAuthService::TailscaleAuthService(TailscaleService &tailnet) : m_tailnet(tailnet) {}
+
 void TailscaleAuthService::setGoogleAccount(std::shared_ptr<GoogleAccount> account) {
-    googleAccount() = std::move(account);
+    m_account = std::move(account);
 }
 
 QFuture<QString> TailscaleAuthService::getIdToken() {
-    const auto account = googleAccount();
+    const auto account = m_account;
     if (!account) {
         return QtFuture::makeExceptionalFuture<QString>(std::make_exception_ptr(
             TarnoError(AppLocalizations::current().syncGoogleSignInRequired())));
     }
     if (account->isSignedIn()) {
-        return tokenOf(account);
+        return tokenOf(&m_context, account);
     }
-    return andThen<QString>(account->signInSilently(), [account](bool signedIn) {
+    QObject *context = &m_context;
+    return andThen<QString>(context, account->signInSilently(), [context, account](bool signedIn) {
         if (!signedIn) {
             throw TarnoError(AppLocalizations::current().syncGoogleSignInRequired());
         }
-        return tokenOf(account);
+        return tokenOf(context, account);
     });
 }
 
 QFuture<QString> TailscaleAuthService::obtainAuthKey() {
-    return andThen<QString>(getIdToken(), [](const QString &token) {
-        const std::optional<QString> accountId = googleAccount()->accountId();
+    return andThen<QString>(&m_context, getIdToken(), [this](const QString &token) {
+        const std::optional<QString> accountId = m_account->accountId();
         const std::optional<QString> previous = AppSettings::getTailscaleUserId();
         if (accountId && !accountId->isEmpty() && previous && !previous->isEmpty() &&
             *accountId != *previous) {
@@ -207,8 +192,9 @@ QFuture<QString> TailscaleAuthService::obtainAuthKey() {
         if (accountId && !accountId->isEmpty()) {
             AppSettings::setTailscaleUserId(*accountId);
         }
-        return post(QStringLiteral("/tailscale-auth"), {{QStringLiteral("googleIdToken"), token}})
-            .then(mainContext(), [](const RegistryReply &reply) {
+        return post(m_network, QStringLiteral("/tailscale-auth"),
+                    {{QStringLiteral("googleIdToken"), token}})
+            .then(&m_context, [](const RegistryReply &reply) {
                 if (reply.status == 200) {
                     const QString key = reply.body.value(QStringLiteral("authKey")).toString();
                     if (key.isEmpty()) {
@@ -225,9 +211,10 @@ QFuture<QString> TailscaleAuthService::obtainAuthKey() {
 }
 
 QFuture<QList<DiscoveredDevice>> TailscaleAuthService::discoverDevices() {
-    return andThen<QList<DiscoveredDevice>>(getIdToken(), [](const QString &token) {
-        return post(QStringLiteral("/devices"), {{QStringLiteral("googleIdToken"), token}})
-            .then(mainContext(), [](const RegistryReply &reply) {
+    return andThen<QList<DiscoveredDevice>>(&m_context, getIdToken(), [this](const QString &token) {
+        return post(m_network, QStringLiteral("/devices"),
+                    {{QStringLiteral("googleIdToken"), token}})
+            .then(&m_context, [](const RegistryReply &reply) {
                 return reply.status == 200 ? DiscoveredDevice::fromDevicesResponse(reply.body)
                                            : QList<DiscoveredDevice>();
             });
@@ -236,13 +223,13 @@ QFuture<QList<DiscoveredDevice>> TailscaleAuthService::discoverDevices() {
 
 QFuture<int> TailscaleAuthService::autoRegisterPeers() {
     const auto registered =
-        discoverDevices().then(mainContext(), [](const QList<DiscoveredDevice> &found) {
+        discoverDevices().then(&m_context, [this](const QList<DiscoveredDevice> &found) {
             if (found.isEmpty()) {
                 return 0;
             }
             QStringList own;
             for (const QString &a :
-                 TailscaleService::ipNotifier().value().value_or(QString()).split(u',')) {
+                 m_tailnet.ipNotifier().value().value_or(QString()).split(u',')) {
                 own << a.trimmed();
             }
             const QList<PeerDevice> stored = PeerDirectory::getPeerDevices();
@@ -292,24 +279,22 @@ QFuture<int> TailscaleAuthService::autoRegisterPeers() {
             refreshPeerDevices();
             return added;
         });
-    return orFallback(registered, 0, QStringLiteral("autoRegisterPeers"));
+    return orFallback(&m_context, registered, 0, QStringLiteral("autoRegisterPeers"));
 }
 
 QFuture<bool> TailscaleAuthService::deleteDevice(const QString &deviceId) {
     const QString nodeId =
         deviceId.startsWith(kRegistryPrefix) ? deviceId.mid(kRegistryPrefix.size()) : deviceId;
-    const auto deleted = andThen<bool>(getIdToken(), [nodeId](const QString &token) {
-        return post(QStringLiteral("/delete-device"),
-                    {{QStringLiteral("googleIdToken"), token}, {QStringLiteral("nodeId"), nodeId}})
-            .then(mainContext(), [](const RegistryReply &reply) { return reply.status == 200; });
-    });
-    return orFallback(deleted, false, QStringLiteral("deleteDevice"));
+    const auto deleted =
+        andThen<bool>(&m_context, getIdToken(), [this, nodeId](const QString &token) {
+            return post(m_network, QStringLiteral("/delete-device"),
+                        {{QStringLiteral("googleIdToken"), token},
+                         {QStringLiteral("nodeId"), nodeId}})
+                .then(&m_context, [](const RegistryReply &reply) { return reply.status == 200; });
+        });
+    return orFallback(&m_context, deleted, false, QStringLiteral("deleteDevice"));
 }
 
 void TailscaleAuthService::refreshPeerDevices() {
-    peers().setValue(PeerDirectory::getPeerDevices());
-}
-
-PeerDevicesNotifier &TailscaleAuthService::peerDevicesNotifier() {
-    return peers();
+    m_peers.setValue(PeerDirectory::getPeerDevices());
 }

@@ -6,39 +6,56 @@
 
 #include <QFuture>
 #include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
 #include <QString>
 
 #include <memory>
 
 class GoogleAccount;
+class TailscaleService;
 
 // The maker's device registry: hands out node auth keys and lists the nodes of the
 // signed-in Google user, which become the peer devices the sync client walks. Every
 // request is a JSON POST with "X-API-Key" that fails after 15 seconds. Every peer list
-// it stores it also publishes. Used on the user-interface thread.
+// it stores it also publishes. Used on the user-interface thread. The application makes
+// one for its node.
 class TailscaleAuthService {
 public:
-    static void setGoogleAccount(std::shared_ptr<GoogleAccount> account);
+    explicit TailscaleAuthService(TailscaleService &tailnet);
+    TailscaleAuthService(const TailscaleAuthService &) = delete;
+    TailscaleAuthService &operator=(const TailscaleAuthService &) = delete;
+
+    // The account whose ID token the registry asks for; none fails every request.
+    void setGoogleAccount(std::shared_ptr<GoogleAccount> account);
 
     // A node auth key for the signed-in account. Fails (TarnoError) with "Google sign-in
     // required", "Failed to obtain Google ID token", "Empty auth key returned",
     // "Tailscale auth failed: " + reason, a time-out or a body that is not JSON. Signing
     // in with another account than before first clears the node state, the stored key
     // and the peer list. The caller stores the key.
-    static QFuture<QString> obtainAuthKey();
+    QFuture<QString> obtainAuthKey();
     // Registers the user's other devices as "hs-" peers and drops "hs-" peers the
     // registry no longer lists; peers added by hand stay. The number of new peers; any
     // failure gives 0.
-    static QFuture<int> autoRegisterPeers();
+    QFuture<int> autoRegisterPeers();
     // Removes a registry device ("hs-" + node id); false on any failure.
-    static QFuture<bool> deleteDevice(const QString &deviceId);
+    QFuture<bool> deleteDevice(const QString &deviceId);
 
     // Publishes the stored peer list.
-    static void refreshPeerDevices();
+    void refreshPeerDevices();
     // The stored peer list as last published.
-    static PeerDevicesNotifier &peerDevicesNotifier();
+    PeerDevicesNotifier &peerDevicesNotifier() { return m_peers; }
 
 private:
-    static QFuture<QList<DiscoveredDevice>> discoverDevices();
-    static QFuture<QString> getIdToken();
+    QFuture<QList<DiscoveredDevice>> discoverDevices();
+    QFuture<QString> getIdToken();
+
+    TailscaleService &m_tailnet;
+    std::shared_ptr<GoogleAccount> m_account;
+    PeerDevicesNotifier m_peers;
+    QNetworkAccessManager m_network;
+    // Receiver of every continuation that reaches into this object; declared last, so
+    // an answer arriving after the service has gone is dropped.
+    QObject m_context;
 };

@@ -28,23 +28,8 @@ const QString kPlatformWord = QStringLiteral("linux");
 
 constexpr int kCloseDelayMs = 200;  // lets the listener's last exchange wind down
 
-struct State {
-    std::shared_ptr<const TailscaleFFI> binding;
-    int64_t node = 0;
-};
-
-State &state() {
-    static State s;
-    return s;
-}
-
 void log(const QString &line) {
     qCWarning(lcTailscale).noquote() << "[TailscaleService]" << line;
-}
-
-void fail(const QString &error) {
-    TailscaleService::errorNotifier().setValue(error);
-    TailscaleService::statusNotifier().setValue(TailscaleStatus::error);
 }
 
 QObject *mainContext() {
@@ -53,40 +38,30 @@ QObject *mainContext() {
 
 }  // namespace
 
+void TailscaleService::fail(const QString &error) {
+    m_error.setValue(error);
+    m_status.setValue(TailscaleStatus::error);
+}
+
 bool TailscaleService::initBindings() {
     QString error;
-    state().binding = TailscaleFFI::load(&error);
-    if (!state().binding) {
+    m_binding = TailscaleFFI::load(&error);
+    if (!m_binding) {
         log(QStringLiteral("Failed to load dylib: ") + error);
     }
     return isBound();
 }
 
-bool TailscaleService::isBound() {
-    return state().binding != nullptr;
+bool TailscaleService::isBound() const {
+    return m_binding != nullptr;
 }
 
-std::shared_ptr<const TailscaleFFI> TailscaleService::binding() {
-    return state().binding;
+std::shared_ptr<const TailscaleFFI> TailscaleService::binding() const {
+    return m_binding;
 }
 
-int64_t TailscaleService::nodeHandle() {
-    return state().node;
-}
-
-TailscaleStatusNotifier &TailscaleService::statusNotifier() {
-    static TailscaleStatusNotifier n;
-    return n;
-}
-
-OptionalTextNotifier &TailscaleService::ipNotifier() {
-    static OptionalTextNotifier n;
-    return n;
-}
-
-OptionalTextNotifier &TailscaleService::errorNotifier() {
-    static OptionalTextNotifier n;
-    return n;
+int64_t TailscaleService::nodeHandle() const {
+    return m_node;
 }
 
 QString TailscaleService::hostname() {
@@ -100,18 +75,18 @@ QString TailscaleService::stateDirectory() {
 }
 
 QFuture<void> TailscaleService::connect(const QString &authKey) {
-    const auto binding = state().binding;
+    const auto binding = m_binding;
     if (!binding) {
         return QtFuture::makeReadyFuture();
     }
-    statusNotifier().setValue(TailscaleStatus::connecting);
-    errorNotifier().setValue(std::nullopt);
+    m_status.setValue(TailscaleStatus::connecting);
+    m_error.setValue(std::nullopt);
     const int64_t node = binding->calls.newNode();
     if (node == 0) {
         fail(QStringLiteral("the bridge created no node"));
         return QtFuture::makeReadyFuture();
     }
-    state().node = node;
+    m_node = node;
     const QString dir = stateDirectory();
     if (!PathService::makePrivateDirectory(dir)) {
         fail(QStringLiteral("cannot create ") + dir);
@@ -129,14 +104,14 @@ QFuture<void> TailscaleService::connect(const QString &authKey) {
                           ? QStringLiteral("ok:") + binding->ips(node)
                           : QStringLiteral("error:") + binding->errorMessage(node);
            })
-        .then(mainContext(), [node](const QString &outcome) {
-            if (state().node != node) {
+        .then(&m_context, [this, node](const QString &outcome) {
+            if (m_node != node) {
                 return;  // disconnected while starting; that node is closed already
             }
             if (outcome.startsWith(QLatin1String("ok:"))) {
                 const QString ips = outcome.mid(3);
-                ipNotifier().setValue(ips.isEmpty() ? std::nullopt : std::optional(ips));
-                statusNotifier().setValue(TailscaleStatus::connected);
+                m_ip.setValue(ips.isEmpty() ? std::nullopt : std::optional(ips));
+                m_status.setValue(TailscaleStatus::connected);
             } else {
                 fail(outcome.mid(6));
             }
@@ -144,19 +119,20 @@ QFuture<void> TailscaleService::connect(const QString &authKey) {
 }
 
 QFuture<void> TailscaleService::disconnect() {
-    const auto binding = state().binding;
-    const int64_t node = state().node;
+    const auto binding = m_binding;
+    const int64_t node = m_node;
     if (!binding || node == 0) {
         return QtFuture::makeReadyFuture();
     }
-    state().node = 0;
-    ipNotifier().setValue(std::nullopt);
-    errorNotifier().setValue(std::nullopt);
-    statusNotifier().setValue(TailscaleStatus::disconnected);
+    m_node = 0;
+    m_ip.setValue(std::nullopt);
+    m_error.setValue(std::nullopt);
+    m_status.setValue(TailscaleStatus::disconnected);
 
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> closed = promise->future();
     promise->start();
+    // Not tied to this object: the node is closed even when the service goes first.
     QTimer::singleShot(kCloseDelayMs, mainContext(), [binding, node, promise] {
         QtConcurrent::run([binding, node] {
             return binding->calls.close(node);

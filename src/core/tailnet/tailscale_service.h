@@ -5,6 +5,7 @@
 #include "core/tailnet/tailscale_status.h"
 
 #include <QFuture>
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -18,31 +19,47 @@ class TailscaleFFI;
 //
 // The sync listener follows statusNotifier(): it runs exactly while the status is
 // connected, so the listener stops (synchronously, on the change to disconnected)
-// before disconnect() closes the node.
+// before disconnect() closes the node. The application makes one.
 class TailscaleService {
 public:
+    TailscaleService() = default;
+    TailscaleService(const TailscaleService &) = delete;
+    TailscaleService &operator=(const TailscaleService &) = delete;
+
     // Binds the bridge library; false when it is absent, and every sync feature then
     // treats the peer network as unavailable.
-    static bool initBindings();
-    static bool isBound();
+    bool initBindings();
+    bool isBound() const;
     // The binding shared with the sync workers; nullptr when not bound.
-    static std::shared_ptr<const TailscaleFFI> binding();
+    std::shared_ptr<const TailscaleFFI> binding() const;
     // The running node; 0 when none.
-    static int64_t nodeHandle();
+    int64_t nodeHandle() const;
 
     // Brings a node up with `authKey`; finishes when the start has ended, with the
     // outcome in the notifiers. Callers call it only while no node runs.
-    static QFuture<void> connect(const QString &authKey);
+    QFuture<void> connect(const QString &authKey);
     // Stops the sync listener and closes the node; finishes at once when nothing runs.
-    static QFuture<void> disconnect();
+    QFuture<void> disconnect();
 
-    static TailscaleStatusNotifier &statusNotifier();
-    static OptionalTextNotifier &ipNotifier();     // the node's addresses joined by ","
-    static OptionalTextNotifier &errorNotifier();  // the last failure's text
+    TailscaleStatusNotifier &statusNotifier() { return m_status; }
+    OptionalTextNotifier &ipNotifier() { return m_ip; }        // the node's addresses joined by ","
+    OptionalTextNotifier &errorNotifier() { return m_error; }  // the last failure's text
 
     // "tarno-" + the platform word + "-" + the first 8 characters of the device id
     // with its "-" removed.
     static QString hostname();
     // The node's state directory: the base path + "/tailscale_state".
     static QString stateDirectory();
+
+private:
+    void fail(const QString &error);
+
+    std::shared_ptr<const TailscaleFFI> m_binding;
+    int64_t m_node = 0;
+    TailscaleStatusNotifier m_status;
+    OptionalTextNotifier m_ip;
+    OptionalTextNotifier m_error;
+    // Receiver of the start's outcome; declared last, so an outcome arriving after the
+    // service has gone is dropped.
+    QObject m_context;
 };

@@ -84,12 +84,15 @@ DateTime now() {
 
 }  // namespace
 
-HomeScreen::HomeScreen(MemoCommands &commands, SyncService &sync, QWidget *parent)
+HomeScreen::HomeScreen(MemoCommands &commands, TailscaleService &tailnet,
+                       TailscaleAuthService &registry, SyncService &sync, QWidget *parent)
     : QWidget(parent),
       m_selectedDay(now()),
       m_lastSeenDay(now()),
       m_showCalendarEvents(HiveService::isOpen() ? AppSettings::getShowCalendarEvents() : true),
       m_commands(commands),
+      m_tailnet(tailnet),
+      m_registry(registry),
       m_sync(sync),
       m_media(std::make_unique<MediaServices>(
           PlatformPlugins::directories(),
@@ -153,8 +156,8 @@ HomeScreen::HomeScreen(MemoCommands &commands, SyncService &sync, QWidget *paren
 
     connect(&m_sync.syncCompletionCounter(), &SyncCompletionCounter::changed, this,
             &HomeScreen::refresh);
-    connect(&TailscaleService::statusNotifier(), &TailscaleStatusNotifier::changed, this, [this] {
-        if (TailscaleService::statusNotifier().value() == TailscaleStatus::connected) {
+    connect(&m_tailnet.statusNotifier(), &TailscaleStatusNotifier::changed, this, [this] {
+        if (m_tailnet.statusNotifier().value() == TailscaleStatus::connected) {
             onRefreshSync();
         }
     });
@@ -380,11 +383,11 @@ void HomeScreen::editMarkdownMemo(const Memo &memo) {
 }
 
 void HomeScreen::onRefreshSync() {
-    if (TailscaleService::statusNotifier().value() != TailscaleStatus::connected) {
+    if (m_tailnet.statusNotifier().value() != TailscaleStatus::connected) {
         refresh();
         return;
     }
-    whenFinished(TailscaleAuthService::autoRegisterPeers(), this, [this](QFuture<int> registered) {
+    whenFinished(m_registry.autoRegisterPeers(), this, [this](QFuture<int> registered) {
         try {
             registered.waitForFinished();
         } catch (const std::exception &e) {

@@ -18,6 +18,8 @@ class HorizontalPager;
 class MediaServices;
 class MemoCommands;
 class SyncService;
+class TailscaleAuthService;
+class TailscaleService;
 class MemoComposer;
 class MemoListWidget;
 class QToolButton;
@@ -43,7 +45,8 @@ public:
     static constexpr double kRegionShare = 0.4;
 
     // Memos are deleted and restored through `commands`, which the application owns.
-    HomeScreen(MemoCommands &commands, SyncService &sync, QWidget *parent = nullptr);
+    HomeScreen(MemoCommands &commands, TailscaleService &tailnet, TailscaleAuthService &registry,
+               SyncService &sync, QWidget *parent = nullptr);
     ~HomeScreen() override;
 
     // Slots for the parts that arrive separately. Each takes ownership of the widget.
@@ -141,6 +144,8 @@ private:
     std::optional<SpaceTier> m_lastTier;
     bool m_showCalendarEvents;
     MemoCommands &m_commands;
+    TailscaleService &m_tailnet;
+    TailscaleAuthService &m_registry;
     SyncService &m_sync;
 
     // Thumbnails, file sizes and downloads for the cards and viewers of this screen.

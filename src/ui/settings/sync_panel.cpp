@@ -106,8 +106,13 @@ QFrame *box(QWidget *parent, const QString &name) {
 
 }  // namespace
 
-SyncPanel::SyncPanel(GoogleSignIn &signIn, SyncService &sync, QWidget *parent)
-    : QWidget(parent), m_syncService(sync), m_connection(signIn, sync) {
+SyncPanel::SyncPanel(GoogleSignIn &signIn, TailscaleService &tailnet,
+                     TailscaleAuthService &registry, SyncService &sync, QWidget *parent)
+    : QWidget(parent),
+      m_tailnet(tailnet),
+      m_registry(registry),
+      m_syncService(sync),
+      m_connection(signIn, tailnet, registry, sync) {
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(12);
 
@@ -204,13 +209,11 @@ SyncPanel::SyncPanel(GoogleSignIn &signIn, SyncService &sync, QWidget *parent)
     layout->addWidget(m_devicesArea);
     layout->addStretch(1);
 
-    connect(&TailscaleService::statusNotifier(), &ValueNotifierBase::changed, this,
-            &SyncPanel::refresh);
-    connect(&TailscaleService::ipNotifier(), &ValueNotifierBase::changed, this,
+    connect(&m_tailnet.statusNotifier(), &ValueNotifierBase::changed, this, &SyncPanel::refresh);
+    connect(&m_tailnet.ipNotifier(), &ValueNotifierBase::changed, this, &SyncPanel::refreshStatus);
+    connect(&m_tailnet.errorNotifier(), &ValueNotifierBase::changed, this,
             &SyncPanel::refreshStatus);
-    connect(&TailscaleService::errorNotifier(), &ValueNotifierBase::changed, this,
-            &SyncPanel::refreshStatus);
-    connect(&TailscaleAuthService::peerDevicesNotifier(), &ValueNotifierBase::changed, this,
+    connect(&m_registry.peerDevicesNotifier(), &ValueNotifierBase::changed, this,
             &SyncPanel::refreshDevices);
     connect(&m_syncService.syncStateNotifier(), &ValueNotifierBase::changed, this,
             &SyncPanel::refreshSyncArea);
@@ -242,7 +245,7 @@ void SyncPanel::refresh() {
 
 void SyncPanel::refreshStatus() {
     const AppLocalizations &texts = AppLocalizations::current();
-    const TailscaleStatus status = TailscaleService::statusNotifier().value();
+    const TailscaleStatus status = m_tailnet.statusNotifier().value();
     const QColor plain = palette().color(QPalette::WindowText);
     m_statusHeader->setText(texts.syncPanelConnectionStatus());
     switch (status) {
@@ -266,16 +269,16 @@ void SyncPanel::refreshStatus() {
     }
     m_connectingRing->setVisible(status == TailscaleStatus::connecting);
     m_connectingRing->setBusy(status == TailscaleStatus::connecting);
-    const QString address = TailscaleService::ipNotifier().value().value_or(QString());
+    const QString address = m_tailnet.ipNotifier().value().value_or(QString());
     m_address->setText(texts.syncPanelIpAddress(address));
     m_address->setVisible(!address.isEmpty());
-    const QString error = TailscaleService::errorNotifier().value().value_or(QString());
+    const QString error = m_tailnet.errorNotifier().value().value_or(QString());
     m_error->setText(texts.syncPanelErrorLine(error));
     m_error->setVisible(status == TailscaleStatus::error && !error.isEmpty());
     m_noKeyring->setText(texts.syncPanelNoKeyring());
     m_noKeyring->setVisible(SecurityService::hasCredentialStoreFailed());
 
-    const bool bound = TailscaleService::isBound();
+    const bool bound = m_tailnet.isBound();
     m_libraryMissing->setText(texts.syncPanelLibraryNotFound());
     m_libraryMissing->setVisible(!bound);
     m_connect->setText(texts.syncPanelConnectWithGoogle());
@@ -294,10 +297,10 @@ void SyncPanel::refreshDevices() {
     const AppLocalizations &texts = AppLocalizations::current();
     m_devicesHeader->setText(texts.syncPanelRegisteredDevices());
     m_noDevices->setText(texts.syncPanelNoDevices());
-    const QList<PeerDevice> &devices = TailscaleAuthService::peerDevicesNotifier().value();
+    const QList<PeerDevice> &devices = m_registry.peerDevicesNotifier().value();
     if (devices.isEmpty() && !PeerDirectory::getPeerDevices().isEmpty()) {
         // Published list not filled yet: the refresh brings this back with the stored one.
-        TailscaleAuthService::refreshPeerDevices();
+        m_registry.refreshPeerDevices();
         return;
     }
     while (QLayoutItem *item = m_deviceRows->takeAt(0)) {

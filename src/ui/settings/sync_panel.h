@@ -9,6 +9,8 @@
 class BusyButton;
 class GoogleSignIn;
 class SyncService;
+class TailscaleAuthService;
+class TailscaleService;
 class LineIconLabel;
 class QFrame;
 class QLabel;
@@ -28,7 +30,8 @@ public:
     // A device's last sync shows green for this long.
     static constexpr qint64 kRecentSyncSecs = 10 * 60;
 
-    SyncPanel(GoogleSignIn &signIn, SyncService &sync, QWidget *parent = nullptr);
+    SyncPanel(GoogleSignIn &signIn, TailscaleService &tailnet, TailscaleAuthService &registry,
+              SyncService &sync, QWidget *parent = nullptr);
 
 protected:
     // Icons are drawn in the palette's colours: a new look draws them again.
@@ -44,6 +47,8 @@ private:
     QWidget *deviceRow(const PeerDevice &device);
     void tell(const QString &text);
 
+    TailscaleService &m_tailnet;
+    TailscaleAuthService &m_registry;
     SyncService &m_syncService;
     SyncConnection m_connection;
 

@@ -44,25 +44,27 @@ MyApp::MyApp(QMainWindow *window)
       m_window(window),
       m_style(new AppStyle),
       m_commands(std::make_unique<MemoCommands>()),
-      m_sync(std::make_unique<SyncService>(m_commands->localChanges())),
+      m_tailnet(std::make_unique<TailscaleService>()),
+      m_tailnetRegistry(std::make_unique<TailscaleAuthService>(*m_tailnet)),
+      m_sync(std::make_unique<SyncService>(m_commands->localChanges(), *m_tailnet,
+                                           *m_tailnetRegistry)),
       m_calendar(new CalendarSession(PlatformPlugins::credentialStore(),
                                      PlatformPlugins::urlLauncher(), PlatformPlugins::clock(),
                                      *m_commands, this)),
       m_apple(new AppleSignInService(PlatformPlugins::appleIdProvider(), this)),
       m_linkPreviews(std::make_unique<LinkPreviewService>()) {
+    m_tailnet->initBindings();
     // The application owns its style from here on.
     QApplication::setStyle(m_style);
     connect(&themeNotifier(), &ThemeNotifier::changed, this, &MyApp::changeLook);
     connect(&localeNotifier(), &LocaleNotifier::changed, this, &MyApp::changeLanguage);
-    TailscaleAuthService::setGoogleAccount(m_calendar->googleAccount());
-    TailnetSyncCoordinator::init(*m_sync);
+    m_tailnetRegistry->setGoogleAccount(m_calendar->googleAccount());
+    TailnetSyncCoordinator::init(*m_sync, *m_tailnetRegistry);
     SecurityService::setPasswordPrompter(std::make_shared<DialogPasswordPrompter>(*m_sync));
 }
 
 MyApp::~MyApp() {
-    // The account refers to the session's network access, and the dialogs to sync, which
-    // go with this object.
-    TailscaleAuthService::setGoogleAccount(nullptr);
+    // The dialogs refer to sync, which goes with this object.
     SecurityService::setPasswordPrompter(nullptr);
 }
 
@@ -149,7 +151,7 @@ void MyApp::changeLanguage() {
 }
 
 HomeScreen *MyApp::buildHomeScreen() {
-    auto *home = new HomeScreen(*m_commands, *m_sync, m_window);
+    auto *home = new HomeScreen(*m_commands, *m_tailnet, *m_tailnetRegistry, *m_sync, m_window);
     const QDate day = home->selectedDay().date();
 
     auto *composer = new InputWidget(*m_commands);
@@ -278,8 +280,9 @@ OptionsScreen *MyApp::openSettings(HomeScreen *home) {
     if (m_window->centralWidget() != home) {
         return nullptr;
     }
-    auto *settings = new OptionsScreen(*m_calendar, *m_apple,
-                                       new SyncPanel(*m_calendar->googleAccount(), *m_sync));
+    auto *settings = new OptionsScreen(
+        *m_calendar, *m_apple,
+        new SyncPanel(*m_calendar->googleAccount(), *m_tailnet, *m_tailnetRegistry, *m_sync));
     connect(settings, &OptionsScreen::dismissed, home, showOverHome(home, settings));
     return settings;
 }
@@ -309,13 +312,12 @@ bool MyApp::eventFilter(QObject *watched, QEvent *event) {
         return true;
     }
     m_exitPending = true;
-    whenFinished(
-        TailscaleService::isBound() ? TailscaleService::disconnect() : QtFuture::makeReadyFuture(),
-        this, [this](const QFuture<void> &) {
-            m_exitApproved = true;
-            if (m_window) {
-                m_window->close();
-            }
-        });
+    whenFinished(m_tailnet->isBound() ? m_tailnet->disconnect() : QtFuture::makeReadyFuture(), this,
+                 [this](const QFuture<void> &) {
+                     m_exitApproved = true;
+                     if (m_window) {
+                         m_window->close();
+                     }
+                 });
     return true;
 }

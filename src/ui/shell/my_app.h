@@ -17,6 +17,8 @@ class MemoCommands;
 class OptionsScreen;
 class QMainWindow;
 class SyncService;
+class TailscaleAuthService;
+class TailscaleService;
 
 // The application object: the top-level frame inside the main window. It builds the
 // screen tree once; a change of look or language restyles and retranslates it in
@@ -37,6 +39,8 @@ public:
     AppleSignInService &appleAccount() { return *m_apple; }
     LinkPreviewService &linkPreviews() { return *m_linkPreviews; }
     MemoCommands &memoCommands() { return *m_commands; }
+    TailscaleService &tailnet() { return *m_tailnet; }
+    TailscaleAuthService &tailnetRegistry() { return *m_tailnetRegistry; }
     SyncService &sync() { return *m_sync; }
     // Opens the settings screen at `section` (an OptionsScreen::Section) over the home
     // screen, as its button in the calendar does.
@@ -74,6 +78,8 @@ private:
     QPointer<QMainWindow> m_window;
     AppStyle *m_style;
     std::unique_ptr<MemoCommands> m_commands;
+    std::unique_ptr<TailscaleService> m_tailnet;
+    std::unique_ptr<TailscaleAuthService> m_tailnetRegistry;
     std::unique_ptr<SyncService> m_sync;
     CalendarSession *m_calendar;
     AppleSignInService *m_apple;

@@ -81,7 +81,6 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
     themeNotifier().setValue(ThemeNotifier::fromText(AppSettings::getThemeMode()));
     localeNotifier().setValue(AppSettings::getLocale());
 
-    TailscaleService::initBindings();
     auto *app = new MyApp(window);
     app->show();
 
@@ -92,8 +91,8 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
         app->calendar().googleCalendar().signInSilently();
         app->appleAccount().restoreSession();
         app->linkPreviews().init();
-        if (TailscaleService::isBound() && AppSettings::getTailscaleEnabled()) {
-            TailnetStartup::run();
+        if (app->tailnet().isBound() && AppSettings::getTailscaleEnabled()) {
+            TailnetStartup::run(app->tailnet(), app->tailnetRegistry(), app);
         }
         MemoSearchService::prepare();
     });

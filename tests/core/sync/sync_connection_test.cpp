@@ -42,7 +42,6 @@ protected:
     static void SetUpTestSuite() {
         testApplication();
         qputenv("TARNO_BRIDGE_PATH", TARNO_BRIDGE_PATH);
-        ASSERT_TRUE(TailscaleService::initBindings());
     }
 
     void SetUp() override {
@@ -54,18 +53,18 @@ protected:
         HiveService::init(m_dir.path());
         PathService::init(m_dir.path());
         m_signIn = std::make_shared<GoogleSignIn>(m_network, *m_credentials, m_launcher);
-        TailscaleAuthService::setGoogleAccount(m_signIn);
-        m_sync = std::make_unique<SyncService>(m_noLocalChanges);
-        m_connection = std::make_unique<SyncConnection>(*m_signIn, *m_sync);
+        ASSERT_TRUE(m_tailnet.initBindings());
+        m_registry.setGoogleAccount(m_signIn);
+        m_sync = std::make_unique<SyncService>(m_noLocalChanges, m_tailnet, m_registry);
+        m_connection = std::make_unique<SyncConnection>(*m_signIn, m_tailnet, m_registry, *m_sync);
     }
     void TearDown() override {
-        await(TailscaleService::disconnect());
+        await(m_tailnet.disconnect());
         for (int64_t node : m_otherNodes) {
-            TailscaleService::binding()->calls.close(node);
+            m_tailnet.binding()->calls.close(node);
         }
         m_connection.reset();
         m_sync.reset();
-        TailscaleAuthService::setGoogleAccount(nullptr);
         HiveService::close();
         PlatformPlugins::reset();
         m_server.reset();
@@ -73,7 +72,7 @@ protected:
 
     // Another device of the user, registered through its own node.
     QString registerOtherDevice(const QString &hostname) {
-        const auto &ffi = *TailscaleService::binding();
+        const auto &ffi = *m_tailnet.binding();
         auto dir = std::make_unique<QTemporaryDir>();
         const int64_t node = ffi.calls.newNode();
         ffi.setDir(node, dir->path());
@@ -103,6 +102,8 @@ protected:
     QNetworkAccessManager m_network;
     FollowingUrlLauncher m_launcher;
     std::shared_ptr<GoogleSignIn> m_signIn;
+    TailscaleService m_tailnet;
+    TailscaleAuthService m_registry{m_tailnet};
     LocalChangeNotifier m_noLocalChanges;
     std::unique_ptr<SyncService> m_sync;
     std::unique_ptr<SyncConnection> m_connection;
@@ -116,7 +117,7 @@ TEST_F(SyncConnectionTest, connectWithGoogle_signsInConnectsAndRegistersTheOther
     EXPECT_EQ(await(m_connection->connectWithGoogle()), Result(SyncConnection::Connected{1}));
 
     EXPECT_EQ(m_launcher.opened.size(), 1);  // one consent in the browser
-    EXPECT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::connected);
+    EXPECT_EQ(m_tailnet.statusNotifier().value(), TailscaleStatus::connected);
     EXPECT_TRUE(AppSettings::getTailscaleEnabled());
     EXPECT_FALSE(m_credentials->entries.value(AppSettings::kTailscaleAuthKey).isEmpty());
     const QList<PeerDevice> peers = PeerDirectory::getPeerDevices();
@@ -124,18 +125,18 @@ TEST_F(SyncConnectionTest, connectWithGoogle_signsInConnectsAndRegistersTheOther
     EXPECT_TRUE(peers[0].deviceId.startsWith(QStringLiteral("hs-")));
     EXPECT_EQ(peers[0].deviceName, QStringLiteral("tarno-macos-0000aaaa"));
     EXPECT_EQ(peers[0].tailscaleIp, otherAddress);
-    EXPECT_EQ(TailscaleAuthService::peerDevicesNotifier().value(), peers);
+    EXPECT_EQ(m_registry.peerDevicesNotifier().value(), peers);
 
     // Disconnecting keeps the key and the peers; only the node and the flag go.
     await(m_connection->disconnect());
-    EXPECT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::disconnected);
+    EXPECT_EQ(m_tailnet.statusNotifier().value(), TailscaleStatus::disconnected);
     EXPECT_FALSE(AppSettings::getTailscaleEnabled());
     EXPECT_EQ(PeerDirectory::getPeerDevices(), peers);
 
     // Signed in already: connecting again needs no browser and finds nothing new.
     EXPECT_EQ(await(m_connection->connectWithGoogle()), Result(SyncConnection::Connected{0}));
     EXPECT_EQ(m_launcher.opened.size(), 1);
-    EXPECT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::connected);
+    EXPECT_EQ(m_tailnet.statusNotifier().value(), TailscaleStatus::connected);
 }
 
 TEST_F(SyncConnectionTest, connectWithGoogle_failures_leaveWhatWasStored) {
@@ -156,13 +157,13 @@ TEST_F(SyncConnectionTest, connectWithGoogle_failures_leaveWhatWasStored) {
               QStringLiteral("Tailscale auth failed: Invalid API key"));
     EXPECT_FALSE(AppSettings::getTailscaleEnabled());
     EXPECT_FALSE(m_credentials->entries.contains(AppSettings::kTailscaleAuthKey));
-    EXPECT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::disconnected);
+    EXPECT_EQ(m_tailnet.statusNotifier().value(), TailscaleStatus::disconnected);
 }
 
 TEST_F(SyncConnectionTest, connectWithGoogle_withoutKeyring_connectsForThisRun) {
     m_credentials->failing = true;
     EXPECT_EQ(await(m_connection->connectWithGoogle()), Result(SyncConnection::Connected{0}));
-    EXPECT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::connected);
+    EXPECT_EQ(m_tailnet.statusNotifier().value(), TailscaleStatus::connected);
     EXPECT_TRUE(AppSettings::getTailscaleEnabled());
     EXPECT_TRUE(m_credentials->entries.isEmpty());
 }
@@ -183,7 +184,7 @@ TEST_F(SyncConnectionTest, removeDevice_deletesRegistryDevicesOnlyFromTheRegistr
 
     await(m_connection->removeDevice(registryId));
     EXPECT_TRUE(PeerDirectory::getPeerDevices().isEmpty());
-    EXPECT_TRUE(TailscaleAuthService::peerDevicesNotifier().value().isEmpty());
+    EXPECT_TRUE(m_registry.peerDevicesNotifier().value().isEmpty());
     EXPECT_FALSE(registryNames().contains(QStringLiteral("tarno-windows-0000bbbb")));
 }
 

@@ -98,12 +98,14 @@ QByteArray readFile(const QString &location) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The service under test with the memo commands it follows, made once per process
-// after the bridge is bound: the fixture's suites share it.
+// The service under test with the node and the memo commands it follows, made once per
+// process: the fixture's suites share it.
 struct ServiceUnderTest {
-    ServiceUnderTest() { TailnetSyncCoordinator::init(sync); }
+    ServiceUnderTest() { TailnetSyncCoordinator::init(sync, registry); }
+    TailscaleService tailnet;
+    TailscaleAuthService registry{tailnet};
     MemoCommands commands;
-    SyncService sync{commands.localChanges()};
+    SyncService sync{commands.localChanges(), tailnet, registry};
 };
 
 ServiceUnderTest &underTest() {
@@ -112,6 +114,12 @@ ServiceUnderTest &underTest() {
 }
 SyncService &service() {
     return underTest().sync;
+}
+TailscaleService &tailnet() {
+    return underTest().tailnet;
+}
+TailscaleAuthService &registry() {
+    return underTest().registry;
 }
 MemoCommands &commands() {
     return underTest().commands;
@@ -254,8 +262,7 @@ protected:
         testApplication();
         s_server = std::make_unique<DevServerProcess>();
         s_server->useInThisProcess();
-        ASSERT_TRUE(TailscaleService::initBindings());
-        service();  // made now that the bridge is bound
+        ASSERT_TRUE(tailnet().initBindings());
     }
     static void TearDownTestSuite() { s_server.reset(); }
 
@@ -267,12 +274,12 @@ protected:
         await(SecurityService::init());
         static int tests = 0;
         const QString email = QStringLiteral("sync%1@example.com").arg(++tests);
-        await(TailscaleService::connect(s_server->authKey(email)));
-        ASSERT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::connected);
+        await(tailnet().connect(s_server->authKey(email)));
+        ASSERT_EQ(tailnet().statusNotifier().value(), TailscaleStatus::connected);
         waitUntil([] { return service().listenerHandle() > 0; });
-        m_ipA = TailscaleService::ipNotifier().value().value_or(QString());
+        m_ipA = tailnet().ipNotifier().value().value_or(QString());
 
-        const auto &ffi = *TailscaleService::binding();
+        const auto &ffi = *tailnet().binding();
         m_nodeB = ffi.calls.newNode();
         ffi.setDir(m_nodeB, m_stateB.path());
         ffi.setHostname(m_nodeB, QStringLiteral("tarno-linux-peer%1").arg(tests));
@@ -286,8 +293,8 @@ protected:
             m_listenerB->stop();
             m_listenerB->wait();
         }
-        await(TailscaleService::disconnect());
-        TailscaleService::binding()->calls.close(m_nodeB);
+        await(tailnet().disconnect());
+        tailnet().binding()->calls.close(m_nodeB);
         HiveService::close();
         PlatformPlugins::reset();
     }
@@ -295,8 +302,8 @@ protected:
     // Serves B's snapshot on B's tailnet address; its messages land in m_messagesB.
     void startListenerB(SyncSnapshot snapshot) {
         snapshot.basePath = m_dirB.path();
-        m_listenerB = std::make_unique<SyncListenerWorker>(TailscaleService::binding(), m_nodeB,
-                                                           std::move(snapshot));
+        m_listenerB =
+            std::make_unique<SyncListenerWorker>(tailnet().binding(), m_nodeB, std::move(snapshot));
         QObject::connect(m_listenerB.get(), &SyncWorker::message, &m_context,
                          [this](const SyncWorkerMessage &m) { m_messagesB.append(m); });
         m_listenerB->start();
@@ -419,7 +426,7 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
     EXPECT_FALSE(service().progressNotifier().value());
     EXPECT_EQ(service().syncCompletionCounter().value(), completionsBefore + 1);
     EXPECT_TRUE(lastSyncOf(m_ipB));
-    EXPECT_EQ(TailscaleAuthService::peerDevicesNotifier().value(), PeerDirectory::getPeerDevices());
+    EXPECT_EQ(registry().peerDevicesNotifier().value(), PeerDirectory::getPeerDevices());
 }
 
 TEST_F(SyncServiceTest, pass_memoWithMissingFile_isFetchedAgainWithItsFile) {
@@ -462,10 +469,10 @@ TEST_F(SyncServiceTest, pass_workerEndsWithoutResult_countsAsErrorAndGoesOnToThe
     struct Rebind {
         Rebind() {
             qputenv("TARNO_BRIDGE_PATH", TARNO_THREAD_ENDING_BRIDGE_PATH);
-            bound = TailscaleService::initBindings();
+            bound = tailnet().initBindings();
             qputenv("TARNO_BRIDGE_PATH", TARNO_BRIDGE_PATH);
         }
-        ~Rebind() { TailscaleService::initBindings(); }
+        ~Rebind() { tailnet().initBindings(); }
         bool bound = false;
     } rebind;
     ASSERT_TRUE(rebind.bound);
@@ -538,7 +545,7 @@ TEST_F(SyncServiceTest, triggerSync_threeCallsDuringPass_giveExactlyOneMorePass)
 TEST_F(SyncServiceTest, triggerSync_withoutPeersOrConnection_changesNothing) {
     QSignalSpy state(&service().syncStateNotifier(), &SyncStateNotifier::changed);
     await(service().triggerSync());
-    await(TailscaleService::disconnect());
+    await(tailnet().disconnect());
     addPeers({m_ipB});
     await(service().triggerSync());
     EXPECT_EQ(state.count(), 0);
@@ -583,7 +590,7 @@ private:
 };
 
 TEST_F(SyncServiceTest, pass_listenerAnswersSyncComplete_reportsUnexpectedAndSendsNothingMore) {
-    PlayedListener b(TailscaleService::binding(), m_nodeB);
+    PlayedListener b(tailnet().binding(), m_nodeB);
     ASSERT_TRUE(b.listening());
     addPeers({m_ipB});
     QFuture<void> pass = service().triggerSync();
@@ -619,7 +626,7 @@ TEST_F(SyncServiceTest, listener_storesVerifiedFilesOnly_andCollapsesVersionsOfO
     const QString escape = QStringLiteral("../") + QFileInfo(m_dirA.path()).fileName() +
                            QStringLiteral("-escaped.txt");
 
-    const auto ffi = TailscaleService::binding();
+    const auto ffi = tailnet().binding();
     const int64_t conn = ffi->dialTcp(m_nodeB, m_ipA + QStringLiteral(":19023"));
     ASSERT_GT(conn, 0);
     SyncProtocol peer(ffi, conn, m_nodeB);
@@ -664,7 +671,7 @@ TEST_F(SyncServiceTest, listener_memoDeletedHereDuringTheExchange_leavesNeitherM
     late.imagePaths = {QStringLiteral("memo_images/late.png")};
     const int completionsBefore = service().syncCompletionCounter().value();
 
-    const auto ffi = TailscaleService::binding();
+    const auto ffi = tailnet().binding();
     const int64_t conn = ffi->dialTcp(m_nodeB, m_ipA + QStringLiteral(":19023"));
     ASSERT_GT(conn, 0);
     SyncProtocol peer(ffi, conn, m_nodeB);
@@ -695,7 +702,7 @@ TEST_F(SyncServiceTest, listener_keepsItsSocket_andEachExchangeSeesWhatEarlierOn
     const auto syncFromB = [&](SyncSnapshot snapshot) {
         snapshot.basePath = m_dirB.path();
         const int completionsBefore = service().syncCompletionCounter().value();
-        SyncClientWorker client(TailscaleService::binding(), m_nodeB, m_ipA, std::move(snapshot));
+        SyncClientWorker client(tailnet().binding(), m_nodeB, m_ipA, std::move(snapshot));
         QStringList received;
         std::mutex receivedMutex;
         QObject::connect(
@@ -739,8 +746,8 @@ public:
 
 TEST_F(SyncServiceTest, completedExchange_registersTheUsersDevicesAfterIncomingOnly) {
     const auto account = std::make_shared<TokenCountingAccount>();
-    TailscaleAuthService::setGoogleAccount(account);
-    const auto unregister = qScopeGuard([] { TailscaleAuthService::setGoogleAccount(nullptr); });
+    registry().setGoogleAccount(account);
+    const auto unregister = qScopeGuard([] { registry().setGoogleAccount(nullptr); });
 
     startListenerB(SyncSnapshot{});
     addPeers({m_ipB});
@@ -751,7 +758,7 @@ TEST_F(SyncServiceTest, completedExchange_registersTheUsersDevicesAfterIncomingO
     const int completionsBefore = service().syncCompletionCounter().value();
     SyncSnapshot b;
     b.basePath = m_dirB.path();
-    SyncClientWorker client(TailscaleService::binding(), m_nodeB, m_ipA, std::move(b));
+    SyncClientWorker client(tailnet().binding(), m_nodeB, m_ipA, std::move(b));
     client.start();
     waitUntil([&] { return service().syncCompletionCounter().value() > completionsBefore; });
     client.wait();
@@ -759,7 +766,7 @@ TEST_F(SyncServiceTest, completedExchange_registersTheUsersDevicesAfterIncomingO
 }
 
 TEST_F(SyncServiceTest, listener_answersPingWithDeviceAndClosesOtherOpenings) {
-    const auto ffi = TailscaleService::binding();
+    const auto ffi = tailnet().binding();
     const auto open = [&](const SyncMessage &first) {
         const int64_t conn = ffi->dialTcp(m_nodeB, m_ipA + QStringLiteral(":19023"));
         EXPECT_GT(conn, 0);
@@ -806,7 +813,7 @@ TEST_F(SyncServiceTest, deletedMemo_isTombstonedAndSyncedToPeers) {
 TEST_F(SyncServiceTest, pass_peerGoesSilent_exchangeEndsAfterIdleLimit) {
     // B listens but never accepts: the request fits in the socket buffers and the answer
     // never comes.
-    const PlayedListener b(TailscaleService::binding(), m_nodeB);
+    const PlayedListener b(tailnet().binding(), m_nodeB);
     ASSERT_TRUE(b.listening());
     addPeers({m_ipB});
     SyncLimits limits;
@@ -821,7 +828,7 @@ TEST_F(SyncServiceTest, pass_peerGoesSilent_exchangeEndsAfterIdleLimit) {
 TEST_F(SyncServiceTest, pass_needIdNoLongerHeld_isSkippedAndTheOthersAreSent) {
     await(HiveService::addMemo(memo(QStringLiteral("a"), kT1)));
     await(HiveService::addMemo(memo(QStringLiteral("b"), kT1)));
-    PlayedListener b(TailscaleService::binding(), m_nodeB);
+    PlayedListener b(tailnet().binding(), m_nodeB);
     ASSERT_TRUE(b.listening());
     addPeers({m_ipB});
     QFuture<void> pass = service().triggerSync();
@@ -1054,7 +1061,7 @@ TEST_P(HostilePeerTest, listener_endsOrFinishesTheExchangeAndGoesOnServing) {
     const SyncLog log;
     const int completionsBefore = service().syncCompletionCounter().value();
     {
-        HostilePeer peer(TailscaleService::binding(), m_nodeB, m_ipA);
+        HostilePeer peer(tailnet().binding(), m_nodeB, m_ipA);
         ASSERT_TRUE(peer.isConnected());
         c.play(peer, m_dirA.path());
         if (c.logged != nullptr) {
@@ -1071,7 +1078,7 @@ TEST_P(HostilePeerTest, listener_endsOrFinishesTheExchangeAndGoesOnServing) {
     EXPECT_TRUE(QDir(MediaTransfer::incomingDirectory(m_dirA.path())).isEmpty());
 
     waitUntil([] { return service().listenerHandle() > 0; });
-    HostilePeer next(TailscaleService::binding(), m_nodeB, m_ipA);
+    HostilePeer next(tailnet().binding(), m_nodeB, m_ipA);
     next.protocol.writeMessage({SyncMessageType::ping, {}});
     EXPECT_EQ(next.protocol.readMessage().type, SyncMessageType::pong);
 }
@@ -1082,7 +1089,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostilePeerTest, ::testing::ValuesIn(kHostileCas
 // As the client, A meets a listener that answers with ids no memo can have.
 TEST_F(SyncServiceTest, pass_listenerSendsOverLongIds_exchangeFailsAndNothingIsStored) {
     const SyncLog log;
-    PlayedListener b(TailscaleService::binding(), m_nodeB);
+    PlayedListener b(tailnet().binding(), m_nodeB);
     ASSERT_TRUE(b.listening());
     addPeers({m_ipB});
     QFuture<void> pass = service().triggerSync();
@@ -1114,7 +1121,7 @@ TEST_F(SyncServiceTest, listener_storageFailsWhileApplying_logsAndTheProgramGoes
     const SyncLog log;
     HiveService::close();
     {
-        HostilePeer peer(TailscaleService::binding(), m_nodeB, m_ipA);
+        HostilePeer peer(tailnet().binding(), m_nodeB, m_ipA);
         peer.request({}, {QStringLiteral("gone")});
         peer.complete();
     }
@@ -1135,7 +1142,7 @@ TEST_F(SyncServiceTest, listener_idleCrowdAndTricklingPeer_goodPeerSyncsAtOnce) 
     limits.exchangeTimeout = 10min;
     const LimitsScope scope(limits);
     waitUntil([] { return service().listenerHandle() > 0; });
-    const auto ffi = TailscaleService::binding();
+    const auto ffi = tailnet().binding();
     std::vector<std::unique_ptr<HostilePeer>> crowd;
     for (int i = 0; i < 250; ++i) {
         crowd.push_back(std::make_unique<HostilePeer>(ffi, m_nodeB, m_ipA));
@@ -1176,7 +1183,7 @@ TEST_F(SyncServiceTest, listener_deadlinesCutTricklingAndStalledPeersButNotAHash
     limits.exchangeTimeout = 4s;
     const LimitsScope scope(limits);
     waitUntil([] { return service().listenerHandle() > 0; });
-    const auto ffi = TailscaleService::binding();
+    const auto ffi = tailnet().binding();
 
     std::atomic<bool> tricklerCut{false};
     std::thread trickle([&] {

@@ -61,11 +61,11 @@ protected:
         testApplication();
         s_server = std::make_unique<DevServerProcess>();
         s_server->useInThisProcess();
-        ASSERT_TRUE(TailscaleService::initBindings());
     }
     static void TearDownTestSuite() { s_server.reset(); }
 
     void SetUp() override {
+        ASSERT_TRUE(m_tailnet.initBindings());
         PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
         HiveService::init(m_dir.path());
         PathService::init(m_dir.path());
@@ -74,14 +74,13 @@ protected:
         static int tests = 0;
         m_email = QStringLiteral("owner%1@example.com").arg(++tests);
         signIn(m_email);
-        TailscaleAuthService::setGoogleAccount(m_account);
+        m_registry.setGoogleAccount(m_account);
     }
     void TearDown() override {
-        await(TailscaleService::disconnect());
+        await(m_tailnet.disconnect());
         for (int64_t node : m_otherNodes) {
-            TailscaleService::binding()->calls.close(node);
+            m_tailnet.binding()->calls.close(node);
         }
-        TailscaleAuthService::setGoogleAccount(nullptr);
         HiveService::close();
         PlatformPlugins::reset();
     }
@@ -93,7 +92,7 @@ protected:
 
     // Another device of an account, registered through the bridge with its own state.
     QString registerOtherDevice(const QString &email, const QString &hostname) {
-        const auto &ffi = *TailscaleService::binding();
+        const auto &ffi = *m_tailnet.binding();
         auto dir = std::make_unique<QTemporaryDir>();
         const int64_t node = ffi.calls.newNode();
         ffi.setDir(node, dir->path());
@@ -118,13 +117,16 @@ protected:
     }
 
     void connectNode() {
-        const QString key = await(TailscaleAuthService::obtainAuthKey());
-        await(TailscaleService::connect(key));
-        ASSERT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::connected)
-            << TailscaleService::errorNotifier().value().value_or(QString()).toStdString();
+        const QString key = await(m_registry.obtainAuthKey());
+        await(m_tailnet.connect(key));
+        ASSERT_EQ(m_tailnet.statusNotifier().value(), TailscaleStatus::connected)
+            << m_tailnet.errorNotifier().value().value_or(QString()).toStdString();
     }
 
     static inline std::unique_ptr<DevServerProcess> s_server;
+    TailscaleService m_tailnet;
+    TailscaleAuthService m_registry{m_tailnet};
+    QObject m_owner;  // of the start-up task's steps
     QTemporaryDir m_dir;
     std::shared_ptr<FakeGoogleAccount> m_account;
     QString m_email;
@@ -142,45 +144,45 @@ TEST_F(TailscaleServiceTest, hostname_usesPlatformWordAndFirstEightOfDeviceId) {
 
 TEST_F(TailscaleServiceTest, connect_thenDisconnect_publishesStatusAndAddresses) {
     QList<TailscaleStatus> seen;
-    QObject::connect(&TailscaleService::statusNotifier(), &TailscaleStatusNotifier::changed,
-                     [&] { seen << TailscaleService::statusNotifier().value(); });
+    QObject::connect(&m_tailnet.statusNotifier(), &TailscaleStatusNotifier::changed,
+                     [&] { seen << m_tailnet.statusNotifier().value(); });
     connectNode();
-    const QString ips = TailscaleService::ipNotifier().value().value_or(QString());
+    const QString ips = m_tailnet.ipNotifier().value().value_or(QString());
     EXPECT_TRUE(QHostAddress(ips).isInSubnet(QHostAddress(QStringLiteral("127.100.0.0")), 16))
         << ips.toStdString();
     EXPECT_TRUE(QDir(m_dir.filePath(QStringLiteral("tailscale_state"))).exists());
-    EXPECT_NE(TailscaleService::nodeHandle(), 0);
+    EXPECT_NE(m_tailnet.nodeHandle(), 0);
 
-    await(TailscaleService::disconnect());
-    EXPECT_EQ(TailscaleService::nodeHandle(), 0);
-    EXPECT_FALSE(TailscaleService::ipNotifier().value());
+    await(m_tailnet.disconnect());
+    EXPECT_EQ(m_tailnet.nodeHandle(), 0);
+    EXPECT_FALSE(m_tailnet.ipNotifier().value());
     EXPECT_EQ(seen, (QList<TailscaleStatus>{TailscaleStatus::connecting, TailscaleStatus::connected,
                                             TailscaleStatus::disconnected}));
-    QObject::disconnect(&TailscaleService::statusNotifier(), nullptr, nullptr, nullptr);
+    QObject::disconnect(&m_tailnet.statusNotifier(), nullptr, nullptr, nullptr);
 }
 
 TEST_F(TailscaleServiceTest, connect_nodeStartFails_publishesErrorStatusAndText) {
-    await(TailscaleService::connect(QStringLiteral("tskey-auth-forged")));
-    EXPECT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::error);
-    EXPECT_EQ(TailscaleService::errorNotifier().value(), QStringLiteral("invalid auth key"));
-    EXPECT_FALSE(TailscaleService::ipNotifier().value());
+    await(m_tailnet.connect(QStringLiteral("tskey-auth-forged")));
+    EXPECT_EQ(m_tailnet.statusNotifier().value(), TailscaleStatus::error);
+    EXPECT_EQ(m_tailnet.errorNotifier().value(), QStringLiteral("invalid auth key"));
+    EXPECT_FALSE(m_tailnet.ipNotifier().value());
 }
 
 TEST_F(TailscaleServiceTest, initBindings_missingLibrary_logsAndLeavesNetworkUnavailable) {
     qputenv("TARNO_BRIDGE_PATH", "/nonexistent/libtailscale_bridge.so");
     capturedLog.clear();
     const auto previous = qInstallMessageHandler(captureLog);
-    EXPECT_FALSE(TailscaleService::initBindings());
+    EXPECT_FALSE(m_tailnet.initBindings());
     qInstallMessageHandler(previous);
     qputenv("TARNO_BRIDGE_PATH", TARNO_BRIDGE_PATH);
 
     ASSERT_EQ(capturedLog.size(), 1);
     EXPECT_TRUE(
         capturedLog[0].startsWith(QStringLiteral("[TailscaleService] Failed to load dylib: ")));
-    EXPECT_FALSE(TailscaleService::isBound());
-    await(TailscaleService::connect(QStringLiteral("any")));
-    EXPECT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::disconnected);
-    ASSERT_TRUE(TailscaleService::initBindings());
+    EXPECT_FALSE(m_tailnet.isBound());
+    await(m_tailnet.connect(QStringLiteral("any")));
+    EXPECT_EQ(m_tailnet.statusNotifier().value(), TailscaleStatus::disconnected);
+    ASSERT_TRUE(m_tailnet.initBindings());
 }
 
 struct AuthFailure {
@@ -195,7 +197,7 @@ class ObtainAuthKeyFailureTest : public TailscaleServiceTest,
 TEST_P(ObtainAuthKeyFailureTest, obtainAuthKey_failsWithText) {
     GetParam().arrange(*m_account);
     try {
-        await(TailscaleAuthService::obtainAuthKey());
+        await(m_registry.obtainAuthKey());
         FAIL() << "a key was returned";
     } catch (const TarnoError &e) {
         EXPECT_EQ(e.message(), QString::fromUtf8(GetParam().message));
@@ -219,7 +221,7 @@ TEST_F(TailscaleServiceTest, obtainAuthKey_wrongApiKeyOrNoAccount_fails) {
     EXPECT_THROW(
         {
             try {
-                await(TailscaleAuthService::obtainAuthKey());
+                await(m_registry.obtainAuthKey());
             } catch (const TarnoError &e) {
                 EXPECT_EQ(e.message(), QStringLiteral("Tailscale auth failed: Invalid API key"));
                 throw;
@@ -228,27 +230,27 @@ TEST_F(TailscaleServiceTest, obtainAuthKey_wrongApiKeyOrNoAccount_fails) {
         TarnoError);
     qputenv("TARNO_REGISTRY_API_KEY", DevServerProcess::kApiKey.toUtf8());
 
-    TailscaleAuthService::setGoogleAccount(nullptr);
-    EXPECT_THROW(await(TailscaleAuthService::obtainAuthKey()), TarnoError);
+    m_registry.setGoogleAccount(nullptr);
+    EXPECT_THROW(await(m_registry.obtainAuthKey()), TarnoError);
 }
 
 TEST_F(TailscaleServiceTest, obtainAuthKey_anotherGoogleUser_clearsNodeStateKeyAndPeers) {
-    EXPECT_FALSE(await(TailscaleAuthService::obtainAuthKey()).isEmpty());
+    EXPECT_FALSE(await(m_registry.obtainAuthKey()).isEmpty());
     EXPECT_EQ(AppSettings::getTailscaleUserId(), QStringLiteral("acct-") + m_email);
     QDir().mkpath(m_dir.filePath(QStringLiteral("tailscale_state/sub")));
     await(AppSettings::setTailscaleAuthKey(QStringLiteral("tskey-old")));
     await(PeerDirectory::setPeerDevices({PeerDevice{QStringLiteral("p"), QStringLiteral("P"),
                                                     QStringLiteral("127.100.9.9"), std::nullopt}}));
 
-    TailscaleAuthService::refreshPeerDevices();
-    ASSERT_EQ(TailscaleAuthService::peerDevicesNotifier().value().size(), 1);
+    m_registry.refreshPeerDevices();
+    ASSERT_EQ(m_registry.peerDevicesNotifier().value().size(), 1);
 
     signIn(QStringLiteral("other@example.com"));
-    EXPECT_FALSE(await(TailscaleAuthService::obtainAuthKey()).isEmpty());
+    EXPECT_FALSE(await(m_registry.obtainAuthKey()).isEmpty());
     EXPECT_FALSE(QDir(m_dir.filePath(QStringLiteral("tailscale_state"))).exists());
     EXPECT_EQ(await(AppSettings::getTailscaleAuthKey()), std::nullopt);
     EXPECT_TRUE(PeerDirectory::getPeerDevices().isEmpty());
-    EXPECT_TRUE(TailscaleAuthService::peerDevicesNotifier().value().isEmpty());
+    EXPECT_TRUE(m_registry.peerDevicesNotifier().value().isEmpty());
     EXPECT_EQ(AppSettings::getTailscaleUserId(), QStringLiteral("acct-other@example.com"));
 }
 
@@ -268,7 +270,7 @@ TEST_F(TailscaleServiceTest, autoRegisterPeers_addsOtherDevicesKeepsHandAddedDro
                           QStringLiteral("127.100.200.2"), std::nullopt};
     await(PeerDirectory::setPeerDevices({gone, manual, laptopBefore}));
 
-    EXPECT_EQ(await(TailscaleAuthService::autoRegisterPeers()), 1);  // the desktop
+    EXPECT_EQ(await(m_registry.autoRegisterPeers()), 1);  // the desktop
     const QList<PeerDevice> expected{
         manual,
         PeerDevice{laptopBefore.deviceId, QStringLiteral("tarno-linux-laptop"), laptop,
@@ -276,9 +278,9 @@ TEST_F(TailscaleServiceTest, autoRegisterPeers_addsOtherDevicesKeepsHandAddedDro
         PeerDevice{QStringLiteral("hs-") + nodeIdOf(desktop), QStringLiteral("tarno-linux-desktop"),
                    desktop, std::nullopt}};
     EXPECT_EQ(PeerDirectory::getPeerDevices(), expected);
-    EXPECT_EQ(TailscaleAuthService::peerDevicesNotifier().value(), expected);
+    EXPECT_EQ(m_registry.peerDevicesNotifier().value(), expected);
 
-    EXPECT_EQ(await(TailscaleAuthService::autoRegisterPeers()), 0);
+    EXPECT_EQ(await(m_registry.autoRegisterPeers()), 0);
     EXPECT_EQ(PeerDirectory::getPeerDevices(), expected);
 }
 
@@ -287,16 +289,16 @@ TEST_F(TailscaleServiceTest, autoRegisterPeers_registryFailure_givesZeroAndKeeps
                             QStringLiteral("127.100.200.1"), std::nullopt};
     await(PeerDirectory::setPeerDevices({manual}));
     m_account->token = QStringLiteral("e30.c2ln");
-    EXPECT_EQ(await(TailscaleAuthService::autoRegisterPeers()), 0);
+    EXPECT_EQ(await(m_registry.autoRegisterPeers()), 0);
     EXPECT_EQ(PeerDirectory::getPeerDevices(), QList<PeerDevice>{manual});
 }
 
 TEST_F(TailscaleServiceTest, deleteDevice_removesRegistryNodeOnce) {
     const QString address = registerOtherDevice(m_email, QStringLiteral("tarno-linux-old"));
     const QString id = QStringLiteral("hs-") + nodeIdOf(address);
-    EXPECT_TRUE(await(TailscaleAuthService::deleteDevice(id)));
+    EXPECT_TRUE(await(m_registry.deleteDevice(id)));
     EXPECT_TRUE(nodeIdOf(address).isEmpty());
-    EXPECT_FALSE(await(TailscaleAuthService::deleteDevice(id)));
+    EXPECT_FALSE(await(m_registry.deleteDevice(id)));
 }
 
 TEST_F(TailscaleServiceTest, startupTask_storedKey_connectsAndRegistersOtherDevices) {
@@ -304,25 +306,26 @@ TEST_F(TailscaleServiceTest, startupTask_storedKey_connectsAndRegistersOtherDevi
     await(AppSettings::setTailscaleAuthKey(s_server->authKey(m_email)));
     const QString laptop = registerOtherDevice(m_email, QStringLiteral("tarno-linux-laptop"));
 
-    await(TailnetStartup::run());
-    EXPECT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::connected);
+    await(TailnetStartup::run(m_tailnet, m_registry, &m_owner));
+    EXPECT_EQ(m_tailnet.statusNotifier().value(), TailscaleStatus::connected);
     ASSERT_EQ(PeerDirectory::getPeerDevices().size(), 1);
     EXPECT_EQ(PeerDirectory::getPeerDevices()[0].tailscaleIp, laptop);
 }
 
 TEST_F(TailscaleServiceTest, startupTask_noKey_obtainsAndStoresOneOrStaysDown) {
-    await(TailnetStartup::run());  // sync not enabled: nothing happens
-    EXPECT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::disconnected);
+    await(
+        TailnetStartup::run(m_tailnet, m_registry, &m_owner));  // sync not enabled: nothing happens
+    EXPECT_EQ(m_tailnet.statusNotifier().value(), TailscaleStatus::disconnected);
 
     await(AppSettings::setTailscaleEnabled(true));
     m_account->token = QStringLiteral("e30.c2ln");  // the registry refuses
-    await(TailnetStartup::run());
-    EXPECT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::disconnected);
+    await(TailnetStartup::run(m_tailnet, m_registry, &m_owner));
+    EXPECT_EQ(m_tailnet.statusNotifier().value(), TailscaleStatus::disconnected);
     EXPECT_EQ(await(AppSettings::getTailscaleAuthKey()), std::nullopt);
 
     signIn(m_email);
-    await(TailnetStartup::run());
-    EXPECT_EQ(TailscaleService::statusNotifier().value(), TailscaleStatus::connected);
+    await(TailnetStartup::run(m_tailnet, m_registry, &m_owner));
+    EXPECT_EQ(m_tailnet.statusNotifier().value(), TailscaleStatus::connected);
     EXPECT_TRUE(await(AppSettings::getTailscaleAuthKey())
                     .value_or(QString())
                     .startsWith(QStringLiteral("tskey-auth-")));

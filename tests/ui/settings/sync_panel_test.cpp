@@ -77,10 +77,12 @@ private:
     FollowingUrlLauncher m_launcher;
     std::unique_ptr<GoogleSignIn> m_signIn;
     LocalChangeNotifier m_localChanges;
+    std::unique_ptr<TailscaleService> m_tailnet;
+    std::unique_ptr<TailscaleAuthService> m_registry;
     std::unique_ptr<SyncService> m_sync;
 
     std::unique_ptr<SyncPanel> shownPanel() {
-        auto panel = std::make_unique<SyncPanel>(*m_signIn, *m_sync);
+        auto panel = std::make_unique<SyncPanel>(*m_signIn, *m_tailnet, *m_registry, *m_sync);
         panel->resize(480, 800);
         panel->show();
         return panel;
@@ -91,29 +93,30 @@ private Q_SLOTS:
         m_journal = std::make_unique<JournalFixture>();
         PlatformPlugins::setClock(std::make_shared<FixedClock>(now()));
         m_signIn = std::make_unique<GoogleSignIn>(m_network, *m_journal->credentials, m_launcher);
-        m_sync = std::make_unique<SyncService>(m_localChanges);
+        qputenv("TARNO_BRIDGE_PATH", TARNO_BRIDGE_PATH);
+        m_tailnet = std::make_unique<TailscaleService>();
+        QVERIFY(m_tailnet->initBindings());
+        m_registry = std::make_unique<TailscaleAuthService>(*m_tailnet);
+        m_sync = std::make_unique<SyncService>(m_localChanges, *m_tailnet, *m_registry);
     }
     void cleanup() {
-        TailscaleService::statusNotifier().setValue(TailscaleStatus::disconnected);
-        TailscaleService::ipNotifier().setValue(std::nullopt);
-        TailscaleService::errorNotifier().setValue(std::nullopt);
-        TailscaleAuthService::peerDevicesNotifier().setValue({});
         m_signIn.reset();
         m_sync.reset();
+        m_registry.reset();
+        m_tailnet.reset();
         m_journal.reset();
     }
 
-    // Runs first, while the bridge library is not bound.
     void libraryMissing_showsTheNoticeAndNoButtonsWhateverTheStatus() {
         qputenv("TARNO_BRIDGE_PATH", "/nonexistent/libtailscale_bridge.so");
-        QVERIFY(!TailscaleService::initBindings());
+        QVERIFY(!m_tailnet->initBindings());
         await(PeerDirectory::setPeerDevices(
             {PeerDevice{QStringLiteral("hs-1"), QStringLiteral("tarno-linux-1"),
                         QStringLiteral("100.64.0.2"), std::nullopt}}));
         auto panel = shownPanel();
         for (const TailscaleStatus status :
              {TailscaleStatus::disconnected, TailscaleStatus::error, TailscaleStatus::connected}) {
-            TailscaleService::statusNotifier().setValue(status);
+            m_tailnet->statusNotifier().setValue(status);
             const QStringList texts = visibleTexts(panel.get());
             QVERIFY2(texts.contains(QStringLiteral("Sync library not found")),
                      qPrintable(texts.join(u'|')));
@@ -123,8 +126,6 @@ private Q_SLOTS:
             QVERIFY(!texts.contains(QStringLiteral("Linux")));
             QVERIFY(!texts.contains(QStringLiteral("Sync with All Devices")));
         }
-        qputenv("TARNO_BRIDGE_PATH", TARNO_BRIDGE_PATH);
-        QVERIFY(TailscaleService::initBindings());
     }
 
     void status_showsItsWordAddressErrorAndButton() {
@@ -134,22 +135,22 @@ private Q_SLOTS:
         QVERIFY(texts.contains(QStringLiteral("Connect with Google")));
         QVERIFY(!texts.contains(QStringLiteral("Sync library not found")));
 
-        TailscaleService::statusNotifier().setValue(TailscaleStatus::connecting);
+        m_tailnet->statusNotifier().setValue(TailscaleStatus::connecting);
         texts = visibleTexts(panel.get());
         QVERIFY(texts.contains(QStringLiteral("Connecting...")));
         QVERIFY(!texts.contains(QStringLiteral("Connect with Google")));
         QVERIFY(!texts.contains(QStringLiteral("Disconnect")));
 
-        TailscaleService::errorNotifier().setValue(QStringLiteral("control server unreachable"));
-        TailscaleService::statusNotifier().setValue(TailscaleStatus::error);
+        m_tailnet->errorNotifier().setValue(QStringLiteral("control server unreachable"));
+        m_tailnet->statusNotifier().setValue(TailscaleStatus::error);
         texts = visibleTexts(panel.get());
         QVERIFY(texts.contains(QStringLiteral("Error")));
         QVERIFY(texts.contains(QStringLiteral("Error: control server unreachable")));
         QVERIFY(texts.contains(QStringLiteral("Connect with Google")));
 
-        TailscaleService::errorNotifier().setValue(std::nullopt);
-        TailscaleService::ipNotifier().setValue(QStringLiteral("100.64.0.1,fd7a::1"));
-        TailscaleService::statusNotifier().setValue(TailscaleStatus::connected);
+        m_tailnet->errorNotifier().setValue(std::nullopt);
+        m_tailnet->ipNotifier().setValue(QStringLiteral("100.64.0.1,fd7a::1"));
+        m_tailnet->statusNotifier().setValue(TailscaleStatus::connected);
         texts = visibleTexts(panel.get());
         QVERIFY(texts.contains(QStringLiteral("Connected")));
         QVERIFY(texts.contains(QStringLiteral("IP Address: 100.64.0.1,fd7a::1")));
@@ -161,7 +162,7 @@ private Q_SLOTS:
     }
 
     void deviceList_titlesAddressesLastSyncAndRecentMark() {
-        TailscaleService::statusNotifier().setValue(TailscaleStatus::connected);
+        m_tailnet->statusNotifier().setValue(TailscaleStatus::connected);
         // Stored but not yet published: the panel asks for the stored list.
         await(PeerDirectory::setPeerDevices({
             PeerDevice{QStringLiteral("hs-1"), QStringLiteral("tarno-MacOS-3f2a9c1d"),
@@ -197,7 +198,7 @@ private Q_SLOTS:
     }
 
     void remove_asksFirstThenRemovesTheDevice() {
-        TailscaleService::statusNotifier().setValue(TailscaleStatus::connected);
+        m_tailnet->statusNotifier().setValue(TailscaleStatus::connected);
         await(PeerDirectory::setPeerDevices(
             {PeerDevice{QStringLiteral("pc"), QStringLiteral("Kitchen PC"),
                         QStringLiteral("100.64.0.4"), std::nullopt},
@@ -234,7 +235,7 @@ private Q_SLOTS:
     }
 
     void syncArea_progressFractionPartialNoticeAndBusyButton() {
-        TailscaleService::statusNotifier().setValue(TailscaleStatus::connected);
+        m_tailnet->statusNotifier().setValue(TailscaleStatus::connected);
         m_sync->syncStateNotifier().setValue(SyncState::syncing);
         m_sync->progressNotifier().setValue(SyncProgress{});
         auto panel = shownPanel();
