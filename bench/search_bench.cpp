@@ -82,8 +82,14 @@ const QStringList &queries() {
     return q;
 }
 
+// The search of this process, as the application makes one.
+MemoSearchService &searchService() {
+    static MemoSearchService service;
+    return service;
+}
+
 MemoSearchHits answer(const QString &query) {
-    return FutureWaiter::result(MemoSearchService::search(query));
+    return FutureWaiter::result(searchService().search(query));
 }
 
 // Rewrites one stored memo, as an edit or a synced change would.
@@ -142,7 +148,7 @@ void BM_UiThreadPerQuery(benchmark::State &state) {
         editOneMemo(rng);
         QElapsedTimer timer;
         timer.start();
-        QFuture<MemoSearchHits> running = MemoSearchService::search(query);
+        QFuture<MemoSearchHits> running = searchService().search(query);
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         FutureWaiter::result(running);
     }
@@ -177,9 +183,9 @@ void BM_FirstAnswerAfterOpen(benchmark::State &state) {
         timer.start();
         const double callsStart = threadCpuMs();
         // What start-up does once the window is drawn, then the query at once.
-        MemoSearchService::prepare();
+        searchService().prepare();
         QFuture<MemoSearchHits> answers =
-            MemoSearchService::search(queries()[0], MemoSearchService::Answers::partialFirst);
+            searchService().search(queries()[0], MemoSearchService::Answers::partialFirst);
         const double callsMs = threadCpuMs() - callsStart;
         benchmark::DoNotOptimize(answers.resultAt(0));
         firstMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;

@@ -28,14 +28,17 @@ constexpr qsizetype kSliceRecords = 1000;
 // cache miss, so the window goes on responding while the workers are handed the box.
 constexpr qsizetype kHandOverRecords = 1000;
 
-// A query answered from a partial index, waiting for the full answer.
-struct Waiting {
-    QString query;
-    std::shared_ptr<QPromise<MemoSearchHits>> promise;
-};
+}  // namespace
 
-// What the workers share. Lock order: indexMutex, then pendingMutex.
-struct Shared {
+// What the workers share, and the steps they take. Lock order: indexMutex, then
+// pendingMutex.
+struct MemoSearchService::Shared {
+    // A query answered from a partial index, waiting for the full answer.
+    struct Waiting {
+        QString query;
+        std::shared_ptr<QPromise<MemoSearchHits>> promise;
+    };
+
     // Guards index, building and waiting: one worker brings the index up to date and
     // builds or scans it at a time.
     QMutex indexMutex;
@@ -51,76 +54,132 @@ struct Shared {
     // The latest record of each memo changed since the workers last caught up; absent
     // when deleted.
     QHash<QString, std::optional<BoxValue>> changes;
-};
 
-struct State {
-    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
-    bool watching = false;
-    // True once the records of the open box are being handed over, or are; until then
-    // changes need not be recorded. A change of a memo whose slice is yet to come wins
-    // over its record in that slice (MemoSearchIndex::apply).
-    bool handingOver = false;
-    std::optional<QString> lastHanded;  // id of the last memo handed over
-    // Counts resets of the box, so that the slices queued for a box before stop.
-    quint64 generation = 0;
-};
+    // Brings the index up to date with what was handed over; a restart starts a new
+    // build. Worker thread, with indexMutex held.
+    void catchUp() {
+        bool restartNow = false;
+        QList<BoxValue> handed;
+        bool lastHanded = false;
+        QHash<QString, std::optional<BoxValue>> changed;
+        {
+            const QMutexLocker pendingLocker(&pendingMutex);
+            restartNow = std::exchange(restart, false);
+            handed.swap(records);
+            lastHanded = std::exchange(lastRecords, false);
+            changed.swap(changes);
+        }
+        if (restartNow) {
+            // A new index, and the old one freed on the side: freeing a large one takes
+            // long enough to hold up the first answer.
+            auto old = std::exchange(index, std::make_shared<MemoSearchIndex>());
+            QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
+            index->startReset();
+        }
+        if (!handed.isEmpty() || lastHanded) {
+            index->add(std::move(handed), lastHanded);
+        }
+        // After the records: a change wins over the record of its memo in any slice, taken
+        // before it or yet to come.
+        for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+            index->apply(it.key(), it.value());
+        }
+    }
 
-State &state() {
-    static State s;
-    return s;
-}
+    // With indexMutex held.
+    void answerWaiting() {
+        for (Waiting &w : std::exchange(waiting, {})) {
+            w.promise->addResult(index->search(w.query));
+            w.promise->finish();
+        }
+    }
 
-void watchMemoBox(State &s) {
-    MemoChangeNotifier &notifier = HiveService::memoChanges();
-    QObject::connect(&notifier, &MemoChangeNotifier::memoChanged, [](const QString &id) {
-        State &s = state();
-        if (!s.handingOver) {
+    // Worker: one step of the build; queues the next one, so that other work on the pool
+    // (pictures of cards) gets its turn between steps. The step that completes the index
+    // answers the queries that wait for it; one that runs out of records before the last
+    // is handed over waits for the next slice (advanceOnWorker).
+    static void buildStep(const std::shared_ptr<Shared> &shared) {
+        const QMutexLocker indexLocker(&shared->indexMutex);
+        shared->catchUp();
+        if (!shared->index->indexMore(kSliceRecords)) {
+            QThreadPool::globalInstance()->start([shared] { buildStep(shared); });
             return;
         }
-        std::optional<BoxValue> record = HiveService::getMemoRecord(id);
-        const QMutexLocker locker(&s.shared->pendingMutex);
-        s.shared->changes.insert(id, std::move(record));
+        shared->building = false;
+        if (shared->index->isComplete()) {
+            shared->answerWaiting();
+        }
+    }
+
+    // With indexMutex held.
+    static void keepBuilding(const std::shared_ptr<Shared> &shared) {
+        if (!shared->building && shared->index->unindexedCount() > 0) {
+            shared->building = true;
+            QThreadPool::globalInstance()->start([shared] { buildStep(shared); });
+        }
+    }
+
+    // Has a worker take in what was handed over and build on.
+    static void advanceOnWorker(const std::shared_ptr<Shared> &shared) {
+        QThreadPool::globalInstance()->start([shared] {
+            const QMutexLocker indexLocker(&shared->indexMutex);
+            shared->catchUp();
+            if (shared->index->isComplete()) {
+                shared->answerWaiting();
+            }
+            keepBuilding(shared);
+        });
+    }
+};
+
+MemoSearchService::MemoSearchService() : m_shared(std::make_shared<Shared>()) {
+    MemoChangeNotifier &notifier = HiveService::memoChanges();
+    QObject::connect(&notifier, &MemoChangeNotifier::memoChanged, &m_context,
+                     [this](const QString &id) {
+                         if (!m_handingOver) {
+                             return;
+                         }
+                         std::optional<BoxValue> record = HiveService::getMemoRecord(id);
+                         const QMutexLocker locker(&m_shared->pendingMutex);
+                         m_shared->changes.insert(id, std::move(record));
+                     });
+    QObject::connect(&notifier, &MemoChangeNotifier::memosReset, &m_context, [this] {
+        m_handingOver = false;
+        m_lastHanded.reset();
+        ++m_generation;
+        const QMutexLocker locker(&m_shared->pendingMutex);
+        m_shared->restart = false;
+        m_shared->records.clear();
+        m_shared->lastRecords = false;
+        m_shared->changes.clear();
     });
-    QObject::connect(&notifier, &MemoChangeNotifier::memosReset, [] {
-        State &s = state();
-        s.handingOver = false;
-        s.lastHanded.reset();
-        ++s.generation;
-        const QMutexLocker locker(&s.shared->pendingMutex);
-        s.shared->restart = false;
-        s.shared->records.clear();
-        s.shared->lastRecords = false;
-        s.shared->changes.clear();
-    });
-    s.watching = true;
 }
 
-void advanceOnWorker(const std::shared_ptr<Shared> &shared);
+MemoSearchService::~MemoSearchService() = default;
 
 // Hands the workers the next slice of the box's records, the first one starting a new
 // index, and queues the slice after it on the event loop until the last is handed.
-void handOverSlice(State &s, bool first) {
-    QList<BoxValue> records = HiveService::getMemoRecordsAfter(s.lastHanded, kHandOverRecords);
+void MemoSearchService::handOverSlice(bool first) {
+    QList<BoxValue> records = HiveService::getMemoRecordsAfter(m_lastHanded, kHandOverRecords);
     const bool last = records.size() < kHandOverRecords;
     if (!records.isEmpty()) {
-        s.lastHanded = records.constLast().recordAs<Memo>()->id;
+        m_lastHanded = records.constLast().recordAs<Memo>()->id;
     }
     {
-        const QMutexLocker locker(&s.shared->pendingMutex);
-        s.shared->restart = s.shared->restart || first;
-        s.shared->records.append(std::move(records));
-        s.shared->lastRecords = last;
+        const QMutexLocker locker(&m_shared->pendingMutex);
+        m_shared->restart = m_shared->restart || first;
+        m_shared->records.append(std::move(records));
+        m_shared->lastRecords = last;
     }
     if (last) {
         return;
     }
     QMetaObject::invokeMethod(
-        &HiveService::memoChanges(),
-        [generation = s.generation] {
-            State &s = state();
-            if (s.generation == generation) {
-                handOverSlice(s, false);
-                advanceOnWorker(s.shared);
+        &m_context,
+        [this, generation = m_generation] {
+            if (m_generation == generation) {
+                handOverSlice(false);
+                Shared::advanceOnWorker(m_shared);
             }
         },
         Qt::QueuedConnection);
@@ -129,98 +188,16 @@ void handOverSlice(State &s, bool first) {
 // Makes sure the workers will see the box as it is now. The first call after the box
 // was opened hands over the first slice of its records; the rest follow a slice per
 // turn of the event loop. Otherwise costs nothing here.
-std::shared_ptr<Shared> handOver() {
-    State &s = state();
-    if (!s.watching) {
-        watchMemoBox(s);
+std::shared_ptr<MemoSearchService::Shared> MemoSearchService::handOver() {
+    if (!m_handingOver) {
+        m_handingOver = true;
+        handOverSlice(true);
     }
-    if (!s.handingOver) {
-        s.handingOver = true;
-        handOverSlice(s, true);
-    }
-    return s.shared;
+    return m_shared;
 }
-
-// Brings the index up to date with what was handed over; a restart starts a new
-// build. Worker thread, with indexMutex held.
-void catchUp(Shared &shared) {
-    bool restart = false;
-    QList<BoxValue> records;
-    bool lastRecords = false;
-    QHash<QString, std::optional<BoxValue>> changes;
-    {
-        const QMutexLocker pendingLocker(&shared.pendingMutex);
-        restart = std::exchange(shared.restart, false);
-        records.swap(shared.records);
-        lastRecords = std::exchange(shared.lastRecords, false);
-        changes.swap(shared.changes);
-    }
-    if (restart) {
-        // A new index, and the old one freed on the side: freeing a large one takes long
-        // enough to hold up the first answer.
-        auto old = std::exchange(shared.index, std::make_shared<MemoSearchIndex>());
-        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
-        shared.index->startReset();
-    }
-    if (!records.isEmpty() || lastRecords) {
-        shared.index->add(std::move(records), lastRecords);
-    }
-    // After the records: a change wins over the record of its memo in any slice, taken
-    // before it or yet to come.
-    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
-        shared.index->apply(it.key(), it.value());
-    }
-}
-
-// With indexMutex held.
-void answerWaiting(Shared &shared) {
-    for (Waiting &w : std::exchange(shared.waiting, {})) {
-        w.promise->addResult(shared.index->search(w.query));
-        w.promise->finish();
-    }
-}
-
-// Worker: one step of the build; queues the next one, so that other work on the pool
-// (pictures of cards) gets its turn between steps. The step that completes the index
-// answers the queries that wait for it; one that runs out of records before the last
-// is handed over waits for the next slice (advanceOnWorker).
-void buildStep(const std::shared_ptr<Shared> &shared) {
-    const QMutexLocker indexLocker(&shared->indexMutex);
-    catchUp(*shared);
-    if (!shared->index->indexMore(kSliceRecords)) {
-        QThreadPool::globalInstance()->start([shared] { buildStep(shared); });
-        return;
-    }
-    shared->building = false;
-    if (shared->index->isComplete()) {
-        answerWaiting(*shared);
-    }
-}
-
-// With indexMutex held.
-void keepBuilding(const std::shared_ptr<Shared> &shared) {
-    if (!shared->building && shared->index->unindexedCount() > 0) {
-        shared->building = true;
-        QThreadPool::globalInstance()->start([shared] { buildStep(shared); });
-    }
-}
-
-// Has a worker take in what was handed over and build on.
-void advanceOnWorker(const std::shared_ptr<Shared> &shared) {
-    QThreadPool::globalInstance()->start([shared] {
-        const QMutexLocker indexLocker(&shared->indexMutex);
-        catchUp(*shared);
-        if (shared->index->isComplete()) {
-            answerWaiting(*shared);
-        }
-        keepBuilding(shared);
-    });
-}
-
-}  // namespace
 
 void MemoSearchService::prepare() {
-    advanceOnWorker(handOver());
+    Shared::advanceOnWorker(handOver());
 }
 
 QFuture<MemoSearchHits> MemoSearchService::search(const QString &query, Answers answers) {
@@ -229,12 +206,12 @@ QFuture<MemoSearchHits> MemoSearchService::search(const QString &query, Answers 
     QFuture<MemoSearchHits> future = promise->future();
     QThreadPool::globalInstance()->start([shared = handOver(), query, answers, promise] {
         const QMutexLocker indexLocker(&shared->indexMutex);
-        catchUp(*shared);
+        shared->catchUp();
         // A small box is indexed within the query itself; a large one answers at once
         // from what is indexed, and in full once the whole box is handed over and built.
         if (shared->index->unindexedCount() <= kSliceRecords &&
             shared->index->indexMore(kSliceRecords) && shared->index->isComplete()) {
-            answerWaiting(*shared);
+            shared->answerWaiting();
             promise->addResult(shared->index->search(query));
             promise->finish();
             return;
@@ -243,7 +220,7 @@ QFuture<MemoSearchHits> MemoSearchService::search(const QString &query, Answers 
             promise->addResult(shared->index->search(query));
         }
         shared->waiting.push_back({query, promise});
-        keepBuilding(shared);
+        Shared::keepBuilding(shared);
     });
     return future;
 }

@@ -24,8 +24,9 @@ constexpr int kResultsPage = 1;
 
 }  // namespace
 
-SearchScreen::SearchScreen(const QString &initialQuery, QWidget *parent)
+SearchScreen::SearchScreen(MemoSearchService &search, const QString &initialQuery, QWidget *parent)
     : QWidget(parent),
+      m_search(search),
       m_field(new QLineEdit(this)),
       m_back(new QToolButton(this)),
       m_clear(new QToolButton(this)),
@@ -120,7 +121,7 @@ SearchScreen::SearchScreen(const QString &initialQuery, QWidget *parent)
     }
     setFocusProxy(m_field);
     m_field->setFocus();
-    MemoSearchService::prepare();
+    m_search.prepare();
 }
 
 SearchScreen::~SearchScreen() = default;
@@ -179,7 +180,7 @@ void SearchScreen::performSearch(const QString &query) {
                 }
             });
     connect(answers, &QFutureWatcherBase::finished, answers, &QObject::deleteLater);
-    answers->setFuture(MemoSearchService::search(query, MemoSearchService::Answers::partialFirst));
+    answers->setFuture(m_search.search(query, MemoSearchService::Answers::partialFirst));
 }
 
 void SearchScreen::showResults(const QString &query, const MemoSearchHits &memos) {

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class MemoSearchService;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -27,7 +28,8 @@ public:
 
     // A non-empty `initialQuery` (a hashtag tapped in a card) fills the field and is
     // searched after the first frame, without waiting.
-    explicit SearchScreen(const QString &initialQuery = QString(), QWidget *parent = nullptr);
+    explicit SearchScreen(MemoSearchService &search, const QString &initialQuery = QString(),
+                          QWidget *parent = nullptr);
     ~SearchScreen() override;
 
     QLineEdit *queryField() const { return m_field; }
@@ -50,6 +52,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    MemoSearchService &m_search;
     void onQueryChanged(const QString &text);
     void performSearch(const QString &query);
     void showResults(const QString &query, const MemoSearchHits &memos);

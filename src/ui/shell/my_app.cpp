@@ -9,6 +9,7 @@
 #include "core/l10n/locale_notifier.h"
 #include "core/link_preview/link_preview_service.h"
 #include "core/platform/platform_plugins.h"
+#include "core/search/memo_search_service.h"
 #include "core/security/security_notifier.h"
 #include "core/security/security_service.h"
 #include "core/sync/sync_service.h"
@@ -52,7 +53,8 @@ MyApp::MyApp(QMainWindow *window)
                                      PlatformPlugins::urlLauncher(), PlatformPlugins::clock(),
                                      *m_commands, this)),
       m_apple(new AppleSignInService(PlatformPlugins::appleIdProvider(), this)),
-      m_linkPreviews(std::make_unique<LinkPreviewService>()) {
+      m_linkPreviews(std::make_unique<LinkPreviewService>()),
+      m_memoSearch(std::make_unique<MemoSearchService>()) {
     m_tailnet->initBindings();
     // The application owns its style from here on.
     QApplication::setStyle(m_style);
@@ -266,7 +268,7 @@ void MyApp::openSearch(HomeScreen *home, const QString &initialQuery) {
     if (m_window->centralWidget() != home) {
         return;
     }
-    auto *search = new SearchScreen(initialQuery);
+    auto *search = new SearchScreen(*m_memoSearch, initialQuery);
     const auto close = showOverHome(home, search);
     connect(search, &SearchScreen::memoChosen, home,
             [close, home](const DateTime &date, const QString &memoId) {

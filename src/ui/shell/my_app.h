@@ -14,6 +14,7 @@ class CalendarSession;
 class HomeScreen;
 class LinkPreviewService;
 class MemoCommands;
+class MemoSearchService;
 class OptionsScreen;
 class QMainWindow;
 class SyncService;
@@ -39,6 +40,7 @@ public:
     AppleSignInService &appleAccount() { return *m_apple; }
     LinkPreviewService &linkPreviews() { return *m_linkPreviews; }
     MemoCommands &memoCommands() { return *m_commands; }
+    MemoSearchService &memoSearch() { return *m_memoSearch; }
     TailscaleService &tailnet() { return *m_tailnet; }
     TailscaleAuthService &tailnetRegistry() { return *m_tailnetRegistry; }
     SyncService &sync() { return *m_sync; }
@@ -84,6 +86,7 @@ private:
     CalendarSession *m_calendar;
     AppleSignInService *m_apple;
     std::unique_ptr<LinkPreviewService> m_linkPreviews;
+    std::unique_ptr<MemoSearchService> m_memoSearch;
     QTranslator m_qtTexts;
     bool m_exitApproved = false;
     bool m_exitPending = false;

@@ -94,7 +94,7 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
         if (app->tailnet().isBound() && AppSettings::getTailscaleEnabled()) {
             TailnetStartup::run(app->tailnet(), app->tailnetRegistry(), app);
         }
-        MemoSearchService::prepare();
+        app->memoSearch().prepare();
     });
     return app;
 }

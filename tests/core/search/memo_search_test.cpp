@@ -139,11 +139,10 @@ protected:
         HiveService::close();
         PlatformPlugins::reset();
     }
-    static QStringList find(const QString &query) {
-        return contents(await(MemoSearchService::search(query)));
-    }
+    QStringList find(const QString &query) { return contents(await(service.search(query))); }
 
     QTemporaryDir dir;
+    MemoSearchService service;
 };
 
 TEST_F(MemoSearchServiceTest, search_ordersNewestDayFirst_thenNewestTime) {
@@ -212,8 +211,7 @@ TEST_F(MemoSearchServiceTest, search_whileTheIndexBuilds_answersPartlyThenInFull
          {MemoSearchService::Answers::partialFirst, MemoSearchService::Answers::fullOnly}) {
         HiveService::close();
         HiveService::init(dir.path());
-        QFuture<MemoSearchHits> search =
-            MemoSearchService::search(QStringLiteral("NEEDLE"), answers);
+        QFuture<MemoSearchHits> search = service.search(QStringLiteral("NEEDLE"), answers);
         await(search);
         const MemoSearchHits full = search.results().constLast();
         EXPECT_FALSE(full.isPartial());
@@ -281,7 +279,7 @@ std::string difference(const QStringList &found, const QStringList &expected) {
 TEST_F(MemoSearchServiceTest, search_whileTheBoxIsHandedOverInSlices_findsEveryMemoOnceAsItIsNow) {
     QHash<QString, QString> expected = storeNotes(12000);
     QFuture<MemoSearchHits> first =
-        MemoSearchService::search(QStringLiteral("note"), MemoSearchService::Answers::partialFirst);
+        service.search(QStringLiteral("note"), MemoSearchService::Answers::partialFirst);
     ASSERT_TRUE(first.resultAt(0).isPartial());
 
     QRandomGenerator rng(11);
@@ -328,7 +326,7 @@ TEST_F(MemoSearchServiceTest, search_whileTheBoxIsHandedOverInSlices_findsEveryM
 // searched is indexed from its own memos only, and so is the first box reopened.
 TEST_F(MemoSearchServiceTest, search_whenTheBoxIsClosedWhileHandedOver_startsAgainFromTheOpenBox) {
     const QHash<QString, QString> first = storeNotes(12000);
-    QFuture<MemoSearchHits> early = MemoSearchService::search(QStringLiteral("note"));
+    QFuture<MemoSearchHits> early = service.search(QStringLiteral("note"));
     QCoreApplication::processEvents();
     HiveService::close();
 

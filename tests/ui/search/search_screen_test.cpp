@@ -3,6 +3,8 @@
 #include "ui/search/search_result_delegate.h"
 #include "ui/search/search_screen.h"
 
+#include "core/search/memo_search_service.h"
+
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
@@ -21,15 +23,20 @@ class SearchScreenTest : public QObject {
 
 private:
     std::unique_ptr<TimelineFixture> m_fixture;
+    std::unique_ptr<MemoSearchService> m_search;
 
     static Memo addMemo(const QString &content, QDate day) {
         return TimelineFixture::add(TimelineFixture::memo(QTime(12, 0), content, day));
     }
 
 private Q_SLOTS:
-    void init() { m_fixture = std::make_unique<TimelineFixture>(); }
+    void init() {
+        m_fixture = std::make_unique<TimelineFixture>();
+        m_search = std::make_unique<MemoSearchService>();
+    }
     void cleanup() {
         QThreadPool::globalInstance()->waitForDone();
+        m_search.reset();
         m_fixture.reset();
     }
 
@@ -62,7 +69,7 @@ private Q_SLOTS:
 
     void typing_runsOneSearchAfterTheLastKeystroke() {
         addMemo(QStringLiteral("abc notes"), QDate(2024, 5, 1));
-        SearchScreen screen;
+        SearchScreen screen(*m_search);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         QSignalSpy started(&screen, &SearchScreen::searchStarted);
@@ -78,7 +85,7 @@ private Q_SLOTS:
 
     void spacesOnly_behaveAsAnEmptyQuery() {
         addMemo(QStringLiteral("a b"), QDate(2024, 5, 1));
-        SearchScreen screen;
+        SearchScreen screen(*m_search);
         QSignalSpy started(&screen, &SearchScreen::searchStarted);
         QSignalSpy shown(&screen, &SearchScreen::resultsShown);
         QTest::keyClicks(screen.queryField(), QStringLiteral("   "));
@@ -91,7 +98,7 @@ private Q_SLOTS:
         addMemo(QStringLiteral("packing for #trip"), QDate(2023, 12, 1));
         addMemo(QStringLiteral("new #tripod"), QDate(2024, 5, 1));
         addMemo(QStringLiteral("#work"), QDate(2024, 6, 1));
-        SearchScreen screen(QStringLiteral("#trip"));
+        SearchScreen screen(*m_search, QStringLiteral("#trip"));
         QSignalSpy shown(&screen, &SearchScreen::resultsShown);
         QVERIFY(shown.wait(SearchScreen::kDebounceMs - 100));
         QCOMPARE(screen.queryField()->text(), QStringLiteral("#trip"));
@@ -103,7 +110,7 @@ private Q_SLOTS:
 
     void noMatch_saysSo() {
         addMemo(QStringLiteral("lunch"), QDate(2024, 5, 1));
-        SearchScreen screen(QStringLiteral("dinner"));
+        SearchScreen screen(*m_search, QStringLiteral("dinner"));
         QSignalSpy shown(&screen, &SearchScreen::resultsShown);
         QVERIFY(shown.wait());
         QCOMPARE(screen.bodyText(), QStringLiteral("No results found"));
@@ -124,7 +131,7 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(QString, body);
         addMemo(QStringLiteral("pin {{SECURED:0}} here"), QDate(2024, 5, 1));
-        SearchScreen screen(query);
+        SearchScreen screen(*m_search, query);
         QSignalSpy shown(&screen, &SearchScreen::resultsShown);
         QVERIFY(shown.wait());
         QCOMPARE(screen.bodyText(), body);
@@ -136,7 +143,7 @@ private Q_SLOTS:
 
     void pickingAResult_reportsItsDayAndId() {
         const Memo memo = addMemo(QStringLiteral("Secured {{SECURED:0}} note"), QDate(2024, 5, 1));
-        SearchScreen screen(QStringLiteral("secured"));
+        SearchScreen screen(*m_search, QStringLiteral("secured"));
         screen.resize(400, 500);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -156,7 +163,7 @@ private Q_SLOTS:
         for (int i = 0; i < 200; ++i) {
             addMemo(QStringLiteral("note %1").arg(i), QDate(2024, 1, 1).addDays(i));
         }
-        SearchScreen screen;
+        SearchScreen screen(*m_search);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         QSignalSpy started(&screen, &SearchScreen::searchStarted);
