@@ -154,6 +154,15 @@ QFuture<QString> tokenOf(QObject *context, const std::shared_ptr<GoogleAccount> 
 
 TailscaleAuthService::TailscaleAuthService(TailscaleService &tailnet) : m_tailnet(tailnet) {}
 
+TailscaleAuthService::~TailscaleAuthService() = default;
+
+QNetworkAccessManager &TailscaleAuthService::network() {
+    if (!m_network) {
+        m_network = std::make_unique<QNetworkAccessManager>();
+    }
+    return *m_network;
+}
+
 void TailscaleAuthService::setGoogleAccount(std::shared_ptr<GoogleAccount> account) {
     m_account = std::move(account);
 }
@@ -192,7 +201,7 @@ QFuture<QString> TailscaleAuthService::obtainAuthKey() {
         if (accountId && !accountId->isEmpty()) {
             AppSettings::setTailscaleUserId(*accountId);
         }
-        return post(m_network, QStringLiteral("/tailscale-auth"),
+        return post(network(), QStringLiteral("/tailscale-auth"),
                     {{QStringLiteral("googleIdToken"), token}})
             .then(&m_context, [](const RegistryReply &reply) {
                 if (reply.status == 200) {
@@ -212,7 +221,7 @@ QFuture<QString> TailscaleAuthService::obtainAuthKey() {
 
 QFuture<QList<DiscoveredDevice>> TailscaleAuthService::discoverDevices() {
     return andThen<QList<DiscoveredDevice>>(&m_context, getIdToken(), [this](const QString &token) {
-        return post(m_network, QStringLiteral("/devices"),
+        return post(network(), QStringLiteral("/devices"),
                     {{QStringLiteral("googleIdToken"), token}})
             .then(&m_context, [](const RegistryReply &reply) {
                 return reply.status == 200 ? DiscoveredDevice::fromDevicesResponse(reply.body)
@@ -287,7 +296,7 @@ QFuture<bool> TailscaleAuthService::deleteDevice(const QString &deviceId) {
         deviceId.startsWith(kRegistryPrefix) ? deviceId.mid(kRegistryPrefix.size()) : deviceId;
     const auto deleted =
         andThen<bool>(&m_context, getIdToken(), [this, nodeId](const QString &token) {
-            return post(m_network, QStringLiteral("/delete-device"),
+            return post(network(), QStringLiteral("/delete-device"),
                         {{QStringLiteral("googleIdToken"), token},
                          {QStringLiteral("nodeId"), nodeId}})
                 .then(&m_context, [](const RegistryReply &reply) { return reply.status == 200; });

@@ -6,13 +6,13 @@
 
 #include <QFuture>
 #include <QList>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 
 #include <memory>
 
 class GoogleAccount;
+class QNetworkAccessManager;
 class TailscaleService;
 
 // The maker's device registry: hands out node auth keys and lists the nodes of the
@@ -25,6 +25,7 @@ public:
     explicit TailscaleAuthService(TailscaleService &tailnet);
     TailscaleAuthService(const TailscaleAuthService &) = delete;
     TailscaleAuthService &operator=(const TailscaleAuthService &) = delete;
+    ~TailscaleAuthService();
 
     // The account whose ID token the registry asks for; none fails every request.
     void setGoogleAccount(std::shared_ptr<GoogleAccount> account);
@@ -50,11 +51,13 @@ public:
 private:
     QFuture<QList<DiscoveredDevice>> discoverDevices();
     QFuture<QString> getIdToken();
+    // Made on the first request, so that start-up does not pay for it.
+    QNetworkAccessManager &network();
 
     TailscaleService &m_tailnet;
     std::shared_ptr<GoogleAccount> m_account;
     PeerDevicesNotifier m_peers;
-    QNetworkAccessManager m_network;
+    std::unique_ptr<QNetworkAccessManager> m_network;
     // Receiver of every continuation that reaches into this object; declared last, so
     // an answer arriving after the service has gone is dropped.
     QObject m_context;
