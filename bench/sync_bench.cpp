@@ -12,6 +12,7 @@
 #include "core/platform/local_time_zone.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
+#include "core/security/security_service.h"
 #include "core/sync/sync_listener_worker.h"
 #include "core/sync/sync_service.h"
 #include "core/sync/sync_worker_message.h"
@@ -47,7 +48,8 @@ int main(int argc, char **argv) {
     HiveService::init(dirA.path());
     PathService::init(dirA.path());
     MemoCommands commands;
-    SyncService::init(commands.localChanges());
+    SecurityService security;
+    SyncService::init(commands.localChanges(), security);
     const QString email = QStringLiteral("bench@example.com");
     await(TailscaleService::connect(server.authKey(email)));
     if (TailscaleService::statusNotifier().value() != TailscaleStatus::connected) {

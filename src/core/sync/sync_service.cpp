@@ -77,6 +77,7 @@ struct State {
 
     QTimer watchdog;
     SyncLimits limits;
+    SecurityService *security = nullptr;
 };
 
 int watchdogInterval(const SyncLimits &limits) {
@@ -105,8 +106,9 @@ QString errorText(const std::exception &e) {
 
 }  // namespace
 
-void SyncService::init(LocalChangeNotifier &localChanges) {
+void SyncService::init(LocalChangeNotifier &localChanges, SecurityService &security) {
     State &s = state();
+    s.security = &security;
     s.watchdog.setInterval(watchdogInterval(s.limits));
     QObject::connect(&s.watchdog, &QTimer::timeout, &s.context, [] { endOverdueExchanges(); });
     s.watchdog.start();
@@ -156,8 +158,8 @@ void SyncService::startListener() {
         }
         QObject::disconnect(connection);
     }
-    auto *worker =
-        new SyncListenerWorker(ffi, TailscaleService::nodeHandle(), SyncSnapshot::take(), s.limits);
+    auto *worker = new SyncListenerWorker(ffi, TailscaleService::nodeHandle(),
+                                          SyncSnapshot::take(s.security->passwords()), s.limits);
     s.listener = worker;
     QObject::connect(worker, &SyncWorker::message, &s.context,
                      [worker](const SyncWorkerMessage &m) {
@@ -223,7 +225,7 @@ void SyncService::endOverdueExchanges() {
 void SyncService::restartListener() {
     State &s = state();
     if (s.listener) {
-        s.listener->replaceSnapshot(SyncSnapshot::take());
+        s.listener->replaceSnapshot(SyncSnapshot::take(s.security->passwords()));
     } else {
         startListener();
     }
@@ -264,9 +266,9 @@ void SyncService::syncNextPeer() {
     while (pass.next < pass.peers.size()) {
         const PeerDevice &peer = pass.peers[pass.next];
         try {
-            auto *worker =
-                new SyncClientWorker(TailscaleService::binding(), TailscaleService::nodeHandle(),
-                                     peer.tailscaleIp, SyncSnapshot::take(), s.limits);
+            auto *worker = new SyncClientWorker(
+                TailscaleService::binding(), TailscaleService::nodeHandle(), peer.tailscaleIp,
+                SyncSnapshot::take(s.security->passwords()), s.limits);
             pass.worker = worker;
             pass.peerSettled = false;
             QObject::connect(worker, &SyncWorker::message, &s.context,
@@ -398,7 +400,7 @@ std::optional<SyncService::ExchangeEnd> SyncService::handleWorkerMessage(
         HiveService::addTombstone(m->memoId);
         HiveService::deleteMemo(m->memoId);
     } else if (const auto *m = std::get_if<M::ImportSecurityData>(&message)) {
-        SecurityService::importSecurityData(m->salt, m->hash, m->changedAt);
+        s.security->importSecurityData(m->salt, m->hash, m->changedAt);
     } else if (const auto *m = std::get_if<M::Progress>(&message)) {
         SyncProgress progress;
         progress.totalMemos = m->totalMemos;

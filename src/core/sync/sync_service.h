@@ -13,6 +13,7 @@
 #include <optional>
 
 class LocalChangeNotifier;
+class SecurityService;
 class SyncCompletionCounter;
 
 // Peer sync: the listener that serves peers while the tailnet is connected, and the
@@ -23,8 +24,9 @@ class SyncService {
 public:
     // Makes the listener follow the tailnet status: it runs exactly while the status is
     // connected, and syncs with peers whenever `localChanges` tells of a change made here.
+    // Password data from peers goes to `security`, which must outlive the service's use.
     // Call once at start-up, after TailscaleService::initBindings().
-    static void init(LocalChangeNotifier &localChanges);
+    static void init(LocalChangeNotifier &localChanges, SecurityService &security);
 
     // Starts the listener worker on a fresh snapshot; nothing when one runs, the bridge
     // is not bound or no node runs.

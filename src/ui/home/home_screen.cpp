@@ -84,7 +84,7 @@ DateTime now() {
 
 }  // namespace
 
-HomeScreen::HomeScreen(MemoCommands &commands, QWidget *parent)
+HomeScreen::HomeScreen(MemoCommands &commands, SecurityService &security, QWidget *parent)
     : QWidget(parent),
       m_selectedDay(now()),
       m_lastSeenDay(now()),
@@ -112,7 +112,7 @@ HomeScreen::HomeScreen(MemoCommands &commands, QWidget *parent)
     m_listPage = new QWidget;
     auto *listLayout = new QVBoxLayout(m_listPage);
     listLayout->setContentsMargins(0, 0, 0, 0);
-    m_memoList = new MemoListWidget(m_commands, m_listPage);
+    m_memoList = new MemoListWidget(m_commands, security, m_listPage);
     m_memoList->setMediaServices(m_media.get());
     listLayout->addWidget(m_memoList);
     m_todayButton = new QToolButton(m_listPage);

@@ -17,6 +17,7 @@ class LinkPreviewService;
 class HorizontalPager;
 class MediaServices;
 class MemoCommands;
+class SecurityService;
 class MemoComposer;
 class MemoListWidget;
 class QToolButton;
@@ -41,8 +42,9 @@ public:
     static constexpr double kMaxComposerShare = 0.45;
     static constexpr double kRegionShare = 0.4;
 
-    // Memos are deleted and restored through `commands`, which the application owns.
-    explicit HomeScreen(MemoCommands &commands, QWidget *parent = nullptr);
+    // Memos are deleted and restored through `commands`, and the day's cards reveal
+    // secured content through `security`; the application owns both.
+    HomeScreen(MemoCommands &commands, SecurityService &security, QWidget *parent = nullptr);
     ~HomeScreen() override;
 
     // Slots for the parts that arrive separately. Each takes ownership of the widget.

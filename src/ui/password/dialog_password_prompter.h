@@ -2,11 +2,19 @@
 
 #include "core/security/password_prompter.h"
 
+class SecurityService;
+
 // Opens the password dialogs over the window of the calling screen. A screen that is
 // a widget no longer shown counts as closed: nothing opens and the answer is false.
+// The dialogs work with `security`, which registers this prompter.
 class DialogPasswordPrompter final : public PasswordPrompter {
 public:
+    explicit DialogPasswordPrompter(SecurityService &security) : m_security(security) {}
+
     QFuture<bool> promptSetup(QObject *context) override;
     QFuture<bool> promptVerify(QObject *context, bool isRecovery) override;
     QFuture<void> promptSyncFirst(QObject *context) override;
+
+private:
+    SecurityService &m_security;
 };

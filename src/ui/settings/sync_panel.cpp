@@ -106,8 +106,8 @@ QFrame *box(QWidget *parent, const QString &name) {
 
 }  // namespace
 
-SyncPanel::SyncPanel(GoogleSignIn &signIn, QWidget *parent)
-    : QWidget(parent), m_connection(signIn) {
+SyncPanel::SyncPanel(GoogleSignIn &signIn, SecurityService &security, QWidget *parent)
+    : QWidget(parent), m_connection(signIn), m_security(security) {
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(12);
 
@@ -218,7 +218,7 @@ SyncPanel::SyncPanel(GoogleSignIn &signIn, QWidget *parent)
             &SyncPanel::refreshSyncArea);
     connect(&SyncService::lastSyncResultNotifier(), &ValueNotifierBase::changed, this,
             &SyncPanel::refreshSyncArea);
-    connect(SecurityService::notifier(), &SecurityNotifier::credentialStoreFailed, this,
+    connect(m_security.notifier(), &SecurityNotifier::credentialStoreFailed, this,
             &SyncPanel::refreshStatus);
     connect(&localeNotifier(), &LocaleNotifier::changed, this, &SyncPanel::refresh);
     m_ageTimer.setInterval(kAgeCheckMs);
@@ -273,7 +273,7 @@ void SyncPanel::refreshStatus() {
     m_error->setText(texts.syncPanelErrorLine(error));
     m_error->setVisible(status == TailscaleStatus::error && !error.isEmpty());
     m_noKeyring->setText(texts.syncPanelNoKeyring());
-    m_noKeyring->setVisible(SecurityService::hasCredentialStoreFailed());
+    m_noKeyring->setVisible(m_security.hasCredentialStoreFailed());
 
     const bool bound = TailscaleService::isBound();
     m_libraryMissing->setText(texts.syncPanelLibraryNotFound());

@@ -14,6 +14,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
+class SecurityService;
 struct PeerDevice;
 
 // The Sync section of the settings screen: the tailnet node's status, connecting with a
@@ -27,7 +28,7 @@ public:
     // A device's last sync shows green for this long.
     static constexpr qint64 kRecentSyncSecs = 10 * 60;
 
-    explicit SyncPanel(GoogleSignIn &signIn, QWidget *parent = nullptr);
+    SyncPanel(GoogleSignIn &signIn, SecurityService &security, QWidget *parent = nullptr);
 
 protected:
     // Icons are drawn in the palette's colours: a new look draws them again.
@@ -44,6 +45,7 @@ private:
     void tell(const QString &text);
 
     SyncConnection m_connection;
+    SecurityService &m_security;
 
     QLabel *m_statusHeader = nullptr;
     LineIconLabel *m_statusIcon = nullptr;

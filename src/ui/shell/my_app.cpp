@@ -36,10 +36,11 @@
 #include <QLocale>
 #include <QMainWindow>
 
-MyApp::MyApp(QMainWindow *window)
+MyApp::MyApp(QMainWindow *window, std::unique_ptr<SecurityService> security)
     : QObject(window),
       m_window(window),
       m_style(new AppStyle),
+      m_security(std::move(security)),
       m_commands(std::make_unique<MemoCommands>()),
       m_calendar(new CalendarSession(PlatformPlugins::credentialStore(),
                                      PlatformPlugins::urlLauncher(), PlatformPlugins::clock(),
@@ -67,10 +68,10 @@ void MyApp::show() {
     m_window->show();
     tellRepairs(home);
     // Said once a run, when the key could not be read or stored.
-    if (SecurityService::hasCredentialStoreFailed()) {
+    if (m_security->hasCredentialStoreFailed()) {
         tellNoKeyring();
     } else {
-        connect(SecurityService::notifier(), &SecurityNotifier::credentialStoreFailed, this,
+        connect(m_security->notifier(), &SecurityNotifier::credentialStoreFailed, this,
                 &MyApp::tellNoKeyring, Qt::SingleShotConnection);
     }
 }
@@ -141,10 +142,10 @@ void MyApp::changeLanguage() {
 }
 
 HomeScreen *MyApp::buildHomeScreen() {
-    auto *home = new HomeScreen(*m_commands, m_window);
+    auto *home = new HomeScreen(*m_commands, *m_security, m_window);
     const QDate day = home->selectedDay().date();
 
-    auto *composer = new InputWidget(*m_commands);
+    auto *composer = new InputWidget(*m_commands, *m_security);
     connect(composer, &InputWidget::noticeRequested, home,
             [home](const QString &text) { TransientNotice::show(home, text); });
     composer->setScheduleAvailable(true);
@@ -174,7 +175,8 @@ HomeScreen *MyApp::buildHomeScreen() {
     connect(home, &HomeScreen::currentPageChanged, indicator, &TimelinePageIndicator::setPage);
     home->setPageIndicatorWidget(indicator);
 
-    auto *timeline = new TimelineViewWidget(day, home->showCalendarEvents(), *m_commands);
+    auto *timeline =
+        new TimelineViewWidget(day, home->showCalendarEvents(), *m_commands, *m_security);
     connect(home, &HomeScreen::selectedDayChanged, timeline, &TimelineViewWidget::setDay);
     connect(home, &HomeScreen::showCalendarEventsChanged, timeline,
             &TimelineViewWidget::setShowCalendarEvents);
@@ -270,8 +272,8 @@ OptionsScreen *MyApp::openSettings(HomeScreen *home) {
     if (m_window->centralWidget() != home) {
         return nullptr;
     }
-    auto *settings =
-        new OptionsScreen(*m_calendar, *m_apple, new SyncPanel(*m_calendar->googleAccount()));
+    auto *settings = new OptionsScreen(*m_calendar, *m_apple, *m_security,
+                                       new SyncPanel(*m_calendar->googleAccount(), *m_security));
     connect(settings, &OptionsScreen::dismissed, home, showOverHome(home, settings));
     return settings;
 }

@@ -16,6 +16,7 @@ class LinkPreviewService;
 class MemoCommands;
 class OptionsScreen;
 class QMainWindow;
+class SecurityService;
 
 // The application object: the top-level frame inside the main window. It builds the
 // screen tree once; a change of look or language restyles and retranslates it in
@@ -28,7 +29,8 @@ public:
     // Long enough to read a few sentences: a repaired file, a missing keyring.
     static constexpr int kLongNoticeMs = 12000;
 
-    explicit MyApp(QMainWindow *window);
+    // Takes over `security`, which start-up has brought up before the first screen.
+    MyApp(QMainWindow *window, std::unique_ptr<SecurityService> security);
     ~MyApp() override;
 
     void show();
@@ -36,6 +38,7 @@ public:
     AppleSignInService &appleAccount() { return *m_apple; }
     LinkPreviewService &linkPreviews() { return *m_linkPreviews; }
     MemoCommands &memoCommands() { return *m_commands; }
+    SecurityService &security() { return *m_security; }
     // Opens the settings screen at `section` (an OptionsScreen::Section) over the home
     // screen, as its button in the calendar does.
     void showSettings(int section);
@@ -71,6 +74,7 @@ private:
 
     QPointer<QMainWindow> m_window;
     AppStyle *m_style;
+    std::unique_ptr<SecurityService> m_security;
     std::unique_ptr<MemoCommands> m_commands;
     CalendarSession *m_calendar;
     AppleSignInService *m_apple;

@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -76,18 +77,19 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
 
     HiveService::init(dataDirectory);
     PathService::init(dataDirectory);
-    SecurityService::setPasswordPrompter(std::make_shared<DialogPasswordPrompter>());
-    SecurityService::setUnsyncedPeersCheck(&PeerDirectory::hasOnlyUnsyncedPeers);
+    auto security = std::make_unique<SecurityService>();
+    security->setPasswordPrompter(std::make_shared<DialogPasswordPrompter>(*security));
+    security->setUnsyncedPeersCheck(&PeerDirectory::hasOnlyUnsyncedPeers);
     // The credential store answers asynchronously; nothing is shown before it has.
-    FutureWaiter::result(SecurityService::init());
+    FutureWaiter::result(security->init());
     PeerDirectory::migratePeerIp();
 
     themeNotifier().setValue(ThemeNotifier::fromText(AppSettings::getThemeMode()));
     localeNotifier().setValue(AppSettings::getLocale());
 
     TailscaleService::initBindings();
-    auto *app = new MyApp(window);
-    SyncService::init(app->memoCommands().localChanges());
+    auto *app = new MyApp(window, std::move(security));
+    SyncService::init(app->memoCommands().localChanges(), app->security());
     TailnetSyncCoordinator::init();
     app->show();
 

@@ -9,6 +9,7 @@
 #include "core/journal/local_change_notifier.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
+#include "core/security/security_service.h"
 #include "core/settings/api_config.h"
 #include "core/settings/app_settings.h"
 #include "core/sync/sync_service.h"
@@ -44,7 +45,8 @@ protected:
         qputenv("TARNO_BRIDGE_PATH", TARNO_BRIDGE_PATH);
         ASSERT_TRUE(TailscaleService::initBindings());
         static LocalChangeNotifier noLocalChanges;
-        SyncService::init(noLocalChanges);
+        static SecurityService security;
+        SyncService::init(noLocalChanges, security);
     }
 
     void SetUp() override {

@@ -238,7 +238,8 @@ protected:
         ASSERT_TRUE(TailscaleService::initBindings());
         // Once per process: the fixture's suites share the service.
         static const bool syncServiceReady =
-            (SyncService::init(commands().localChanges()), TailnetSyncCoordinator::init(), true);
+            (SyncService::init(commands().localChanges(), security()),
+             TailnetSyncCoordinator::init(), true);
         ASSERT_TRUE(syncServiceReady);
     }
     static void TearDownTestSuite() { s_server.reset(); }
@@ -248,13 +249,18 @@ protected:
         static MemoCommands commands;
         return commands;
     }
+    // The security service of this process, which the service hands password data to;
+    // each test brings it up again on its own data directory.
+    static SecurityService &security() {
+        static SecurityService security;
+        return security;
+    }
 
     void SetUp() override {
         PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
         HiveService::init(m_dirA.path());
         PathService::init(m_dirA.path());
-        SecurityService::reset();
-        await(SecurityService::init());
+        await(security().init());
         static int tests = 0;
         const QString email = QStringLiteral("sync%1@example.com").arg(++tests);
         await(TailscaleService::connect(s_server->authKey(email)));
@@ -370,7 +376,7 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
     b.pbkdf2Salt = QStringLiteral("c2FsdHNhbHRzYWx0c2FsdHNhbHRzYWx0c2FsdHNhbHQ=");
     b.passwordHash = QStringLiteral("aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g=");
     b.passwordChangedAt = QStringLiteral("2024-03-01T11:00:00.000Z");
-    ASSERT_EQ(SecurityService::state(), SecurityState::virgin);
+    ASSERT_EQ(security().state(), SecurityState::virgin);
     startListenerB(b);
     addPeers({m_ipB});
     const int completionsBefore = SyncService::syncCompletionCounter().value();
@@ -401,8 +407,8 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
     EXPECT_EQ(tombstones[0].memoId, QStringLiteral("gone"));
 
     // B's password data put A into recovery.
-    waitUntil([] { return SecurityService::state() == SecurityState::recovery; });
-    EXPECT_EQ(PasswordStore::getPasswordHash(), b.passwordHash);
+    waitUntil([] { return security().state() == SecurityState::recovery; });
+    EXPECT_EQ(security().passwords().getPasswordHash(), b.passwordHash);
 
     EXPECT_EQ(SyncService::lastSyncResultNotifier().value(), QStringLiteral("ok"));
     EXPECT_EQ(SyncService::syncStateNotifier().value(), SyncState::idle);

@@ -142,7 +142,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(QRect, column);
         QFETCH(bool, panelShown);
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, m_fixture->security);
         screen.resize(width, 800);
         screen.show();
         screen.showInSidePanel(imageContent());
@@ -156,7 +156,7 @@ private Q_SLOTS:
     }
 
     void layout_narrowingKeepsPanelContentForLater() {
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, m_fixture->security);
         screen.resize(1200, 800);
         screen.show();
         screen.showInSidePanel(imageContent());
@@ -172,7 +172,7 @@ private Q_SLOTS:
     }
 
     void height_belowThreeHundred_hidesCalendarAndComposerMenu() {
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, m_fixture->security);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
         screen.resize(500, 299);
@@ -205,7 +205,7 @@ private Q_SLOTS:
         memo.imagePaths = images;
         memo.filePaths = files;
         MemoViewFixture::store(memo);
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, m_fixture->security);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
         screen.resize(600, 800);
@@ -224,7 +224,7 @@ private Q_SLOTS:
     void edit_replacesQuoteWithEditingMemo() {
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0), QStringLiteral("draft"));
         MemoViewFixture::store(memo);
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, m_fixture->security);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
         screen.resize(600, 800);
@@ -242,7 +242,7 @@ private Q_SLOTS:
     void undoAfterDelete_bringsTheMemoBackAsANewVersion() {
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0), QStringLiteral("keep me"));
         MemoViewFixture::store(memo);
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, m_fixture->security);
         screen.resize(600, 800);
         screen.show();
         QSignalSpy deleted(screen.memoList(), &MemoListWidget::memoDeleted);
@@ -266,7 +266,7 @@ private Q_SLOTS:
     }
 
     void memoAdded_highlightsForAWhile() {
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, m_fixture->security);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
         screen.show();
@@ -276,7 +276,7 @@ private Q_SLOTS:
     }
 
     void ctrlR_refreshesFromStorage() {
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, m_fixture->security);
         screen.resize(600, 800);
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen) || QTest::qWaitForWindowExposed(&screen));
@@ -290,7 +290,7 @@ private Q_SLOTS:
     }
 
     void syncCompletion_refreshesFromStorage() {
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, m_fixture->security);
         screen.show();
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0));
         MemoViewFixture::store(memo);
@@ -309,7 +309,7 @@ private Q_SLOTS:
         reply.quotedMemoPreview = QStringLiteral("first");
         MemoViewFixture::store(quoted);
         MemoViewFixture::store(reply);
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, m_fixture->security);
         screen.resize(600, 800);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -324,7 +324,7 @@ private Q_SLOTS:
     }
 
     void pager_tabSelection_slidesToThePageAndEndsExactlyOnIt() {
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, m_fixture->security);
         TimelinePageIndicator *indicator = showWithPageTabs(screen);
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         auto *pager = screen.findChild<HorizontalPager *>(QStringLiteral("pager"));
@@ -394,7 +394,7 @@ private Q_SLOTS:
         QFETCH(double, cardOffset);
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0));
         MemoViewFixture::store(memo);
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, m_fixture->security);
         TimelinePageIndicator *indicator = showWithPageTabs(screen);
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         auto *pager = screen.findChild<HorizontalPager *>(QStringLiteral("pager"));
@@ -444,7 +444,7 @@ private Q_SLOTS:
         auto clock = std::make_shared<FixedClock>();
         clock->at = DateTime::fromLocal(start, QTime(23, 58));
         PlatformPlugins::setClock(clock);
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, m_fixture->security);
         screen.resize(600, 800);
         screen.show();
         QCOMPARE(screen.selectedDay().date(), start);
@@ -468,7 +468,7 @@ private Q_SLOTS:
     }
 
     void todayButton_showsOnOtherDayAndReturns() {
-        HomeScreen screen(m_fixture->commands);
+        HomeScreen screen(m_fixture->commands, m_fixture->security);
         screen.resize(600, 800);
         screen.show();
         auto *today = screen.findChild<QToolButton *>(QStringLiteral("todayButton"));

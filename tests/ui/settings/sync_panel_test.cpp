@@ -2,6 +2,7 @@
 
 #include "core/calendar/google_sign_in.h"
 #include "core/common/date_time.h"
+#include "core/security/security_service.h"
 #include "core/sync/sync_service.h"
 #include "core/sync/sync_state.h"
 #include "core/tailnet/peer_directory.h"
@@ -75,9 +76,10 @@ private:
     QNetworkAccessManager m_network;
     FollowingUrlLauncher m_launcher;
     std::unique_ptr<GoogleSignIn> m_signIn;
+    SecurityService m_security;
 
     std::unique_ptr<SyncPanel> shownPanel() {
-        auto panel = std::make_unique<SyncPanel>(*m_signIn);
+        auto panel = std::make_unique<SyncPanel>(*m_signIn, m_security);
         panel->resize(480, 800);
         panel->show();
         return panel;
