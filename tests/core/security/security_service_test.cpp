@@ -151,6 +151,14 @@ TEST_F(SecurityServiceTest, setupPassword_credentialStoreFailing_stillUnlocksWit
     EXPECT_EQ(fixture.security->state(), SecurityState::recovery);
 }
 
+TEST_F(SecurityServiceTest, setupPassword_finishesAfterTheServiceIsGone) {
+    const QFuture<void> setup = fixture.security->setupPassword(kPassword);
+    fixture.security.reset();
+    await(setup);
+    restart();
+    EXPECT_EQ(fixture.security->state(), SecurityState::ready);
+}
+
 TEST_F(SecurityServiceTest, init_keyEntry_decidesBetweenReadyAndRecovery) {
     setUpPassword();
     const QString goodEntry = fixture.credentials->entries.value(keyEntry());
