@@ -8,6 +8,7 @@
 #include "core/journal/memo_commands.h"
 #include "core/platform/local_time_zone.h"
 #include "core/platform/path_service.h"
+#include "core/security/security_service.h"
 #include "cpu_time.h"
 #include "ui/memo_list/memo_list_widget.h"
 
@@ -113,7 +114,8 @@ Result measure() {
     timer.start();
     double cpuStart = threadCpuMs();
     MemoCommands commands;
-    MemoListWidget list(commands);
+    SecurityService security;
+    MemoListWidget list(commands, security);
     list.resize(kWindow);
     list.setDay(kDay);
     list.reload();

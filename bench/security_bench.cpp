@@ -112,13 +112,14 @@ BENCHMARK(BM_Pbkdf2_OpensslCli)->Iterations(5)->Unit(benchmark::kMillisecond);
 void BM_ChangePassword(benchmark::State &state) {
     QTemporaryDir dir;
     HiveService::init(dir.path());
-    FutureWaiter::result(SecurityService::setupPassword(QStringLiteral("old password")));
+    SecurityService security;
+    FutureWaiter::result(security.setupPassword(QStringLiteral("old password")));
     QList<QFuture<void>> writes;
     for (int i = 0; i < kMemoCount; ++i) {
         const DateTime now = DateTime::now();
         Memo memo(Memo::newId(), now, now, QStringLiteral("{{SECURED:0}} and {{SECURED:1}}"), now);
         for (int s = 0; s < kSegmentsPerMemo; ++s) {
-            memo.encryptedSegments.append(SecurityService::encryptText(kSpan));
+            memo.encryptedSegments.append(security.encryptText(kSpan));
         }
         writes.append(HiveService::addMemo(memo));
     }
@@ -148,7 +149,7 @@ void BM_ChangePassword(benchmark::State &state) {
         sinceTick.start();
         cpuAtTick = threadCpuMs();
         ticker.start();
-        const bool changed = FutureWaiter::result(SecurityService::changePassword(from, to));
+        const bool changed = FutureWaiter::result(security.changePassword(from, to));
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         ticker.stop();
         if (!changed) {

@@ -12,6 +12,7 @@
 #include "core/platform/local_time_zone.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
+#include "core/security/security_service.h"
 #include "core/sync/sync_listener_worker.h"
 #include "core/sync/sync_service.h"
 #include "core/sync/sync_worker_message.h"
@@ -50,7 +51,8 @@ int main(int argc, char **argv) {
     HiveService::init(dirA.path());
     PathService::init(dirA.path());
     MemoCommands commands;
-    SyncService sync(commands.localChanges(), tailnet, registry);
+    SecurityService security;
+    SyncService sync(commands.localChanges(), tailnet, registry, security);
     const QString email = QStringLiteral("bench@example.com");
     await(tailnet.connect(server.authKey(email)));
     if (tailnet.statusNotifier().value() != TailscaleStatus::connected) {

@@ -7,6 +7,7 @@
 #include "core/journal/hive_service.h"
 #include "core/journal/memo_commands.h"
 #include "core/platform/local_time_zone.h"
+#include "core/security/security_service.h"
 #include "ui/timeline/timeline_canvas.h"
 #include "ui/timeline/timeline_view_widget.h"
 
@@ -67,7 +68,8 @@ BusyDay &busyDay() {
 
 void BM_TimelinePaintBands(benchmark::State &state) {
     MemoCommands commands;
-    TimelineViewWidget view(busyDay().day, true, commands);
+    SecurityService security;
+    TimelineViewWidget view(busyDay().day, true, commands, security);
     view.resize(kWidth, kViewportHeight);
     view.show();
     QApplication::processEvents();
@@ -89,7 +91,8 @@ void BM_TimelinePaintBands(benchmark::State &state) {
 
 void BM_TimelineRebuild(benchmark::State &state) {
     MemoCommands commands;
-    TimelineViewWidget view(busyDay().day, true, commands);
+    SecurityService security;
+    TimelineViewWidget view(busyDay().day, true, commands, security);
     view.resize(kWidth, kViewportHeight);
     for (auto _ : state) {
         view.rebuild();

@@ -8,6 +8,7 @@
 #include "core/journal/memo_commands.h"
 #include "core/media/media_services.h"
 #include "core/platform/path_service.h"
+#include "core/security/security_service.h"
 #include "cpu_time.h"
 #include "support/await.h"
 #include "support/fake_directories.h"
@@ -56,7 +57,8 @@ Result showGrid(MediaServices &media, int videos) {
     QElapsedTimer total;
     total.start();
     MemoCommands commands;
-    MemoListWidget list(commands);
+    SecurityService security;
+    MemoListWidget list(commands, security);
     list.setMediaServices(&media);
     list.resize(kWindow);
     list.setDay(kDay);

@@ -164,7 +164,9 @@ QString documentMemoText(const QString &title, const QString &fileText) {
 
 class Seeder {
 public:
-    explicit Seeder(const QString &directory) : m_directory(directory) {}
+    // Secured spans are sealed by `security`, set up with the password.
+    Seeder(const QString &directory, const SecurityService &security)
+        : m_directory(directory), m_security(security) {}
 
     int run(const QString &password) {
         const QDate today = QDate::currentDate();
@@ -277,7 +279,8 @@ public:
         add(day(0), 7, 50, QStringLiteral("오늘 할 일: 장보기, 세탁소, 엄마한테 전화 #todo"));
         Memo door = make(day(0), 9, 10, QString());
         const SecuredMarkers::Saved sealed = SecuredMarkers::save(
-            QStringLiteral("New studio door code: 4827#  (don't share) #studio"), {{22, 27}});
+            QStringLiteral("New studio door code: 4827#  (don't share) #studio"), {{22, 27}},
+            m_security);
         door.content = sealed.content;
         door.encryptedSegments = sealed.segments;
         store(door);
@@ -352,6 +355,7 @@ private:
     }
 
     QString m_directory;
+    const SecurityService &m_security;
     int m_count = 0;
 };
 
@@ -381,15 +385,16 @@ int main(int argc, char **argv) {
             return kExitFailed;
         }
         PathService::init(directory);
-        wait(SecurityService::init());
-        if (SecurityService::state() != SecurityState::virgin) {
+        SecurityService security;
+        wait(security.init());
+        if (security.state() != SecurityState::virgin) {
             std::fprintf(stderr, "seed-demo: %s already has a password\n", qPrintable(directory));
             HiveService::close();
             return kExitFailed;
         }
         const QString password = randomPassword();
-        wait(SecurityService::setupPassword(password));
-        const int status = Seeder(directory).run(password);
+        wait(security.setupPassword(password));
+        const int status = Seeder(directory, security).run(password);
         HiveService::close();
         return status;
     } catch (const BoxError &error) {

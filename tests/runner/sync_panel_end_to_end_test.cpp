@@ -76,7 +76,7 @@ TEST(SyncPanelEndToEndTest, connectFromBothPanels_thenSyncBringsAMemoWithItsPhot
         photo[i] = static_cast<char>((i * 131) % 251);
     }
     a.prepare(
-        [&] {
+        [&](SecurityService &) {
             const DateTime t = *DateTime::parseIso(QStringLiteral("2026-12-17T09:30:00.000"));
             Memo memo(kMemoId, t, t, QStringLiteral("Harbour at dawn"), t);
             memo.imagePaths = {kPhotoPath};

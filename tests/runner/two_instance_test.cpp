@@ -110,7 +110,7 @@ TEST_F(TwoInstanceTest, passOfB_bringsMemosFilesDeletionsEditsAndPasswordTogethe
     };
 
     QString passwordHash;
-    a.prepare([&] {
+    a.prepare([&](SecurityService &security) {
         for (size_t i = 0; i < std::size(kAttachments); ++i) {
             const Attachment &att = kAttachments[i];
             Memo m = memo(text(att.memoId), kT1, text(att.memoId));
@@ -122,15 +122,15 @@ TEST_F(TwoInstanceTest, passOfB_bringsMemosFilesDeletionsEditsAndPasswordTogethe
         await(HiveService::addMemo(lost));
         await(HiveService::addMemo(editOf(QStringLiteral("m-edit-a"), kT2, QStringLiteral("A"))));
         await(HiveService::addTombstone(QStringLiteral("m-first")));
-        await(SecurityService::setupPassword(QStringLiteral("correct horse battery")));
-        passwordHash = PasswordStore::getPasswordHash().value_or(QString());
+        await(security.setupPassword(QStringLiteral("correct horse battery")));
+        passwordHash = security.passwords().getPasswordHash().value_or(QString());
     });
     ASSERT_FALSE(passwordHash.isEmpty());
     a.start();
     ASSERT_TRUE(a.waitUntilServing(20000)) << a.errorOutput().toStdString();
 
     const QString offlineIp = s_server->unusedAddress();
-    b.prepare([&] {
+    b.prepare([&](SecurityService &) {
         await(HiveService::addMemo(lost));
         writeAttachment(kLostFilePath, lostBytes);
         // Deleted on B as the memo list deletes: gone and tombstoned.
@@ -210,12 +210,11 @@ TEST_F(TwoInstanceTest, passOfB_bringsMemosFilesDeletionsEditsAndPasswordTogethe
     // d. A's password came over; B has no key for it, so B opens in recovery.
     PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
     HiveService::init(b.dataDir());
-    SecurityService::reset();
-    await(SecurityService::init());
-    EXPECT_EQ(PasswordStore::getPasswordHash(), passwordHash);
-    EXPECT_EQ(SecurityService::state(), SecurityState::recovery);
+    SecurityService security;
+    await(security.init());
+    EXPECT_EQ(security.passwords().getPasswordHash(), passwordHash);
+    EXPECT_EQ(security.state(), SecurityState::recovery);
     HiveService::close();
-    SecurityService::reset();
     PlatformPlugins::reset();
 }
 

@@ -48,14 +48,12 @@ public:
         QStandardPaths::setTestModeEnabled(true);
         PathService::init(dir.path());
         HiveService::init(dir.path());
-        SecurityService::reset();
         launcher = std::make_shared<RecordingUrlLauncher>();
         clipboard = std::make_shared<RecordingClipboard>();
         PlatformPlugins::setUrlLauncher(launcher);
         PlatformPlugins::setClipboard(clipboard);
     }
     ~MemoViewFixture() {
-        SecurityService::reset();
         HiveService::close();
         PlatformPlugins::reset();
     }
@@ -70,6 +68,7 @@ public:
 
     QTemporaryDir dir;
     MemoCommands commands;
+    SecurityService security;
     std::shared_ptr<RecordingUrlLauncher> launcher;
     std::shared_ptr<RecordingClipboard> clipboard;
 };

@@ -11,8 +11,8 @@
 
 #include <memory>
 
-// A fresh store, credential store and biometrics for each test; SecurityService
-// starts virgin.
+// A fresh store, credential store and biometrics for each test, and a security service
+// of its own that starts virgin.
 class SecurityFixture {
 public:
     SecurityFixture() {
@@ -21,10 +21,8 @@ public:
         PlatformPlugins::setCredentialStore(credentials);
         PlatformPlugins::setBiometrics(biometrics);
         HiveService::init(dir.path());
-        SecurityService::reset();
     }
     ~SecurityFixture() {
-        SecurityService::reset();
         HiveService::close();
         PlatformPlugins::reset();
     }
@@ -32,4 +30,6 @@ public:
     QTemporaryDir dir;
     std::shared_ptr<FakeCredentialStore> credentials;
     std::shared_ptr<FakeBiometrics> biometrics;
+    // Replaced by a new one where a test restarts the program.
+    std::unique_ptr<SecurityService> security = std::make_unique<SecurityService>();
 };

@@ -114,7 +114,7 @@ QString TarnoInstance::dataDir() const {
     return m_root.filePath(QStringLiteral("data"));
 }
 
-void TarnoInstance::prepare(const std::function<void()> &steps, bool syncAtStart) {
+void TarnoInstance::prepare(const std::function<void(SecurityService &)> &steps, bool syncAtStart) {
     if (isRunning()) {
         throw std::logic_error("prepare() needs the program stopped");
     }
@@ -125,10 +125,10 @@ void TarnoInstance::prepare(const std::function<void()> &steps, bool syncAtStart
     PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
     HiveService::init(dataDir());
     PathService::init(dataDir());
-    SecurityService::reset();
-    await(SecurityService::init());
+    SecurityService security;
+    await(security.init());
     if (steps) {
-        steps();
+        steps(security);
     }
     m_hostname = TailscaleService::hostname();
     if (syncAtStart) {
@@ -138,7 +138,6 @@ void TarnoInstance::prepare(const std::function<void()> &steps, bool syncAtStart
                   ->put(QStringLiteral("tailscaleAuthKey"), BoxValue(key)));
     }
     HiveService::close();
-    SecurityService::reset();
     PlatformPlugins::reset();
 }
 

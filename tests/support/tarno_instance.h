@@ -16,6 +16,7 @@
 #include <optional>
 
 class DevServerProcess;
+class SecurityService;
 
 // The tarno program run as a user would start it: a data directory of its own, secrets
 // kept in memory (--test-credentials), the offscreen platform, the stand-in bridge, and
@@ -38,10 +39,10 @@ public:
 
     QString dataDir() const;
 
-    // Opens the storage, paths and security services on the data directory in this
-    // process, runs `steps`, enables sync with the account's key unless `syncAtStart` is
-    // false, and closes the storage.
-    void prepare(const std::function<void()> &steps = {}, bool syncAtStart = true);
+    // Opens the storage, paths and a security service on the data directory in this
+    // process, runs `steps` with that service, enables sync with the account's key unless
+    // `syncAtStart` is false, and closes the storage.
+    void prepare(const std::function<void(SecurityService &)> &steps = {}, bool syncAtStart = true);
 
     void start();
     // Ends the program (SIGTERM, then SIGKILL after 5 s).

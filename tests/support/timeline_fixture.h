@@ -3,6 +3,7 @@
 #include "core/journal/hive_service.h"
 #include "core/journal/memo_commands.h"
 #include "core/platform/platform_plugins.h"
+#include "core/security/security_service.h"
 #include "support/await.h"
 #include "support/fake_credential_store.h"
 
@@ -42,4 +43,5 @@ public:
 
     QTemporaryDir dir;
     MemoCommands commands;
+    SecurityService security;
 };

@@ -3,13 +3,13 @@
 #include "core/box/box.h"
 #include "core/settings/settings_box.h"
 
-std::optional<QString> PasswordStore::getPbkdf2Salt() {
+std::optional<QString> PasswordStore::getPbkdf2Salt() const {
     return SettingsBox::text(kPbkdf2Salt);
 }
-std::optional<QString> PasswordStore::getPasswordHash() {
+std::optional<QString> PasswordStore::getPasswordHash() const {
     return SettingsBox::text(kPasswordHash);
 }
-std::optional<QString> PasswordStore::getPasswordChangedAt() {
+std::optional<QString> PasswordStore::getPasswordChangedAt() const {
     return SettingsBox::text(kPasswordChangedAt);
 }
 QFuture<void> PasswordStore::setPbkdf2Salt(const QString &salt) {
@@ -21,7 +21,7 @@ QFuture<void> PasswordStore::setPasswordHash(const QString &hash) {
 QFuture<void> PasswordStore::setPasswordChangedAt(const QString &time) {
     return SettingsBox::box().put(kPasswordChangedAt, time);
 }
-std::optional<QString> PasswordStore::getRetiredPasswords() {
+std::optional<QString> PasswordStore::getRetiredPasswords() const {
     return SettingsBox::text(kRetiredPasswords);
 }
 QFuture<void> PasswordStore::setSecurityData(const SecurityData &data) {

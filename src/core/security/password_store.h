@@ -7,7 +7,8 @@
 
 // The password data in the settings box: the salt, the key verifier, the time of the
 // last change and the keys no longer in force. Reads come from memory; writes show in
-// the next read at once and their futures finish once they are on disk.
+// the next read at once and their futures finish once they are on disk. The security
+// service owns the one the application uses.
 class PasswordStore {
 public:
     // Settings keys.
@@ -16,15 +17,15 @@ public:
     static inline const QString kPasswordChangedAt = QStringLiteral("passwordChangedAt");
     static inline const QString kRetiredPasswords = QStringLiteral("retiredPasswords");
 
-    static std::optional<QString> getPbkdf2Salt();
-    static std::optional<QString> getPasswordHash();
-    static std::optional<QString> getPasswordChangedAt();
-    static QFuture<void> setPbkdf2Salt(const QString &salt);
-    static QFuture<void> setPasswordHash(const QString &hash);
-    static QFuture<void> setPasswordChangedAt(const QString &time);
+    std::optional<QString> getPbkdf2Salt() const;
+    std::optional<QString> getPasswordHash() const;
+    std::optional<QString> getPasswordChangedAt() const;
+    QFuture<void> setPbkdf2Salt(const QString &salt);
+    QFuture<void> setPasswordHash(const QString &hash);
+    QFuture<void> setPasswordChangedAt(const QString &time);
     // Salts and verifiers of keys that are no longer in force but may still open
     // segments: a JSON array of {"salt", "hash"} objects.
-    static std::optional<QString> getRetiredPasswords();
+    std::optional<QString> getRetiredPasswords() const;
     // Security data written together, so that no crash leaves half of it; absent
     // members are left as they are.
     struct SecurityData {
@@ -33,5 +34,5 @@ public:
         std::optional<QString> changedAt;
         std::optional<QString> retiredPasswords;
     };
-    static QFuture<void> setSecurityData(const SecurityData &data);
+    QFuture<void> setSecurityData(const SecurityData &data);
 };

@@ -49,14 +49,17 @@ SecuredMarkers::Saved SecuredMarkers::save(const QString &text,
 }
 
 SecuredMarkers::Saved SecuredMarkers::save(const QString &text,
-                                           const QList<TextRange> &securedRanges) {
-    return save(text, securedRanges, {}, &SecurityService::encryptText);
+                                           const QList<TextRange> &securedRanges,
+                                           const SecurityService &security) {
+    return save(text, securedRanges, {}, security);
 }
 
 SecuredMarkers::Saved SecuredMarkers::save(const QString &text,
                                            const QList<TextRange> &securedRanges,
-                                           const QList<LockedSpan> &lockedSpans) {
-    return save(text, securedRanges, lockedSpans, &SecurityService::encryptText);
+                                           const QList<LockedSpan> &lockedSpans,
+                                           const SecurityService &security) {
+    return save(text, securedRanges, lockedSpans,
+                [&security](const QString &plain) { return security.encryptText(plain); });
 }
 
 SecuredMarkers::Saved SecuredMarkers::save(const QString &text,
@@ -155,6 +158,8 @@ SecuredMarkers::Restored SecuredMarkers::restore(const QString &content,
 }
 
 SecuredMarkers::Restored SecuredMarkers::restore(const QString &content,
-                                                 const QStringList &segments) {
-    return restore(content, segments, &SecurityService::decryptText);
+                                                 const QStringList &segments,
+                                                 const SecurityService &security) {
+    return restore(content, segments,
+                   [&security](const QString &segment) { return security.decryptText(segment); });
 }

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class SecurityService;
+
 // Secured spans in stored memo text. Each span is replaced by the marker
 // "{{SECURED:" k "}}", where k indexes Memo::encryptedSegments; markers are numbered
 // 0, 1, 2, ... in text order.
@@ -43,19 +45,22 @@ public:
     // with `encrypt` into the segment of the same index.
     static Saved save(const QString &text, const QList<TextRange> &securedRanges,
                       const Transform &encrypt);
-    static Saved save(const QString &text, const QList<TextRange> &securedRanges);
+    // Sealed under the working key of `security`.
+    static Saved save(const QString &text, const QList<TextRange> &securedRanges,
+                      const SecurityService &security);
     // As above, and each locked span (sorted, disjoint) replaced by a marker whose
     // segment is the span's own, unchanged. Secured ranges give up the characters of
     // the locked spans inside them.
     static Saved save(const QString &text, const QList<TextRange> &securedRanges,
                       const QList<LockedSpan> &lockedSpans, const Transform &encrypt);
     static Saved save(const QString &text, const QList<TextRange> &securedRanges,
-                      const QList<LockedSpan> &lockedSpans);
+                      const QList<LockedSpan> &lockedSpans, const SecurityService &security);
 
     // Markers replaced by the opening of their segment, and the spans they became. A
     // marker whose segment does not open becomes a locked span holding that segment;
     // a marker without a segment stays as it is.
     static Restored restore(const QString &content, const QStringList &segments,
                             const Transform &decrypt);
-    static Restored restore(const QString &content, const QStringList &segments);
+    static Restored restore(const QString &content, const QStringList &segments,
+                            const SecurityService &security);
 };

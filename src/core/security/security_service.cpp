@@ -13,7 +13,6 @@
 #include "core/security/security_format.h"
 #include "core/security/security_notifier.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFuture>
 #include <QJsonArray>
@@ -43,8 +42,14 @@ constexpr qsizetype kResealBatch = 512;
 // skew); a later one would win every comparison for as long as it stands.
 constexpr qint64 kChangeTimeSkewSecs = 24 * 60 * 60;
 
-// Process-wide state; touched only on the user-interface thread.
-struct State {
+}  // namespace
+
+// What the service shares with its work under way, which may outlive it: continuations
+// hold it, and the notifier in it is their context. Touched only on the user-interface
+// thread.
+struct SecurityService::State {
+    SecurityNotifier notifier;
+    PasswordStore passwords;
     SecurityState state = SecurityState::virgin;
     std::optional<SecretKey> key;  // held exactly while the state is ready
     // Keys no longer in force that may still open segments: replaced ones, and during a
@@ -57,17 +62,20 @@ struct State {
     bool resealAgain = false;  // ... and another was asked for meanwhile
     std::shared_ptr<QPromise<void>> resealIdle;  // finished when passes stop
     bool credentialStoreFailed = false;
+    bool serviceGone = false;  // background passes end early, and no dialog opens
 };
 
-State &self() {
-    static State s;
-    return s;
+namespace {
+
+using Shared = std::shared_ptr<SecurityService::State>;
+
+// Continuations run on the thread of this object: the user-interface thread. Each one
+// holds `s`, even when it reads nothing from it, so that its context outlives it.
+QObject *ui(const Shared &s) {
+    return &s->notifier;
 }
 
-// Continuations run on the thread of this object: the user-interface thread.
-QObject *ui() {
-    return SecurityService::notifier();
-}
+QFuture<void> startResealing(const Shared &s);
 
 void diagnose(const QString &operation, const QString &error) {
     qCWarning(lcSecurity).noquote()
@@ -78,15 +86,14 @@ QString errorText(const std::exception &error) {
     return QString::fromUtf8(error.what());
 }
 
-void enter(SecurityState state, std::optional<SecretKey> key) {
-    State &s = self();
+void enter(const Shared &s, SecurityState state, std::optional<SecretKey> key) {
     if (!key) {
         Crypto::forgetKeys();
     }
-    s.key = std::move(key);
-    if (s.state != state) {
-        s.state = state;
-        Q_EMIT SecurityService::notifier()->stateChanged(state);
+    s->key = std::move(key);
+    if (s->state != state) {
+        s->state = state;
+        Q_EMIT s->notifier.stateChanged(state);
     }
 }
 
@@ -95,9 +102,9 @@ QString nowUtcText() {
 }
 
 // Finishes when every future has; fails with the first failure among them.
-QFuture<void> allOf(QList<QFuture<void>> futures) {
+QFuture<void> allOf(const Shared &s, QList<QFuture<void>> futures) {
     return QtFuture::whenAll(futures.begin(), futures.end())
-        .then(ui(), [](const QList<QFuture<void>> &done) {
+        .then(ui(s), [s](const QList<QFuture<void>> &done) {
             for (QFuture<void> future : done) {
                 future.waitForFinished();  // rethrows the failure of a write
             }
@@ -110,10 +117,10 @@ struct PasswordRecord {
     QString hash;
 };
 
-QList<PasswordRecord> retiredRecords() {
+QList<PasswordRecord> retiredRecords(const Shared &s) {
     QList<PasswordRecord> records;
     const QJsonArray array =
-        QJsonDocument::fromJson(PasswordStore::getRetiredPasswords().value_or(QString()).toUtf8())
+        QJsonDocument::fromJson(s->passwords.getRetiredPasswords().value_or(QString()).toUtf8())
             .array();
     for (const QJsonValue &value : array) {
         const QJsonObject object = value.toObject();
@@ -137,8 +144,8 @@ bool hasRecord(const QList<PasswordRecord> &records, const QString &hash) {
                        [&hash](const PasswordRecord &record) { return record.hash == hash; });
 }
 
-void retireKey(const SecretKey &key) {
-    QList<SecretKey> &retired = self().retiredKeys;
+void retireKey(const Shared &s, const SecretKey &key) {
+    QList<SecretKey> &retired = s->retiredKeys;
     const QString hash = Crypto::verifier(key);
     if (std::none_of(retired.begin(), retired.end(),
                      [&hash](const SecretKey &k) { return Crypto::verifier(k) == hash; })) {
@@ -147,8 +154,8 @@ void retireKey(const SecretKey &key) {
 }
 
 // The retired key that `hash` verifies, taken out of the retired keys.
-std::optional<SecretKey> takeRetiredKey(const QString &hash) {
-    QList<SecretKey> &retired = self().retiredKeys;
+std::optional<SecretKey> takeRetiredKey(const Shared &s, const QString &hash) {
+    QList<SecretKey> &retired = s->retiredKeys;
     for (qsizetype i = 0; i < retired.size(); ++i) {
         if (Crypto::verifier(retired[i]) == hash) {
             return retired.takeAt(i);
@@ -159,43 +166,43 @@ std::optional<SecretKey> takeRetiredKey(const QString &hash) {
 
 // A credential-store call failed: logged, and remembered for the user to be told that
 // the key cannot be kept between starts.
-void storeFailed(const QString &operation, const std::exception &error) {
+void storeFailed(const Shared &s, const QString &operation, const std::exception &error) {
     diagnose(operation, errorText(error));
-    if (!std::exchange(self().credentialStoreFailed, true)) {
-        Q_EMIT SecurityService::notifier()->credentialStoreFailed();
+    if (!std::exchange(s->credentialStoreFailed, true)) {
+        Q_EMIT s->notifier.credentialStoreFailed();
     }
 }
 
 // Credential-store calls never fail for the caller: a failing read is a missing
 // entry, failing writes are ignored (with a diagnostic line).
 template <typename Call>
-QFuture<void> ignoringFailure(const QString &operation, Call call) {
+QFuture<void> ignoringFailure(const Shared &s, const QString &operation, Call call) {
     QFuture<void> future;
     try {
         future = call();
     } catch (const std::exception &error) {
-        storeFailed(operation, error);
+        storeFailed(s, operation, error);
         return QtFuture::makeReadyFuture();
     }
     return future.onFailed(
-        ui(), [operation](const std::exception &error) { storeFailed(operation, error); });
+        ui(s), [s, operation](const std::exception &error) { storeFailed(s, operation, error); });
 }
 
 QString boxDirectory() {
     return HiveService::directory();
 }
 
-QFuture<std::optional<QString>> readEntry(const QString &entry) {
+QFuture<std::optional<QString>> readEntry(const Shared &s, const QString &entry) {
     const QString operation = QStringLiteral("read key entry");
     QFuture<std::optional<QString>> future;
     try {
         future = PlatformPlugins::credentialStore().read(entry);
     } catch (const std::exception &error) {
-        storeFailed(operation, error);
+        storeFailed(s, operation, error);
         return QtFuture::makeReadyFuture(std::optional<QString>());
     }
-    return future.onFailed(ui(), [operation](const std::exception &error) {
-        storeFailed(operation, error);
+    return future.onFailed(ui(s), [s, operation](const std::exception &error) {
+        storeFailed(s, operation, error);
         return std::optional<QString>();
     });
 }
@@ -214,9 +221,9 @@ QByteArray encodeKeys(const QList<SecretKey> &keys) {
     return encoded;
 }
 
-QFuture<void> writeEntry(const QString &operation, const QString &entry,
+QFuture<void> writeEntry(const Shared &s, const QString &operation, const QString &entry,
                          const QList<SecretKey> &keys) {
-    return ignoringFailure(operation, [&entry, &keys] {
+    return ignoringFailure(s, operation, [&entry, &keys] {
         QByteArray encoded = encodeKeys(keys);
         QString value = QString::fromLatin1(encoded);
         SecretText::wipe(encoded);
@@ -227,14 +234,14 @@ QFuture<void> writeEntry(const QString &operation, const QString &entry,
     });
 }
 
-QFuture<void> writeKeyEntry(const SecretKey &key) {
-    return writeEntry(QStringLiteral("write key entry"), SecurityFormat::keyEntry(boxDirectory()),
-                      {key});
+QFuture<void> writeKeyEntry(const Shared &s, const SecretKey &key) {
+    return writeEntry(s, QStringLiteral("write key entry"),
+                      SecurityFormat::keyEntry(boxDirectory()), {key});
 }
 
-QFuture<void> writeRetiredKeys() {
-    return writeEntry(QStringLiteral("write retired keys"),
-                      SecurityFormat::retiredKeysEntry(boxDirectory()), self().retiredKeys);
+QFuture<void> writeRetiredKeys(const Shared &s) {
+    return writeEntry(s, QStringLiteral("write retired keys"),
+                      SecurityFormat::retiredKeysEntry(boxDirectory()), s->retiredKeys);
 }
 
 // The keys of an entry: one Base64 key a line; lines that are not a key add none. Overwrites
@@ -290,9 +297,9 @@ bool isFarAhead(const DateTime &time) {
 // The key of `password` under the stored salt when it matches the stored verifier,
 // derived on a worker thread. None when no password is set, the password is wrong,
 // or the password data changed while the key was being derived.
-QFuture<std::optional<SecretKey>> deriveStoredKey(const QString &password) {
-    const std::optional<QString> salt = PasswordStore::getPbkdf2Salt();
-    const std::optional<QString> hash = PasswordStore::getPasswordHash();
+QFuture<std::optional<SecretKey>> deriveStoredKey(const Shared &s, const QString &password) {
+    const std::optional<QString> salt = s->passwords.getPbkdf2Salt();
+    const std::optional<QString> hash = s->passwords.getPasswordHash();
     if (!salt || !hash) {
         return QtFuture::makeReadyFuture(std::optional<SecretKey>());
     }
@@ -304,8 +311,8 @@ QFuture<std::optional<SecretKey>> deriveStoredKey(const QString &password) {
                return Crypto::verifier(key) == expected ? std::optional<SecretKey>(key)
                                                         : std::optional<SecretKey>();
            })
-        .then(ui(), [expected](std::optional<SecretKey> key) {
-            return PasswordStore::getPasswordHash() == expected ? key : std::optional<SecretKey>();
+        .then(ui(s), [s, expected](std::optional<SecretKey> key) {
+            return s->passwords.getPasswordHash() == expected ? key : std::optional<SecretKey>();
         });
 }
 
@@ -324,45 +331,45 @@ NewPasswordData deriveNewPasswordData(const QString &password) {
 // until now is retired, never dropped: segments sealed under it keep opening. Then the
 // credential entries, and only then the working key: `key` when given, else a retired
 // key that the new verifier matches; without either the device is in recovery.
-QFuture<void> replacePasswordData(const QString &salt, const QString &hash,
+QFuture<void> replacePasswordData(const Shared &s, const QString &salt, const QString &hash,
                                   const std::optional<QString> &changedAt,
                                   std::optional<SecretKey> key) {
-    const std::optional<SecretKey> held = self().key;
-    QList<PasswordRecord> records = retiredRecords();
+    const std::optional<SecretKey> held = s->key;
+    QList<PasswordRecord> records = retiredRecords(s);
     const qsizetype before = records.size();
     records.removeIf([&hash](const PasswordRecord &record) { return record.hash == hash; });
     const bool retiring = held && Crypto::verifier(*held) != hash;
     if (retiring && !hasRecord(records, Crypto::verifier(*held))) {
-        records.append(
-            {PasswordStore::getPbkdf2Salt().value_or(QString()), Crypto::verifier(*held)});
+        records.append({s->passwords.getPbkdf2Salt().value_or(QString()), Crypto::verifier(*held)});
     }
     PasswordStore::SecurityData data{salt, hash, changedAt, std::nullopt};
     if (retiring || records.size() != before) {
         data.retiredPasswords = encodeRecords(records);
     }
-    return PasswordStore::setSecurityData(data)
-        .then(ui(),
-              [held, retiring, hash, key]() mutable {
+    return s->passwords.setSecurityData(data)
+        .then(ui(s),
+              [s, held, retiring, hash, key]() mutable {
                   if (retiring) {
-                      retireKey(*held);
+                      retireKey(s, *held);
                   }
-                  const std::optional<SecretKey> known = takeRetiredKey(hash);
+                  const std::optional<SecretKey> known = takeRetiredKey(s, hash);
                   if (!key) {
                       key = known;
                   }
                   QFuture<void> written =
-                      retiring || known ? writeRetiredKeys() : QtFuture::makeReadyFuture();
+                      retiring || known ? writeRetiredKeys(s) : QtFuture::makeReadyFuture();
                   return written
-                      .then(
-                          ui(),
-                          [key] { return key ? writeKeyEntry(*key) : QtFuture::makeReadyFuture(); })
+                      .then(ui(s),
+                            [s, key] {
+                                return key ? writeKeyEntry(s, *key) : QtFuture::makeReadyFuture();
+                            })
                       .unwrap()
-                      .then(ui(), [key] { return key; });
+                      .then(ui(s), [s, key] { return key; });
               })
         .unwrap()
-        .then(ui(), [](const std::optional<SecretKey> &key) {
-            enter(key ? SecurityState::ready : SecurityState::recovery, key);
-            SecurityService::resealOldSegments();
+        .then(ui(s), [s](const std::optional<SecretKey> &key) {
+            enter(s, key ? SecurityState::ready : SecurityState::recovery, key);
+            startResealing(s);
         });
 }
 
@@ -387,10 +394,9 @@ struct ResealJob {
     bool background = false;
 };
 
-bool jobStillWanted(const ResealJob &job) {
-    const State &s = self();
-    return !job.background ||
-           (!s.changing && s.key && Crypto::verifier(*s.key) == Crypto::verifier(job.target));
+bool jobStillWanted(const Shared &s, const ResealJob &job) {
+    return !job.background || (!s->serviceGone && !s->changing && s->key &&
+                               Crypto::verifier(*s->key) == Crypto::verifier(job.target));
 }
 
 // `memo` with each segment that opens under one of the job's other keys, and not under
@@ -422,9 +428,9 @@ struct ResealedMemo {
 // loop: one that an edit or sync changed after it was read is sealed again as it is
 // now, never overwritten, and one deleted or tombstoned meanwhile is left alone. A
 // failed save fails the pass.
-QFuture<void> saveResealed(std::shared_ptr<const ResealJob> job,
+QFuture<void> saveResealed(const Shared &s, std::shared_ptr<const ResealJob> job,
                            std::shared_ptr<const QList<ResealedMemo>> batch, qsizetype from) {
-    if (!jobStillWanted(*job)) {
+    if (!jobStillWanted(s, *job)) {
         return QtFuture::makeReadyFuture();
     }
     QElapsedTimer clock;
@@ -444,18 +450,19 @@ QFuture<void> saveResealed(std::shared_ptr<const ResealJob> job,
             slice.append(HiveService::updateMemo(std::move(*moved)));
         }
     }
-    QFuture<void> saved = allOf(std::move(slice));
+    QFuture<void> saved = allOf(s, std::move(slice));
     if (next >= batch->size()) {
         return saved;
     }
-    return saved.then(ui(), [job, batch, next] { return saveResealed(job, batch, next); }).unwrap();
+    return saved.then(ui(s), [s, job, batch, next] { return saveResealed(s, job, batch, next); })
+        .unwrap();
 }
 
 // Goes through job->ids from `from`: a slice of memos is read on the user-interface
 // thread, sealed again on a worker (opening and sealing is most of the cost), and saved
 // back in slices.
-QFuture<void> resealMemos(std::shared_ptr<const ResealJob> job, qsizetype from) {
-    if (!jobStillWanted(*job)) {
+QFuture<void> resealMemos(const Shared &s, std::shared_ptr<const ResealJob> job, qsizetype from) {
+    if (!jobStillWanted(s, *job)) {
         return QtFuture::makeReadyFuture();
     }
     QElapsedTimer clock;
@@ -480,12 +487,12 @@ QFuture<void> resealMemos(std::shared_ptr<const ResealJob> job, qsizetype from) 
                }
                return std::shared_ptr<const QList<ResealedMemo>>(std::move(batch));
            })
-        .then(ui(),
-              [job, next](const std::shared_ptr<const QList<ResealedMemo>> &batch) {
-                  return saveResealed(job, batch, 0)
-                      .then(ui(),
-                            [job, next] {
-                                return next < job->ids.size() ? resealMemos(job, next)
+        .then(ui(s),
+              [s, job, next](const std::shared_ptr<const QList<ResealedMemo>> &batch) {
+                  return saveResealed(s, job, batch, 0)
+                      .then(ui(s),
+                            [s, job, next] {
+                                return next < job->ids.size() ? resealMemos(s, job, next)
                                                               : QtFuture::makeReadyFuture();
                             })
                       .unwrap();
@@ -493,38 +500,52 @@ QFuture<void> resealMemos(std::shared_ptr<const ResealJob> job, qsizetype from) 
         .unwrap();
 }
 
-void finishResealing() {
-    State &s = self();
-    s.resealing = false;
-    const std::shared_ptr<QPromise<void>> idle = std::move(s.resealIdle);
+void finishResealing(const Shared &s) {
+    s->resealing = false;
+    const std::shared_ptr<QPromise<void>> idle = std::move(s->resealIdle);
     idle->finish();
 }
 
 // One pass over every memo, and one more when asked for meanwhile.
-void runResealPass() {
-    State &s = self();
-    s.resealAgain = false;
-    if (!s.key || s.retiredKeys.isEmpty() || s.changing) {
-        finishResealing();
+void runResealPass(const Shared &s) {
+    s->resealAgain = false;
+    if (!s->key || s->retiredKeys.isEmpty() || s->changing) {
+        finishResealing(s);
         return;
     }
     auto job = std::make_shared<ResealJob>();
-    job->target = *s.key;
-    job->others = s.retiredKeys;
+    job->target = *s->key;
+    job->others = s->retiredKeys;
     job->ids = HiveService::getAllMemoIds();
     job->background = true;
-    resealMemos(std::move(job), 0)
-        .onFailed(ui(),
-                  [](const std::exception &error) {
+    resealMemos(s, std::move(job), 0)
+        .onFailed(ui(s),
+                  [s](const std::exception &error) {
                       diagnose(QStringLiteral("reseal old segments"), errorText(error));
                   })
-        .then(ui(), [] {
-            if (self().resealAgain) {
-                runResealPass();
+        .then(ui(s), [s] {
+            if (s->resealAgain) {
+                runResealPass(s);
             } else {
-                finishResealing();
+                finishResealing(s);
             }
         });
+}
+
+QFuture<void> startResealing(const Shared &s) {
+    if (s->resealing) {
+        s->resealAgain = true;
+        return s->resealIdle->future();
+    }
+    if (!s->key || s->retiredKeys.isEmpty() || s->changing) {
+        return QtFuture::makeReadyFuture();
+    }
+    s->resealing = true;
+    s->resealIdle = std::make_shared<QPromise<void>>();
+    s->resealIdle->start();
+    QFuture<void> idle = s->resealIdle->future();
+    runResealPass(s);
+    return idle;
 }
 
 struct KeyPair {
@@ -538,11 +559,11 @@ struct KeyPair {
 // settings write makes the new data the one in force and retires the old. Memos saved
 // meanwhile are sealed under the working key of their moment, which stays known, and
 // the pass after the change moves them too.
-QFuture<void> moveToNewKey(const KeyPair &pair) {
-    self().changing = true;
+QFuture<void> moveToNewKey(const Shared &s, const KeyPair &pair) {
+    s->changing = true;
     const QString newSalt = QString::fromLatin1(pair.next.salt.toBase64());
     const QString newHash = Crypto::verifier(pair.next.key);
-    QList<PasswordRecord> records = retiredRecords();
+    QList<PasswordRecord> records = retiredRecords(s);
     if (!hasRecord(records, newHash)) {
         records.append({newSalt, newHash});
     }
@@ -550,51 +571,52 @@ QFuture<void> moveToNewKey(const KeyPair &pair) {
     pending.retiredPasswords = encodeRecords(records);
     QFuture<void> moved;
     try {
-        moved = PasswordStore::setSecurityData(pending);
+        moved = s->passwords.setSecurityData(pending);
     } catch (...) {
-        self().changing = false;
+        s->changing = false;
         throw;
     }
     return moved
-        .then(ui(),
-              [pair] {
-                  retireKey(pair.next.key);
-                  return writeRetiredKeys();
+        .then(ui(s),
+              [s, pair] {
+                  retireKey(s, pair.next.key);
+                  return writeRetiredKeys(s);
               })
         .unwrap()
-        .then(ui(),
-              [pair] {
+        .then(ui(s),
+              [s, pair] {
                   auto job = std::make_shared<ResealJob>();
                   job->target = pair.next.key;
-                  job->others = self().retiredKeys;
+                  job->others = s->retiredKeys;
                   job->others.prepend(pair.oldKey);
                   job->ids = HiveService::getAllMemoIds();
-                  return resealMemos(std::move(job), 0);
+                  return resealMemos(s, std::move(job), 0);
               })
         .unwrap()
-        .then(ui(),
-              [pair, newSalt, newHash] {
-                  return replacePasswordData(newSalt, newHash, nowUtcText(), pair.next.key);
+        .then(ui(s),
+              [s, pair, newSalt, newHash] {
+                  return replacePasswordData(s, newSalt, newHash, nowUtcText(), pair.next.key);
               })
         .unwrap()
-        .then(ui(),
-              [] {
-                  self().changing = false;
-                  SecurityService::resealOldSegments();
+        .then(ui(s),
+              [s] {
+                  s->changing = false;
+                  startResealing(s);
               })
         // After a failure the disk is likely full: what moved goes back on the next start.
-        .onFailed(ui(), [](const std::exception &) {
-            self().changing = false;
+        .onFailed(ui(s), [s](const std::exception &) {
+            s->changing = false;
             throw;  // called while the failure is handled: the caller sees it
         });
 }
 
-QFuture<bool> showDialog(const QPointer<QObject> &context,
+QFuture<bool> showDialog(const Shared &s, const QPointer<QObject> &context,
                          const std::function<QFuture<bool>(PasswordPrompter &, QObject *)> &show) {
-    if (context.isNull()) {
+    // The prompter's dialogs work with the service.
+    if (context.isNull() || s->serviceGone) {
         return QtFuture::makeReadyFuture(false);
     }
-    const std::shared_ptr<PasswordPrompter> prompter = self().prompter;
+    const std::shared_ptr<PasswordPrompter> prompter = s->prompter;
     if (!prompter) {
         diagnose(QStringLiteral("authenticate"), QStringLiteral("no password prompter registered"));
         return QtFuture::makeReadyFuture(false);
@@ -602,15 +624,15 @@ QFuture<bool> showDialog(const QPointer<QObject> &context,
     return show(*prompter, context.data());
 }
 
-QFuture<bool> verifyDialog(const QPointer<QObject> &context, bool isRecovery) {
-    return showDialog(context, [isRecovery](PasswordPrompter &prompter, QObject *parent) {
+QFuture<bool> verifyDialog(const Shared &s, const QPointer<QObject> &context, bool isRecovery) {
+    return showDialog(s, context, [isRecovery](PasswordPrompter &prompter, QObject *parent) {
         return prompter.promptVerify(parent, isRecovery);
     });
 }
 
 // True only when biometric or device authentication succeeded; every failure, a
 // cancel included, is false so that the password dialog follows.
-QFuture<bool> biometricUnlock() {
+QFuture<bool> biometricUnlock(const Shared &s) {
     QFuture<bool> available;
     try {
         available = PlatformPlugins::biometrics().isAvailable();
@@ -619,8 +641,8 @@ QFuture<bool> biometricUnlock() {
         return QtFuture::makeReadyFuture(false);
     }
     return available
-        .then(ui(),
-              [](bool isAvailable) {
+        .then(ui(s),
+              [s](bool isAvailable) {
                   if (!isAvailable) {
                       return QtFuture::makeReadyFuture(Biometrics::Result::unavailable);
                   }
@@ -628,53 +650,61 @@ QFuture<bool> biometricUnlock() {
                       AppLocalizations::current().securityAuthReason());
               })
         .unwrap()
-        .then(ui(), [](Biometrics::Result result) { return result == Biometrics::Result::success; })
-        .onFailed(ui(), [](const std::exception &error) {
+        .then(ui(s),
+              [s](Biometrics::Result result) { return result == Biometrics::Result::success; })
+        .onFailed(ui(s), [s](const std::exception &error) {
             diagnose(QStringLiteral("biometrics"), errorText(error));
             return false;
         });
 }
 
-const SecretKey &workingKey(const char *operation) {
-    if (!self().key) {
+const SecretKey &workingKey(const Shared &s, const char *operation) {
+    if (!s->key) {
         throw std::logic_error(std::string(operation) + " without a working key");
     }
-    return *self().key;
+    return *s->key;
 }
 
 }  // namespace
 
+SecurityService::SecurityService() : m_state(std::make_shared<State>()) {}
+
+SecurityService::~SecurityService() {
+    m_state->serviceGone = true;
+}
+
 QFuture<void> SecurityService::init() {
-    const std::optional<QString> salt = PasswordStore::getPbkdf2Salt();
-    const std::optional<QString> hash = PasswordStore::getPasswordHash();
+    const Shared &s = m_state;
+    const std::optional<QString> salt = s->passwords.getPbkdf2Salt();
+    const std::optional<QString> hash = s->passwords.getPasswordHash();
     if (!salt || !hash) {
-        enter(SecurityState::virgin, std::nullopt);
+        enter(s, SecurityState::virgin, std::nullopt);
         return QtFuture::makeReadyFuture();
     }
     const QString directory = boxDirectory();
     QList<QFuture<std::optional<QString>>> reads{
-        readEntry(SecurityFormat::keyEntry(directory)),
-        readEntry(SecurityFormat::kCredentialKey),
-        readEntry(SecurityFormat::retiredKeysEntry(directory)),
+        readEntry(s, SecurityFormat::keyEntry(directory)),
+        readEntry(s, SecurityFormat::kCredentialKey),
+        readEntry(s, SecurityFormat::retiredKeysEntry(directory)),
     };
     return QtFuture::whenAll(reads.begin(), reads.end())
-        .then(ui(),
-              [expected = *hash](const QList<QFuture<std::optional<QString>>> &done) {
+        .then(ui(s),
+              [s, expected = *hash](const QList<QFuture<std::optional<QString>>> &done) {
                   // Every key found is sorted by the verifier it matches, whichever entry held
                   // it: a write cut short between entries loses nothing.
                   const QList<SecretKey> own = keysFromEntry(done[0].result());
                   QList<SecretKey> found = own;
                   found.append(keysFromEntry(done[1].result()));
                   found.append(keysFromEntry(done[2].result()));
-                  const QList<PasswordRecord> records = retiredRecords();
+                  const QList<PasswordRecord> records = retiredRecords(s);
                   std::optional<SecretKey> working;
-                  self().retiredKeys.clear();
+                  s->retiredKeys.clear();
                   for (const SecretKey &key : found) {
                       const QString verifier = Crypto::verifier(key);
                       if (verifier == expected) {
                           working = working.value_or(key);
                       } else if (hasRecord(records, verifier)) {
-                          retireKey(key);
+                          retireKey(s, key);
                       }
                   }
                   const bool ownEntryHeldIt =
@@ -682,38 +712,40 @@ QFuture<void> SecurityService::init() {
                       std::any_of(own.begin(), own.end(), [&expected](const SecretKey &k) {
                           return Crypto::verifier(k) == expected;
                       });
-                  QFuture<void> moved = working && !ownEntryHeldIt ? writeKeyEntry(*working)
+                  QFuture<void> moved = working && !ownEntryHeldIt ? writeKeyEntry(s, *working)
                                                                    : QtFuture::makeReadyFuture();
-                  enter(working ? SecurityState::ready : SecurityState::recovery, working);
-                  resealOldSegments();
+                  enter(s, working ? SecurityState::ready : SecurityState::recovery, working);
+                  startResealing(s);
                   return moved;
               })
         .unwrap();
 }
 
 QFuture<void> SecurityService::setupPassword(const QString &password) {
+    const Shared &s = m_state;
     return QtConcurrent::run(
                [secret = SecretText(password)] { return deriveNewPasswordData(secret.text()); })
-        .then(ui(),
-              [](const NewPasswordData &data) {
-                  return replacePasswordData(QString::fromLatin1(data.salt.toBase64()),
+        .then(ui(s),
+              [s](const NewPasswordData &data) {
+                  return replacePasswordData(s, QString::fromLatin1(data.salt.toBase64()),
                                              Crypto::verifier(data.key), nowUtcText(), data.key);
               })
         .unwrap();
 }
 
-bool SecurityService::needsSyncBeforeSetup() {
-    const State &s = self();
-    return s.state == SecurityState::virgin && s.unsyncedPeers && s.unsyncedPeers();
+bool SecurityService::needsSyncBeforeSetup() const {
+    return m_state->state == SecurityState::virgin && m_state->unsyncedPeers &&
+           m_state->unsyncedPeers();
 }
 
 void SecurityService::setUnsyncedPeersCheck(std::function<bool()> check) {
-    self().unsyncedPeers = std::move(check);
+    m_state->unsyncedPeers = std::move(check);
 }
 
-bool SecurityService::verifyPassword(const QString &password) {
-    const std::optional<QString> salt = PasswordStore::getPbkdf2Salt();
-    const std::optional<QString> hash = PasswordStore::getPasswordHash();
+bool SecurityService::verifyPassword(const QString &password) const {
+    const Shared &s = m_state;
+    const std::optional<QString> salt = s->passwords.getPbkdf2Salt();
+    const std::optional<QString> hash = s->passwords.getPasswordHash();
     if (!salt || !hash) {
         return false;
     }
@@ -723,21 +755,23 @@ bool SecurityService::verifyPassword(const QString &password) {
 }
 
 QFuture<bool> SecurityService::verifyPasswordAsync(const QString &password) {
-    return deriveStoredKey(password).then(
-        [](const std::optional<SecretKey> &key) { return key.has_value(); });
+    return deriveStoredKey(m_state, password).then([](const std::optional<SecretKey> &key) {
+        return key.has_value();
+    });
 }
 
 QFuture<bool> SecurityService::recoverWithPassword(const QString &password) {
-    return deriveStoredKey(password)
-        .then(ui(),
-              [](const std::optional<SecretKey> &key) {
+    const Shared &s = m_state;
+    return deriveStoredKey(s, password)
+        .then(ui(s),
+              [s](const std::optional<SecretKey> &key) {
                   if (!key) {
                       return QtFuture::makeReadyFuture(false);
                   }
                   const SecretKey matched = *key;
-                  return writeKeyEntry(matched).then(ui(), [matched] {
-                      enter(SecurityState::ready, matched);
-                      resealOldSegments();
+                  return writeKeyEntry(s, matched).then(ui(s), [s, matched] {
+                      enter(s, SecurityState::ready, matched);
+                      startResealing(s);
                       return true;
                   });
               })
@@ -746,12 +780,13 @@ QFuture<bool> SecurityService::recoverWithPassword(const QString &password) {
 
 QFuture<bool> SecurityService::changePassword(const QString &oldPassword,
                                               const QString &newPassword) {
-    if (self().changing) {
+    const Shared &s = m_state;
+    if (s->changing) {
         return QtFuture::makeReadyFuture(false);
     }
-    return deriveStoredKey(oldPassword)
-        .then(ui(),
-              [secret = SecretText(newPassword)](const std::optional<SecretKey> &oldKey) {
+    return deriveStoredKey(s, oldPassword)
+        .then(ui(s),
+              [s, secret = SecretText(newPassword)](const std::optional<SecretKey> &oldKey) {
                   if (!oldKey) {
                       return QtFuture::makeReadyFuture(std::optional<KeyPair>());
                   }
@@ -762,24 +797,25 @@ QFuture<bool> SecurityService::changePassword(const QString &oldPassword,
                   });
               })
         .unwrap()
-        .then(ui(),
-              [](const std::optional<KeyPair> &keys) {
-                  return keys && !self().changing ? moveToNewKey(*keys).then([] { return true; })
-                                                  : QtFuture::makeReadyFuture(false);
+        .then(ui(s),
+              [s](const std::optional<KeyPair> &keys) {
+                  return keys && !s->changing ? moveToNewKey(s, *keys).then([] { return true; })
+                                              : QtFuture::makeReadyFuture(false);
               })
         .unwrap();
 }
 
-QString SecurityService::encryptText(const QString &plainText) {
-    return Crypto::encryptSegment(workingKey("encryptText"), plainText);
+QString SecurityService::encryptText(const QString &plainText) const {
+    return Crypto::encryptSegment(workingKey(m_state, "encryptText"), plainText);
 }
 
-QString SecurityService::decryptText(const QString &segment) {
-    const SecretKey &key = workingKey("decryptText");
+QString SecurityService::decryptText(const QString &segment) const {
+    const Shared &s = m_state;
+    const SecretKey &key = workingKey(s, "decryptText");
     try {
         return Crypto::decryptSegment(key, segment);
     } catch (const CryptoError &) {
-        if (std::optional<QString> plain = openWithAny(self().retiredKeys, segment)) {
+        if (std::optional<QString> plain = openWithAny(s->retiredKeys, segment)) {
             return *plain;
         }
         throw;
@@ -787,48 +823,38 @@ QString SecurityService::decryptText(const QString &segment) {
 }
 
 QFuture<void> SecurityService::resealOldSegments() {
-    State &s = self();
-    if (s.resealing) {
-        s.resealAgain = true;
-        return s.resealIdle->future();
-    }
-    if (!s.key || s.retiredKeys.isEmpty() || s.changing) {
-        return QtFuture::makeReadyFuture();
-    }
-    s.resealing = true;
-    s.resealIdle = std::make_shared<QPromise<void>>();
-    s.resealIdle->start();
-    QFuture<void> idle = s.resealIdle->future();
-    runResealPass();
-    return idle;
+    return startResealing(m_state);
 }
 
 QFuture<bool> SecurityService::authenticate(QPointer<QObject> context) {
-    switch (self().state) {
+    const Shared &s = m_state;
+    switch (s->state) {
         case SecurityState::virgin:
             if (needsSyncBeforeSetup()) {
-                return showDialog(context, [](PasswordPrompter &prompter, QObject *parent) {
+                return showDialog(s, context, [](PasswordPrompter &prompter, QObject *parent) {
                     return prompter.promptSyncFirst(parent).then([] { return false; });
                 });
             }
-            return showDialog(context, [](PasswordPrompter &prompter, QObject *parent) {
+            return showDialog(s, context, [](PasswordPrompter &prompter, QObject *parent) {
                 return prompter.promptSetup(parent);
             });
         case SecurityState::recovery:
-            return verifyDialog(context, true);
+            return verifyDialog(s, context, true);
         case SecurityState::ready:
             break;
     }
-    return biometricUnlock()
-        .then(ui(),
-              [context](bool unlocked) {
-                  return unlocked ? QtFuture::makeReadyFuture(true) : verifyDialog(context, false);
+    return biometricUnlock(s)
+        .then(ui(s),
+              [s, context](bool unlocked) {
+                  return unlocked ? QtFuture::makeReadyFuture(true)
+                                  : verifyDialog(s, context, false);
               })
         .unwrap();
 }
 
 QFuture<void> SecurityService::importSecurityData(const QString &salt, const QString &passwordHash,
                                                   const std::optional<QString> &changedAt) {
+    const Shared &s = m_state;
     const DateTime incoming = changedAt ? parseChangeTime(*changedAt) : DateTime();
     QString refusal;
     if (!isBase64Of32Bytes(salt)) {
@@ -844,9 +870,9 @@ QFuture<void> SecurityService::importSecurityData(const QString &salt, const QSt
         diagnose(QStringLiteral("importSecurityData"), QStringLiteral("refused: ") + refusal);
         return QtFuture::makeReadyFuture();
     }
-    if (self().state != SecurityState::virgin) {
-        const std::optional<QString> storedText = PasswordStore::getPasswordChangedAt();
-        if (!changedAt || !storedText || PasswordStore::getPasswordHash() == passwordHash) {
+    if (s->state != SecurityState::virgin) {
+        const std::optional<QString> storedText = s->passwords.getPasswordChangedAt();
+        if (!changedAt || !storedText || s->passwords.getPasswordHash() == passwordHash) {
             return QtFuture::makeReadyFuture();
         }
         // A stored time that is malformed or far ahead came from a peer before such
@@ -856,42 +882,29 @@ QFuture<void> SecurityService::importSecurityData(const QString &salt, const QSt
             return QtFuture::makeReadyFuture();
         }
     }
-    return replacePasswordData(salt, passwordHash, changedAt, std::nullopt);
+    return replacePasswordData(s, salt, passwordHash, changedAt, std::nullopt);
 }
 
-SecurityState SecurityService::state() {
-    return self().state;
+SecurityState SecurityService::state() const {
+    return m_state->state;
 }
 
-bool SecurityService::isUnlocked() {
-    return self().key.has_value();
+bool SecurityService::isUnlocked() const {
+    return m_state->key.has_value();
 }
 
-bool SecurityService::hasCredentialStoreFailed() {
-    return self().credentialStoreFailed;
+bool SecurityService::hasCredentialStoreFailed() const {
+    return m_state->credentialStoreFailed;
 }
 
-SecurityNotifier *SecurityService::notifier() {
-    static SecurityNotifier *const instance = [] {
-        auto *notifier = new SecurityNotifier;
-        if (QCoreApplication *app = QCoreApplication::instance()) {
-            notifier->moveToThread(app->thread());
-        }
-        return notifier;
-    }();
-    return instance;
+SecurityNotifier *SecurityService::notifier() const {
+    return &m_state->notifier;
+}
+
+PasswordStore &SecurityService::passwords() {
+    return m_state->passwords;
 }
 
 void SecurityService::setPasswordPrompter(std::shared_ptr<PasswordPrompter> prompter) {
-    self().prompter = std::move(prompter);
-}
-
-void SecurityService::reset() {
-    State &s = self();
-    s.prompter.reset();
-    s.unsyncedPeers = nullptr;
-    s.retiredKeys.clear();
-    s.changing = false;
-    s.credentialStoreFailed = false;
-    enter(SecurityState::virgin, std::nullopt);
+    m_state->prompter = std::move(prompter);
 }

@@ -76,8 +76,8 @@ struct SyncService::Pass {
 };
 
 SyncService::SyncService(LocalChangeNotifier &localChanges, TailscaleService &tailnet,
-                         TailscaleAuthService &registry)
-    : m_tailnet(tailnet), m_registry(registry) {
+                         TailscaleAuthService &registry, SecurityService &security)
+    : m_tailnet(tailnet), m_registry(registry), m_security(security) {
     m_watchdog.setInterval(watchdogInterval(m_limits));
     QObject::connect(&m_watchdog, &QTimer::timeout, &m_context, [this] { endOverdueExchanges(); });
     m_watchdog.start();
@@ -129,8 +129,8 @@ void SyncService::startListener() {
         }
         QObject::disconnect(connection);
     }
-    auto *worker =
-        new SyncListenerWorker(ffi, m_tailnet.nodeHandle(), SyncSnapshot::take(), m_limits);
+    auto *worker = new SyncListenerWorker(ffi, m_tailnet.nodeHandle(),
+                                          SyncSnapshot::take(m_security.passwords()), m_limits);
     m_listener = worker;
     QObject::connect(worker, &SyncWorker::message, &m_context,
                      [this, worker](const SyncWorkerMessage &m) {
@@ -192,7 +192,7 @@ void SyncService::endOverdueExchanges() {
 
 void SyncService::restartListener() {
     if (m_listener) {
-        m_listener->replaceSnapshot(SyncSnapshot::take());
+        m_listener->replaceSnapshot(SyncSnapshot::take(m_security.passwords()));
     } else {
         startListener();
     }
@@ -230,8 +230,9 @@ void SyncService::syncNextPeer() {
     while (pass.next < pass.peers.size()) {
         const PeerDevice &peer = pass.peers[pass.next];
         try {
-            auto *worker = new SyncClientWorker(m_tailnet.binding(), m_tailnet.nodeHandle(),
-                                                peer.tailscaleIp, SyncSnapshot::take(), m_limits);
+            auto *worker =
+                new SyncClientWorker(m_tailnet.binding(), m_tailnet.nodeHandle(), peer.tailscaleIp,
+                                     SyncSnapshot::take(m_security.passwords()), m_limits);
             pass.worker = worker;
             pass.peerSettled = false;
             QObject::connect(worker, &SyncWorker::message, &m_context,
@@ -361,7 +362,7 @@ std::optional<SyncService::ExchangeEnd> SyncService::handleWorkerMessage(
         HiveService::addTombstone(m->memoId);
         HiveService::deleteMemo(m->memoId);
     } else if (const auto *m = std::get_if<M::ImportSecurityData>(&message)) {
-        SecurityService::importSecurityData(m->salt, m->hash, m->changedAt);
+        m_security.importSecurityData(m->salt, m->hash, m->changedAt);
     } else if (const auto *m = std::get_if<M::Progress>(&message)) {
         SyncProgress progress;
         progress.totalMemos = m->totalMemos;

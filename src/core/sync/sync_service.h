@@ -19,6 +19,7 @@
 #include <optional>
 
 class LocalChangeNotifier;
+class SecurityService;
 class SyncClientWorker;
 class SyncListenerWorker;
 class TailscaleAuthService;
@@ -32,10 +33,10 @@ class SyncService {
 public:
     // Makes the listener follow the status of `tailnet`: it runs exactly while the status
     // is connected, and syncs with peers whenever `localChanges` tells of a change made
-    // here. A pass ends by publishing the peer list through `registry`. Make it after
-    // the tailnet's initBindings().
+    // here. A pass ends by publishing the peer list through `registry`; password data
+    // from peers goes to `security`. Make it after the tailnet's initBindings().
     SyncService(LocalChangeNotifier &localChanges, TailscaleService &tailnet,
-                TailscaleAuthService &registry);
+                TailscaleAuthService &registry, SecurityService &security);
     // Stops the listener. Workers still serving end in their own time, unheard; a pass
     // under way is abandoned and its futures cancelled.
     ~SyncService();
@@ -105,6 +106,7 @@ private:
 
     TailscaleService &m_tailnet;
     TailscaleAuthService &m_registry;
+    SecurityService &m_security;
     SyncStateNotifier m_syncState;
     SyncProgressNotifier m_progress;
     OptionalTextNotifier m_lastResult;

@@ -6,7 +6,7 @@
 #include "core/sync/media_transfer.h"
 #include "core/tailnet/peer_directory.h"
 
-SyncSnapshot SyncSnapshot::take() {
+SyncSnapshot SyncSnapshot::take(const PasswordStore &passwords) {
     SyncSnapshot s;
     s.basePath = PathService::basePath();
     const QList<Memo> memos = HiveService::getAllMemos();
@@ -17,9 +17,9 @@ SyncSnapshot SyncSnapshot::take() {
     s.tombstones = HiveService::getAllTombstones();
     s.deviceId = PeerDirectory::getDeviceId();
     s.deviceName = PeerDirectory::getDeviceName();
-    s.pbkdf2Salt = PasswordStore::getPbkdf2Salt();
-    s.passwordHash = PasswordStore::getPasswordHash();
-    s.passwordChangedAt = PasswordStore::getPasswordChangedAt();
+    s.pbkdf2Salt = passwords.getPbkdf2Salt();
+    s.passwordHash = passwords.getPasswordHash();
+    s.passwordChangedAt = passwords.getPasswordChangedAt();
     return s;
 }
 

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+class PasswordStore;
+
 // What a sync worker knows of this device: a copy taken on the user-interface thread
 // when the worker starts, so the worker never touches the storage.
 struct SyncSnapshot {
@@ -24,8 +26,8 @@ struct SyncSnapshot {
     std::optional<QString> passwordHash;
     std::optional<QString> passwordChangedAt;
 
-    // Reads the storage; user-interface thread only.
-    static SyncSnapshot take();
+    // Reads the storage, the password data from `passwords`; user-interface thread only.
+    static SyncSnapshot take(const PasswordStore &passwords);
 
     // Digests of the memos whose attachment files are all present, in memo order;
     // a memo with a missing file is not announced, so a peer sends it again.

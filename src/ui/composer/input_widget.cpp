@@ -80,8 +80,8 @@ QToolButton *roundButton(const QString &text, const QString &objectName, QWidget
 
 }  // namespace
 
-InputWidget::InputWidget(MemoCommands &commands, QWidget *parent)
-    : QWidget(parent), m_commands(commands) {
+InputWidget::InputWidget(MemoCommands &commands, SecurityService &security, QWidget *parent)
+    : QWidget(parent), m_commands(commands), m_security(security) {
     m_controller = new SecureTextEditingController(this);
     m_selectedDate = QDate::currentDate();
     setAcceptDrops(true);
@@ -604,7 +604,7 @@ void InputWidget::saveMemo() {
     m_saving = true;
     const bool needsKey =
         !m_controller->securedRanges().isEmpty() || !m_attachments.securedMedia().isEmpty();
-    if (needsKey && !SecurityService::isUnlocked()) {
+    if (needsKey && !m_security.isUnlocked()) {
         ensureUnlocked([this] { storeMemo(); }, [this] { m_saving = false; });
         return;
     }
@@ -612,14 +612,14 @@ void InputWidget::saveMemo() {
 }
 
 void InputWidget::ensureUnlocked(std::function<void()> then, std::function<void()> otherwise) {
-    const SecurityState state = SecurityService::state();
+    const SecurityState state = m_security.state();
     if (state != SecurityState::virgin && state != SecurityState::recovery) {
         otherwise();
         return;
     }
-    auto *dialog = new PasswordDialog(state == SecurityState::recovery, window());
-    dialog->openAsync().then(this, [then, otherwise](bool ok) {
-        if (ok && SecurityService::isUnlocked()) {
+    auto *dialog = new PasswordDialog(state == SecurityState::recovery, m_security, window());
+    dialog->openAsync().then(this, [this, then, otherwise](bool ok) {
+        if (ok && m_security.isUnlocked()) {
             then();
         } else {
             otherwise();
@@ -633,7 +633,7 @@ void InputWidget::storeMemo() {
         saved = m_controller->securedRanges().isEmpty() && m_controller->lockedSpans().isEmpty()
                     ? SecuredMarkers::Saved{m_controller->text().trimmed(), {}}
                     : SecuredMarkers::save(m_controller->text(), m_controller->securedRanges(),
-                                           m_controller->lockedSpans());
+                                           m_controller->lockedSpans(), m_security);
     } catch (const std::exception &error) {
         qCWarning(lcComposer).noquote()
             << "[InputWidget] save: sealing secured text failed:" << error.what();
@@ -719,7 +719,7 @@ void InputWidget::finishSave(const QString &id, bool wasEditing) {
 void InputWidget::applyEditingMemo(const Memo &memo) {
     const bool hasSecured =
         SecuredMarkers::containsMarker(memo.content) && !memo.encryptedSegments.isEmpty();
-    if (hasSecured && !SecurityService::isUnlocked()) {
+    if (hasSecured && !m_security.isUnlocked()) {
         const QString id = memo.id;
         ensureUnlocked(
             [this, id] {
@@ -744,8 +744,8 @@ void InputWidget::applyEditingMemo(const Memo &memo) {
 void InputWidget::loadEditingMemo(const Memo &memo) {
     SecuredMarkers::Restored restored{memo.content, {}, {}};
     if (SecuredMarkers::containsMarker(memo.content) && !memo.encryptedSegments.isEmpty() &&
-        SecurityService::isUnlocked()) {
-        restored = SecuredMarkers::restore(memo.content, memo.encryptedSegments);
+        m_security.isUnlocked()) {
+        restored = SecuredMarkers::restore(memo.content, memo.encryptedSegments, m_security);
     }
     m_controller->clearSecuredRanges();
     m_edit->setPlainText(restored.text);

@@ -27,6 +27,7 @@ class QScrollArea;
 class QToolButton;
 class QVariantAnimation;
 class SecureTextEditingController;
+class SecurityService;
 struct ImportResult;
 
 // The composer under the day views: writes a memo for the selected day with its
@@ -35,8 +36,9 @@ struct ImportResult;
 class InputWidget : public QWidget, public MemoComposer {
     Q_OBJECT
 public:
-    // Memos are stored through `commands`, which the application owns.
-    explicit InputWidget(MemoCommands &commands, QWidget *parent = nullptr);
+    // Memos are stored through `commands` and secured spans sealed through `security`;
+    // the application owns both.
+    InputWidget(MemoCommands &commands, SecurityService &security, QWidget *parent = nullptr);
     ~InputWidget() override;
 
     // Inputs from the home screen.
@@ -121,6 +123,7 @@ private:
     Callbacks m_callbacks;
     LinkPreviewService *m_linkPreviews = nullptr;
     MemoCommands &m_commands;
+    SecurityService &m_security;
     SecureTextEditingController *m_controller = nullptr;
     ComposerAttachments m_attachments;
     QStringList m_urlChips;

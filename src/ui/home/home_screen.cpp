@@ -84,7 +84,7 @@ DateTime now() {
 
 }  // namespace
 
-HomeScreen::HomeScreen(MemoCommands &commands, TailscaleService &tailnet,
+HomeScreen::HomeScreen(MemoCommands &commands, SecurityService &security, TailscaleService &tailnet,
                        TailscaleAuthService &registry, SyncService &sync, QWidget *parent)
     : QWidget(parent),
       m_selectedDay(now()),
@@ -116,7 +116,7 @@ HomeScreen::HomeScreen(MemoCommands &commands, TailscaleService &tailnet,
     m_listPage = new QWidget;
     auto *listLayout = new QVBoxLayout(m_listPage);
     listLayout->setContentsMargins(0, 0, 0, 0);
-    m_memoList = new MemoListWidget(m_commands, m_listPage);
+    m_memoList = new MemoListWidget(m_commands, security, m_listPage);
     m_memoList->setMediaServices(m_media.get());
     listLayout->addWidget(m_memoList);
     m_todayButton = new QToolButton(m_listPage);

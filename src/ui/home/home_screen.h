@@ -17,6 +17,7 @@ class LinkPreviewService;
 class HorizontalPager;
 class MediaServices;
 class MemoCommands;
+class SecurityService;
 class SyncService;
 class TailscaleAuthService;
 class TailscaleService;
@@ -44,9 +45,11 @@ public:
     static constexpr double kMaxComposerShare = 0.45;
     static constexpr double kRegionShare = 0.4;
 
-    // Memos are deleted and restored through `commands`, which the application owns.
-    HomeScreen(MemoCommands &commands, TailscaleService &tailnet, TailscaleAuthService &registry,
-               SyncService &sync, QWidget *parent = nullptr);
+    // Memos are deleted and restored through `commands`, and the day's cards reveal
+    // secured content through `security`; peers sync through `sync` on `tailnet`, whose
+    // devices `registry` lists. The application owns them all.
+    HomeScreen(MemoCommands &commands, SecurityService &security, TailscaleService &tailnet,
+               TailscaleAuthService &registry, SyncService &sync, QWidget *parent = nullptr);
     ~HomeScreen() override;
 
     // Slots for the parts that arrive separately. Each takes ownership of the widget.

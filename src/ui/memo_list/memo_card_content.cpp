@@ -120,8 +120,9 @@ QColor dimmed(const QPalette &palette) {
 
 }  // namespace
 
-MemoCardContent::MemoCardContent(const Memo &memo, MemoCommands &commands, QWidget *parent)
-    : QWidget(parent), m_memo(memo), m_commands(commands) {
+MemoCardContent::MemoCardContent(const Memo &memo, MemoCommands &commands,
+                                 SecurityService &security, QWidget *parent)
+    : QWidget(parent), m_memo(memo), m_commands(commands), m_security(security) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
@@ -457,8 +458,7 @@ void MemoCardContent::launchUrl(const QString &text) {
 void MemoCardContent::onSecuredTap(int index) {
     QPointer<MemoCardContent> self(this);
     whenFinished(
-        SecurityService::authenticate(QPointer<QObject>(this)), this,
-        [self, index](QFuture<bool> f) {
+        m_security.authenticate(QPointer<QObject>(this)), this, [self, index](QFuture<bool> f) {
             bool ok = false;
             try {
                 ok = f.result();
@@ -470,7 +470,7 @@ void MemoCardContent::onSecuredTap(int index) {
             }
             try {
                 self->m_revealedSegments.insert(
-                    index, SecurityService::decryptText(self->m_memo.encryptedSegments.at(index)));
+                    index, self->m_security.decryptText(self->m_memo.encryptedSegments.at(index)));
             } catch (...) {
                 // A segment that does not open stays masked, without a message.
                 return;
@@ -482,7 +482,7 @@ void MemoCardContent::onSecuredTap(int index) {
 void MemoCardContent::onSecuredMediaTap(const QString &kind, int index) {
     Q_EMIT tapHandled();
     const QString key = kind + QLatin1Char(':') + QString::number(index);
-    whenFinished(SecurityService::authenticate(QPointer<QObject>(this)), this,
+    whenFinished(m_security.authenticate(QPointer<QObject>(this)), this,
                  [this, key](QFuture<bool> f) {
                      try {
                          if (!f.result()) {
@@ -517,19 +517,18 @@ void MemoCardContent::toggleMediaSecurity(const QString &kind, int index) {
                          Q_EMIT memoUpdated(m_memo);
                      });
     };
-    if (!secured && SecurityService::isUnlocked()) {
+    if (!secured && m_security.isUnlocked()) {
         apply();
         return;
     }
-    whenFinished(SecurityService::authenticate(QPointer<QObject>(this)), this,
-                 [apply](QFuture<bool> f) {
-                     try {
-                         if (f.result()) {
-                             apply();
-                         }
-                     } catch (...) {
-                     }
-                 });
+    whenFinished(m_security.authenticate(QPointer<QObject>(this)), this, [apply](QFuture<bool> f) {
+        try {
+            if (f.result()) {
+                apply();
+            }
+        } catch (...) {
+        }
+    });
 }
 
 namespace {

@@ -17,6 +17,7 @@ class LinkLabel;
 class LinkPreviewService;
 class MediaServices;
 class MemoCommands;
+class SecurityService;
 class QVBoxLayout;
 
 // What a memo card shows inside its frame: text with links, hashtags and secured
@@ -27,8 +28,10 @@ class MemoCardContent : public QWidget {
     Q_OBJECT
 
 public:
-    // Attachments are secured and unsecured through `commands`, which the application owns.
-    MemoCardContent(const Memo &memo, MemoCommands &commands, QWidget *parent = nullptr);
+    // Attachments are secured and unsecured through `commands`, and secured content is
+    // revealed through `security`; the application owns both.
+    MemoCardContent(const Memo &memo, MemoCommands &commands, SecurityService &security,
+                    QWidget *parent = nullptr);
 
     const Memo &memo() const { return m_memo; }
     // A changed memo rebuilds the content; revealed state stays.
@@ -106,6 +109,7 @@ private:
 
     Memo m_memo;
     MemoCommands &m_commands;
+    SecurityService &m_security;
     MediaServices *m_media = nullptr;
     LinkPreviewService *m_linkPreviews = nullptr;
     bool m_sidePanelAvailable = false;

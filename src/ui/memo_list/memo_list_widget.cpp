@@ -40,11 +40,12 @@ constexpr int kEmptyTopGap = 32;
 
 }  // namespace
 
-MemoListWidget::MemoListWidget(MemoCommands &commands, QWidget *parent)
+MemoListWidget::MemoListWidget(MemoCommands &commands, SecurityService &security, QWidget *parent)
     : QScrollArea(parent),
       m_day(QDate::currentDate()),
       m_container(new QWidget),
       m_commands(commands),
+      m_security(security),
       m_recurrence(PlatformPlugins::clock(), commands) {
     setObjectName(QStringLiteral("memoList"));
     setFrameShape(QFrame::NoFrame);
@@ -287,7 +288,7 @@ SwipeableMemoCard *MemoListWidget::cardForMemo(const Memo &memo, QWidget *parent
         card->setMemo(memo);
         card->show();
     } else {
-        card = new SwipeableMemoCard(memo, m_inDrawer, m_commands, parent);
+        card = new SwipeableMemoCard(memo, m_inDrawer, m_commands, m_security, parent);
         MemoCardContent *content = card->content();
         content->setNavigationEnabled(!m_inDrawer);
         connect(card, &SwipeableMemoCard::quoteRequested, this, &MemoListWidget::quoteRequested);

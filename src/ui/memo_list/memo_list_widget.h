@@ -22,6 +22,7 @@ class GoogleCalendarService;
 class LinkPreviewService;
 class MediaServices;
 class MemoCommands;
+class SecurityService;
 class QHBoxLayout;
 class QVBoxLayout;
 class SwipeableMemoCard;
@@ -36,8 +37,9 @@ class MemoListWidget : public QScrollArea {
 public:
     static constexpr int kBlinkMs = 400;
 
-    // Memos are deleted through `commands`, which the application owns.
-    explicit MemoListWidget(MemoCommands &commands, QWidget *parent = nullptr);
+    // Memos are deleted through `commands`, and the cards reveal secured content through
+    // `security`; the application owns both.
+    MemoListWidget(MemoCommands &commands, SecurityService &security, QWidget *parent = nullptr);
 
     // Inputs; call reload() after changing them (setHighlightedMemoId acts at once).
     void setDay(const QDate &day);
@@ -126,6 +128,7 @@ private:
     QWidget *m_container;
     GoogleCalendarService *m_calendar = nullptr;
     MemoCommands &m_commands;
+    SecurityService &m_security;
     RecurrenceService m_recurrence;
     QVBoxLayout *m_column;
     QList<HourSections::Section> m_sections;

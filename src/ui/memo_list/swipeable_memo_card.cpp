@@ -79,7 +79,7 @@ ContentBox *box(QWidget *widget) {
 }  // namespace
 
 SwipeableMemoCard::SwipeableMemoCard(const Memo &memo, bool inDrawer, MemoCommands &commands,
-                                     QWidget *parent)
+                                     SecurityService &security, QWidget *parent)
     : QWidget(parent), m_inDrawer(inDrawer) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -101,7 +101,7 @@ SwipeableMemoCard::SwipeableMemoCard(const Memo &memo, bool inDrawer, MemoComman
     m_box = new ContentBox(this);
     auto *boxLayout = new QVBoxLayout(m_box);
     boxLayout->setContentsMargins(1, 1, 1, 1);
-    m_content = new MemoCardContent(memo, commands, m_box);
+    m_content = new MemoCardContent(memo, commands, security, m_box);
     connect(m_content, &MemoCardContent::tapHandled, this, [this] { m_tapPending = false; });
     boxLayout->addWidget(m_content);
     box(m_box)->otherDay = !MemoCardContent::sharesDay(memo);

@@ -11,6 +11,7 @@
 
 class MemoCardContent;
 class MemoCommands;
+class SecurityService;
 class QToolButton;
 
 // The frame of one memo in the day list: swipe right to quote, swipe left to reveal
@@ -29,7 +30,7 @@ public:
     static constexpr int kCornerRadius = 8;
 
     SwipeableMemoCard(const Memo &memo, bool inDrawer, MemoCommands &commands,
-                      QWidget *parent = nullptr);
+                      SecurityService &security, QWidget *parent = nullptr);
 
     const Memo &memo() const;
     MemoCardContent *content() const { return m_content; }

@@ -34,7 +34,7 @@ QFuture<bool> DialogPasswordPrompter::promptSetup(QObject *context) {
     if (!parent) {
         return QtFuture::makeReadyFuture(false);
     }
-    return (new PasswordSetupDialog(*parent))->openAsync();
+    return (new PasswordSetupDialog(m_security, *parent))->openAsync();
 }
 
 QFuture<bool> DialogPasswordPrompter::promptVerify(QObject *context, bool isRecovery) {
@@ -42,7 +42,7 @@ QFuture<bool> DialogPasswordPrompter::promptVerify(QObject *context, bool isReco
     if (!parent) {
         return QtFuture::makeReadyFuture(false);
     }
-    return (new PasswordVerifyDialog(isRecovery, *parent))->openAsync();
+    return (new PasswordVerifyDialog(isRecovery, m_security, *parent))->openAsync();
 }
 
 QFuture<void> DialogPasswordPrompter::promptSyncFirst(QObject *context) {

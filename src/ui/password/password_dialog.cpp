@@ -6,12 +6,13 @@
 
 #include <QLineEdit>
 
-PasswordDialog::PasswordDialog(bool isRecovery, QWidget *parent)
+PasswordDialog::PasswordDialog(bool isRecovery, SecurityService &security, QWidget *parent)
     : PasswordDialogBase(isRecovery ? AppLocalizations::current().passwordReenterTitle()
                                     : AppLocalizations::current().passwordSetupTitle(),
                          isRecovery ? AppLocalizations::current().passwordConfirmButton()
                                     : AppLocalizations::current().passwordSetButton(),
                          parent),
+      m_security(security),
       m_isRecovery(isRecovery) {
     const AppLocalizations &texts = AppLocalizations::current();
     if (isRecovery) {
@@ -37,7 +38,7 @@ void PasswordDialog::submit() {
     }
     setBusy(true);
     if (m_isRecovery) {
-        SecurityService::recoverWithPassword(password)
+        m_security.recoverWithPassword(password)
             .then(this,
                   [this](bool matched) {
                       if (isClosed()) {
@@ -53,7 +54,7 @@ void PasswordDialog::submit() {
             .onFailed(this, [this] { setBusy(false); });
         return;
     }
-    SecurityService::setupPassword(password)
+    m_security.setupPassword(password)
         .then(this,
               [this] {
                   if (isClosed()) {

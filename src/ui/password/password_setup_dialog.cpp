@@ -6,9 +6,10 @@
 
 #include <QLineEdit>
 
-PasswordSetupDialog::PasswordSetupDialog(QWidget *parent)
+PasswordSetupDialog::PasswordSetupDialog(SecurityService &security, QWidget *parent)
     : PasswordDialogBase(AppLocalizations::current().passwordSetupTitle(),
-                         AppLocalizations::current().passwordSetButton(), parent) {
+                         AppLocalizations::current().passwordSetButton(), parent),
+      m_security(security) {
     const AppLocalizations &texts = AppLocalizations::current();
     addMessage(texts.passwordSetupMessage());
     m_password = addPasswordField(texts.passwordEnterHint(), QStringLiteral("passwordField"));
@@ -31,7 +32,7 @@ void PasswordSetupDialog::submit() {
         return;
     }
     setBusy(true);
-    SecurityService::setupPassword(password)
+    m_security.setupPassword(password)
         .then(this,
               [this] {
                   if (!isClosed()) {

@@ -5,10 +5,12 @@
 
 #include <QLineEdit>
 
-PasswordVerifyDialog::PasswordVerifyDialog(bool isRecovery, QWidget *parent)
+PasswordVerifyDialog::PasswordVerifyDialog(bool isRecovery, SecurityService &security,
+                                           QWidget *parent)
     : PasswordDialogBase(isRecovery ? AppLocalizations::current().passwordReenterTitle()
                                     : AppLocalizations::current().passwordVerifyTitle(),
                          AppLocalizations::current().passwordConfirmButton(), parent),
+      m_security(security),
       m_isRecovery(isRecovery) {
     m_password = addPasswordField(AppLocalizations::current().passwordEnterYourHint(),
                                   QStringLiteral("passwordField"));
@@ -26,8 +28,8 @@ void PasswordVerifyDialog::submit() {
         return;
     }
     setBusy(true);
-    QFuture<bool> check = m_isRecovery ? SecurityService::recoverWithPassword(password)
-                                       : SecurityService::verifyPasswordAsync(password);
+    QFuture<bool> check = m_isRecovery ? m_security.recoverWithPassword(password)
+                                       : m_security.verifyPasswordAsync(password);
     check
         .then(this,
               [this](bool matched) {

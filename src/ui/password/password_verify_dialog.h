@@ -3,6 +3,7 @@
 #include "ui/password/password_dialog_base.h"
 
 class QLineEdit;
+class SecurityService;
 
 // Asks for the existing password before secured content is revealed: to verify it
 // when biometrics were not available, or in recovery to restore the key. Any
@@ -10,12 +11,13 @@ class QLineEdit;
 class PasswordVerifyDialog : public PasswordDialogBase {
     Q_OBJECT
 public:
-    PasswordVerifyDialog(bool isRecovery, QWidget *parent = nullptr);
+    PasswordVerifyDialog(bool isRecovery, SecurityService &security, QWidget *parent = nullptr);
 
 protected:
     void submit() override;
 
 private:
+    SecurityService &m_security;
     bool m_isRecovery;
     QLineEdit *m_password = nullptr;
 };

@@ -21,11 +21,12 @@
 #include <QLabel>
 #include <QPointer>
 
-MorePanel::MorePanel(QWidget *parent) : SettingsPanel(parent) {
+MorePanel::MorePanel(SecurityService &security, QWidget *parent)
+    : SettingsPanel(parent), m_security(security) {
     setObjectName(QStringLiteral("morePanel"));
-    connect(SecurityService::notifier(), &SecurityNotifier::stateChanged, this,
+    connect(m_security.notifier(), &SecurityNotifier::stateChanged, this,
             [this] { later([this] { rebuild(); }); });
-    connect(SecurityService::notifier(), &SecurityNotifier::credentialStoreFailed, this,
+    connect(m_security.notifier(), &SecurityNotifier::credentialStoreFailed, this,
             [this] { later([this] { rebuild(); }); });
     rebuild();
 }
@@ -94,7 +95,7 @@ void MorePanel::addDetectionSwitches() {
 
 void MorePanel::addSecurityTile() {
     const AppLocalizations &texts = AppLocalizations::current();
-    if (SecurityService::isUnlocked()) {
+    if (m_security.isUnlocked()) {
         addTile(QStringLiteral("passwordTile"), LineIcons::Kind::lock,
                 texts.settingsChangePassword(), texts.settingsChangePasswordSubtitle(),
                 [this] { openPasswordDialog(); });
@@ -102,7 +103,7 @@ void MorePanel::addSecurityTile() {
         addTile(QStringLiteral("passwordTile"), LineIcons::Kind::lock, texts.passwordSetButton(),
                 texts.settingsSetPasswordSubtitle(), [this] { openPasswordDialog(); });
     }
-    if (SecurityService::hasCredentialStoreFailed()) {
+    if (m_security.hasCredentialStoreFailed()) {
         auto *note = new QLabel(texts.homeNoKeyring());
         note->setObjectName(QStringLiteral("noKeyringNote"));
         note->setWordWrap(true);
@@ -114,14 +115,15 @@ void MorePanel::addSecurityTile() {
 
 void MorePanel::openPasswordDialog() {
     PasswordDialogBase *dialog = nullptr;
-    if (SecurityService::isUnlocked()) {
-        dialog = new PasswordChangeDialog(this);
+    if (m_security.isUnlocked()) {
+        dialog = new PasswordChangeDialog(m_security, this);
     } else {
         // With password data but no key, a new password would make every secured memo
         // unreadable: the existing one restores the key instead.
-        dialog = new PasswordDialog(SecurityService::state() == SecurityState::recovery, this);
+        dialog =
+            new PasswordDialog(m_security.state() == SecurityState::recovery, m_security, this);
     }
-    const bool restoring = SecurityService::state() == SecurityState::recovery;
+    const bool restoring = m_security.state() == SecurityState::recovery;
     const QPointer<MorePanel> panel(this);
     whenFinished(dialog->openAsync(), this, [panel, restoring](QFuture<bool> done) {
         if (!panel || !done.result()) {

@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+class SecurityService;
+
 // The More section: language, sensitive-text detection, the password, the caches, the
 // licenses and the legal pages.
 class MorePanel : public SettingsPanel {
@@ -15,7 +17,7 @@ public:
         QStringLiteral("nationalId"), QStringLiteral("cardNumber"), QStringLiteral("bankAccount"),
         QStringLiteral("phone"), QStringLiteral("email")};
 
-    explicit MorePanel(QWidget *parent = nullptr);
+    explicit MorePanel(SecurityService &security, QWidget *parent = nullptr);
 
     // Opens `url` in the browser when it is an http or https address; anything else
     // does nothing.
@@ -29,4 +31,6 @@ private:
     void addSecurityTile();
     void openPasswordDialog();
     void clearAppCache();
+
+    SecurityService &m_security;
 };

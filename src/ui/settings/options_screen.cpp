@@ -62,7 +62,7 @@ QWidget *emptySyncPanel(QLabel *title) {
 }  // namespace
 
 OptionsScreen::OptionsScreen(CalendarSession &calendar, AppleSignInService &apple,
-                             QWidget *syncPanel, QWidget *parent)
+                             SecurityService &security, QWidget *syncPanel, QWidget *parent)
     : QWidget(parent),
       m_back(new QToolButton(this)),
       m_title(new QLabel(this)),
@@ -124,7 +124,7 @@ OptionsScreen::OptionsScreen(CalendarSession &calendar, AppleSignInService &appl
     m_panels->addWidget(new AccountPanel(calendar, apple, m_panels));
     m_panels->addWidget(syncPanel);
     m_panels->addWidget(new MediaPanel(m_panels));
-    m_panels->addWidget(new MorePanel(m_panels));
+    m_panels->addWidget(new MorePanel(security, m_panels));
     m_panels->addWidget(new InfoPanel(m_panels));
     body->addWidget(m_panels, 1);
     column->addLayout(body, 1);

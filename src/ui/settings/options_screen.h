@@ -12,6 +12,7 @@ class QButtonGroup;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
+class SecurityService;
 
 // The full-window settings screen: a rail of five sections on the left and the
 // selected section's panel on the right. All panels are built at once and kept alive,
@@ -26,8 +27,8 @@ public:
     static constexpr int kRailWidth = 100;
 
     // `syncPanel` is taken over; without one the sync section shows its title only.
-    OptionsScreen(CalendarSession &calendar, AppleSignInService &apple, QWidget *syncPanel,
-                  QWidget *parent = nullptr);
+    OptionsScreen(CalendarSession &calendar, AppleSignInService &apple, SecurityService &security,
+                  QWidget *syncPanel, QWidget *parent = nullptr);
 
     int currentSection() const;
     void selectSection(int section);

@@ -6,9 +6,10 @@
 
 #include <QLineEdit>
 
-PasswordChangeDialog::PasswordChangeDialog(QWidget *parent)
+PasswordChangeDialog::PasswordChangeDialog(SecurityService &security, QWidget *parent)
     : PasswordDialogBase(AppLocalizations::current().passwordChangeTitle(),
-                         AppLocalizations::current().passwordSaveButton(), parent) {
+                         AppLocalizations::current().passwordSaveButton(), parent),
+      m_security(security) {
     const AppLocalizations &texts = AppLocalizations::current();
     m_current = addPasswordField(texts.passwordCurrentHint(), QStringLiteral("currentField"));
     m_new = addPasswordField(texts.passwordNewHint(), QStringLiteral("newField"));
@@ -30,7 +31,7 @@ void PasswordChangeDialog::submit() {
         return;
     }
     setBusy(true);
-    SecurityService::changePassword(current, password)
+    m_security.changePassword(current, password)
         .then(this,
               [this](bool changed) {
                   if (isClosed()) {

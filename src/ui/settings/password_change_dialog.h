@@ -3,6 +3,7 @@
 #include "ui/password/password_dialog_base.h"
 
 class QLineEdit;
+class SecurityService;
 
 // Changes the encryption password: the current one, the new one twice. The security
 // service re-encrypts every secured memo on a worker meanwhile; the dialog stays busy
@@ -12,12 +13,13 @@ class PasswordChangeDialog : public PasswordDialogBase {
     Q_OBJECT
 
 public:
-    explicit PasswordChangeDialog(QWidget *parent = nullptr);
+    explicit PasswordChangeDialog(SecurityService &security, QWidget *parent = nullptr);
 
 protected:
     void submit() override;
 
 private:
+    SecurityService &m_security;
     QLineEdit *m_current = nullptr;
     QLineEdit *m_new = nullptr;
     QLineEdit *m_confirmation = nullptr;

@@ -106,13 +106,14 @@ QFrame *box(QWidget *parent, const QString &name) {
 
 }  // namespace
 
-SyncPanel::SyncPanel(GoogleSignIn &signIn, TailscaleService &tailnet,
+SyncPanel::SyncPanel(GoogleSignIn &signIn, SecurityService &security, TailscaleService &tailnet,
                      TailscaleAuthService &registry, SyncService &sync, QWidget *parent)
     : QWidget(parent),
       m_tailnet(tailnet),
       m_registry(registry),
       m_syncService(sync),
-      m_connection(signIn, tailnet, registry, sync) {
+      m_connection(signIn, tailnet, registry, sync),
+      m_security(security) {
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(12);
 
@@ -221,7 +222,7 @@ SyncPanel::SyncPanel(GoogleSignIn &signIn, TailscaleService &tailnet,
             &SyncPanel::refreshSyncArea);
     connect(&m_syncService.lastSyncResultNotifier(), &ValueNotifierBase::changed, this,
             &SyncPanel::refreshSyncArea);
-    connect(SecurityService::notifier(), &SecurityNotifier::credentialStoreFailed, this,
+    connect(m_security.notifier(), &SecurityNotifier::credentialStoreFailed, this,
             &SyncPanel::refreshStatus);
     connect(&localeNotifier(), &LocaleNotifier::changed, this, &SyncPanel::refresh);
     m_ageTimer.setInterval(kAgeCheckMs);
@@ -276,7 +277,7 @@ void SyncPanel::refreshStatus() {
     m_error->setText(texts.syncPanelErrorLine(error));
     m_error->setVisible(status == TailscaleStatus::error && !error.isEmpty());
     m_noKeyring->setText(texts.syncPanelNoKeyring());
-    m_noKeyring->setVisible(SecurityService::hasCredentialStoreFailed());
+    m_noKeyring->setVisible(m_security.hasCredentialStoreFailed());
 
     const bool bound = m_tailnet.isBound();
     m_libraryMissing->setText(texts.syncPanelLibraryNotFound());

@@ -17,6 +17,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
+class SecurityService;
 struct PeerDevice;
 
 // The Sync section of the settings screen: the tailnet node's status, connecting with a
@@ -30,8 +31,8 @@ public:
     // A device's last sync shows green for this long.
     static constexpr qint64 kRecentSyncSecs = 10 * 60;
 
-    SyncPanel(GoogleSignIn &signIn, TailscaleService &tailnet, TailscaleAuthService &registry,
-              SyncService &sync, QWidget *parent = nullptr);
+    SyncPanel(GoogleSignIn &signIn, SecurityService &security, TailscaleService &tailnet,
+              TailscaleAuthService &registry, SyncService &sync, QWidget *parent = nullptr);
 
 protected:
     // Icons are drawn in the palette's colours: a new look draws them again.
@@ -51,6 +52,7 @@ private:
     TailscaleAuthService &m_registry;
     SyncService &m_syncService;
     SyncConnection m_connection;
+    SecurityService &m_security;
 
     QLabel *m_statusHeader = nullptr;
     LineIconLabel *m_statusIcon = nullptr;

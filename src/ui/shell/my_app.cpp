@@ -40,15 +40,16 @@
 #include <QLocale>
 #include <QMainWindow>
 
-MyApp::MyApp(QMainWindow *window)
+MyApp::MyApp(QMainWindow *window, std::unique_ptr<SecurityService> security)
     : QObject(window),
       m_window(window),
       m_style(new AppStyle),
+      m_security(std::move(security)),
       m_commands(std::make_unique<MemoCommands>()),
       m_tailnet(std::make_unique<TailscaleService>()),
       m_tailnetRegistry(std::make_unique<TailscaleAuthService>(*m_tailnet)),
       m_sync(std::make_unique<SyncService>(m_commands->localChanges(), *m_tailnet,
-                                           *m_tailnetRegistry)),
+                                           *m_tailnetRegistry, *m_security)),
       m_calendar(new CalendarSession(PlatformPlugins::credentialStore(),
                                      PlatformPlugins::urlLauncher(), PlatformPlugins::clock(),
                                      *m_commands, this)),
@@ -62,12 +63,12 @@ MyApp::MyApp(QMainWindow *window)
     connect(&localeNotifier(), &LocaleNotifier::changed, this, &MyApp::changeLanguage);
     m_tailnetRegistry->setGoogleAccount(m_calendar->googleAccount());
     TailnetSyncCoordinator::init(*m_sync, *m_tailnetRegistry);
-    SecurityService::setPasswordPrompter(std::make_shared<DialogPasswordPrompter>(*m_sync));
+    m_security->setPasswordPrompter(std::make_shared<DialogPasswordPrompter>(*m_security, *m_sync));
 }
 
 MyApp::~MyApp() {
-    // The dialogs refer to sync, which goes with this object.
-    SecurityService::setPasswordPrompter(nullptr);
+    // The dialogs refer to sync, which goes before the security service.
+    m_security->setPasswordPrompter(nullptr);
 }
 
 void MyApp::show() {
@@ -79,10 +80,10 @@ void MyApp::show() {
     m_window->show();
     tellRepairs(home);
     // Said once a run, when the key could not be read or stored.
-    if (SecurityService::hasCredentialStoreFailed()) {
+    if (m_security->hasCredentialStoreFailed()) {
         tellNoKeyring();
     } else {
-        connect(SecurityService::notifier(), &SecurityNotifier::credentialStoreFailed, this,
+        connect(m_security->notifier(), &SecurityNotifier::credentialStoreFailed, this,
                 &MyApp::tellNoKeyring, Qt::SingleShotConnection);
     }
 }
@@ -153,10 +154,11 @@ void MyApp::changeLanguage() {
 }
 
 HomeScreen *MyApp::buildHomeScreen() {
-    auto *home = new HomeScreen(*m_commands, *m_tailnet, *m_tailnetRegistry, *m_sync, m_window);
+    auto *home =
+        new HomeScreen(*m_commands, *m_security, *m_tailnet, *m_tailnetRegistry, *m_sync, m_window);
     const QDate day = home->selectedDay().date();
 
-    auto *composer = new InputWidget(*m_commands);
+    auto *composer = new InputWidget(*m_commands, *m_security);
     connect(composer, &InputWidget::noticeRequested, home,
             [home](const QString &text) { TransientNotice::show(home, text); });
     composer->setScheduleAvailable(true);
@@ -186,7 +188,8 @@ HomeScreen *MyApp::buildHomeScreen() {
     connect(home, &HomeScreen::currentPageChanged, indicator, &TimelinePageIndicator::setPage);
     home->setPageIndicatorWidget(indicator);
 
-    auto *timeline = new TimelineViewWidget(day, home->showCalendarEvents(), *m_commands);
+    auto *timeline =
+        new TimelineViewWidget(day, home->showCalendarEvents(), *m_commands, *m_security);
     connect(home, &HomeScreen::selectedDayChanged, timeline, &TimelineViewWidget::setDay);
     connect(home, &HomeScreen::showCalendarEventsChanged, timeline,
             &TimelineViewWidget::setShowCalendarEvents);
@@ -282,9 +285,9 @@ OptionsScreen *MyApp::openSettings(HomeScreen *home) {
     if (m_window->centralWidget() != home) {
         return nullptr;
     }
-    auto *settings = new OptionsScreen(
-        *m_calendar, *m_apple,
-        new SyncPanel(*m_calendar->googleAccount(), *m_tailnet, *m_tailnetRegistry, *m_sync));
+    auto *settings = new OptionsScreen(*m_calendar, *m_apple, *m_security,
+                                       new SyncPanel(*m_calendar->googleAccount(), *m_security,
+                                                     *m_tailnet, *m_tailnetRegistry, *m_sync));
     connect(settings, &OptionsScreen::dismissed, home, showOverHome(home, settings));
     return settings;
 }

@@ -17,6 +17,7 @@ class MemoCommands;
 class MemoSearchService;
 class OptionsScreen;
 class QMainWindow;
+class SecurityService;
 class SyncService;
 class TailscaleAuthService;
 class TailscaleService;
@@ -32,7 +33,8 @@ public:
     // Long enough to read a few sentences: a repaired file, a missing keyring.
     static constexpr int kLongNoticeMs = 12000;
 
-    explicit MyApp(QMainWindow *window);
+    // Takes over `security`, which start-up has brought up before the first screen.
+    MyApp(QMainWindow *window, std::unique_ptr<SecurityService> security);
     ~MyApp() override;
 
     void show();
@@ -41,6 +43,7 @@ public:
     LinkPreviewService &linkPreviews() { return *m_linkPreviews; }
     MemoCommands &memoCommands() { return *m_commands; }
     MemoSearchService &memoSearch() { return *m_memoSearch; }
+    SecurityService &security() { return *m_security; }
     TailscaleService &tailnet() { return *m_tailnet; }
     TailscaleAuthService &tailnetRegistry() { return *m_tailnetRegistry; }
     SyncService &sync() { return *m_sync; }
@@ -79,6 +82,7 @@ private:
 
     QPointer<QMainWindow> m_window;
     AppStyle *m_style;
+    std::unique_ptr<SecurityService> m_security;
     std::unique_ptr<MemoCommands> m_commands;
     std::unique_ptr<TailscaleService> m_tailnet;
     std::unique_ptr<TailscaleAuthService> m_tailnetRegistry;

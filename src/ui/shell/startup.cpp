@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -73,15 +74,16 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
 
     HiveService::init(dataDirectory);
     PathService::init(dataDirectory);
-    SecurityService::setUnsyncedPeersCheck(&PeerDirectory::hasOnlyUnsyncedPeers);
+    auto security = std::make_unique<SecurityService>();
+    security->setUnsyncedPeersCheck(&PeerDirectory::hasOnlyUnsyncedPeers);
     // The credential store answers asynchronously; nothing is shown before it has.
-    FutureWaiter::result(SecurityService::init());
+    FutureWaiter::result(security->init());
     PeerDirectory::migratePeerIp();
 
     themeNotifier().setValue(ThemeNotifier::fromText(AppSettings::getThemeMode()));
     localeNotifier().setValue(AppSettings::getLocale());
 
-    auto *app = new MyApp(window);
+    auto *app = new MyApp(window, std::move(security));
     app->show();
 
     // Background start-up, once the window is drawn: none of these is awaited, and their

@@ -6,8 +6,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-TimelineDrawer::TimelineDrawer(MemoCommands &commands, QWidget *parent)
-    : QWidget(parent), m_panel(new QWidget(this)), m_list(new MemoListWidget(commands, m_panel)) {
+TimelineDrawer::TimelineDrawer(MemoCommands &commands, SecurityService &security, QWidget *parent)
+    : QWidget(parent),
+      m_panel(new QWidget(this)),
+      m_list(new MemoListWidget(commands, security, m_panel)) {
     setObjectName(QStringLiteral("timelineDrawer"));
     m_panel->setObjectName(QStringLiteral("timelineDrawerPanel"));
     m_panel->setAutoFillBackground(true);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class MemoCommands;
+class SecurityService;
 class MemoListWidget;
 
 // The overlay of the timeline that lists the memos of a cluster as full memo cards: a
@@ -21,7 +22,7 @@ public:
     static constexpr qreal kPanelShare = 0.75;
     static constexpr qreal kScrimOpacity = 0.25;
 
-    TimelineDrawer(MemoCommands &commands, QWidget *parent);
+    TimelineDrawer(MemoCommands &commands, SecurityService &security, QWidget *parent);
 
     void open(const QDate &day, const QList<Memo> &memos);
     void close();

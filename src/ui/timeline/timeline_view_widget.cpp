@@ -16,7 +16,8 @@
 #include <QVBoxLayout>
 
 TimelineViewWidget::TimelineViewWidget(const QDate &day, bool showCalendarEvents,
-                                       MemoCommands &commands, QWidget *parent)
+                                       MemoCommands &commands, SecurityService &security,
+                                       QWidget *parent)
     : QWidget(parent),
       m_day(day),
       m_showCalendarEvents(showCalendarEvents),
@@ -38,7 +39,7 @@ TimelineViewWidget::TimelineViewWidget(const QDate &day, bool showCalendarEvents
     m_scrollAnimation = new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this);
     m_scrollAnimation->setDuration(kScrollMs);
     m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    m_drawer = new TimelineDrawer(commands, this);
+    m_drawer = new TimelineDrawer(commands, security, this);
 
     connect(m_canvas, &TimelineCanvas::memoTapped, this, &TimelineViewWidget::showPreview);
     connect(m_allDay, &TimelineAllDayStrip::memoTapped, this, &TimelineViewWidget::showPreview);

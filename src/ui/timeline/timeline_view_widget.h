@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class MemoCommands;
+class SecurityService;
 class QPropertyAnimation;
 class QScrollArea;
 class TimelineAllDayStrip;
@@ -28,9 +29,10 @@ public:
     static constexpr int kMorningMinute = 8 * 60;
     static constexpr qreal kNowViewportShare = 0.3;
 
-    // The drawer's cards change memos through `commands`, which the application owns.
+    // The drawer's cards change memos through `commands` and reveal secured content
+    // through `security`, which the application owns.
     TimelineViewWidget(const QDate &day, bool showCalendarEvents, MemoCommands &commands,
-                       QWidget *parent = nullptr);
+                       SecurityService &security, QWidget *parent = nullptr);
 
     QDate day() const { return m_day; }
     // A new day scrolls, after the next frame, to now when it is today, else to 08:00.

@@ -28,8 +28,8 @@ protected:
     CrossCheckTest() { testApplication(); }
 
     void SetUp() override {
-        await(SecurityService::setupPassword(kPassword));
-        ASSERT_TRUE(SecurityService::isUnlocked());
+        await(fixture.security->setupPassword(kPassword));
+        ASSERT_TRUE(fixture.security->isUnlocked());
         keyEntry = fixture.credentials->entries.value(SecurityFormat::keyEntry(fixture.dir.path()));
     }
 
@@ -41,24 +41,24 @@ protected:
 }  // namespace
 
 TEST_F(CrossCheckTest, setupPassword_saltVerifierAndKeyMatchIndependentDerivation) {
-    const QStringList lines =
-        runPython(QStringLiteral("derive"), kPassword, *PasswordStore::getPbkdf2Salt())
-            .split(QLatin1Char('\n'));
+    const QStringList lines = runPython(QStringLiteral("derive"), kPassword,
+                                        *fixture.security->passwords().getPbkdf2Salt())
+                                  .split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], keyEntry);
-    EXPECT_EQ(lines[1], *PasswordStore::getPasswordHash());
+    EXPECT_EQ(lines[1], *fixture.security->passwords().getPasswordHash());
 }
 
 TEST_F(CrossCheckTest, encryptText_opensWithIndependentDecoder) {
     const QString text = QStringLiteral("카드 1234-5678-9012-3456 ✓ 😀");
-    EXPECT_EQ(runPython(QStringLiteral("decrypt"), keyEntry, SecurityService::encryptText(text)),
+    EXPECT_EQ(runPython(QStringLiteral("decrypt"), keyEntry, fixture.security->encryptText(text)),
               text);
 }
 
 TEST_F(CrossCheckTest, independentSegment_opensWithDecryptText) {
     const QString text = QStringLiteral("written elsewhere: 900101-1234567 é");
     const QString segment = runPython(QStringLiteral("encrypt"), keyEntry, text);
-    EXPECT_EQ(SecurityService::decryptText(segment), text);
+    EXPECT_EQ(fixture.security->decryptText(segment), text);
 }
 
 TEST_F(CrossCheckTest, segmentResealedByPasswordChange_opensWithIndependentDecoder) {
@@ -68,7 +68,7 @@ TEST_F(CrossCheckTest, segmentResealedByPasswordChange_opensWithIndependentDecod
     memo.encryptedSegments = {runPython(QStringLiteral("encrypt"), keyEntry, text)};
     await(HiveService::addMemo(memo));
 
-    ASSERT_TRUE(await(SecurityService::changePassword(kPassword, QStringLiteral("neu 🔑"))));
+    ASSERT_TRUE(await(fixture.security->changePassword(kPassword, QStringLiteral("neu 🔑"))));
     const QString newEntry =
         fixture.credentials->entries.value(SecurityFormat::keyEntry(fixture.dir.path()));
     ASSERT_NE(newEntry, keyEntry);

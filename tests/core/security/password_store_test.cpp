@@ -12,19 +12,20 @@ class PasswordStoreTest : public ::testing::Test, protected JournalFixture {};
 }  // namespace
 
 TEST_F(PasswordStoreTest, securityData_writesPresentMembersTogetherAndKeepsTheRest) {
-    EXPECT_FALSE(PasswordStore::getPbkdf2Salt());
-    EXPECT_FALSE(PasswordStore::getPasswordHash());
-    EXPECT_FALSE(PasswordStore::getPasswordChangedAt());
-    EXPECT_FALSE(PasswordStore::getRetiredPasswords());
+    PasswordStore store;
+    EXPECT_FALSE(store.getPbkdf2Salt());
+    EXPECT_FALSE(store.getPasswordHash());
+    EXPECT_FALSE(store.getPasswordChangedAt());
+    EXPECT_FALSE(store.getRetiredPasswords());
 
-    await(PasswordStore::setSecurityData({QStringLiteral("salt1"), QStringLiteral("hash1"),
-                                          QStringLiteral("2024-03-05T09:00:00.000Z"),
-                                          QStringLiteral("[]")}));
-    await(PasswordStore::setSecurityData(
-        {std::nullopt, QStringLiteral("hash2"), std::nullopt, std::nullopt}));
+    await(
+        store.setSecurityData({QStringLiteral("salt1"), QStringLiteral("hash1"),
+                               QStringLiteral("2024-03-05T09:00:00.000Z"), QStringLiteral("[]")}));
+    await(
+        store.setSecurityData({std::nullopt, QStringLiteral("hash2"), std::nullopt, std::nullopt}));
     reopen();
-    EXPECT_EQ(PasswordStore::getPbkdf2Salt(), QStringLiteral("salt1"));
-    EXPECT_EQ(PasswordStore::getPasswordHash(), QStringLiteral("hash2"));
-    EXPECT_EQ(PasswordStore::getPasswordChangedAt(), QStringLiteral("2024-03-05T09:00:00.000Z"));
-    EXPECT_EQ(PasswordStore::getRetiredPasswords(), QStringLiteral("[]"));
+    EXPECT_EQ(store.getPbkdf2Salt(), QStringLiteral("salt1"));
+    EXPECT_EQ(store.getPasswordHash(), QStringLiteral("hash2"));
+    EXPECT_EQ(store.getPasswordChangedAt(), QStringLiteral("2024-03-05T09:00:00.000Z"));
+    EXPECT_EQ(store.getRetiredPasswords(), QStringLiteral("[]"));
 }

@@ -71,14 +71,14 @@ protected:
     SecurityServiceTest() { testApplication(); }
 
     void setUpPassword(const QString &password = kPassword) {
-        await(SecurityService::setupPassword(password));
-        ASSERT_EQ(SecurityService::state(), SecurityState::ready);
+        await(fixture.security->setupPassword(password));
+        ASSERT_EQ(fixture.security->state(), SecurityState::ready);
     }
     // Password data for a random key, without the cost of deriving one, and the key in
     // the credential store: after init the device is ready with it.
     SecretKey installKey(const QString &changedAt) {
         const SecretKey key = randomKey();
-        await(PasswordStore::setSecurityData(
+        await(fixture.security->passwords().setSecurityData(
             {base64(Crypto::randomBytes(32)), Crypto::verifier(key), changedAt, std::nullopt}));
         fixture.credentials->entries.insert(keyEntry(), base64(key));
         restart();
@@ -87,8 +87,8 @@ protected:
     QString keyEntry() const { return SecurityFormat::keyEntry(fixture.dir.path()); }
     // A restart: the key held in memory is gone, the stores keep what they hold.
     void restart() {
-        SecurityService::reset();
-        await(SecurityService::init());
+        fixture.security = std::make_unique<SecurityService>();
+        await(fixture.security->init());
     }
     Memo storedMemo(const QString &id, const QStringList &segments) {
         const DateTime now = DateTime::now();
@@ -104,50 +104,59 @@ protected:
 }  // namespace
 
 TEST_F(SecurityServiceTest, freshInstallation_isVirginAndRefusesPasswords) {
-    await(SecurityService::init());
-    EXPECT_EQ(SecurityService::state(), SecurityState::virgin);
-    EXPECT_FALSE(SecurityService::isUnlocked());
-    EXPECT_FALSE(SecurityService::verifyPassword(kPassword));
-    EXPECT_FALSE(await(SecurityService::changePassword(kPassword, QStringLiteral("other"))));
-    EXPECT_THROW(SecurityService::encryptText(QStringLiteral("x")), std::logic_error);
-    EXPECT_THROW(SecurityService::decryptText(QStringLiteral("a:b")), std::logic_error);
+    await(fixture.security->init());
+    EXPECT_EQ(fixture.security->state(), SecurityState::virgin);
+    EXPECT_FALSE(fixture.security->isUnlocked());
+    EXPECT_FALSE(fixture.security->verifyPassword(kPassword));
+    EXPECT_FALSE(await(fixture.security->changePassword(kPassword, QStringLiteral("other"))));
+    EXPECT_THROW(fixture.security->encryptText(QStringLiteral("x")), std::logic_error);
+    EXPECT_THROW(fixture.security->decryptText(QStringLiteral("a:b")), std::logic_error);
 }
 
 TEST_F(SecurityServiceTest, setupPassword_storesPasswordDataAndKeyAndUnlocks) {
-    QSignalSpy changed(SecurityService::notifier(), &SecurityNotifier::stateChanged);
+    QSignalSpy changed(fixture.security->notifier(), &SecurityNotifier::stateChanged);
     setUpPassword();
-    EXPECT_TRUE(SecurityService::isUnlocked());
+    EXPECT_TRUE(fixture.security->isUnlocked());
     EXPECT_EQ(changed.count(), 1);
 
-    const QString salt = PasswordStore::getPbkdf2Salt().value_or(QString());
-    const QString hash = PasswordStore::getPasswordHash().value_or(QString());
+    const QString salt = fixture.security->passwords().getPbkdf2Salt().value_or(QString());
+    const QString hash = fixture.security->passwords().getPasswordHash().value_or(QString());
     EXPECT_EQ(salt.size(), 44);
     EXPECT_EQ(QByteArray::fromBase64(salt.toLatin1()).size(), SecurityFormat::kSaltBytes);
     EXPECT_EQ(hash.size(), 44);
     const QRegularExpression utcMillis(
         QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})?Z$)"));
     EXPECT_TRUE(
-        utcMillis.match(PasswordStore::getPasswordChangedAt().value_or(QString())).hasMatch());
+        utcMillis.match(fixture.security->passwords().getPasswordChangedAt().value_or(QString()))
+            .hasMatch());
 
     const QByteArray key =
         QByteArray::fromBase64(fixture.credentials->entries.value(keyEntry()).toLatin1());
     ASSERT_EQ(key.size(), SecurityFormat::kKeyBytes);
     EXPECT_EQ(QString::fromLatin1(Crypto::sha256(key).toBase64()), hash);
 
-    EXPECT_TRUE(SecurityService::verifyPassword(kPassword));
-    EXPECT_FALSE(SecurityService::verifyPassword(QStringLiteral("correct horsE")));
-    EXPECT_TRUE(await(SecurityService::verifyPasswordAsync(kPassword)));
-    EXPECT_FALSE(await(SecurityService::verifyPasswordAsync(QString())));
+    EXPECT_TRUE(fixture.security->verifyPassword(kPassword));
+    EXPECT_FALSE(fixture.security->verifyPassword(QStringLiteral("correct horsE")));
+    EXPECT_TRUE(await(fixture.security->verifyPasswordAsync(kPassword)));
+    EXPECT_FALSE(await(fixture.security->verifyPasswordAsync(QString())));
 }
 
 TEST_F(SecurityServiceTest, setupPassword_credentialStoreFailing_stillUnlocksWithoutFallbackFile) {
     fixture.credentials->failing = true;
     setUpPassword();
-    EXPECT_TRUE(SecurityService::isUnlocked());
-    const QString segment = SecurityService::encryptText(QStringLiteral("secret"));
-    EXPECT_EQ(SecurityService::decryptText(segment), QStringLiteral("secret"));
+    EXPECT_TRUE(fixture.security->isUnlocked());
+    const QString segment = fixture.security->encryptText(QStringLiteral("secret"));
+    EXPECT_EQ(fixture.security->decryptText(segment), QStringLiteral("secret"));
     restart();  // the key was never stored anywhere
-    EXPECT_EQ(SecurityService::state(), SecurityState::recovery);
+    EXPECT_EQ(fixture.security->state(), SecurityState::recovery);
+}
+
+TEST_F(SecurityServiceTest, setupPassword_finishesAfterTheServiceIsGone) {
+    const QFuture<void> setup = fixture.security->setupPassword(kPassword);
+    fixture.security.reset();
+    await(setup);
+    restart();
+    EXPECT_EQ(fixture.security->state(), SecurityState::ready);
 }
 
 TEST_F(SecurityServiceTest, init_keyEntry_decidesBetweenReadyAndRecovery) {
@@ -179,8 +188,8 @@ TEST_F(SecurityServiceTest, init_keyEntry_decidesBetweenReadyAndRecovery) {
         }
         fixture.credentials->failing = c.failing;
         restart();
-        EXPECT_EQ(SecurityService::state(), c.expected) << c.name;
-        EXPECT_EQ(SecurityService::isUnlocked(), c.expected == SecurityState::ready) << c.name;
+        EXPECT_EQ(fixture.security->state(), c.expected) << c.name;
+        EXPECT_EQ(fixture.security->isUnlocked(), c.expected == SecurityState::ready) << c.name;
         if (c.expected == SecurityState::ready && !c.failing) {
             EXPECT_EQ(fixture.credentials->entries.value(keyEntry()), goodEntry) << c.name;
         }
@@ -192,57 +201,57 @@ TEST_F(SecurityServiceTest, keyEntry_isPerDataDirectory) {
     HiveService::close();
     QTemporaryDir other;
     HiveService::init(other.path());
-    SecurityService::reset();
+    fixture.security = std::make_unique<SecurityService>();
     setUpPassword(QStringLiteral("another installation"));
     HiveService::close();
 
     HiveService::init(fixture.dir.path());
     restart();
-    EXPECT_EQ(SecurityService::state(), SecurityState::ready);
+    EXPECT_EQ(fixture.security->state(), SecurityState::ready);
 }
 
 TEST_F(SecurityServiceTest, recoverWithPassword_wrongThenRight) {
     setUpPassword();
     fixture.credentials->entries.clear();
     restart();
-    ASSERT_EQ(SecurityService::state(), SecurityState::recovery);
+    ASSERT_EQ(fixture.security->state(), SecurityState::recovery);
 
-    EXPECT_FALSE(await(SecurityService::recoverWithPassword(QStringLiteral("wrong"))));
-    EXPECT_EQ(SecurityService::state(), SecurityState::recovery);
+    EXPECT_FALSE(await(fixture.security->recoverWithPassword(QStringLiteral("wrong"))));
+    EXPECT_EQ(fixture.security->state(), SecurityState::recovery);
     EXPECT_FALSE(fixture.credentials->entries.contains(keyEntry()));
 
-    EXPECT_TRUE(await(SecurityService::recoverWithPassword(kPassword)));
-    EXPECT_EQ(SecurityService::state(), SecurityState::ready);
+    EXPECT_TRUE(await(fixture.security->recoverWithPassword(kPassword)));
+    EXPECT_EQ(fixture.security->state(), SecurityState::ready);
     EXPECT_TRUE(fixture.credentials->entries.contains(keyEntry()));
     restart();
-    EXPECT_EQ(SecurityService::state(), SecurityState::ready);
+    EXPECT_EQ(fixture.security->state(), SecurityState::ready);
 }
 
 TEST_F(SecurityServiceTest, setupPassword_inRecovery_replacesPasswordData) {
     setUpPassword();
-    const QString oldSalt = *PasswordStore::getPbkdf2Salt();
+    const QString oldSalt = *fixture.security->passwords().getPbkdf2Salt();
     fixture.credentials->entries.clear();
     restart();
     setUpPassword(QStringLiteral("brand new"));
-    EXPECT_NE(*PasswordStore::getPbkdf2Salt(), oldSalt);
-    EXPECT_TRUE(SecurityService::verifyPassword(QStringLiteral("brand new")));
-    EXPECT_FALSE(SecurityService::verifyPassword(kPassword));
+    EXPECT_NE(*fixture.security->passwords().getPbkdf2Salt(), oldSalt);
+    EXPECT_TRUE(fixture.security->verifyPassword(QStringLiteral("brand new")));
+    EXPECT_FALSE(fixture.security->verifyPassword(kPassword));
 }
 
 TEST_F(SecurityServiceTest, changePassword_wrongOld_changesNothing) {
     setUpPassword();
-    const QString segment = SecurityService::encryptText(QStringLiteral("secret"));
+    const QString segment = fixture.security->encryptText(QStringLiteral("secret"));
     storedMemo(QStringLiteral("m1"), {segment});
-    const auto salt = PasswordStore::getPbkdf2Salt();
-    const auto hash = PasswordStore::getPasswordHash();
-    const auto changedAt = PasswordStore::getPasswordChangedAt();
+    const auto salt = fixture.security->passwords().getPbkdf2Salt();
+    const auto hash = fixture.security->passwords().getPasswordHash();
+    const auto changedAt = fixture.security->passwords().getPasswordChangedAt();
     const auto entry = fixture.credentials->entries;
 
-    EXPECT_FALSE(
-        await(SecurityService::changePassword(QStringLiteral("wrong"), QStringLiteral("new one"))));
-    EXPECT_EQ(PasswordStore::getPbkdf2Salt(), salt);
-    EXPECT_EQ(PasswordStore::getPasswordHash(), hash);
-    EXPECT_EQ(PasswordStore::getPasswordChangedAt(), changedAt);
+    EXPECT_FALSE(await(
+        fixture.security->changePassword(QStringLiteral("wrong"), QStringLiteral("new one"))));
+    EXPECT_EQ(fixture.security->passwords().getPbkdf2Salt(), salt);
+    EXPECT_EQ(fixture.security->passwords().getPasswordHash(), hash);
+    EXPECT_EQ(fixture.security->passwords().getPasswordChangedAt(), changedAt);
     EXPECT_EQ(fixture.credentials->entries, entry);
     const Memo memo = *HiveService::getMemoById(QStringLiteral("m1"));
     EXPECT_EQ(memo.encryptedSegments, QStringList{segment});
@@ -251,31 +260,31 @@ TEST_F(SecurityServiceTest, changePassword_wrongOld_changesNothing) {
 
 TEST_F(SecurityServiceTest, changePassword_reencryptsReadableSegmentsAndCarriesOverTheRest) {
     setUpPassword();
-    const QString first = SecurityService::encryptText(QStringLiteral("1234-5678-9012-3456"));
-    const QString second = SecurityService::encryptText(QStringLiteral("비밀"));
+    const QString first = fixture.security->encryptText(QStringLiteral("1234-5678-9012-3456"));
+    const QString second = fixture.security->encryptText(QStringLiteral("비밀"));
     const QString noSeparator = QStringLiteral("not a segment");
     const QString foreign =
         Crypto::encryptSegment(*SecretKey::fromBytes(QByteArray(32, 'f')), QStringLiteral("lost"));
     storedMemo(QStringLiteral("a"), {first, noSeparator});
     storedMemo(QStringLiteral("b"), {foreign, second});
     storedMemo(QStringLiteral("plain"), {});
-    const QString oldSalt = *PasswordStore::getPbkdf2Salt();
+    const QString oldSalt = *fixture.security->passwords().getPbkdf2Salt();
     const DateTime before = DateTime::now();
 
-    ASSERT_TRUE(await(SecurityService::changePassword(kPassword, QStringLiteral("new password"))));
+    ASSERT_TRUE(await(fixture.security->changePassword(kPassword, QStringLiteral("new password"))));
 
-    EXPECT_EQ(SecurityService::state(), SecurityState::ready);
-    EXPECT_NE(*PasswordStore::getPbkdf2Salt(), oldSalt);
-    EXPECT_TRUE(SecurityService::verifyPassword(QStringLiteral("new password")));
-    EXPECT_FALSE(SecurityService::verifyPassword(kPassword));
+    EXPECT_EQ(fixture.security->state(), SecurityState::ready);
+    EXPECT_NE(*fixture.security->passwords().getPbkdf2Salt(), oldSalt);
+    EXPECT_TRUE(fixture.security->verifyPassword(QStringLiteral("new password")));
+    EXPECT_FALSE(fixture.security->verifyPassword(kPassword));
 
     const Memo a = *HiveService::getMemoById(QStringLiteral("a"));
     const Memo b = *HiveService::getMemoById(QStringLiteral("b"));
     ASSERT_EQ(a.encryptedSegments.size(), 2);
     ASSERT_EQ(b.encryptedSegments.size(), 2);
-    EXPECT_EQ(SecurityService::decryptText(a.encryptedSegments[0]),
+    EXPECT_EQ(fixture.security->decryptText(a.encryptedSegments[0]),
               QStringLiteral("1234-5678-9012-3456"));
-    EXPECT_EQ(SecurityService::decryptText(b.encryptedSegments[1]), QStringLiteral("비밀"));
+    EXPECT_EQ(fixture.security->decryptText(b.encryptedSegments[1]), QStringLiteral("비밀"));
     EXPECT_NE(a.encryptedSegments[0].section(QLatin1Char(':'), 0, 0),
               first.section(QLatin1Char(':'), 0, 0));
     EXPECT_EQ(a.encryptedSegments[1], noSeparator);
@@ -287,40 +296,40 @@ TEST_F(SecurityServiceTest, changePassword_reencryptsReadableSegmentsAndCarriesO
     EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("plain"))->updatedAt.has_value());
 
     restart();  // the new key is the one in the credential store
-    EXPECT_EQ(SecurityService::state(), SecurityState::ready);
-    EXPECT_EQ(SecurityService::decryptText(b.encryptedSegments[1]), QStringLiteral("비밀"));
+    EXPECT_EQ(fixture.security->state(), SecurityState::ready);
+    EXPECT_EQ(fixture.security->decryptText(b.encryptedSegments[1]), QStringLiteral("비밀"));
 }
 
 TEST_F(SecurityServiceTest, changePassword_keepsWhatChangedMeanwhile) {
     setUpPassword();
-    storedMemo(QStringLiteral("a"), {SecurityService::encryptText(QStringLiteral("alpha"))});
-    storedMemo(QStringLiteral("b"), {SecurityService::encryptText(QStringLiteral("bravo"))});
-    storedMemo(QStringLiteral("c"), {SecurityService::encryptText(QStringLiteral("charlie"))});
+    storedMemo(QStringLiteral("a"), {fixture.security->encryptText(QStringLiteral("alpha"))});
+    storedMemo(QStringLiteral("b"), {fixture.security->encryptText(QStringLiteral("bravo"))});
+    storedMemo(QStringLiteral("c"), {fixture.security->encryptText(QStringLiteral("charlie"))});
     // While the change saves its first memo, another memo is edited, one deleted and one
     // written under the key then in force.
     bool meddled = false;
     QObject guard;
     QObject::connect(
         &HiveService::memoChanges(), &MemoChangeNotifier::memoChanged, &guard,
-        [&meddled](const QString &id) {
+        [this, &meddled](const QString &id) {
             if (meddled || id != QStringLiteral("a")) {
                 return;
             }
             meddled = true;
             Memo b = *HiveService::getMemoById(QStringLiteral("b"));
             b.content = QStringLiteral("edited");
-            b.encryptedSegments = {SecurityService::encryptText(QStringLiteral("b2"))};
+            b.encryptedSegments = {fixture.security->encryptText(QStringLiteral("b2"))};
             HiveService::updateMemo(b);
             HiveService::addTombstone(QStringLiteral("c"));
             HiveService::deleteMemo(QStringLiteral("c"));
             const DateTime now = DateTime::now();
             Memo d(QStringLiteral("d"), now, now, QStringLiteral("new"), now);
-            d.encryptedSegments = {SecurityService::encryptText(QStringLiteral("delta"))};
+            d.encryptedSegments = {fixture.security->encryptText(QStringLiteral("delta"))};
             HiveService::addMemo(d);
         });
 
-    ASSERT_TRUE(await(SecurityService::changePassword(kPassword, QStringLiteral("new password"))));
-    await(SecurityService::resealOldSegments());
+    ASSERT_TRUE(await(fixture.security->changePassword(kPassword, QStringLiteral("new password"))));
+    await(fixture.security->resealOldSegments());
     ASSERT_TRUE(meddled);
 
     const SecretKey newKey = keyFromBase64(fixture.credentials->entries.value(keyEntry()));
@@ -363,11 +372,11 @@ TEST_P(InterruptedChangeTest, everySegmentOpensWithTheOldOrTheNewPassword) {
     const QStringList secrets{QStringLiteral("first secret"), QStringLiteral("second secret")};
     setUpPassword();
     const SecretKey oldKey = keyFromBase64(fixture.credentials->entries.value(keyEntry()));
-    const QString oldSalt = *PasswordStore::getPbkdf2Salt();
+    const QString oldSalt = *fixture.security->passwords().getPbkdf2Salt();
     const QStringList ids{QStringLiteral("m1"), QStringLiteral("m2")};
     for (const QString &id : ids) {
-        storedMemo(id, {SecurityService::encryptText(secrets[0]),
-                        SecurityService::encryptText(secrets[1])});
+        storedMemo(id, {fixture.security->encryptText(secrets[0]),
+                        fixture.security->encryptText(secrets[1])});
     }
     // Each memo saved once more, so that the change writes frames of that same size.
     const qint64 stored = boxSize(QStringLiteral("memos"));
@@ -404,7 +413,7 @@ TEST_P(InterruptedChangeTest, everySegmentOpensWithTheOldOrTheNewPassword) {
         ASSERT_TRUE(!limit || limit->active());
         bool changed = false;
         try {
-            changed = await(SecurityService::changePassword(kPassword, newPassword));
+            changed = await(fixture.security->changePassword(kPassword, newPassword));
         } catch (const std::exception &) {
         }
         EXPECT_EQ(changed, failing == FailingWrite::none);
@@ -413,10 +422,11 @@ TEST_P(InterruptedChangeTest, everySegmentOpensWithTheOldOrTheNewPassword) {
     // From the disk alone, as after a crash.
     HiveService::close();
     HiveService::init(fixture.dir.path());
-    QList<std::pair<QString, QString>> records{
-        {*PasswordStore::getPbkdf2Salt(), *PasswordStore::getPasswordHash()}};
+    QList<std::pair<QString, QString>> records{{*fixture.security->passwords().getPbkdf2Salt(),
+                                                *fixture.security->passwords().getPasswordHash()}};
     const QJsonArray retired =
-        QJsonDocument::fromJson(PasswordStore::getRetiredPasswords().value_or(QString()).toUtf8())
+        QJsonDocument::fromJson(
+            fixture.security->passwords().getRetiredPasswords().value_or(QString()).toUtf8())
             .array();
     for (const QJsonValue &record : retired) {
         records.append({record.toObject().value(QStringLiteral("salt")).toString(),
@@ -456,15 +466,15 @@ TEST_P(InterruptedChangeTest, everySegmentOpensWithTheOldOrTheNewPassword) {
     } else {
         EXPECT_EQ(underNewKey, moved);
     }
-    EXPECT_EQ(PasswordStore::getPasswordHash() == Crypto::verifier(oldKey),
+    EXPECT_EQ(fixture.security->passwords().getPasswordHash() == Crypto::verifier(oldKey),
               failing != FailingWrite::none);
     EXPECT_EQ(newKey.has_value(), failing != FailingWrite::newKeyData);
 
     // The device itself reads everything on its next start and, once it has, moves what
     // the failed change left under the new key back under the key in force.
     restart();
-    ASSERT_EQ(SecurityService::state(), SecurityState::ready);
-    await(SecurityService::resealOldSegments());
+    ASSERT_EQ(fixture.security->state(), SecurityState::ready);
+    await(fixture.security->resealOldSegments());
     for (const QString &id : ids) {
         const QStringList segments = HiveService::getMemoById(id)->encryptedSegments;
         for (qsizetype i = 0; i < segments.size(); ++i) {
@@ -483,16 +493,16 @@ INSTANTIATE_TEST_SUITE_P(Writes, InterruptedChangeTest,
 TEST_F(SecurityServiceTest, importSecurityData_onVirgin_adoptsWellFormedDataEvenWithoutTime) {
     const QString salt = base64(QByteArray(32, 's'));
     const QString hash = base64(QByteArray(32, 'h'));
-    await(SecurityService::importSecurityData(QStringLiteral("c2FsdA=="), hash, std::nullopt));
-    EXPECT_EQ(SecurityService::state(), SecurityState::virgin);
-    EXPECT_FALSE(PasswordStore::getPbkdf2Salt().has_value());
+    await(fixture.security->importSecurityData(QStringLiteral("c2FsdA=="), hash, std::nullopt));
+    EXPECT_EQ(fixture.security->state(), SecurityState::virgin);
+    EXPECT_FALSE(fixture.security->passwords().getPbkdf2Salt().has_value());
 
-    await(SecurityService::importSecurityData(salt, hash, std::nullopt));
-    EXPECT_EQ(SecurityService::state(), SecurityState::recovery);
-    EXPECT_FALSE(SecurityService::isUnlocked());
-    EXPECT_EQ(PasswordStore::getPbkdf2Salt(), salt);
-    EXPECT_EQ(PasswordStore::getPasswordHash(), hash);
-    EXPECT_FALSE(PasswordStore::getPasswordChangedAt().has_value());
+    await(fixture.security->importSecurityData(salt, hash, std::nullopt));
+    EXPECT_EQ(fixture.security->state(), SecurityState::recovery);
+    EXPECT_FALSE(fixture.security->isUnlocked());
+    EXPECT_EQ(fixture.security->passwords().getPbkdf2Salt(), salt);
+    EXPECT_EQ(fixture.security->passwords().getPasswordHash(), hash);
+    EXPECT_FALSE(fixture.security->passwords().getPasswordChangedAt().has_value());
 }
 
 namespace {
@@ -531,10 +541,10 @@ TEST_P(ImportTest, importSecurityData) {
     const ImportCase &c = GetParam();
     const DateTime stored = DateTime::nowUtc().addSecs(-2 * 3600);
     const SecretKey oldKey = installKey(stored.toIsoString());
-    ASSERT_EQ(SecurityService::state(), SecurityState::ready);
+    ASSERT_EQ(fixture.security->state(), SecurityState::ready);
     const QString secret = QStringLiteral("1234-5678-9012-3456");
-    storedMemo(QStringLiteral("m"), {SecurityService::encryptText(secret)});
-    const auto before = PasswordStore::getPasswordHash();
+    storedMemo(QStringLiteral("m"), {fixture.security->encryptText(secret)});
+    const auto before = fixture.security->passwords().getPasswordHash();
 
     const SecretKey newKey = randomKey();
     const QString hash = [&] {
@@ -575,31 +585,31 @@ TEST_P(ImportTest, importSecurityData) {
         }
         return std::nullopt;
     }();
-    await(SecurityService::importSecurityData(c.salt, hash, changedAt));
+    await(fixture.security->importSecurityData(c.salt, hash, changedAt));
 
     if (!c.adopted) {
-        EXPECT_EQ(SecurityService::state(), SecurityState::ready);
-        EXPECT_EQ(PasswordStore::getPasswordHash(), before);
-        EXPECT_EQ(PasswordStore::getPasswordChangedAt(), stored.toIsoString());
-        EXPECT_EQ(SecurityService::decryptText(
+        EXPECT_EQ(fixture.security->state(), SecurityState::ready);
+        EXPECT_EQ(fixture.security->passwords().getPasswordHash(), before);
+        EXPECT_EQ(fixture.security->passwords().getPasswordChangedAt(), stored.toIsoString());
+        EXPECT_EQ(fixture.security->decryptText(
                       HiveService::getMemoById(QStringLiteral("m"))->encryptedSegments[0]),
                   secret);
         return;
     }
-    EXPECT_EQ(SecurityService::state(), SecurityState::recovery);
-    EXPECT_EQ(PasswordStore::getPasswordHash(), hash);
-    EXPECT_EQ(PasswordStore::getPasswordChangedAt(), changedAt);
+    EXPECT_EQ(fixture.security->state(), SecurityState::recovery);
+    EXPECT_EQ(fixture.security->passwords().getPasswordHash(), hash);
+    EXPECT_EQ(fixture.security->passwords().getPasswordChangedAt(), changedAt);
 
     // The user types the new password on a later start: the new key is in the store.
     fixture.credentials->entries.insert(keyEntry(), base64(newKey));
     restart();
-    ASSERT_EQ(SecurityService::state(), SecurityState::ready);
-    await(SecurityService::resealOldSegments());
+    ASSERT_EQ(fixture.security->state(), SecurityState::ready);
+    await(fixture.security->resealOldSegments());
     const QString segment = HiveService::getMemoById(QStringLiteral("m"))->encryptedSegments[0];
     EXPECT_TRUE(opensUnder(newKey, segment, secret));
     EXPECT_FALSE(opensUnder(oldKey, segment, secret));
     // A segment that a peer still seals under the old key opens too.
-    EXPECT_EQ(SecurityService::decryptText(Crypto::encryptSegment(oldKey, secret)), secret);
+    EXPECT_EQ(fixture.security->decryptText(Crypto::encryptSegment(oldKey, secret)), secret);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -645,14 +655,14 @@ class AuthenticateTest : public SecurityServiceTest,
 TEST_P(AuthenticateTest, authenticate) {
     const AuthCase &c = GetParam();
     auto prompter = std::make_shared<FakePrompter>();
-    SecurityService::setPasswordPrompter(prompter);
+    fixture.security->setPasswordPrompter(prompter);
     if (c.state != SecurityState::virgin) {
         setUpPassword();
     }
     if (c.state == SecurityState::recovery) {
         fixture.credentials->entries.clear();
         restart();
-        SecurityService::setPasswordPrompter(prompter);
+        fixture.security->setPasswordPrompter(prompter);
     }
     fixture.biometrics->available = c.biometricsAvailable;
     fixture.biometrics->result = c.biometricResult;
@@ -662,7 +672,7 @@ TEST_P(AuthenticateTest, authenticate) {
         screen.reset();
     }
 
-    EXPECT_EQ(await(SecurityService::authenticate(context)), c.expected);
+    EXPECT_EQ(await(fixture.security->authenticate(context)), c.expected);
     EXPECT_EQ(prompter->calls, c.expectedPrompts);
     EXPECT_EQ(fixture.biometrics->reasons.size(), c.expectedBiometricPrompts);
 }
@@ -729,7 +739,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AuthenticateTest,
 TEST_F(SecurityServiceTest, authenticate_biometricPromptCarriesReasonText) {
     setUpPassword();
     EXPECT_TRUE(
-        await(SecurityService::authenticate(QPointer<QObject>(SecurityService::notifier()))));
+        await(fixture.security->authenticate(QPointer<QObject>(fixture.security->notifier()))));
     EXPECT_EQ(fixture.biometrics->reasons,
               QStringList{QStringLiteral("Authentication is required to view secured text")});
 }
@@ -739,8 +749,8 @@ TEST_F(SecurityServiceTest, authenticate_biometricPromptCarriesReasonText) {
 TEST_F(SecurityServiceTest, authenticate_virginWithUnsyncedPeers_offersSyncFirst) {
     auto prompter = std::make_shared<FakePrompter>();
     prompter->answer = false;
-    SecurityService::setPasswordPrompter(prompter);
-    SecurityService::setUnsyncedPeersCheck(&PeerDirectory::hasOnlyUnsyncedPeers);
+    fixture.security->setPasswordPrompter(prompter);
+    fixture.security->setUnsyncedPeersCheck(&PeerDirectory::hasOnlyUnsyncedPeers);
     QObject screen;
     const PeerDevice never{QStringLiteral("p1"), QStringLiteral("Laptop"),
                            QStringLiteral("100.64.0.2"), std::nullopt};
@@ -764,9 +774,9 @@ TEST_F(SecurityServiceTest, authenticate_virginWithUnsyncedPeers_offersSyncFirst
             await(PeerDirectory::setLastSyncTime(QStringLiteral("2024-03-05T09:00:00.000")));
         }
         prompter->calls.clear();
-        EXPECT_FALSE(await(SecurityService::authenticate(QPointer<QObject>(&screen)))) << c.name;
+        EXPECT_FALSE(await(fixture.security->authenticate(QPointer<QObject>(&screen)))) << c.name;
         EXPECT_EQ(prompter->calls, QStringList{c.expectedPrompt}) << c.name;
-        EXPECT_EQ(SecurityService::needsSyncBeforeSetup(), c.expectedPrompt == u"syncFirst")
+        EXPECT_EQ(fixture.security->needsSyncBeforeSetup(), c.expectedPrompt == u"syncFirst")
             << c.name;
     }
 }

@@ -9,6 +9,7 @@
 #include "core/journal/local_change_notifier.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
+#include "core/security/security_service.h"
 #include "core/settings/api_config.h"
 #include "core/settings/app_settings.h"
 #include "core/sync/sync_service.h"
@@ -55,7 +56,7 @@ protected:
         m_signIn = std::make_shared<GoogleSignIn>(m_network, *m_credentials, m_launcher);
         ASSERT_TRUE(m_tailnet.initBindings());
         m_registry.setGoogleAccount(m_signIn);
-        m_sync = std::make_unique<SyncService>(m_noLocalChanges, m_tailnet, m_registry);
+        m_sync = std::make_unique<SyncService>(m_noLocalChanges, m_tailnet, m_registry, m_security);
         m_connection = std::make_unique<SyncConnection>(*m_signIn, m_tailnet, m_registry, *m_sync);
     }
     void TearDown() override {
@@ -105,6 +106,7 @@ protected:
     TailscaleService m_tailnet;
     TailscaleAuthService m_registry{m_tailnet};
     LocalChangeNotifier m_noLocalChanges;
+    SecurityService m_security;
     std::unique_ptr<SyncService> m_sync;
     std::unique_ptr<SyncConnection> m_connection;
     std::vector<int64_t> m_otherNodes;

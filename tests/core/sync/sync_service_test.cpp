@@ -105,7 +105,9 @@ struct ServiceUnderTest {
     TailscaleService tailnet;
     TailscaleAuthService registry{tailnet};
     MemoCommands commands;
-    SyncService sync{commands.localChanges(), tailnet, registry};
+    // Each test brings it up again on its own data directory.
+    SecurityService security;
+    SyncService sync{commands.localChanges(), tailnet, registry, security};
 };
 
 ServiceUnderTest &underTest() {
@@ -123,6 +125,9 @@ TailscaleAuthService &registry() {
 }
 MemoCommands &commands() {
     return underTest().commands;
+}
+SecurityService &security() {
+    return underTest().security;
 }
 
 // Sets the limits of exchanges that start from now on, and restarts A's listener under
@@ -270,8 +275,7 @@ protected:
         PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
         HiveService::init(m_dirA.path());
         PathService::init(m_dirA.path());
-        SecurityService::reset();
-        await(SecurityService::init());
+        await(security().init());
         static int tests = 0;
         const QString email = QStringLiteral("sync%1@example.com").arg(++tests);
         await(tailnet().connect(s_server->authKey(email)));
@@ -387,7 +391,7 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
     b.pbkdf2Salt = QStringLiteral("c2FsdHNhbHRzYWx0c2FsdHNhbHRzYWx0c2FsdHNhbHQ=");
     b.passwordHash = QStringLiteral("aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g=");
     b.passwordChangedAt = QStringLiteral("2024-03-01T11:00:00.000Z");
-    ASSERT_EQ(SecurityService::state(), SecurityState::virgin);
+    ASSERT_EQ(security().state(), SecurityState::virgin);
     startListenerB(b);
     addPeers({m_ipB});
     const int completionsBefore = service().syncCompletionCounter().value();
@@ -418,8 +422,8 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
     EXPECT_EQ(tombstones[0].memoId, QStringLiteral("gone"));
 
     // B's password data put A into recovery.
-    waitUntil([] { return SecurityService::state() == SecurityState::recovery; });
-    EXPECT_EQ(PasswordStore::getPasswordHash(), b.passwordHash);
+    waitUntil([] { return security().state() == SecurityState::recovery; });
+    EXPECT_EQ(security().passwords().getPasswordHash(), b.passwordHash);
 
     EXPECT_EQ(service().lastSyncResultNotifier().value(), QStringLiteral("ok"));
     EXPECT_EQ(service().syncStateNotifier().value(), SyncState::idle);

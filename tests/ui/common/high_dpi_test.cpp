@@ -191,7 +191,7 @@ private Q_SLOTS:
         QWidget window;
         auto *column = new QVBoxLayout(&window);
         showOn(window, 0);
-        auto *card = new MemoCardContent(memo, fixture.commands, &window);
+        auto *card = new MemoCardContent(memo, fixture.commands, fixture.security, &window);
         column->addWidget(card);
         QList<QLabel *> icons;
         for (QLabel *label : card->findChildren<QLabel *>()) {
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QWidget window;
         auto *column = new QVBoxLayout(&window);
         showOn(window, 1);
-        auto *card = new MemoCardContent(memo, fixture.commands, &window);
+        auto *card = new MemoCardContent(memo, fixture.commands, fixture.security, &window);
         column->addWidget(card);
         auto *label = card->findChild<LinkLabel *>(QStringLiteral("securedText"));
         QVERIFY(label);

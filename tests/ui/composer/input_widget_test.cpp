@@ -52,13 +52,14 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<FakeClipboard> m_clipboard;
     MemoCommands m_commands;
+    std::unique_ptr<SecurityService> m_security;
     std::unique_ptr<InputWidget> m_widget;
 
     ComposerTextEdit *edit() {
         return m_widget->findChild<ComposerTextEdit *>(QStringLiteral("composerText"));
     }
 
-    void unlock() { await(SecurityService::setupPassword(kPassword), 60000); }
+    void unlock() { await(m_security->setupPassword(kPassword), 60000); }
 
     // Types `text`, presses Enter and returns the stored memo.
     Memo typeAndSave(const QString &text) {
@@ -92,8 +93,8 @@ private Q_SLOTS:
         PlatformPlugins::setClipboard(m_clipboard);
         HiveService::init(m_dir->path());
         PathService::init(m_dir->path());
-        SecurityService::reset();
-        m_widget = std::make_unique<InputWidget>(m_commands);
+        m_security = std::make_unique<SecurityService>();
+        m_widget = std::make_unique<InputWidget>(m_commands, *m_security);
         m_widget->resize(600, 300);
         m_widget->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
@@ -101,7 +102,7 @@ private Q_SLOTS:
 
     void cleanup() {
         m_widget.reset();
-        SecurityService::reset();
+        m_security.reset();
         HiveService::close();
         PlatformPlugins::reset();
         m_dir.reset();
@@ -166,8 +167,7 @@ private Q_SLOTS:
         const Memo memo = typeAndSave(QString());
         QCOMPARE(memo.content, QStringLiteral("hello {{SECURED:0}} world"));
         QCOMPARE(memo.encryptedSegments.size(), 1);
-        QCOMPARE(SecurityService::decryptText(memo.encryptedSegments.first()),
-                 QStringLiteral("secret"));
+        QCOMPARE(m_security->decryptText(memo.encryptedSegments.first()), QStringLiteral("secret"));
         QVERIFY(m_widget->textController()->securedRanges().isEmpty());
     }
 
@@ -216,7 +216,7 @@ private Q_SLOTS:
         const DateTime date = DateTime::fromLocal(QDate(2026, 2, 2), QTime(0, 0));
         const DateTime stamp = DateTime::fromLocal(QDate(2026, 2, 2), QTime(7, 30));
         const SecuredMarkers::Saved saved =
-            SecuredMarkers::save(QStringLiteral("card 1111 ok"), {{5, 9}});
+            SecuredMarkers::save(QStringLiteral("card 1111 ok"), {{5, 9}}, *m_security);
         Memo original(Memo::newId(), date, stamp, saved.content, stamp);
         original.encryptedSegments = saved.segments;
         original.imagePaths = {QStringLiteral("memo_images/a.png")};
@@ -261,7 +261,7 @@ private Q_SLOTS:
         const DateTime stamp = DateTime::fromLocal(QDate(2026, 2, 2), QTime(7, 30));
         Memo original(Memo::newId(), stamp, stamp,
                       QStringLiteral("a {{SECURED:0}} b {{SECURED:1}} c"), stamp);
-        original.encryptedSegments = {foreign, SecurityService::encryptText(QStringLiteral("pin"))};
+        original.encryptedSegments = {foreign, m_security->encryptText(QStringLiteral("pin"))};
         await(HiveService::addMemo(original));
 
         m_widget->setEditingMemo(original);
@@ -278,7 +278,7 @@ private Q_SLOTS:
         QCOMPARE(saved.encryptedSegments[0], foreign);
         QCOMPARE(Crypto::decryptSegment(*otherKey, saved.encryptedSegments[0]),
                  QStringLiteral("old secret"));
-        QCOMPARE(SecurityService::decryptText(saved.encryptedSegments[1]), QStringLiteral("pin"));
+        QCOMPARE(m_security->decryptText(saved.encryptedSegments[1]), QStringLiteral("pin"));
     }
 
     void editRefusedAtThePasswordDialog_endsTheEdit() {

@@ -129,7 +129,7 @@ private Q_SLOTS:
     void init() {
         m_fixture = std::make_unique<MemoViewFixture>();
         m_sync = std::make_unique<SyncService>(m_fixture->commands.localChanges(), m_tailnet,
-                                               m_registry);
+                                               m_registry, m_fixture->security);
         auto clock = std::make_shared<FixedClock>();
         clock->at = DateTime::fromLocal(kToday, QTime(10, 0));
         PlatformPlugins::setClock(clock);
@@ -152,7 +152,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(QRect, column);
         QFETCH(bool, panelShown);
-        HomeScreen screen(m_fixture->commands, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
         screen.resize(width, 800);
         screen.show();
         screen.showInSidePanel(imageContent());
@@ -166,7 +166,7 @@ private Q_SLOTS:
     }
 
     void layout_narrowingKeepsPanelContentForLater() {
-        HomeScreen screen(m_fixture->commands, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
         screen.resize(1200, 800);
         screen.show();
         screen.showInSidePanel(imageContent());
@@ -182,7 +182,7 @@ private Q_SLOTS:
     }
 
     void height_belowThreeHundred_hidesCalendarAndComposerMenu() {
-        HomeScreen screen(m_fixture->commands, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
         screen.resize(500, 299);
@@ -215,7 +215,7 @@ private Q_SLOTS:
         memo.imagePaths = images;
         memo.filePaths = files;
         MemoViewFixture::store(memo);
-        HomeScreen screen(m_fixture->commands, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
         screen.resize(600, 800);
@@ -234,7 +234,7 @@ private Q_SLOTS:
     void edit_replacesQuoteWithEditingMemo() {
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0), QStringLiteral("draft"));
         MemoViewFixture::store(memo);
-        HomeScreen screen(m_fixture->commands, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
         screen.resize(600, 800);
@@ -252,7 +252,7 @@ private Q_SLOTS:
     void undoAfterDelete_bringsTheMemoBackAsANewVersion() {
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0), QStringLiteral("keep me"));
         MemoViewFixture::store(memo);
-        HomeScreen screen(m_fixture->commands, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
         screen.resize(600, 800);
         screen.show();
         QSignalSpy deleted(screen.memoList(), &MemoListWidget::memoDeleted);
@@ -276,7 +276,7 @@ private Q_SLOTS:
     }
 
     void memoAdded_highlightsForAWhile() {
-        HomeScreen screen(m_fixture->commands, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
         screen.show();
@@ -286,7 +286,7 @@ private Q_SLOTS:
     }
 
     void ctrlR_refreshesFromStorage() {
-        HomeScreen screen(m_fixture->commands, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
         screen.resize(600, 800);
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen) || QTest::qWaitForWindowExposed(&screen));
@@ -300,7 +300,7 @@ private Q_SLOTS:
     }
 
     void syncCompletion_refreshesFromStorage() {
-        HomeScreen screen(m_fixture->commands, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
         screen.show();
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0));
         MemoViewFixture::store(memo);
@@ -319,7 +319,7 @@ private Q_SLOTS:
         reply.quotedMemoPreview = QStringLiteral("first");
         MemoViewFixture::store(quoted);
         MemoViewFixture::store(reply);
-        HomeScreen screen(m_fixture->commands, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
         screen.resize(600, 800);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -334,7 +334,7 @@ private Q_SLOTS:
     }
 
     void pager_tabSelection_slidesToThePageAndEndsExactlyOnIt() {
-        HomeScreen screen(m_fixture->commands, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
         TimelinePageIndicator *indicator = showWithPageTabs(screen);
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         auto *pager = screen.findChild<HorizontalPager *>(QStringLiteral("pager"));
@@ -404,7 +404,7 @@ private Q_SLOTS:
         QFETCH(double, cardOffset);
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0));
         MemoViewFixture::store(memo);
-        HomeScreen screen(m_fixture->commands, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
         TimelinePageIndicator *indicator = showWithPageTabs(screen);
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         auto *pager = screen.findChild<HorizontalPager *>(QStringLiteral("pager"));
@@ -454,7 +454,7 @@ private Q_SLOTS:
         auto clock = std::make_shared<FixedClock>();
         clock->at = DateTime::fromLocal(start, QTime(23, 58));
         PlatformPlugins::setClock(clock);
-        HomeScreen screen(m_fixture->commands, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
         screen.resize(600, 800);
         screen.show();
         QCOMPARE(screen.selectedDay().date(), start);
@@ -478,7 +478,7 @@ private Q_SLOTS:
     }
 
     void todayButton_showsOnOtherDayAndReturns() {
-        HomeScreen screen(m_fixture->commands, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
         screen.resize(600, 800);
         screen.show();
         auto *today = screen.findChild<QToolButton *>(QStringLiteral("todayButton"));

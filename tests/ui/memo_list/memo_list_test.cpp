@@ -78,7 +78,7 @@ private:
         for (const Memo &memo : memos) {
             MemoViewFixture::store(memo);
         }
-        auto list = std::make_unique<MemoListWidget>(m_fixture->commands);
+        auto list = std::make_unique<MemoListWidget>(m_fixture->commands, m_fixture->security);
         list->resize(500, 700);
         list->setDay(kDay);
         list->reload();
@@ -234,11 +234,11 @@ private Q_SLOTS:
     void revealingASecondSecuredValue_keepsTheFirstShown() {
         auto biometrics = std::make_shared<FakeBiometrics>();
         PlatformPlugins::setBiometrics(biometrics);
-        await(SecurityService::setupPassword(QStringLiteral("hunter22")), 60000);
+        await(m_fixture->security.setupPassword(QStringLiteral("hunter22")), 60000);
         Memo memo = MemoViewFixture::memoAt(kDay, QTime(9, 0),
                                             QStringLiteral("card {{SECURED:0}} pin {{SECURED:1}}"));
-        memo.encryptedSegments = {SecurityService::encryptText(QStringLiteral("4111")),
-                                  SecurityService::encryptText(QStringLiteral("0000"))};
+        memo.encryptedSegments = {m_fixture->security.encryptText(QStringLiteral("4111")),
+                                  m_fixture->security.encryptText(QStringLiteral("0000"))};
         auto list = showList({memo});
         QVERIFY(list);
         MemoCardContent *content = list->cardFor(memo.id)->content();
@@ -389,7 +389,7 @@ private Q_SLOTS:
                                                  QStringLiteral("memo %1").arg(i)));
             MemoViewFixture::store(memos.last());
         }
-        MemoListWidget list(m_fixture->commands);
+        MemoListWidget list(m_fixture->commands, m_fixture->security);
         list.resize(500, 400);
         list.setDay(kDay);
         list.reload();

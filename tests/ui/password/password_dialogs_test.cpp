@@ -44,14 +44,15 @@ class PasswordDialogsTest : public QObject {
 private:
     std::unique_ptr<SecurityFixture> m_fixture;
     const AppLocalizations &texts() { return AppLocalizations::current(); }
+    SecurityService &security() { return *m_fixture->security; }
 
     // Leaves the device in recovery with kPassword as its password.
     void enterRecovery() {
-        await(SecurityService::setupPassword(kPassword));
+        await(security().setupPassword(kPassword));
         m_fixture->credentials->entries.clear();
-        SecurityService::reset();
-        await(SecurityService::init());
-        QCOMPARE(SecurityService::state(), SecurityState::recovery);
+        m_fixture->security = std::make_unique<SecurityService>();
+        await(security().init());
+        QCOMPARE(security().state(), SecurityState::recovery);
     }
 
 private Q_SLOTS:
@@ -72,7 +73,7 @@ private Q_SLOTS:
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(QString, error);
-        PasswordSetupDialog dialog;
+        PasswordSetupDialog dialog(security());
         dialog.show();
         type(dialog, "passwordField", first);
         type(dialog, "confirmField", second);
@@ -80,7 +81,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.errorText(), error);
         QVERIFY(dialog.isVisible());
         QVERIFY(!dialog.isBusy());
-        QCOMPARE(SecurityService::state(), SecurityState::virgin);
+        QCOMPARE(security().state(), SecurityState::virgin);
 
         type(dialog, "passwordField", QStringLiteral("x"));
         QCOMPARE(dialog.errorText(), QString());
@@ -96,11 +97,11 @@ private Q_SLOTS:
         QFETCH(int, kind);
         std::unique_ptr<PasswordDialogBase> dialog;
         if (kind == 0) {
-            dialog = std::make_unique<PasswordSetupDialog>();
+            dialog = std::make_unique<PasswordSetupDialog>(security());
         } else if (kind == 1) {
-            dialog = std::make_unique<PasswordVerifyDialog>(false);
+            dialog = std::make_unique<PasswordVerifyDialog>(false, security());
         } else {
-            dialog = std::make_unique<PasswordDialog>(false);
+            dialog = std::make_unique<PasswordDialog>(false, security());
         }
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
@@ -126,7 +127,7 @@ private Q_SLOTS:
     }
 
     void setupDialog_enterInTheFirstField_goesOnToTheConfirmation() {
-        PasswordSetupDialog dialog;
+        PasswordSetupDialog dialog(security());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         type(dialog, "passwordField", QStringLiteral("abcd"));
@@ -136,7 +137,7 @@ private Q_SLOTS:
     }
 
     void setupDialog_samePasswordTwice_isBusyThenClosesTrueAndReady() {
-        PasswordSetupDialog dialog;
+        PasswordSetupDialog dialog(security());
         QSignalSpy finished(&dialog, &QDialog::finished);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -151,14 +152,14 @@ private Q_SLOTS:
         QVERIFY(!cancelButton(dialog)->isEnabled());
         QVERIFY(finished.wait(kDerivationWaitMs));
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
-        QCOMPARE(SecurityService::state(), SecurityState::ready);
-        QVERIFY(SecurityService::verifyPassword(QStringLiteral("abcd")));
+        QCOMPARE(security().state(), SecurityState::ready);
+        QVERIFY(security().verifyPassword(QStringLiteral("abcd")));
         QCOMPARE(field(dialog, "passwordField")->text(), QString());
         QCOMPARE(field(dialog, "confirmField")->text(), QString());
     }
 
     void fields_maskWithBulletAndFirstTakesFocus() {
-        PasswordDialog dialog(false);
+        PasswordDialog dialog(false, security());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QLineEdit *first = field(dialog, "passwordField");
@@ -180,9 +181,9 @@ private Q_SLOTS:
         if (isRecovery) {
             enterRecovery();
         } else {
-            await(SecurityService::setupPassword(kPassword));
+            await(security().setupPassword(kPassword));
         }
-        PasswordVerifyDialog dialog(isRecovery);
+        PasswordVerifyDialog dialog(isRecovery, security());
         QCOMPARE(dialog.windowTitle(),
                  isRecovery ? texts().passwordReenterTitle() : texts().passwordVerifyTitle());
         QSignalSpy finished(&dialog, &QDialog::finished);
@@ -208,12 +209,12 @@ private Q_SLOTS:
         QTest::keyClick(field(dialog, "passwordField"), Qt::Key_Return);
         QVERIFY(finished.wait(kDerivationWaitMs));
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
-        QCOMPARE(SecurityService::state(), SecurityState::ready);
+        QCOMPARE(security().state(), SecurityState::ready);
     }
 
     void composerDialog_recovery_enterDoesNotSubmitAndLengthRuleApplies() {
         enterRecovery();
-        PasswordDialog dialog(true);
+        PasswordDialog dialog(true, security());
         QSignalSpy finished(&dialog, &QDialog::finished);
         dialog.show();
         QVERIFY(!field(dialog, "confirmField"));
@@ -229,17 +230,17 @@ private Q_SLOTS:
         QTest::mouseClick(confirmButton(dialog), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(dialog.errorText(), texts().passwordErrorIncorrect(),
                                   kDerivationWaitMs);
-        QCOMPARE(SecurityService::state(), SecurityState::recovery);
+        QCOMPARE(security().state(), SecurityState::recovery);
 
         field(dialog, "passwordField")->setText(kPassword);
         QTest::mouseClick(confirmButton(dialog), Qt::LeftButton);
         QVERIFY(finished.wait(kDerivationWaitMs));
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
-        QCOMPARE(SecurityService::state(), SecurityState::ready);
+        QCOMPARE(security().state(), SecurityState::ready);
     }
 
     void composerDialog_setup_mismatchThenSuccess() {
-        PasswordDialog dialog(false);
+        PasswordDialog dialog(false, security());
         QSignalSpy finished(&dialog, &QDialog::finished);
         dialog.show();
         type(dialog, "passwordField", QStringLiteral("abcd"));
@@ -252,7 +253,7 @@ private Q_SLOTS:
         QVERIFY(dialog.isBusy());
         QVERIFY(finished.wait(kDerivationWaitMs));
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
-        QCOMPARE(SecurityService::state(), SecurityState::ready);
+        QCOMPARE(security().state(), SecurityState::ready);
     }
 
     void cancelOrEscape_answersFalseAndChangesNothing_data() {
@@ -270,13 +271,13 @@ private Q_SLOTS:
         PasswordDialogBase *dialog = nullptr;
         switch (kind) {
             case 0:
-                dialog = new PasswordSetupDialog;
+                dialog = new PasswordSetupDialog(security());
                 break;
             case 1:
-                dialog = new PasswordVerifyDialog(false);
+                dialog = new PasswordVerifyDialog(false, security());
                 break;
             default:
-                dialog = new PasswordDialog(false);
+                dialog = new PasswordDialog(false, security());
                 break;
         }
         QPointer<PasswordDialogBase> alive(dialog);
@@ -288,12 +289,12 @@ private Q_SLOTS:
             QTest::mouseClick(cancelButton(*dialog), Qt::LeftButton);
         }
         QCOMPARE(await(answer), false);
-        QCOMPARE(SecurityService::state(), SecurityState::virgin);
+        QCOMPARE(security().state(), SecurityState::virgin);
         QTRY_VERIFY(alive.isNull());  // freed once closed
     }
 
     void escapeWhileBusy_dropsTheLateResult() {
-        PasswordSetupDialog dialog;
+        PasswordSetupDialog dialog(security());
         QSignalSpy finished(&dialog, &QDialog::finished);
         dialog.show();
         type(dialog, "passwordField", kPassword);
@@ -307,10 +308,9 @@ private Q_SLOTS:
         // own copy and stays intact.
         QCOMPARE(field(dialog, "passwordField")->text(), QString());
         QCOMPARE(field(dialog, "confirmField")->text(), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(SecurityService::state(), SecurityState::ready,
-                                  kDerivationWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(security().state(), SecurityState::ready, kDerivationWaitMs);
         QCOMPARE(finished.count(), 1);
-        QVERIFY(SecurityService::verifyPassword(kPassword));
+        QVERIFY(security().verifyPassword(kPassword));
     }
 };
 

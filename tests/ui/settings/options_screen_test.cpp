@@ -165,6 +165,7 @@ private:
     }
 
     std::unique_ptr<SecurityFixture> m_fixture;
+    SecurityService &security() { return *m_fixture->security; }
     std::unique_ptr<QMainWindow> m_window;
 
 private Q_SLOTS:
@@ -267,7 +268,7 @@ private Q_SLOTS:
     }
 
     void detectionSwitches_storeEachType() {
-        MorePanel panel;
+        MorePanel panel(security());
         auto *phone = child<QCheckBox>(&panel, QStringLiteral("sensitive_phone"));
         auto *card = child<QCheckBox>(&panel, QStringLiteral("sensitive_cardNumber"));
         QVERIFY(phone && card);
@@ -335,7 +336,7 @@ private Q_SLOTS:
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(QString, error);
-        MorePanel panel;
+        MorePanel panel(security());
         panel.show();
         QCOMPARE(child<SettingsTile>(&panel, QStringLiteral("passwordTile"))->title(),
                  texts().passwordSetButton());
@@ -349,14 +350,14 @@ private Q_SLOTS:
     }
 
     void setPassword_valid_turnsTileIntoChangePassword() {
-        MorePanel panel;
+        MorePanel panel(security());
         panel.show();
         clickTile(&panel, QStringLiteral("passwordTile"));
         auto *dialog = qobject_cast<PasswordDialogBase *>(activeDialog());
         QVERIFY(dialog);
         submitPasswords(dialog, {{QStringLiteral("passwordField"), kPassword},
                                  {QStringLiteral("confirmField"), kPassword}});
-        QTRY_VERIFY_WITH_TIMEOUT(SecurityService::isUnlocked(), kDerivationWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(security().isUnlocked(), kDerivationWaitMs);
         QTRY_COMPARE(child<SettingsTile>(&panel, QStringLiteral("passwordTile"))->title(),
                      texts().settingsChangePassword());
     }
@@ -364,12 +365,12 @@ private Q_SLOTS:
     // A new password would leave every secured memo unreadable: the key is restored with
     // the existing one instead.
     void setPassword_inRecovery_asksForTheExistingPassword() {
-        await(SecurityService::setupPassword(kPassword), kDerivationWaitMs);
+        await(security().setupPassword(kPassword), kDerivationWaitMs);
         m_fixture->credentials->entries.clear();
-        SecurityService::reset();
-        await(SecurityService::init());
-        QCOMPARE(SecurityService::state(), SecurityState::recovery);
-        MorePanel panel;
+        m_fixture->security = std::make_unique<SecurityService>();
+        await(security().init());
+        QCOMPARE(security().state(), SecurityState::recovery);
+        MorePanel panel(security());
         panel.show();
         clickTile(&panel, QStringLiteral("passwordTile"));
         auto *dialog = qobject_cast<PasswordDialogBase *>(activeDialog());
@@ -377,8 +378,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->windowTitle(), texts().passwordReenterTitle());
         QVERIFY(!child<QLineEdit>(dialog, QStringLiteral("confirmField")));
         submitPasswords(dialog, {{QStringLiteral("passwordField"), kPassword}});
-        QTRY_VERIFY_WITH_TIMEOUT(SecurityService::isUnlocked(), kDerivationWaitMs);
-        QVERIFY(SecurityService::verifyPassword(kPassword));
+        QTRY_VERIFY_WITH_TIMEOUT(security().isUnlocked(), kDerivationWaitMs);
+        QVERIFY(security().verifyPassword(kPassword));
     }
 
     void changePassword_errors_keepDialogOpenWithButtonsEnabled_data() {
@@ -404,8 +405,8 @@ private Q_SLOTS:
         QFETCH(QString, fresh);
         QFETCH(QString, confirmation);
         QFETCH(QString, error);
-        await(SecurityService::setupPassword(kPassword), kDerivationWaitMs);
-        MorePanel panel;
+        await(security().setupPassword(kPassword), kDerivationWaitMs);
+        MorePanel panel(security());
         panel.show();
         QCOMPARE(child<SettingsTile>(&panel, QStringLiteral("passwordTile"))->title(),
                  texts().settingsChangePassword());
@@ -418,12 +419,12 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(dialog->errorText(), error, kDerivationWaitMs);
         QVERIFY(dialog->isVisible());
         verifyButtonsEnabled(dialog);
-        QVERIFY(SecurityService::verifyPassword(kPassword));
+        QVERIFY(security().verifyPassword(kPassword));
     }
 
     void changePassword_right_closesAndChangesIt() {
-        await(SecurityService::setupPassword(kPassword), kDerivationWaitMs);
-        MorePanel panel;
+        await(security().setupPassword(kPassword), kDerivationWaitMs);
+        MorePanel panel(security());
         panel.show();
         clickTile(&panel, QStringLiteral("passwordTile"));
         QPointer<QWidget> dialog = activeDialog();
@@ -434,7 +435,7 @@ private Q_SLOTS:
         // The window keeps answering while the worker re-encrypts.
         QVERIFY(child<BusyButton>(dialog, QStringLiteral("confirmButton"))->isBusy());
         QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), kDerivationWaitMs);
-        QVERIFY(SecurityService::verifyPassword(QStringLiteral("fresh one")));
+        QVERIFY(security().verifyPassword(QStringLiteral("fresh one")));
     }
 
     void bugReport_onlySpaces_isRefusedAndNothingSent() {

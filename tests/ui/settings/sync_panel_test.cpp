@@ -3,6 +3,7 @@
 #include "core/calendar/google_sign_in.h"
 #include "core/common/date_time.h"
 #include "core/journal/local_change_notifier.h"
+#include "core/security/security_service.h"
 #include "core/sync/sync_service.h"
 #include "core/sync/sync_state.h"
 #include "core/tailnet/peer_directory.h"
@@ -76,13 +77,15 @@ private:
     QNetworkAccessManager m_network;
     FollowingUrlLauncher m_launcher;
     std::unique_ptr<GoogleSignIn> m_signIn;
+    SecurityService m_security;
     LocalChangeNotifier m_localChanges;
     std::unique_ptr<TailscaleService> m_tailnet;
     std::unique_ptr<TailscaleAuthService> m_registry;
     std::unique_ptr<SyncService> m_sync;
 
     std::unique_ptr<SyncPanel> shownPanel() {
-        auto panel = std::make_unique<SyncPanel>(*m_signIn, *m_tailnet, *m_registry, *m_sync);
+        auto panel =
+            std::make_unique<SyncPanel>(*m_signIn, m_security, *m_tailnet, *m_registry, *m_sync);
         panel->resize(480, 800);
         panel->show();
         return panel;
@@ -97,7 +100,7 @@ private Q_SLOTS:
         m_tailnet = std::make_unique<TailscaleService>();
         QVERIFY(m_tailnet->initBindings());
         m_registry = std::make_unique<TailscaleAuthService>(*m_tailnet);
-        m_sync = std::make_unique<SyncService>(m_localChanges, *m_tailnet, *m_registry);
+        m_sync = std::make_unique<SyncService>(m_localChanges, *m_tailnet, *m_registry, m_security);
     }
     void cleanup() {
         m_signIn.reset();

@@ -13,6 +13,7 @@
 #include "ui/home/home_screen.h"
 #include "ui/memo_list/memo_list_widget.h"
 #include "ui/shell/app_theme.h"
+#include "ui/shell/my_app.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,12 +38,11 @@ class StartupTest : public QObject {
 private:
     void start(const QString &dir) {
         window = std::make_unique<QMainWindow>();
-        Startup::run(window.get(), dir);
+        app = Startup::run(window.get(), dir);
     }
     void stop() {
         window.reset();
         HiveService::close();
-        SecurityService::reset();
         themeNotifier().setValue(ThemeMode::system);
         themeNotifier().setPlatformDark(false);
         localeNotifier().setValue(std::nullopt);
@@ -56,6 +56,7 @@ private:
     }
 
     std::unique_ptr<QMainWindow> window;
+    MyApp *app = nullptr;  // the window's
 
 private Q_SLOTS:
     void init() { PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>()); }
@@ -102,7 +103,7 @@ private Q_SLOTS:
                                             QStringLiteral("100.64.0.2"), std::nullopt}));
         HiveService::close();
         start(dir.path());
-        QVERIFY(SecurityService::needsSyncBeforeSetup());
+        QVERIFY(app->security().needsSyncBeforeSetup());
     }
 
     void storedLocale_choosesTextTable() {
@@ -210,9 +211,9 @@ private Q_SLOTS:
     void noKeyring_isToldOnceInPlainWords() {
         QTemporaryDir dir;
         HiveService::init(dir.path());
-        await(SecurityService::setupPassword(QStringLiteral("hunter22")), 60000);
+        SecurityService security;
+        await(security.setupPassword(QStringLiteral("hunter22")), 60000);
         HiveService::close();
-        SecurityService::reset();
         auto store = std::make_shared<FakeCredentialStore>();
         store->failing = true;
         PlatformPlugins::setCredentialStore(store);
@@ -227,7 +228,7 @@ private Q_SLOTS:
         };
         QTRY_COMPARE(notices(), QStringList{AppLocalizations::current().homeNoKeyring()});
         // Typing the password tries to store the key again, and fails again: no new notice.
-        QVERIFY(await(SecurityService::recoverWithPassword(QStringLiteral("hunter22")), 60000));
+        QVERIFY(await(app->security().recoverWithPassword(QStringLiteral("hunter22")), 60000));
         QCOMPARE(notices().size(), 1);
     }
 
