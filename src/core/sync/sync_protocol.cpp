@@ -83,20 +83,37 @@ SyncProtocol::SyncProtocol(std::shared_ptr<const TailscaleFFI> ffi, int64_t conn
     : m_ffi(std::move(ffi)), m_conn(conn), m_node(node), m_deadlines(deadlines) {}
 
 void SyncProtocol::writeMessage(const SyncMessage &message) {
+    queueMessage(message);
+    flush();
+}
+
+void SyncProtocol::queueMessage(const SyncMessage &message) {
     const QByteArray body = SyncJsonWriter::encode(message.toJson());
     if (body.size() > SyncFormat::kMaxMessageBytes) {
         throw SyncProtocolError(QStringLiteral("message of ") + QString::number(body.size()) +
                                 QStringLiteral(" bytes exceeds ") +
                                 mib(SyncFormat::kMaxMessageBytes));
     }
-    QByteArray frame(SyncFormat::kLengthPrefixBytes, Qt::Uninitialized);
-    qToBigEndian(static_cast<quint32>(body.size()), frame.data());
-    frame += body;
+    char prefix[SyncFormat::kLengthPrefixBytes];
+    qToBigEndian(static_cast<quint32>(body.size()), prefix);
+    m_output.append(prefix, sizeof prefix);
+    m_output += body;
+    if (m_output.size() >= SyncFormat::kMaxIoBytes) {
+        flush();
+    }
+}
+
+void SyncProtocol::flush() {
+    if (m_output.isEmpty()) {
+        return;
+    }
     const Frame due(m_deadlines);
-    writeAll(frame);
+    writeAll(m_output);
+    m_output.resize(0);  // keeps the capacity for the next run of frames
 }
 
 SyncMessage SyncProtocol::readMessage(Wait wait) {
+    flush();
     char prefix[SyncFormat::kLengthPrefixBytes];
     qsizetype got = 0;
     if (wait == Wait::sender) {
@@ -134,6 +151,7 @@ void SyncProtocol::writeChunk(quint32 index, QByteArrayView bytes) {
                                 QStringLiteral(" bytes exceeds ") +
                                 mib(SyncFormat::kMaxChunkBytes));
     }
+    flush();
     char header[SyncFormat::kChunkHeaderBytes];
     qToBigEndian(index, header);
     qToBigEndian(static_cast<quint32>(bytes.size()), header + 4);
@@ -152,6 +170,7 @@ SyncProtocol::Chunk SyncProtocol::readChunk() {
 }
 
 quint32 SyncProtocol::readChunk(QByteArray &data) {
+    flush();
     const Frame due(m_deadlines);
     char header[SyncFormat::kChunkHeaderBytes];
     readExact(header, sizeof header);

@@ -117,11 +117,12 @@ SyncWorker::Sent SyncWorker::sendMemos(SyncProtocol &protocol, const SyncSnapsho
             continue;
         }
         const QJsonObject &memo = snapshot.memos[*it];
-        protocol.writeMessage(
+        protocol.queueMessage(
             SyncMessage{SyncMessageType::memoData, {{QStringLiteral("memo"), memo}}});
         sent.files += MediaTransfer::sendMediaFiles(protocol, memo, snapshot.basePath);
         ++sent.memos;
     }
+    protocol.flush();
     return sent;
 }
 
