@@ -385,12 +385,8 @@ std::optional<SyncService::ExchangeEnd> SyncService::handleWorkerMessage(
     const SyncWorkerMessage &message, bool fromListener) {
     State &s = state();
     if (const auto *m = std::get_if<M::StoreMemo>(&message)) {
-        QString error;
-        const std::optional<Memo> memo = Memo::fromSyncJson(m->memo, &error);
-        if (!memo) {
-            logLine(QStringLiteral("storeMemo: ") + error);
-        } else if (!HiveService::isTombstoned(memo->id)) {
-            HiveService::addMemo(*memo);
+        if (!HiveService::isTombstoned(m->memo.id)) {
+            HiveService::addMemo(m->memo);
         }
     } else if (const auto *m = std::get_if<M::StoreFile>(&message)) {
         storeFile(m->memoId, m->path, m->tempPath);
