@@ -128,7 +128,10 @@ SyncMessage SyncProtocol::readMessage(Wait wait) {
                                 QStringLiteral(" bytes exceeds ") +
                                 mib(SyncFormat::kMaxMessageBytes));
     }
-    const QByteArray body = readExact(length);
+    QByteArray body = readExact(length);
+    if (!m_lastBody.isEmpty() && body == m_lastBody) {
+        return m_lastMessage;
+    }
     if (!isValidUtf8(body)) {
         throw SyncProtocolError(QStringLiteral("message is not valid UTF-8"));
     }
@@ -142,6 +145,8 @@ SyncMessage SyncProtocol::readMessage(Wait wait) {
     if (!message) {
         throw SyncProtocolError(error);
     }
+    m_lastBody = std::move(body);
+    m_lastMessage = *message;
     return std::move(*message);
 }
 

@@ -79,4 +79,8 @@ private:
     qsizetype m_readAheadAt = 0;
     QByteArray m_chunkBuffer;
     QByteArray m_output;  // queued frames not yet written
+    // The last message read and its text: a repeat (the end marker after every memo
+    // without files) is answered without parsing it again.
+    QByteArray m_lastBody;
+    SyncMessage m_lastMessage;
 };

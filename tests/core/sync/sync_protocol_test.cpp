@@ -185,6 +185,20 @@ TEST_F(SyncProtocolTest, readMessage_typeOnlyAndNullPayload_readAsEmptyPayload) 
     }
 }
 
+TEST_F(SyncProtocolTest, readMessage_repeatedFrame_readsAlikeAndEmptyFrameStaysRefused) {
+    SyncProtocol protocol = connect();
+    const QByteArray marker = R"({"type":"fileHeader","payload":{"path":"","size":0}})";
+    m_peer->sendMessage(marker);
+    m_peer->sendMessage(marker);
+    m_peer->sendMessage({});
+    SyncMessage first = protocol.readMessage();
+    first.payload.insert(QStringLiteral("path"), QStringLiteral("changed by the caller"));
+    const SyncMessage second = protocol.readMessage();
+    EXPECT_EQ(second.type, SyncMessageType::fileHeader);
+    EXPECT_EQ(second.payload.value(QStringLiteral("path")).toString(), QString());
+    EXPECT_THROW(protocol.readMessage(), SyncProtocolError);
+}
+
 struct BadFrame {
     const char *name;
     QByteArray bytes;      // what the peer sends before it closes its end
