@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcSync, "tarno.sync")
@@ -453,7 +454,17 @@ void SyncService::storeFile(const QString &memoId, const QString &path, const QS
 }
 
 void SyncService::deduplicateByOriginId() {
-    for (const QString &id : SyncMerge::duplicateVersions(HiveService::getAllMemos())) {
+    // Only memos with an origin can be versions of one another; the rest, most of a
+    // journal, are not copied.
+    QList<Memo> withOrigin;
+    const QList<BoxValue> records =
+        HiveService::getMemoRecordsAfter(std::nullopt, std::numeric_limits<qsizetype>::max());
+    for (const BoxValue &record : records) {
+        if (const Memo *memo = record.recordAs<Memo>(); memo->originId) {
+            withOrigin.append(*memo);
+        }
+    }
+    for (const QString &id : SyncMerge::duplicateVersions(withOrigin)) {
         HiveService::addTombstone(id);
         HiveService::deleteMemo(id);
     }
