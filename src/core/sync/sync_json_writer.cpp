@@ -213,3 +213,7 @@ QByteArray SyncJsonWriter::encode(const QJsonObject &object) {
     writeObject(out, object);
     return out;
 }
+
+void SyncJsonWriter::append(QByteArray &out, const QJsonObject &object) {
+    writeObject(out, object);
+}

@@ -88,16 +88,18 @@ void SyncProtocol::writeMessage(const SyncMessage &message) {
 }
 
 void SyncProtocol::queueMessage(const SyncMessage &message) {
-    const QByteArray body = SyncJsonWriter::encode(message.toJson());
-    if (body.size() > SyncFormat::kMaxMessageBytes) {
-        throw SyncProtocolError(QStringLiteral("message of ") + QString::number(body.size()) +
+    // Encoded in place after a length prefix that is filled in once the length is known.
+    const qsizetype start = m_output.size();
+    m_output.resize(start + SyncFormat::kLengthPrefixBytes);
+    SyncJsonWriter::append(m_output, message.toJson());
+    const qsizetype length = m_output.size() - start - SyncFormat::kLengthPrefixBytes;
+    if (length > SyncFormat::kMaxMessageBytes) {
+        m_output.truncate(start);
+        throw SyncProtocolError(QStringLiteral("message of ") + QString::number(length) +
                                 QStringLiteral(" bytes exceeds ") +
                                 mib(SyncFormat::kMaxMessageBytes));
     }
-    char prefix[SyncFormat::kLengthPrefixBytes];
-    qToBigEndian(static_cast<quint32>(body.size()), prefix);
-    m_output.append(prefix, sizeof prefix);
-    m_output += body;
+    qToBigEndian(static_cast<quint32>(length), m_output.data() + start);
     if (m_output.size() >= SyncFormat::kMaxIoBytes) {
         flush();
     }
