@@ -133,7 +133,8 @@ int MediaTransfer::sendMediaFiles(SyncProtocol &protocol, const QJsonObject &mem
     std::future<std::optional<FileDigest>> next;
     int sent = 0;
     try {
-        QByteArray buffer(SyncFormat::kChunkBytes, Qt::Uninitialized);
+        // Most memos have no files; they need no megabyte for chunks.
+        QByteArray buffer(paths.isEmpty() ? 0 : SyncFormat::kChunkBytes, Qt::Uninitialized);
         for (qsizetype i = 0; i < paths.size(); ++i) {
             const std::optional<FileDigest> digest =
                 i == 0 ? digestOf(locationOf(basePath, paths.at(i)), cancelled) : next.get();
@@ -160,7 +161,7 @@ int MediaTransfer::sendMediaFiles(SyncProtocol &protocol, const QJsonObject &mem
         cancelled = true;
         throw;
     }
-    protocol.writeMessage(fileHeader(QString(), 0, QString(), 0));
+    protocol.queueMessage(fileHeader(QString(), 0, QString(), 0));
     return sent;
 }
 

@@ -32,7 +32,9 @@ public:
     static bool hasAllMediaFiles(const QJsonObject &memo, const QString &basePath);
 
     // Sends the memo's media sequence; files missing (or unreadable) here are skipped.
-    // Returns the number of files sent. SyncProtocolError ends the exchange.
+    // The end marker is queued (SyncProtocol::queueMessage), so the memos of a run
+    // without files share writes. Returns the number of files sent. SyncProtocolError
+    // ends the exchange.
     static int sendMediaFiles(SyncProtocol &protocol, const QJsonObject &memo,
                               const QString &basePath);
 

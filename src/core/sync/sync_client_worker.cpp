@@ -34,7 +34,11 @@ void SyncClientWorker::run() {
 }
 
 void SyncClientWorker::postProgress(int total, int sent, int received, int totalFiles,
-                                    int transferredFiles) {
+                                    int transferredFiles, bool force) {
+    if (!force && m_sinceProgress.isValid() && m_sinceProgress.elapsed() < kProgressIntervalMs) {
+        return;
+    }
+    m_sinceProgress.start();
     post(M::Progress{total, sent, received, totalFiles, transferredFiles});
 }
 
@@ -92,9 +96,10 @@ void SyncClientWorker::runClientSync(SyncProtocol &protocol, const SyncSnapshot 
                 MediaTransfer::collectMediaPaths(m.payload.value(QStringLiteral("memo")).toObject())
                     .size());
             transferredFiles += receiveMemo(protocol, snapshot, m);
-            postProgress(total, sent.memos, ++received, totalFiles, transferredFiles);
+            postProgress(total, sent.memos, ++received, totalFiles, transferredFiles, false);
         }
     }
+    postProgress(total, sent.memos, received, totalFiles, transferredFiles);
     protocol.writeMessage(SyncMessage{SyncMessageType::syncComplete, {}});
     // Waiting for the listener's own syncComplete lets it finish writing before this side
     // closes the connection. Everything has been exchanged by then, so a connection that

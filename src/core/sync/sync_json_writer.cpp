@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -77,12 +78,25 @@ int rankOf(const QString &key) {
     return ranks.value(key, INT_MAX);
 }
 
+// Bytes that JSON text must escape: the quote, the backslash and control characters.
+bool needsEscape(unsigned char u) {
+    return u < 0x20 || u == '"' || u == '\\';
+}
+
 void writeString(QByteArray &out, const QString &text) {
     out += '"';
     const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
+    const char *run = utf8.constData();
+    const char *const end = run + utf8.size();
+    // Runs of bytes that need no escape are copied whole: memo text is mostly such runs.
+    for (const char *p = run; p != end; ++p) {
+        const auto u = static_cast<unsigned char>(*p);
+        if (!needsEscape(u)) {
+            continue;
+        }
+        out.append(run, p - run);
+        run = p + 1;
+        switch (u) {
             case '"':
                 out += "\\\"";
                 break;
@@ -104,36 +118,47 @@ void writeString(QByteArray &out, const QString &text) {
             case '\t':
                 out += "\\t";
                 break;
-            default:
-                if (u < 0x20) {
-                    static const char hex[] = "0123456789abcdef";
-                    out += "\\u00";
-                    out += hex[u >> 4];
-                    out += hex[u & 0xf];
-                } else {
-                    out += c;
-                }
+            default: {
+                static const char hex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += hex[u >> 4];
+                out += hex[u & 0xf];
+            }
         }
     }
+    out.append(run, end - run);
     out += '"';
 }
 
 void writeValue(QByteArray &out, const QJsonValue &value);
 
 void writeObject(QByteArray &out, const QJsonObject &object) {
-    QStringList keys = object.keys();  // alphabetical
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const QString &a, const QString &b) { return rankOf(a) < rankOf(b); });
+    struct Member {
+        int rank;
+        QString key;
+        QJsonValue value;
+    };
+    // Each key ranked once; the object iterates alphabetically, which a stable sort by
+    // rank keeps among unknown keys.
+    std::vector<Member> members;
+    members.reserve(static_cast<size_t>(object.size()));
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        QString key = it.key();
+        const int rank = rankOf(key);
+        members.push_back({rank, std::move(key), it.value()});
+    }
+    std::stable_sort(members.begin(), members.end(),
+                     [](const Member &a, const Member &b) { return a.rank < b.rank; });
     out += '{';
     bool first = true;
-    for (const QString &key : std::as_const(keys)) {
+    for (const Member &member : members) {
         if (!first) {
             out += ',';
         }
         first = false;
-        writeString(out, key);
+        writeString(out, member.key);
         out += ':';
-        writeValue(out, object.value(key));
+        writeValue(out, member.value);
     }
     out += '}';
 }
@@ -187,4 +212,8 @@ QByteArray SyncJsonWriter::encode(const QJsonObject &object) {
     QByteArray out;
     writeObject(out, object);
     return out;
+}
+
+void SyncJsonWriter::append(QByteArray &out, const QJsonObject &object) {
+    writeObject(out, object);
 }

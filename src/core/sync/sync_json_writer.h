@@ -11,4 +11,6 @@
 class SyncJsonWriter {
 public:
     static QByteArray encode(const QJsonObject &object);
+    // Appends the text to `out`, so a buffer that keeps its capacity serves many objects.
+    static void append(QByteArray &out, const QJsonObject &object);
 };

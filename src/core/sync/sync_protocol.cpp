@@ -83,20 +83,39 @@ SyncProtocol::SyncProtocol(std::shared_ptr<const TailscaleFFI> ffi, int64_t conn
     : m_ffi(std::move(ffi)), m_conn(conn), m_node(node), m_deadlines(deadlines) {}
 
 void SyncProtocol::writeMessage(const SyncMessage &message) {
-    const QByteArray body = SyncJsonWriter::encode(message.toJson());
-    if (body.size() > SyncFormat::kMaxMessageBytes) {
-        throw SyncProtocolError(QStringLiteral("message of ") + QString::number(body.size()) +
+    queueMessage(message);
+    flush();
+}
+
+void SyncProtocol::queueMessage(const SyncMessage &message) {
+    // Encoded in place after a length prefix that is filled in once the length is known.
+    const qsizetype start = m_output.size();
+    m_output.resize(start + SyncFormat::kLengthPrefixBytes);
+    SyncJsonWriter::append(m_output, message.toJson());
+    const qsizetype length = m_output.size() - start - SyncFormat::kLengthPrefixBytes;
+    if (length > SyncFormat::kMaxMessageBytes) {
+        m_output.truncate(start);
+        throw SyncProtocolError(QStringLiteral("message of ") + QString::number(length) +
                                 QStringLiteral(" bytes exceeds ") +
                                 mib(SyncFormat::kMaxMessageBytes));
     }
-    QByteArray frame(SyncFormat::kLengthPrefixBytes, Qt::Uninitialized);
-    qToBigEndian(static_cast<quint32>(body.size()), frame.data());
-    frame += body;
+    qToBigEndian(static_cast<quint32>(length), m_output.data() + start);
+    if (m_output.size() >= SyncFormat::kMaxIoBytes) {
+        flush();
+    }
+}
+
+void SyncProtocol::flush() {
+    if (m_output.isEmpty()) {
+        return;
+    }
     const Frame due(m_deadlines);
-    writeAll(frame);
+    writeAll(m_output);
+    m_output.resize(0);  // keeps the capacity for the next run of frames
 }
 
 SyncMessage SyncProtocol::readMessage(Wait wait) {
+    flush();
     char prefix[SyncFormat::kLengthPrefixBytes];
     qsizetype got = 0;
     if (wait == Wait::sender) {
@@ -111,7 +130,10 @@ SyncMessage SyncProtocol::readMessage(Wait wait) {
                                 QStringLiteral(" bytes exceeds ") +
                                 mib(SyncFormat::kMaxMessageBytes));
     }
-    const QByteArray body = readExact(length);
+    QByteArray body = readExact(length);
+    if (!m_lastBody.isEmpty() && body == m_lastBody) {
+        return m_lastMessage;
+    }
     if (!isValidUtf8(body)) {
         throw SyncProtocolError(QStringLiteral("message is not valid UTF-8"));
     }
@@ -125,6 +147,8 @@ SyncMessage SyncProtocol::readMessage(Wait wait) {
     if (!message) {
         throw SyncProtocolError(error);
     }
+    m_lastBody = std::move(body);
+    m_lastMessage = *message;
     return std::move(*message);
 }
 
@@ -134,6 +158,7 @@ void SyncProtocol::writeChunk(quint32 index, QByteArrayView bytes) {
                                 QStringLiteral(" bytes exceeds ") +
                                 mib(SyncFormat::kMaxChunkBytes));
     }
+    flush();
     char header[SyncFormat::kChunkHeaderBytes];
     qToBigEndian(index, header);
     qToBigEndian(static_cast<quint32>(bytes.size()), header + 4);
@@ -152,6 +177,7 @@ SyncProtocol::Chunk SyncProtocol::readChunk() {
 }
 
 quint32 SyncProtocol::readChunk(QByteArray &data) {
+    flush();
     const Frame due(m_deadlines);
     char header[SyncFormat::kChunkHeaderBytes];
     readExact(header, sizeof header);

@@ -16,7 +16,8 @@ class TailscaleFFI;
 // worker thread at a time. Every failure raises SyncProtocolError and ends the exchange:
 // "read failed" / "write failed" when the connection fails, and a description of what
 // was wrong when the peer sent a frame this side cannot read or that exceeds the frame
-// limits. A receiver checks a length against its limit before it allocates.
+// limits. A receiver checks a length against its limit before it allocates. Frames go
+// out in the order they were written or queued; every read first writes the queued ones.
 //
 // With deadlines, every frame read or written is marked on them, so the owner of the
 // deadlines can cut a peer that keeps a frame waiting.
@@ -37,6 +38,12 @@ public:
                  SyncDeadlines *deadlines = nullptr);
 
     void writeMessage(const SyncMessage &message);
+    // Adds the message frame to the output, which goes out with the next write, read or
+    // flush(), or by itself once it fills one bridge write: a run of small messages then
+    // costs one write rather than one each.
+    void queueMessage(const SyncMessage &message);
+    // Writes the queued frames.
+    void flush();
     SyncMessage readMessage(Wait wait = Wait::frame);
     void writeChunk(quint32 index, QByteArrayView bytes);
     // The chunk's bytes share a buffer that the next call reuses once the caller has let
@@ -71,4 +78,9 @@ private:
     QByteArray m_readAhead;  // bytes read past the frame in hand, from m_readAheadAt on
     qsizetype m_readAheadAt = 0;
     QByteArray m_chunkBuffer;
+    QByteArray m_output;  // queued frames not yet written
+    // The last message read and its text: a repeat (the end marker after every memo
+    // without files) is answered without parsing it again.
+    QByteArray m_lastBody;
+    SyncMessage m_lastMessage;
 };

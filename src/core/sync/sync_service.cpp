@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcSync, "tarno.sync")
@@ -349,12 +350,8 @@ std::optional<SyncService::ExchangeEnd> SyncService::applyWorkerMessage(
 std::optional<SyncService::ExchangeEnd> SyncService::handleWorkerMessage(
     const SyncWorkerMessage &message, bool fromListener) {
     if (const auto *m = std::get_if<M::StoreMemo>(&message)) {
-        QString error;
-        const std::optional<Memo> memo = Memo::fromSyncJson(m->memo, &error);
-        if (!memo) {
-            logLine(QStringLiteral("storeMemo: ") + error);
-        } else if (!HiveService::isTombstoned(memo->id)) {
-            HiveService::addMemo(*memo);
+        if (!HiveService::isTombstoned(m->memo.id)) {
+            HiveService::addMemo(m->memo);
         }
     } else if (const auto *m = std::get_if<M::StoreFile>(&message)) {
         storeFile(m->memoId, m->path, m->tempPath);
@@ -421,7 +418,17 @@ void SyncService::storeFile(const QString &memoId, const QString &path, const QS
 }
 
 void SyncService::deduplicateByOriginId() {
-    for (const QString &id : SyncMerge::duplicateVersions(HiveService::getAllMemos())) {
+    // Only memos with an origin can be versions of one another; the rest, most of a
+    // journal, are not copied.
+    QList<Memo> withOrigin;
+    const QList<BoxValue> records =
+        HiveService::getMemoRecordsAfter(std::nullopt, std::numeric_limits<qsizetype>::max());
+    for (const BoxValue &record : records) {
+        if (const Memo *memo = record.recordAs<Memo>(); memo->originId) {
+            withOrigin.append(*memo);
+        }
+    }
+    for (const QString &id : SyncMerge::duplicateVersions(withOrigin)) {
         HiveService::addTombstone(id);
         HiveService::deleteMemo(id);
     }

@@ -6,13 +6,17 @@
 #include "core/sync/media_transfer.h"
 #include "core/tailnet/peer_directory.h"
 
+#include <limits>
+
 SyncSnapshot SyncSnapshot::take(const PasswordStore &passwords) {
     SyncSnapshot s;
     s.basePath = PathService::basePath();
-    const QList<Memo> memos = HiveService::getAllMemos();
-    s.memos.reserve(memos.size());
-    for (const Memo &m : memos) {
-        s.memos.append(m.toSyncJson());
+    // The stored records are shared, so no memo is copied on the way to its JSON.
+    const QList<BoxValue> records =
+        HiveService::getMemoRecordsAfter(std::nullopt, std::numeric_limits<qsizetype>::max());
+    s.memos.reserve(records.size());
+    for (const BoxValue &record : records) {
+        s.memos.append(record.recordAs<Memo>()->toSyncJson());
     }
     s.tombstones = HiveService::getAllTombstones();
     s.deviceId = PeerDirectory::getDeviceId();

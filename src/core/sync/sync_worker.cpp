@@ -77,13 +77,14 @@ QString SyncWorker::errorText(const std::exception &e) {
 
 int SyncWorker::receiveMemo(SyncProtocol &protocol, const SyncSnapshot &snapshot,
                             const SyncMessage &memoData) {
-    const QJsonObject memo = memoData.payload.value(QStringLiteral("memo")).toObject();
     QString error;
-    if (!Memo::fromSyncJson(memo, &error)) {
+    std::optional<Memo> memo =
+        Memo::fromSyncJson(memoData.payload.value(QStringLiteral("memo")).toObject(), &error);
+    if (!memo) {
         throw SyncProtocolError(QStringLiteral("unreadable memo: ") + error);
     }
-    post(M::StoreMemo{memo});
-    const QString memoId = memo.value(QStringLiteral("id")).toString();
+    const QString memoId = memo->id;
+    post(M::StoreMemo{std::move(*memo)});
     int files = 0;
     MediaTransfer::receiveMediaFiles(
         protocol, snapshot.basePath,
@@ -117,11 +118,12 @@ SyncWorker::Sent SyncWorker::sendMemos(SyncProtocol &protocol, const SyncSnapsho
             continue;
         }
         const QJsonObject &memo = snapshot.memos[*it];
-        protocol.writeMessage(
+        protocol.queueMessage(
             SyncMessage{SyncMessageType::memoData, {{QStringLiteral("memo"), memo}}});
         sent.files += MediaTransfer::sendMediaFiles(protocol, memo, snapshot.basePath);
         ++sent.memos;
     }
+    protocol.flush();
     return sent;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QJsonObject>
+#include "core/journal/memo.h"
+
 #include <QString>
 
 #include <optional>
@@ -39,10 +40,10 @@ struct ApplyTombstone {
     friend bool operator==(const ApplyTombstone &, const ApplyTombstone &) = default;
 };
 
-// A memo sync object the peer sent.
+// A memo the peer sent, read on the worker so the main side does not parse it again.
 struct StoreMemo {
     static constexpr char kKind[] = "storeMemo";
-    QJsonObject memo;
+    Memo memo;
     friend bool operator==(const StoreMemo &, const StoreMemo &) = default;
 };
 

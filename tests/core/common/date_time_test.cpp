@@ -31,6 +31,15 @@ INSTANTIATE_TEST_SUITE_P(
                       IsoCase{"2024-03-05", true, false, 1709564400000000},
                       IsoCase{"2024-03-05T10:00:00+01:00", true, true, 1709629200000000},
                       IsoCase{"20240305T000000Z", true, true, 1709596800000000},
+                      IsoCase{"2024-03-05T10:00:00-01:00", true, true, 1709636400000000},
+                      IsoCase{"2024-03-05T09:00:00+0100", true, true, 1709625600000000},
+                      IsoCase{"2024-03-05Z", true, true, 1709596800000000},
+                      IsoCase{" 2024-03-05T09:00", true, false, 1709596800000000},
+                      // Fractions beyond microseconds are cut; more than nine digits are not ISO.
+                      IsoCase{"2024-03-05T09:00:00.123456789", true, false, 1709596800123456},
+                      IsoCase{"2024-03-05T09:00:00.1234567890", false, false, 0},
+                      IsoCase{"2024-03-05T09:00:00+01", true, true, 1709625600000000},
+                      IsoCase{"2024-03-05T09:00:00+01:", false, false, 0},
                       // ISO years: 0000 is 1 BC, a leap year.
                       IsoCase{"0000-01-01T00:00:00Z", true, true, -62167219200000000},
                       IsoCase{"-0001-12-31T00:00:00Z", true, true, -62167305600000000},

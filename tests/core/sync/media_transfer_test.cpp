@@ -124,7 +124,10 @@ protected:
     // Runs the receiving side here while `send` runs on a worker; returns the files that
     // arrived, already moved into `m_to`.
     QStringList receiveWhile(const std::function<void()> &send) {
-        auto sending = std::async(std::launch::async, send);
+        auto sending = std::async(std::launch::async, [&] {
+            send();
+            m_sender->flush();
+        });
         QStringList stored;
         MediaTransfer::receiveMediaFiles(
             *m_receiver, m_to.path(), [&](const QString &path, const QString &tempPath) {
@@ -175,8 +178,10 @@ TEST_F(MediaTransferTest, sender_splitsIntoMebibyteChunksAndSendsEmptyFileAsOneE
     writeFile(m_from.filePath(QStringLiteral("memo_images/a.png")), pattern(2500000));
     writeFile(m_from.filePath(QStringLiteral("files/doc.pdf")), QByteArray());
     const QJsonObject memo = memoWith({QStringLiteral("memo_images/a.png")});
-    auto sending = std::async(
-        std::launch::async, [&] { MediaTransfer::sendMediaFiles(*m_sender, memo, m_from.path()); });
+    auto sending = std::async(std::launch::async, [&] {
+        MediaTransfer::sendMediaFiles(*m_sender, memo, m_from.path());
+        m_sender->flush();
+    });
 
     const SyncMessage image = m_receiver->readMessage();
     EXPECT_EQ(image.payload.value(QStringLiteral("chunks")).toInteger(), 3);

@@ -92,6 +92,11 @@ int32_t countingRead(int64_t conn, uint8_t *buf, int32_t len, int64_t node) {
     }
     return g_bridge->calls.read(conn, buf, len, node);
 }
+std::atomic<int> g_writes{0};
+int32_t countingWrite(int64_t conn, const uint8_t *buf, int32_t len, int64_t node) {
+    ++g_writes;
+    return g_bridge->calls.write(conn, buf, len, node);
+}
 constexpr int32_t kShortWrite = 1000;
 int32_t shortWrite(int64_t conn, const uint8_t *buf, int32_t len, int64_t node) {
     return g_bridge->calls.write(conn, buf, std::min(len, kShortWrite), node);
@@ -178,6 +183,20 @@ TEST_F(SyncProtocolTest, readMessage_typeOnlyAndNullPayload_readAsEmptyPayload) 
         EXPECT_EQ(m.type, SyncMessageType::syncComplete);
         EXPECT_TRUE(m.payload.isEmpty());
     }
+}
+
+TEST_F(SyncProtocolTest, readMessage_repeatedFrame_readsAlikeAndEmptyFrameStaysRefused) {
+    SyncProtocol protocol = connect();
+    const QByteArray marker = R"({"type":"fileHeader","payload":{"path":"","size":0}})";
+    m_peer->sendMessage(marker);
+    m_peer->sendMessage(marker);
+    m_peer->sendMessage({});
+    SyncMessage first = protocol.readMessage();
+    first.payload.insert(QStringLiteral("path"), QStringLiteral("changed by the caller"));
+    const SyncMessage second = protocol.readMessage();
+    EXPECT_EQ(second.type, SyncMessageType::fileHeader);
+    EXPECT_EQ(second.payload.value(QStringLiteral("path")).toString(), QString());
+    EXPECT_THROW(protocol.readMessage(), SyncProtocolError);
 }
 
 struct BadFrame {
@@ -271,6 +290,33 @@ TEST_F(SyncProtocolTest, writes_thatReportFewerBytes_continueFromFirstUnwrittenB
     EXPECT_EQ(json, SyncJsonWriter::encode(message.toJson()));
     EXPECT_EQ(header, QByteArray::fromHex("00000007000249f0"));  // index 7, 150,000 bytes
     EXPECT_EQ(chunk, data);
+}
+
+TEST_F(SyncProtocolTest, queuedMessages_goOutInOrderInOneWriteBeforeTheNextRead) {
+    TailscaleFFI::Calls calls = g_bridge->calls;
+    calls.write = countingWrite;
+    SyncProtocol protocol = connect(calls);
+    g_writes = 0;
+    for (const QString &id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+        protocol.queueMessage({SyncMessageType::memoData, {{QStringLiteral("id"), id}}});
+    }
+    EXPECT_EQ(g_writes.load(), 0);
+
+    // The peer answers only once it has all three, so the read must send them first.
+    auto answered = std::async(std::launch::async, [&] {
+        QStringList ids;
+        for (int i = 0; i < 3; ++i) {
+            ids << QString::fromUtf8(m_peer->receiveMessage());
+        }
+        m_peer->sendMessage(R"({"type":"syncComplete","payload":{}})");
+        return ids;
+    });
+    EXPECT_EQ(protocol.readMessage().type, SyncMessageType::syncComplete);
+    EXPECT_EQ(answered.get(),
+              (QStringList{QStringLiteral(R"({"type":"memoData","payload":{"id":"a"}})"),
+                           QStringLiteral(R"({"type":"memoData","payload":{"id":"b"}})"),
+                           QStringLiteral(R"({"type":"memoData","payload":{"id":"c"}})")}));
+    EXPECT_EQ(g_writes.load(), 1);
 }
 
 TEST_F(SyncProtocolTest, chunks_emptyAndFull_roundTripThroughPeer) {

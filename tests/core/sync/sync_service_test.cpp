@@ -412,7 +412,7 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
     // "gone"; nothing else moved.
     const auto stored = messagesOf<M::StoreMemo>();
     ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored[0].memo.value(QStringLiteral("id")), QStringLiteral("a-own"));
+    EXPECT_EQ(stored[0].memo.id, QStringLiteral("a-own"));
     const auto files = messagesOf<M::StoreFile>();
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(files[0].path, QStringLiteral("memo_images/a.png"));
@@ -714,7 +714,7 @@ TEST_F(SyncServiceTest, listener_keepsItsSocket_andEachExchangeSeesWhatEarlierOn
             [&](const SyncWorkerMessage &m) {
                 if (const auto *stored = std::get_if<M::StoreMemo>(&m)) {
                     const std::lock_guard lock(receivedMutex);
-                    received.append(stored->memo.value(QStringLiteral("id")).toString());
+                    received.append(stored->memo.id);
                 }
             },
             Qt::DirectConnection);
