@@ -325,6 +325,18 @@ std::optional<BoxValue> HiveService::getMemoRecord(const QString &id) {
     return memos().get(id);
 }
 
+QList<BoxValue> HiveService::getAllMemoRecords() {
+    const BoxIndex &entries = memos().entries();
+    QList<BoxValue> result;
+    result.reserve(static_cast<qsizetype>(entries.size()));
+    for (const auto &[key, value] : entries) {
+        if (value.recordAs<Memo>() != nullptr) {
+            result.append(value);
+        }
+    }
+    return result;
+}
+
 QList<BoxValue> HiveService::getMemoRecordsAfter(const std::optional<QString> &afterId,
                                                  qsizetype count) {
     QList<BoxValue> records = memos().valuesAfter(

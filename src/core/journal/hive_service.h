@@ -75,6 +75,9 @@ public:
     // in between.
     static QList<BoxValue> getMemoRecordsAfter(const std::optional<QString> &afterId,
                                                qsizetype count);
+    // Every memo's stored record, shared as above; like getAllMemos, a value of the memo
+    // box that is not a memo is left out.
+    static QList<BoxValue> getAllMemoRecords();
 
     // Sync tombstones.
     static QFuture<void> addTombstone(const QString &id);

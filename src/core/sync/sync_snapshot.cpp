@@ -6,14 +6,11 @@
 #include "core/sync/media_transfer.h"
 #include "core/tailnet/peer_directory.h"
 
-#include <limits>
-
 SyncSnapshot SyncSnapshot::take(const PasswordStore &passwords) {
     SyncSnapshot s;
     s.basePath = PathService::basePath();
     // The stored records are shared, so no memo is copied on the way to its JSON.
-    const QList<BoxValue> records =
-        HiveService::getMemoRecordsAfter(std::nullopt, std::numeric_limits<qsizetype>::max());
+    const QList<BoxValue> records = HiveService::getAllMemoRecords();
     s.memos.reserve(records.size());
     for (const BoxValue &record : records) {
         s.memos.append(record.recordAs<Memo>()->toSyncJson());

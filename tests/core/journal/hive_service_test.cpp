@@ -60,6 +60,18 @@ TEST_F(HiveServiceTest, memosForDate_comeByTimestampAndFollowEdits) {
     EXPECT_EQ(HiveService::getAllMemos().size(), 2);
 }
 
+TEST_F(HiveServiceTest, readsOfAllMemos_leaveOutValuesOfTheMemoBoxThatAreNotMemos) {
+    await(
+        HiveService::addMemo(memoAt(QStringLiteral("kept"), local(2024, 3, 5), local(2024, 3, 5))));
+    // What a damaged or foreign file may hold: a plain text under a memo's key.
+    await(HiveService::getMemoBox().put(QStringLiteral("stray"), QStringLiteral("not a memo")));
+
+    ASSERT_EQ(HiveService::getAllMemos().size(), 1);
+    const QList<BoxValue> records = HiveService::getAllMemoRecords();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].recordAs<Memo>()->id, QStringLiteral("kept"));
+}
+
 TEST_F(HiveServiceTest, failedMemoWrite_isReportedToTheCallerAndToTheIndexes) {
     const DateTime t = local(2024, 3, 5, 9);
     await(HiveService::addMemo(memoAt(QStringLiteral("a"), t, t)));
