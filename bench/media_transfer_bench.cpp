@@ -170,8 +170,10 @@ int main(int argc, char **argv) {
     const qint64 idleKiB = statusKiB("VmRSS:");
     QElapsedTimer timer;
     timer.start();
-    auto sending = std::async(std::launch::async,
-                              [&] { MediaTransfer::sendMediaFiles(sender, memo, from.path()); });
+    auto sending = std::async(std::launch::async, [&] {
+        MediaTransfer::sendMediaFiles(sender, memo, from.path());
+        sender.flush();  // the end marker is only queued
+    });
     bool stored = false;
     MediaTransfer::receiveMediaFiles(
         receiver, to.path(), [&](const QString &p, const QString &temp) {
