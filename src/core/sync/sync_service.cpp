@@ -28,7 +28,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcSync, "tarno.sync")
@@ -421,9 +420,7 @@ void SyncService::deduplicateByOriginId() {
     // Only memos with an origin can be versions of one another; the rest, most of a
     // journal, are not copied.
     QList<Memo> withOrigin;
-    const QList<BoxValue> records =
-        HiveService::getMemoRecordsAfter(std::nullopt, std::numeric_limits<qsizetype>::max());
-    for (const BoxValue &record : records) {
+    for (const BoxValue &record : HiveService::getAllMemoRecords()) {
         if (const Memo *memo = record.recordAs<Memo>(); memo->originId) {
             withOrigin.append(*memo);
         }
