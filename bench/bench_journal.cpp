@@ -2,11 +2,10 @@
 
 #include "bench_text.h"
 #include "core/common/future_waiter.h"
-#include "core/journal/hive_service.h"
 
 BenchJournal::BenchJournal(int count, int days, const QDate &firstDay, quint32 seed,
                            const std::function<void(Memo &, QRandomGenerator &)> &customize) {
-    HiveService::init(m_dir.path());
+    m_journal.init(m_dir.path());
     QRandomGenerator rng(seed);
     QFuture<void> last;
     for (int i = 0; i < count; ++i) {
@@ -17,13 +16,9 @@ BenchJournal::BenchJournal(int count, int days, const QDate &firstDay, quint32 s
         if (customize) {
             customize(memo, rng);
         }
-        last = HiveService::addMemo(memo);
+        last = m_journal.addMemo(memo);
     }
     FutureWaiter::result(last);
-}
-
-BenchJournal::~BenchJournal() {
-    HiveService::close();
 }
 
 int BenchJournal::memoCount(int count) {

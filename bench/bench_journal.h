@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/journal/hive_service.h"
 #include "core/journal/memo.h"
 
 #include <QDate>
@@ -15,12 +16,14 @@ class BenchJournal {
 public:
     BenchJournal(int count, int days, const QDate &firstDay, quint32 seed,
                  const std::function<void(Memo &, QRandomGenerator &)> &customize = {});
-    ~BenchJournal();
 
     // `count`, or the number of memos in TARNO_BENCH_MEMOS when set: benchmarks run at
     // another scale (e.g. 1000000) on request.
     static int memoCount(int count);
 
+    HiveService &hive() { return m_journal; }
+
 private:
     QTemporaryDir m_dir;
+    HiveService m_journal;
 };

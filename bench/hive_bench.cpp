@@ -35,7 +35,8 @@ void BM_getMemosForDate(benchmark::State &state) {
     journal();
     int day = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(HiveService::getMemosForDate(kFirstDay.addDays(day++ % kDays)));
+        benchmark::DoNotOptimize(
+            journal().hive().getMemosForDate(kFirstDay.addDays(day++ % kDays)));
     }
 }
 BENCHMARK(BM_getMemosForDate)->Unit(benchmark::kMicrosecond);
@@ -47,7 +48,7 @@ void BM_scanAllMemosForDate(benchmark::State &state) {
     for (auto _ : state) {
         const QDate d = kFirstDay.addDays(day++ % kDays);
         QList<Memo> result;
-        for (const auto &[key, value] : HiveService::getMemoBox().entries()) {
+        for (const auto &[key, value] : journal().hive().getMemoBox().entries()) {
             const Memo *m = value.recordAs<Memo>();
             if (m != nullptr && m->isOnDate(d)) {
                 result.append(*m);

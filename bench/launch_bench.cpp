@@ -47,7 +47,7 @@ constexpr int kLinkPreviews = 3'000;
 constexpr int kBatch = 2'000;
 constexpr int kRepeats = 3;
 
-// The boxes HiveService and the link-preview cache open at start-up.
+// The boxes the journal and the link-preview cache open at start-up.
 const QStringList &startupBoxes() {
     static const QStringList boxes = {
         HiveService::kMemosBox, HiveService::kSettingsBox, HiveService::kSyncTombstonesBox,
@@ -56,10 +56,11 @@ const QStringList &startupBoxes() {
 }
 
 void seed(const QString &dir, int memos) {
-    HiveService::init(dir);
+    HiveService journal;
+    journal.init(dir);
     QRandomGenerator rng(2024);
     const QDate today = QDate::currentDate();
-    Box &box = HiveService::getMemoBox();
+    Box &box = journal.getMemoBox();
     for (int start = 0; start < memos; start += kBatch) {
         QList<std::pair<BoxKey, BoxValue>> batch;
         for (int i = start; i < std::min(memos, start + kBatch); ++i) {
@@ -78,11 +79,11 @@ void seed(const QString &dir, int memos) {
         FutureWaiter::result(box.putAll(batch));
     }
     for (int i = 0; i < kTombstones; ++i) {
-        HiveService::addTombstone(Memo::newId());
+        journal.addTombstone(Memo::newId());
     }
     FutureWaiter::result(AppSettings::setThemeMode(QStringLiteral("light")));
     FutureWaiter::result(AppSettings::setLocale(QStringLiteral("en")));
-    Box &cache = HiveService::openSideBox(LinkPreviewService::kCacheBox);
+    Box &cache = journal.openSideBox(LinkPreviewService::kCacheBox);
     QList<std::pair<BoxKey, BoxValue>> previews{
         {LinkPreviewService::kCacheVersionKey, LinkPreviewService::kCacheVersion}};
     for (int i = 0; i < kLinkPreviews; ++i) {
@@ -95,7 +96,7 @@ void seed(const QString &dir, int memos) {
     }
     FutureWaiter::result(cache.putAll(previews));
     FutureWaiter::result(box.flush());
-    HiveService::close();
+    journal.close();
 }
 
 // Child mode: opens the start-up boxes of `dir` with the box store alone; prints ms.

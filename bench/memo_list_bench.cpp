@@ -71,7 +71,7 @@ QString photo(const QString &base, int index) {
     return relative;
 }
 
-void seed(const QString &base, int count, bool withPhotos) {
+void seed(HiveService &journal, const QString &base, int count, bool withPhotos) {
     QDir(base).mkpath(QStringLiteral("memo_images"));
     QStringList photos;
     if (withPhotos) {
@@ -103,18 +103,18 @@ void seed(const QString &base, int count, bool withPhotos) {
                 memo.imagePaths.append(photos.at(nextPhoto++ % photos.size()));
             }
         }
-        last = HiveService::addMemo(memo);
+        last = journal.addMemo(memo);
     }
     FutureWaiter::waitFor(last);
 }
 
-Result measure() {
+Result measure(HiveService &journal) {
     Result result;
     QElapsedTimer timer;
     timer.start();
     double cpuStart = threadCpuMs();
-    MemoCommands commands;
-    SecurityService security;
+    MemoCommands commands(journal);
+    SecurityService security(journal);
     MemoListWidget list(commands, security);
     list.resize(kWindow);
     list.setDay(kDay);
@@ -157,10 +157,11 @@ Result measure() {
 Result run(int count, bool withPhotos) {
     QTemporaryDir dir;
     PathService::init(dir.path());
-    HiveService::init(dir.path());
-    seed(dir.path(), count, withPhotos);
-    const Result result = measure();
-    HiveService::close();
+    HiveService journal;
+    journal.init(dir.path());
+    seed(journal, dir.path(), count, withPhotos);
+    const Result result = measure(journal);
+    journal.close();
     return result;
 }
 

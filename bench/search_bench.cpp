@@ -84,7 +84,7 @@ const QStringList &queries() {
 
 // The search of this process, as the application makes one.
 MemoSearchService &searchService() {
-    static MemoSearchService service;
+    static MemoSearchService service(journal().hive());
     return service;
 }
 
@@ -94,10 +94,10 @@ MemoSearchHits answer(const QString &query) {
 
 // Rewrites one stored memo, as an edit or a synced change would.
 void editOneMemo(QRandomGenerator &rng) {
-    static const QList<Memo> all = HiveService::getAllMemos();
+    static const QList<Memo> all = journal().hive().getAllMemos();
     Memo memo = all[rng.bounded(all.size())];
     memo.content += QStringLiteral(" edited");
-    FutureWaiter::result(HiveService::addMemo(memo));
+    FutureWaiter::result(journal().hive().addMemo(memo));
 }
 
 void BM_PlainLowerCaseScan(benchmark::State &state) {
@@ -106,7 +106,7 @@ void BM_PlainLowerCaseScan(benchmark::State &state) {
     for (auto _ : state) {
         const QString folded = query.toLower();
         QList<Memo> found;
-        for (const Memo &memo : HiveService::getAllMemos()) {
+        for (const Memo &memo : journal().hive().getAllMemos()) {
             if (memo.content.toLower().contains(folded)) {
                 found.append(memo);
             }
@@ -159,7 +159,7 @@ void BM_FirstQuery(benchmark::State &state) {
     double uiMs = 0;
     for (auto _ : state) {
         const double start = threadCpuMs();
-        const QList<BoxValue> records = HiveService::getMemoBox().values();
+        const QList<BoxValue> records = journal().hive().getMemoBox().values();
         uiMs = threadCpuMs() - start;
         MemoSearchIndex index;
         index.reset(records);
@@ -170,13 +170,13 @@ void BM_FirstQuery(benchmark::State &state) {
 
 void BM_FirstAnswerAfterOpen(benchmark::State &state) {
     journal();
-    const QString dir = HiveService::directory();
+    const QString dir = journal().hive().directory();
     double firstMs = 0;
     double uiMaxMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        HiveService::close();
-        HiveService::init(dir);
+        journal().hive().close();
+        journal().hive().init(dir);
         application()->takeLongestMs();
         state.ResumeTiming();
         QElapsedTimer timer;

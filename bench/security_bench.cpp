@@ -111,8 +111,9 @@ BENCHMARK(BM_Pbkdf2_OpensslCli)->Iterations(5)->Unit(benchmark::kMillisecond);
 // not turn (a 1 ms timer records the gaps between its ticks).
 void BM_ChangePassword(benchmark::State &state) {
     QTemporaryDir dir;
-    HiveService::init(dir.path());
-    SecurityService security;
+    HiveService journal;
+    journal.init(dir.path());
+    SecurityService security(journal);
     FutureWaiter::result(security.setupPassword(QStringLiteral("old password")));
     QList<QFuture<void>> writes;
     for (int i = 0; i < kMemoCount; ++i) {
@@ -121,7 +122,7 @@ void BM_ChangePassword(benchmark::State &state) {
         for (int s = 0; s < kSegmentsPerMemo; ++s) {
             memo.encryptedSegments.append(security.encryptText(kSpan));
         }
-        writes.append(HiveService::addMemo(memo));
+        writes.append(journal.addMemo(memo));
     }
     for (const QFuture<void> &write : writes) {
         FutureWaiter::result(write);
@@ -165,7 +166,7 @@ void BM_ChangePassword(benchmark::State &state) {
     // The same stretch counted in the thread's CPU time: what the event loop itself did
     // between two turns, apart from waiting for a core on a busy machine.
     state.counters["max_ui_gap_cpu_ms"] = maxGapCpuMs;
-    HiveService::close();
+    journal.close();
 }
 BENCHMARK(BM_ChangePassword)->Iterations(1)->Unit(benchmark::kMillisecond);
 

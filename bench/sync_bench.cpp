@@ -48,11 +48,12 @@ int main(int argc, char **argv) {
     }
     QTemporaryDir dirA, dirB, stateB;
     PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
-    HiveService::init(dirA.path());
+    HiveService journal;
+    journal.init(dirA.path());
     PathService::init(dirA.path());
-    MemoCommands commands;
-    SecurityService security;
-    SyncService sync(commands.localChanges(), tailnet, registry, security);
+    MemoCommands commands(journal);
+    SecurityService security(journal);
+    SyncService sync(journal, commands.localChanges(), tailnet, registry, security);
     const QString email = QStringLiteral("bench@example.com");
     await(tailnet.connect(server.authKey(email)));
     if (tailnet.statusNotifier().value() != TailscaleStatus::connected) {
@@ -98,7 +99,7 @@ int main(int argc, char **argv) {
     timer.start();
     await(sync.triggerSync(), 600000);
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-    const auto received = HiveService::getAllMemos().size();
+    const auto received = journal.getAllMemos().size();
     std::printf("sync of %d memos from empty: %lld arrived in %.2f s = %.0f memos/s (result %s)\n",
                 count, static_cast<long long>(received), seconds,
                 static_cast<double>(received) / seconds,
@@ -108,6 +109,6 @@ int main(int argc, char **argv) {
     listener.wait();
     await(tailnet.disconnect());
     ffi->calls.close(nodeB);
-    HiveService::close();
+    journal.close();
     return received == count ? 0 : 1;
 }

@@ -30,9 +30,10 @@ constexpr int kWidth = 600;
 
 struct BusyDay {
     QTemporaryDir dir;
+    HiveService journal;
     QDate day = QDate::currentDate();
     BusyDay() {
-        HiveService::init(dir.path());
+        journal.init(dir.path());
         QRandomGenerator rng(11);
         QFuture<void> last;
         for (int i = 0; i < kEvents; ++i) {
@@ -45,7 +46,7 @@ struct BusyDay {
             if (i % 3 == 0) {
                 m.eventLocation = QStringLiteral("Meeting room %1").arg(i);
             }
-            last = HiveService::addMemo(m);
+            last = journal.addMemo(m);
         }
         for (int i = 0; i < kMemos; ++i) {
             const DateTime at = DateTime::fromLocal(day, QTime(rng.bounded(24), rng.bounded(60)));
@@ -54,11 +55,10 @@ struct BusyDay {
             if (i % 4 == 0) {
                 m.imagePaths = {QStringLiteral("images/a.jpg")};
             }
-            last = HiveService::addMemo(m);
+            last = journal.addMemo(m);
         }
         FutureWaiter::result(last);
     }
-    ~BusyDay() { HiveService::close(); }
 };
 
 BusyDay &busyDay() {
@@ -67,8 +67,8 @@ BusyDay &busyDay() {
 }
 
 void BM_TimelinePaintBands(benchmark::State &state) {
-    MemoCommands commands;
-    SecurityService security;
+    MemoCommands commands(busyDay().journal);
+    SecurityService security(busyDay().journal);
     TimelineViewWidget view(busyDay().day, true, commands, security);
     view.resize(kWidth, kViewportHeight);
     view.show();
@@ -90,8 +90,8 @@ void BM_TimelinePaintBands(benchmark::State &state) {
 }
 
 void BM_TimelineRebuild(benchmark::State &state) {
-    MemoCommands commands;
-    SecurityService security;
+    MemoCommands commands(busyDay().journal);
+    SecurityService security(busyDay().journal);
     TimelineViewWidget view(busyDay().day, true, commands, security);
     view.resize(kWidth, kViewportHeight);
     for (auto _ : state) {

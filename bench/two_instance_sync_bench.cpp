@@ -26,7 +26,7 @@ constexpr int kTimeoutMs = 600000;
 double firstSync(const DevServerProcess &server, const QString &email, const TarnoInstance &a,
                  int memos) {
     TarnoInstance b(server, email);
-    b.prepare([&](SecurityService &) {
+    b.prepare([&](HiveService &, SecurityService &) {
         await(PeerDirectory::setPeerDevices(
             {PeerDevice{QStringLiteral("hs-a"), QStringLiteral("A"), a.address(), std::nullopt}}));
     });
@@ -67,13 +67,13 @@ int main(int argc, char **argv) {
     const double baseline = firstSync(server, email, a, 0);
 
     a.stop();
-    a.prepare([count](SecurityService &) {
+    a.prepare([count](HiveService &journal, SecurityService &) {
         QRandomGenerator rng(7);
         const DateTime start = *DateTime::parseIso(u"2026-01-01T08:00:00.000");
         QFuture<void> last;
         for (int i = 0; i < count; ++i) {
             const DateTime t = start.addSecs(i * 600);
-            last = HiveService::addMemo(Memo(Memo::newId(), t, t, BenchText::memoText(rng), t));
+            last = journal.addMemo(Memo(Memo::newId(), t, t, BenchText::memoText(rng), t));
         }
         await(last, kTimeoutMs);
     });

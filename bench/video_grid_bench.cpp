@@ -52,12 +52,12 @@ int shownTiles(const MemoListWidget &list) {
 
 // Shows the day and turns the event loop at 60 frames a second until `videos` tiles
 // show their picture.
-Result showGrid(MediaServices &media, int videos) {
+Result showGrid(HiveService &journal, MediaServices &media, int videos) {
     Result result;
     QElapsedTimer total;
     total.start();
-    MemoCommands commands;
-    SecurityService security;
+    MemoCommands commands(journal);
+    SecurityService security(journal);
     MemoListWidget list(commands, security);
     list.setMediaServices(&media);
     list.resize(kWindow);
@@ -103,7 +103,8 @@ int main(int argc, char **argv) {
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;
     PathService::init(dir.path());
-    HiveService::init(dir.path());
+    HiveService journal;
+    journal.init(dir.path());
     const QString videoDir = dir.filePath(PathService::kVideosDir);
     QDir().mkpath(videoDir);
 
@@ -117,13 +118,13 @@ int main(int argc, char **argv) {
         }
         memo.videoPaths.append(PathService::kVideosDir + u'/' + name);
     }
-    await(HiveService::addMemo(memo));
+    await(journal.addMemo(memo));
 
     FakeDirectories directories;
     MediaServices media(directories, dir.filePath(PathService::kThumbnailsDir));
-    const Result fresh = showGrid(media, videos);
-    const Result cached = showGrid(media, videos);
-    HiveService::close();
+    const Result fresh = showGrid(journal, media, videos);
+    const Result cached = showGrid(journal, media, videos);
+    journal.close();
 
     double load[1] = {0};
     getloadavg(load, 1);

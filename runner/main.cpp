@@ -286,7 +286,7 @@ int main(int argc, char *argv[]) {
         }
         open = MediaViewers::contentFor(absolute);
         // A document memo's file opens in the markdown editor, as its card does.
-        for (const Memo &memo : HiveService::getAllMemos()) {
+        for (const Memo &memo : app->journal().getAllMemos()) {
             if (memo.mdFilePath &&
                 QFileInfo(PathService::toAbsolute(*memo.mdFilePath)) == QFileInfo(absolute)) {
                 open = SidePanelContent{SidePanelType::markdown, {}, 0, absolute, memo};
@@ -332,7 +332,7 @@ int main(int argc, char *argv[]) {
     if (!app->memoCommands().finishPending(kShutdownSaveMs)) {
         std::fprintf(stderr, "tarno: a save was still under way at exit\n");
     }
+    // The journal closes with the application, which owns it.
     delete app;
-    HiveService::close();
     return status;
 }

@@ -164,9 +164,10 @@ QString documentMemoText(const QString &title, const QString &fileText) {
 
 class Seeder {
 public:
-    // Secured spans are sealed by `security`, set up with the password.
-    Seeder(const QString &directory, const SecurityService &security)
-        : m_directory(directory), m_security(security) {}
+    // Memos go to `journal`; secured spans are sealed by `security`, set up with the
+    // password.
+    Seeder(const QString &directory, HiveService &journal, const SecurityService &security)
+        : m_directory(directory), m_journal(journal), m_security(security) {}
 
     int run(const QString &password) {
         const QDate today = QDate::currentDate();
@@ -325,7 +326,7 @@ private:
     }
 
     void store(const Memo &memo) {
-        wait(HiveService::addMemo(memo));
+        wait(m_journal.addMemo(memo));
         ++m_count;
     }
 
@@ -355,6 +356,7 @@ private:
     }
 
     QString m_directory;
+    HiveService &m_journal;
     const SecurityService &m_security;
     int m_count = 0;
 };
@@ -377,26 +379,24 @@ int main(int argc, char **argv) {
     const QString directory = QDir(args[1]).absolutePath();
     try {
         PlatformPlugins::setCredentialStore(std::make_shared<MemoryCredentials>());
-        HiveService::init(directory);
-        if (HiveService::getMemoBox().length() > 0) {
+        // Closed as it goes out of scope, on every way out.
+        HiveService journal;
+        journal.init(directory);
+        if (journal.getMemoBox().length() > 0) {
             std::fprintf(stderr, "seed-demo: %s already holds memos; choose an empty directory\n",
                          qPrintable(directory));
-            HiveService::close();
             return kExitFailed;
         }
         PathService::init(directory);
-        SecurityService security;
+        SecurityService security(journal);
         wait(security.init());
         if (security.state() != SecurityState::virgin) {
             std::fprintf(stderr, "seed-demo: %s already has a password\n", qPrintable(directory));
-            HiveService::close();
             return kExitFailed;
         }
         const QString password = randomPassword();
         wait(security.setupPassword(password));
-        const int status = Seeder(directory, security).run(password);
-        HiveService::close();
-        return status;
+        return Seeder(directory, journal, security).run(password);
     } catch (const BoxError &error) {
         std::fprintf(stderr, "seed-demo: %s\n", qPrintable(error.message()));
     } catch (const std::exception &error) {

@@ -160,9 +160,10 @@ TEST_P(RunnerSignal, endsCleanly) {
     EXPECT_EQ(tarno.process().exitCode(), 0);
     EXPECT_EQ(QDir(tarno.dataDir()).entryList({QStringLiteral("*.lock")}), QStringList());
 
-    HiveService::init(tarno.dataDir());
+    HiveService journal;
+    journal.init(tarno.dataDir());
     const QList<PeerDevice> peers = PeerDirectory::getPeerDevices();
-    HiveService::close();
+    journal.close();
     ASSERT_EQ(peers.size(), 1);
     EXPECT_EQ(peers.constFirst().tailscaleIp, QStringLiteral("100.64.0.7"));
 }
@@ -232,14 +233,15 @@ TEST(Runner, screenshotOpen_documentMemoOpensInTheEditor) {
     file.write("# Doc\n\n![red](red.png)\n");
     file.close();
     testApplication();
-    HiveService::init(data);
+    HiveService journal;
+    journal.init(data);
     const QDate today = QDate::currentDate();
     Memo memo(Memo::newId(), DateTime::fromLocal(today, QTime(0, 0)),
               DateTime::fromLocal(today, QTime(9, 0)), QStringLiteral("Doc"),
               DateTime::fromLocal(today, QTime(9, 0)));
     memo.mdFilePath = QStringLiteral("md_files/doc.md");
-    await(HiveService::addMemo(memo));
-    HiveService::close();
+    await(journal.addMemo(memo));
+    journal.close();
 
     const QString png = dir.filePath(QStringLiteral("shot.png"));
     const RunResult r =
@@ -260,9 +262,9 @@ TEST(Runner, screenshotOpen_documentMemoOpensInTheEditor) {
     // Quitting with the document open saved it, as leaving the editor does: a new version
     // of the memo took its place.
     EXPECT_FALSE(r.err.contains(QStringLiteral("failed"))) << r.err.toStdString();
-    HiveService::init(data);
-    const QList<Memo> stored = HiveService::getAllMemos();
-    HiveService::close();
+    journal.init(data);
+    const QList<Memo> stored = journal.getAllMemos();
+    journal.close();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_NE(stored[0].id, memo.id);
     EXPECT_EQ(stored[0].originId, memo.id);

@@ -76,7 +76,7 @@ TEST(SyncPanelEndToEndTest, connectFromBothPanels_thenSyncBringsAMemoWithItsPhot
         photo[i] = static_cast<char>((i * 131) % 251);
     }
     a.prepare(
-        [&](SecurityService &) {
+        [&](HiveService &journal, SecurityService &) {
             const DateTime t = *DateTime::parseIso(QStringLiteral("2026-12-17T09:30:00.000"));
             Memo memo(kMemoId, t, t, QStringLiteral("Harbour at dawn"), t);
             memo.imagePaths = {kPhotoPath};
@@ -86,7 +86,7 @@ TEST(SyncPanelEndToEndTest, connectFromBothPanels_thenSyncBringsAMemoWithItsPhot
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             ASSERT_EQ(f.write(photo), photo.size());
             f.close();
-            await(HiveService::addMemo(memo));
+            await(journal.addMemo(memo));
         },
         false);
     b.prepare({}, false);

@@ -110,18 +110,18 @@ TEST_F(TwoInstanceTest, passOfB_bringsMemosFilesDeletionsEditsAndPasswordTogethe
     };
 
     QString passwordHash;
-    a.prepare([&](SecurityService &security) {
+    a.prepare([&](HiveService &journal, SecurityService &security) {
         for (size_t i = 0; i < std::size(kAttachments); ++i) {
             const Attachment &att = kAttachments[i];
             Memo m = memo(text(att.memoId), kT1, text(att.memoId));
             (m.*att.list).append(text(att.path));
             writeAttachment(text(att.path), attachmentBytes[i]);
-            await(HiveService::addMemo(m));
+            await(journal.addMemo(m));
         }
-        await(HiveService::addMemo(memo(QStringLiteral("m-shared"), kT1, QStringLiteral("both"))));
-        await(HiveService::addMemo(lost));
-        await(HiveService::addMemo(editOf(QStringLiteral("m-edit-a"), kT2, QStringLiteral("A"))));
-        await(HiveService::addTombstone(QStringLiteral("m-first")));
+        await(journal.addMemo(memo(QStringLiteral("m-shared"), kT1, QStringLiteral("both"))));
+        await(journal.addMemo(lost));
+        await(journal.addMemo(editOf(QStringLiteral("m-edit-a"), kT2, QStringLiteral("A"))));
+        await(journal.addTombstone(QStringLiteral("m-first")));
         await(security.setupPassword(QStringLiteral("correct horse battery")));
         passwordHash = security.passwords().getPasswordHash().value_or(QString());
     });
@@ -130,15 +130,15 @@ TEST_F(TwoInstanceTest, passOfB_bringsMemosFilesDeletionsEditsAndPasswordTogethe
     ASSERT_TRUE(a.waitUntilServing(20000)) << a.errorOutput().toStdString();
 
     const QString offlineIp = s_server->unusedAddress();
-    b.prepare([&](SecurityService &) {
-        await(HiveService::addMemo(lost));
+    b.prepare([&](HiveService &journal, SecurityService &) {
+        await(journal.addMemo(lost));
         writeAttachment(kLostFilePath, lostBytes);
         // Deleted on B as the memo list deletes: gone and tombstoned.
-        await(HiveService::addMemo(memo(QStringLiteral("m-shared"), kT1, QStringLiteral("both"))));
-        await(HiveService::deleteMemo(QStringLiteral("m-shared")));
-        await(HiveService::addTombstone(QStringLiteral("m-shared")));
-        await(HiveService::addMemo(editOf(QStringLiteral("m-edit-b"), kT3, QStringLiteral("B"))));
-        await(HiveService::addTombstone(QStringLiteral("m-first")));
+        await(journal.addMemo(memo(QStringLiteral("m-shared"), kT1, QStringLiteral("both"))));
+        await(journal.deleteMemo(QStringLiteral("m-shared")));
+        await(journal.addTombstone(QStringLiteral("m-shared")));
+        await(journal.addMemo(editOf(QStringLiteral("m-edit-b"), kT3, QStringLiteral("B"))));
+        await(journal.addTombstone(QStringLiteral("m-first")));
         await(PeerDirectory::setPeerDevices(
             {PeerDevice{QStringLiteral("old-laptop"), QStringLiteral("Old laptop"), offlineIp,
                         std::nullopt},
@@ -209,12 +209,13 @@ TEST_F(TwoInstanceTest, passOfB_bringsMemosFilesDeletionsEditsAndPasswordTogethe
     b.stop();
     // d. A's password came over; B has no key for it, so B opens in recovery.
     PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
-    HiveService::init(b.dataDir());
-    SecurityService security;
+    HiveService journal;
+    journal.init(b.dataDir());
+    SecurityService security(journal);
     await(security.init());
     EXPECT_EQ(security.passwords().getPasswordHash(), passwordHash);
     EXPECT_EQ(security.state(), SecurityState::recovery);
-    HiveService::close();
+    journal.close();
     PlatformPlugins::reset();
 }
 

@@ -19,19 +19,20 @@ public:
         testApplication();
         credentials = std::make_shared<FakeCredentialStore>();
         PlatformPlugins::setCredentialStore(credentials);
-        HiveService::init(dir.path());
+        hive.init(dir.path());
     }
     ~JournalFixture() {
-        HiveService::close();
+        hive.close();
         PlatformPlugins::reset();
     }
     void reopen() {
-        HiveService::close();
-        HiveService::init(dir.path());
+        hive.close();
+        hive.init(dir.path());
     }
     // The settings box itself, to plant values no setter writes.
-    Box &settingsBox() { return *HiveService::store().box(HiveService::kSettingsBox); }
+    Box &settingsBox() { return *hive.store().box(HiveService::kSettingsBox); }
 
     QTemporaryDir dir;
+    HiveService hive;
     std::shared_ptr<FakeCredentialStore> credentials;
 };

@@ -47,14 +47,14 @@ public:
     MemoViewFixture() {
         QStandardPaths::setTestModeEnabled(true);
         PathService::init(dir.path());
-        HiveService::init(dir.path());
+        hive.init(dir.path());
         launcher = std::make_shared<RecordingUrlLauncher>();
         clipboard = std::make_shared<RecordingClipboard>();
         PlatformPlugins::setUrlLauncher(launcher);
         PlatformPlugins::setClipboard(clipboard);
     }
     ~MemoViewFixture() {
-        HiveService::close();
+        hive.close();
         PlatformPlugins::reset();
     }
 
@@ -64,11 +64,12 @@ public:
         const DateTime at = DateTime::fromLocal(day, time);
         return Memo(Memo::newId(), at, at, content, at);
     }
-    static void store(const Memo &memo) { await(HiveService::addMemo(memo)); }
+    void store(const Memo &memo) { await(hive.addMemo(memo)); }
 
     QTemporaryDir dir;
-    MemoCommands commands;
-    SecurityService security;
+    HiveService hive;
+    MemoCommands commands{hive};
+    SecurityService security{hive};
     std::shared_ptr<RecordingUrlLauncher> launcher;
     std::shared_ptr<RecordingClipboard> clipboard;
 };

@@ -20,16 +20,17 @@ public:
         biometrics = std::make_shared<FakeBiometrics>();
         PlatformPlugins::setCredentialStore(credentials);
         PlatformPlugins::setBiometrics(biometrics);
-        HiveService::init(dir.path());
+        hive.init(dir.path());
     }
     ~SecurityFixture() {
-        HiveService::close();
+        hive.close();
         PlatformPlugins::reset();
     }
 
     QTemporaryDir dir;
+    HiveService hive;
     std::shared_ptr<FakeCredentialStore> credentials;
     std::shared_ptr<FakeBiometrics> biometrics;
     // Replaced by a new one where a test restarts the program.
-    std::unique_ptr<SecurityService> security = std::make_unique<SecurityService>();
+    std::unique_ptr<SecurityService> security = std::make_unique<SecurityService>(hive);
 };

@@ -114,7 +114,8 @@ QString TarnoInstance::dataDir() const {
     return m_root.filePath(QStringLiteral("data"));
 }
 
-void TarnoInstance::prepare(const std::function<void(SecurityService &)> &steps, bool syncAtStart) {
+void TarnoInstance::prepare(const std::function<void(HiveService &, SecurityService &)> &steps,
+                            bool syncAtStart) {
     if (isRunning()) {
         throw std::logic_error("prepare() needs the program stopped");
     }
@@ -123,21 +124,22 @@ void TarnoInstance::prepare(const std::function<void(SecurityService &)> &steps,
         throw std::runtime_error("the development server gave no tailnet key");
     }
     PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
-    HiveService::init(dataDir());
+    HiveService journal;
+    journal.init(dataDir());
     PathService::init(dataDir());
-    SecurityService security;
+    SecurityService security(journal);
     await(security.init());
     if (steps) {
-        steps(security);
+        steps(journal, security);
     }
     m_hostname = TailscaleService::hostname();
     if (syncAtStart) {
         await(AppSettings::setTailscaleEnabled(true));
-        await(HiveService::store()
+        await(journal.store()
                   .box(HiveService::kSettingsBox)
                   ->put(QStringLiteral("tailscaleAuthKey"), BoxValue(key)));
     }
-    HiveService::close();
+    journal.close();
     PlatformPlugins::reset();
 }
 

@@ -16,6 +16,7 @@
 #include <optional>
 
 class DevServerProcess;
+class HiveService;
 class SecurityService;
 
 // The tarno program run as a user would start it: a data directory of its own, secrets
@@ -39,10 +40,11 @@ public:
 
     QString dataDir() const;
 
-    // Opens the storage, paths and a security service on the data directory in this
-    // process, runs `steps` with that service, enables sync with the account's key unless
-    // `syncAtStart` is false, and closes the storage.
-    void prepare(const std::function<void(SecurityService &)> &steps = {}, bool syncAtStart = true);
+    // Opens the journal, paths and a security service on the data directory in this
+    // process, runs `steps` with the journal and that service, enables sync with the account's key
+    // unless `syncAtStart` is false, and closes the storage.
+    void prepare(const std::function<void(HiveService &, SecurityService &)> &steps = {},
+                 bool syncAtStart = true);
 
     void start();
     // Ends the program (SIGTERM, then SIGKILL after 5 s).

@@ -18,10 +18,10 @@ public:
     TimelineFixture() {
         QStandardPaths::setTestModeEnabled(true);
         PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
-        HiveService::init(dir.path());
+        hive.init(dir.path());
     }
     ~TimelineFixture() {
-        HiveService::close();
+        hive.close();
         PlatformPlugins::reset();
     }
 
@@ -36,12 +36,13 @@ public:
         m.eventEndTime = at(end, end < start || end == QTime(0, 0) ? day.addDays(1) : day);
         return m;
     }
-    static Memo add(const Memo &m) {
-        await(HiveService::addMemo(m));
+    Memo add(const Memo &m) {
+        await(hive.addMemo(m));
         return m;
     }
 
     QTemporaryDir dir;
-    MemoCommands commands;
-    SecurityService security;
+    HiveService hive;
+    MemoCommands commands{hive};
+    SecurityService security{hive};
 };

@@ -317,7 +317,7 @@ CalendarSyncResult GoogleCalendarService::importEvents(const QList<QJsonObject> 
     const DateTime now = m_clock.now();
     const auto [windowStart, windowEnd] = windowFrom(now, kWindowMonths);
     const DateTime candidateStart = now.addSecs(-kCandidateHours * 3600);
-    const QList<Memo> all = HiveService::getAllMemos();
+    const QList<Memo> all = m_commands.journal().getAllMemos();
     // Pairing looks at every event memo, however old: an event that began long ago and
     // is still running is listed and must not get a second memo.
     QHash<QString, Memo> byEventId;
@@ -326,7 +326,7 @@ CalendarSyncResult GoogleCalendarService::importEvents(const QList<QJsonObject> 
             byEventId.insert(*memo.calendarEventId, memo);
         }
     }
-    const QSet<QString> tombstones = HiveService::getCalendarTombstones();
+    const QSet<QString> tombstones = m_commands.journal().getCalendarTombstones();
     QSet<QString> seen;
     CalendarSyncResult result;
     for (const QJsonObject &event : events) {

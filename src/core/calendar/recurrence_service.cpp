@@ -126,7 +126,7 @@ QFuture<void> RecurrenceService::deleteFutureRecurring(const Memo &memo) const {
         return deleteThisOnly(memo);
     }
     QList<Memo> doomed;
-    for (const Memo &other : HiveService::getAllMemos()) {
+    for (const Memo &other : m_commands.journal().getAllMemos()) {
         if (other.recurrenceGroupId == memo.recurrenceGroupId && !other.date.isBefore(memo.date)) {
             doomed.append(other);
         }

@@ -14,7 +14,7 @@ QFuture<Memo> DocumentMemoService::performSave(const Memo &memo, const QString &
                                                const QString &title) const {
     m_files.write(absolutePath, fileText);
     const QString origin = memo.originId.value_or(memo.id);
-    for (const Memo &other : HiveService::getMemosForDate(memo.date.date())) {
+    for (const Memo &other : m_commands.journal().getMemosForDate(memo.date.date())) {
         if (other.id != memo.id && other.originId.value_or(other.id) == origin) {
             m_commands.deleteMemo(other);
         }

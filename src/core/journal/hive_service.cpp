@@ -87,35 +87,11 @@ private:
     bool m_stale = true;
 };
 
-struct State {
-    std::unique_ptr<BoxStore> store;
-    Box *memos = nullptr;
-    Box *syncTombstones = nullptr;
-    Box *calendarTombstones = nullptr;
-    DayIndex dayIndex;
-    QList<BoxRepair> repairs;
-};
-
-State &state() {
-    static State s;
-    return s;
-}
-
 Box &requireBox(Box *box) {
     if (box == nullptr) {
         throw BoxError(QStringLiteral("Box has already been closed."));
     }
     return *box;
-}
-
-Box &memos() {
-    return requireBox(state().memos);
-}
-Box &syncTombstones() {
-    return requireBox(state().syncTombstones);
-}
-Box &calendarTombstones() {
-    return requireBox(state().calendarTombstones);
 }
 
 const Memo &memoIn(const BoxValue &value) {
@@ -133,26 +109,49 @@ std::optional<Memo> memoFrom(const std::optional<BoxValue> &value) {
     return memoIn(*value);
 }
 
-// A failed memo write undoes its change in the box; the day index follows on the next
-// read, other indexes are told that the memo changed back. The caller gets the watching
-// future, which fails the same way: a future holds one continuation, and a caller's own
-// then() on the write itself would silently replace the watch.
-QFuture<void> watchMemoWrite(QFuture<void> write, const QString &id) {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app) {
-        return write;
-    }
-    return write.onFailed(app, [id] {
-        state().dayIndex.markStale();
-        Q_EMIT HiveService::memoChanges().memoChanged(id);
-        throw;  // called while the write's exception is handled: the caller sees it too
-    });
-}
-
 }  // namespace
 
+struct HiveService::State {
+    std::unique_ptr<BoxStore> store;
+    Box *memos = nullptr;
+    Box *syncTombstones = nullptr;
+    Box *calendarTombstones = nullptr;
+    DayIndex dayIndex;
+    QList<BoxRepair> repairs;
+    MemoChangeNotifier changes;
+    // Declared last, so that a write's watch ends with the journal.
+    QObject context;
+
+    Box &memoBox() const { return requireBox(memos); }
+    Box &syncTombstoneBox() const { return requireBox(syncTombstones); }
+    Box &calendarTombstoneBox() const { return requireBox(calendarTombstones); }
+
+    // A failed memo write undoes its change in the box; the day index follows on the
+    // next read, other indexes are told that the memo changed back. The caller gets the
+    // watching future, which fails the same way: a future holds one continuation, and a
+    // caller's own then() on the write itself would silently replace the watch.
+    QFuture<void> watchMemoWrite(QFuture<void> write, const QString &id) {
+        if (!QCoreApplication::instance()) {
+            return write;
+        }
+        return write.onFailed(&context, [this, id] {
+            dayIndex.markStale();
+            Q_EMIT changes.memoChanged(id);
+            throw;  // called while the write's exception is handled: the caller sees it too
+        });
+    }
+};
+
+HiveService::HiveService() : m_state(std::make_unique<State>()) {}
+
+HiveService::~HiveService() {
+    if (isOpen()) {
+        close();
+    }
+}
+
 void HiveService::init(const QString &directory) {
-    State &s = state();
+    State &s = *m_state;
     if (s.store) {
         return;
     }
@@ -171,11 +170,11 @@ void HiveService::init(const QString &directory) {
     s.store = std::move(store);
     SettingsBox::attach(settings);
     s.dayIndex.rebuild(*s.memos);
-    Q_EMIT memoChanges().memosReset();
+    Q_EMIT s.changes.memosReset();
 }
 
 void HiveService::close() {
-    State &s = state();
+    State &s = *m_state;
     if (s.store) {
         s.store->closeAll();
     }
@@ -185,26 +184,29 @@ void HiveService::close() {
     s.dayIndex.clear();
     s.dayIndex.markStale();
     s.repairs.clear();
-    Q_EMIT memoChanges().memosReset();
+    Q_EMIT s.changes.memosReset();
 }
 
-QList<BoxRepair> HiveService::repairsAtOpen() {
-    return state().repairs;
+QList<BoxRepair> HiveService::repairsAtOpen() const {
+    return m_state->repairs;
 }
 
-bool HiveService::isOpen() {
-    return state().store != nullptr;
+bool HiveService::isOpen() const {
+    return m_state->store != nullptr;
 }
 
 BoxStore &HiveService::store() {
-    if (!state().store) {
+    if (!m_state->store) {
         throw BoxError(QStringLiteral("Box has already been closed."));
     }
-    return *state().store;
+    return *m_state->store;
 }
 
-QString HiveService::directory() {
-    return store().directory();
+QString HiveService::directory() const {
+    if (!m_state->store) {
+        throw BoxError(QStringLiteral("Box has already been closed."));
+    }
+    return m_state->store->directory();
 }
 
 Box &HiveService::openSideBox(const QString &name) {
@@ -212,31 +214,30 @@ Box &HiveService::openSideBox(const QString &name) {
 }
 
 Box *HiveService::sideBox(const QString &name) {
-    if (!isOpen() || !state().store->isOpen(name)) {
+    if (!isOpen() || !m_state->store->isOpen(name)) {
         return nullptr;
     }
-    return state().store->box(name);
+    return m_state->store->box(name);
 }
 
 Box &HiveService::getMemoBox() {
-    return memos();
+    return m_state->memoBox();
 }
 
 MemoChangeNotifier &HiveService::memoChanges() {
-    static MemoChangeNotifier notifier;
-    return notifier;
+    return m_state->changes;
 }
 
 QFuture<void> HiveService::addMemo(const Memo &memo) {
-    Box &box = memos();
+    Box &box = m_state->memoBox();
     if (const auto previous = memoFrom(box.get(memo.id))) {
-        state().dayIndex.remove(*previous);
+        m_state->dayIndex.remove(*previous);
     }
     const BoxValue stored = BoxValue::record(MemoAdapter::kTypeId, memo);
     QFuture<void> write = box.put(memo.id, stored);
-    state().dayIndex.add(memo, stored);
-    Q_EMIT memoChanges().memoChanged(memo.id);
-    return watchMemoWrite(write, memo.id);
+    m_state->dayIndex.add(memo, stored);
+    Q_EMIT m_state->changes.memoChanged(memo.id);
+    return m_state->watchMemoWrite(write, memo.id);
 }
 
 QFuture<void> HiveService::updateMemo(Memo memo) {
@@ -245,21 +246,21 @@ QFuture<void> HiveService::updateMemo(Memo memo) {
 }
 
 QFuture<void> HiveService::deleteMemo(const QString &id) {
-    Box &box = memos();
+    Box &box = m_state->memoBox();
     if (const auto previous = memoFrom(box.get(id))) {
-        state().dayIndex.remove(*previous);
+        m_state->dayIndex.remove(*previous);
     }
     QFuture<void> write = box.remove(id);
-    Q_EMIT memoChanges().memoChanged(id);
-    return watchMemoWrite(write, id);
+    Q_EMIT m_state->changes.memoChanged(id);
+    return m_state->watchMemoWrite(write, id);
 }
 
-std::optional<Memo> HiveService::getMemoById(const QString &id) {
-    return memoFrom(memos().get(id));
+std::optional<Memo> HiveService::getMemoById(const QString &id) const {
+    return memoFrom(m_state->memoBox().get(id));
 }
 
-QList<Memo> HiveService::getAllMemos() {
-    const BoxIndex &entries = memos().entries();
+QList<Memo> HiveService::getAllMemos() const {
+    const BoxIndex &entries = m_state->memoBox().entries();
     QList<Memo> result;
     result.reserve(static_cast<qsizetype>(entries.size()));
     for (const auto &[key, value] : entries) {
@@ -270,23 +271,23 @@ QList<Memo> HiveService::getAllMemos() {
     return result;
 }
 
-QList<Memo> HiveService::getMemosForDate(const QDate &day) {
-    Box &box = memos();
-    DayIndex &index = state().dayIndex;
+QList<Memo> HiveService::getMemosForDate(const QDate &day) const {
+    Box &box = m_state->memoBox();
+    DayIndex &index = m_state->dayIndex;
     if (index.isStale()) {
         index.rebuild(box);
     }
     return index.memosOn(day);
 }
 
-QSet<QDate> HiveService::daysWithMemos(const QDate &from, const QDate &to) {
+QSet<QDate> HiveService::daysWithMemos(const QDate &from, const QDate &to) const {
     QSet<QDate> days;
     if (!isOpen()) {
         return days;
     }
-    DayIndex &index = state().dayIndex;
+    DayIndex &index = m_state->dayIndex;
     if (index.isStale()) {
-        index.rebuild(memos());
+        index.rebuild(m_state->memoBox());
     }
     for (QDate day = from; day.isValid() && day <= to; day = day.addDays(1)) {
         if (index.hasMemosOn(day)) {
@@ -296,8 +297,8 @@ QSet<QDate> HiveService::daysWithMemos(const QDate &from, const QDate &to) {
     return days;
 }
 
-std::optional<Memo> HiveService::findMemoByOriginId(const QString &originId) {
-    const BoxIndex &entries = memos().entries();
+std::optional<Memo> HiveService::findMemoByOriginId(const QString &originId) const {
+    const BoxIndex &entries = m_state->memoBox().entries();
     for (const auto &[key, value] : entries) {
         const Memo *memo = value.recordAs<Memo>();
         if (memo != nullptr && memo->originId == originId) {
@@ -313,20 +314,20 @@ std::optional<Memo> HiveService::findMemoByOriginId(const QString &originId) {
     return std::nullopt;
 }
 
-QStringList HiveService::getAllMemoIds() {
+QStringList HiveService::getAllMemoIds() const {
     QStringList ids;
-    for (const BoxKey &key : memos().keys()) {
+    for (const BoxKey &key : m_state->memoBox().keys()) {
         ids.append(key.toString());
     }
     return ids;
 }
 
-std::optional<BoxValue> HiveService::getMemoRecord(const QString &id) {
-    return memos().get(id);
+std::optional<BoxValue> HiveService::getMemoRecord(const QString &id) const {
+    return m_state->memoBox().get(id);
 }
 
-QList<BoxValue> HiveService::getAllMemoRecords() {
-    const BoxIndex &entries = memos().entries();
+QList<BoxValue> HiveService::getAllMemoRecords() const {
+    const BoxIndex &entries = m_state->memoBox().entries();
     QList<BoxValue> result;
     result.reserve(static_cast<qsizetype>(entries.size()));
     for (const auto &[key, value] : entries) {
@@ -338,8 +339,8 @@ QList<BoxValue> HiveService::getAllMemoRecords() {
 }
 
 QList<BoxValue> HiveService::getMemoRecordsAfter(const std::optional<QString> &afterId,
-                                                 qsizetype count) {
-    QList<BoxValue> records = memos().valuesAfter(
+                                                 qsizetype count) const {
+    QList<BoxValue> records = m_state->memoBox().valuesAfter(
         afterId ? std::optional<BoxKey>(*afterId) : std::optional<BoxKey>(), count);
     for (const BoxValue &record : std::as_const(records)) {
         memoIn(record);
@@ -348,16 +349,16 @@ QList<BoxValue> HiveService::getMemoRecordsAfter(const std::optional<QString> &a
 }
 
 QFuture<void> HiveService::addTombstone(const QString &id) {
-    return syncTombstones().put(id, localTimeText(DateTime::now()));
+    return m_state->syncTombstoneBox().put(id, localTimeText(DateTime::now()));
 }
 
-bool HiveService::isTombstoned(const QString &id) {
-    return syncTombstones().containsKey(id);
+bool HiveService::isTombstoned(const QString &id) const {
+    return m_state->syncTombstoneBox().containsKey(id);
 }
 
-QMap<QString, QString> HiveService::getAllTombstones() {
+QMap<QString, QString> HiveService::getAllTombstones() const {
     QMap<QString, QString> result;
-    for (const auto &[key, value] : syncTombstones().entries()) {
+    for (const auto &[key, value] : m_state->syncTombstoneBox().entries()) {
         if (!key.isInt()) {
             result.insert(key.toString(), value.isNull() ? QString() : value.toString());
         }
@@ -368,7 +369,7 @@ QMap<QString, QString> HiveService::getAllTombstones() {
 void HiveService::cleanupOldTombstones() {
     const DateTime limit = DateTime::now().addSecs(-kTombstoneLifetimeSecs);
     QList<BoxKey> expired;
-    for (const auto &[key, value] : syncTombstones().entries()) {
+    for (const auto &[key, value] : m_state->syncTombstoneBox().entries()) {
         if (value.isNull()) {
             continue;
         }
@@ -380,17 +381,17 @@ void HiveService::cleanupOldTombstones() {
         }
     }
     for (const BoxKey &key : expired) {
-        syncTombstones().remove(key);
+        m_state->syncTombstoneBox().remove(key);
     }
 }
 
 QFuture<void> HiveService::addCalendarTombstone(const QString &id) {
-    return calendarTombstones().put(id, localTimeText(DateTime::now()));
+    return m_state->calendarTombstoneBox().put(id, localTimeText(DateTime::now()));
 }
 
-QSet<QString> HiveService::getCalendarTombstones() {
+QSet<QString> HiveService::getCalendarTombstones() const {
     QSet<QString> result;
-    for (const auto &[key, value] : calendarTombstones().entries()) {
+    for (const auto &[key, value] : m_state->calendarTombstoneBox().entries()) {
         if (!key.isInt()) {
             result.insert(key.toString());
         }

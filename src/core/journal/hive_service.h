@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class Box;
@@ -23,7 +24,8 @@ class MemoChangeNotifier;
 // whose owners (AppSettings, PeerDirectory, PasswordStore) keep their keys. Reads are
 // served from memory; writes show in the next read at once and their futures finish
 // once the change is on disk. Used only from the user-interface thread. Storage errors
-// are not caught here: they reach the caller.
+// are not caught here: they reach the caller. The object outlives its opens: the services
+// given it keep it across a close and a later init.
 class HiveService {
 public:
     // Box names.
@@ -32,63 +34,72 @@ public:
     static inline const QString kSyncTombstonesBox = QStringLiteral("syncTombstones");
     static inline const QString kCalendarTombstonesBox = QStringLiteral("calendarTombstones");
 
+    HiveService();
+    ~HiveService();
+    HiveService(const HiveService &) = delete;
+    HiveService &operator=(const HiveService &) = delete;
+
     // Opens the boxes in `directory`, in the order memos, settings, syncTombstones,
     // calendarTombstones. Throws BoxError when one cannot be opened.
-    static void init(const QString &directory);
-    // Closes every box (tests and shutdown).
-    static void close();
-    static bool isOpen();
+    void init(const QString &directory);
+    // Closes every box; the destructor does too.
+    void close();
+    bool isOpen() const;
     // The boxes that the last init salvaged from damaged files.
-    static QList<BoxRepair> repairsAtOpen();
+    QList<BoxRepair> repairsAtOpen() const;
     // The directory of the boxes, beside which other files of the journal are kept.
-    static QString directory();
+    QString directory() const;
     // A box of another subsystem kept in the same store (the link-preview cache), owned
     // by its caller: opens it, or returns it when already open. Throws BoxError when
     // the journal is closed or the box cannot be opened.
-    static Box &openSideBox(const QString &name);
+    Box &openSideBox(const QString &name);
     // That box, or none when the journal or the box is not open.
-    static Box *sideBox(const QString &name);
+    Box *sideBox(const QString &name);
     // The store and the memo box themselves, for tools, tests and benchmarks only.
-    static BoxStore &store();
-    static Box &getMemoBox();
+    BoxStore &store();
+    Box &getMemoBox();
 
     // Memos.
     // Tells every change of the memo box, for indexes kept beside it.
-    static MemoChangeNotifier &memoChanges();
-    static QFuture<void> addMemo(const Memo &memo);
-    static QFuture<void> updateMemo(Memo memo);
-    static QFuture<void> deleteMemo(const QString &id);
-    static std::optional<Memo> getMemoById(const QString &id);
-    static QList<Memo> getAllMemos();
-    static QList<Memo> getMemosForDate(const QDate &day);
+    MemoChangeNotifier &memoChanges();
+    QFuture<void> addMemo(const Memo &memo);
+    QFuture<void> updateMemo(Memo memo);
+    QFuture<void> deleteMemo(const QString &id);
+    std::optional<Memo> getMemoById(const QString &id) const;
+    QList<Memo> getAllMemos() const;
+    QList<Memo> getMemosForDate(const QDate &day) const;
     // The days in [from, to] that have memos, read from the day index without
     // scanning the box; empty while the journal is closed.
-    static QSet<QDate> daysWithMemos(const QDate &from, const QDate &to);
-    static std::optional<Memo> findMemoByOriginId(const QString &originId);
-    static QStringList getAllMemoIds();
+    QSet<QDate> daysWithMemos(const QDate &from, const QDate &to) const;
+    std::optional<Memo> findMemoByOriginId(const QString &originId) const;
+    QStringList getAllMemoIds() const;
     // The stored records themselves, shared and never changed, so that another thread
     // may read them (the search index); a record is none when its memo is gone.
-    static std::optional<BoxValue> getMemoRecord(const QString &id);
+    std::optional<BoxValue> getMemoRecord(const QString &id) const;
     // The records of up to `count` memos whose ids follow `afterId` (from the first
     // when none) in the order of the box's keys (BoxKey): all records taken a slice at a
     // time, each resuming after the id of the last record before, the memos changing
     // in between.
-    static QList<BoxValue> getMemoRecordsAfter(const std::optional<QString> &afterId,
-                                               qsizetype count);
+    QList<BoxValue> getMemoRecordsAfter(const std::optional<QString> &afterId,
+                                        qsizetype count) const;
     // Every memo's stored record, shared as above; like getAllMemos, a value of the memo
     // box that is not a memo is left out.
-    static QList<BoxValue> getAllMemoRecords();
+    QList<BoxValue> getAllMemoRecords() const;
 
     // Sync tombstones.
-    static QFuture<void> addTombstone(const QString &id);
-    static bool isTombstoned(const QString &id);
-    static QMap<QString, QString> getAllTombstones();
-    static void cleanupOldTombstones();
+    QFuture<void> addTombstone(const QString &id);
+    bool isTombstoned(const QString &id) const;
+    QMap<QString, QString> getAllTombstones() const;
+    void cleanupOldTombstones();
 
     // Calendar tombstones.
-    static QFuture<void> addCalendarTombstone(const QString &id);
-    static QSet<QString> getCalendarTombstones();
+    QFuture<void> addCalendarTombstone(const QString &id);
+    QSet<QString> getCalendarTombstones() const;
 
     // The local-time text of deletion times and sync times.
     static QString localTimeText(const DateTime &time);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };

@@ -66,7 +66,8 @@ void MemoCommands::startNext(const std::shared_ptr<Sequence> &sequence) {
     });
 }
 
-MemoCommands::MemoCommands() : m_progress(std::make_shared<Progress>()) {}
+MemoCommands::MemoCommands(HiveService &journal)
+    : m_journal(journal), m_progress(std::make_shared<Progress>()) {}
 
 MemoCommands::~MemoCommands() = default;
 
@@ -83,11 +84,11 @@ QFuture<void> MemoCommands::inOrder(QList<Write> writes) {
 
 QFuture<void> MemoCommands::saveMemo(const Memo &memo, const std::optional<QString> &replacedId) {
     // The new version goes first: a failure later leaves two versions, never none.
-    QList<Write> writes{[memo] { return HiveService::addMemo(memo); }};
+    QList<Write> writes{[&journal = m_journal, memo] { return journal.addMemo(memo); }};
     if (replacedId) {
         const QString oldId = *replacedId;
-        writes.append([oldId] { return HiveService::deleteMemo(oldId); });
-        writes.append([oldId] { return recordDeletion(oldId); });
+        writes.append([&journal = m_journal, oldId] { return journal.deleteMemo(oldId); });
+        writes.append([&journal = m_journal, oldId] { return journal.addTombstone(oldId); });
     }
     return inOrder(std::move(writes));
 }
@@ -103,19 +104,20 @@ QFuture<void> MemoCommands::deleteMemo(const Memo &memo) {
     // The tombstones follow the deletion: a tombstone written before a deletion that
     // fails would make peers and the calendar import drop a memo that is still here.
     const QString id = memo.id;
-    QList<Write> writes{[id] { return HiveService::deleteMemo(id); }};
+    QList<Write> writes{[&journal = m_journal, id] { return journal.deleteMemo(id); }};
     if (memo.calendarEventId) {
         const QString eventId = *memo.calendarEventId;
-        writes.append([eventId] { return HiveService::addCalendarTombstone(eventId); });
+        writes.append(
+            [&journal = m_journal, eventId] { return journal.addCalendarTombstone(eventId); });
     }
-    writes.append([id] { return recordDeletion(id); });
+    writes.append([&journal = m_journal, id] { return journal.addTombstone(id); });
     return inOrder(std::move(writes));
 }
 
 QFuture<void> MemoCommands::addMemos(const QList<Memo> &memos) {
     QList<Write> writes;
     for (const Memo &memo : memos) {
-        writes.append([memo] { return HiveService::addMemo(memo); });
+        writes.append([&journal = m_journal, memo] { return journal.addMemo(memo); });
     }
     return inOrder(std::move(writes));
 }
@@ -124,8 +126,8 @@ QFuture<void> MemoCommands::deleteMemos(const QList<Memo> &memos) {
     QList<Write> writes;
     for (const Memo &memo : memos) {
         const QString id = memo.id;
-        writes.append([id] { return HiveService::deleteMemo(id); });
-        writes.append([id] { return recordDeletion(id); });
+        writes.append([&journal = m_journal, id] { return journal.deleteMemo(id); });
+        writes.append([&journal = m_journal, id] { return journal.addTombstone(id); });
     }
     return inOrder(std::move(writes));
 }
@@ -134,12 +136,12 @@ QFuture<void> MemoCommands::applyCalendarImport(const QList<Memo> &stored,
                                                 const QList<Memo> &removed) {
     QList<Write> writes;
     for (const Memo &memo : stored) {
-        writes.append([memo] { return HiveService::addMemo(memo); });
+        writes.append([&journal = m_journal, memo] { return journal.addMemo(memo); });
     }
     for (const Memo &memo : removed) {
         const QString id = memo.id;
-        writes.append([id] { return HiveService::deleteMemo(id); });
-        writes.append([id] { return recordDeletion(id); });
+        writes.append([&journal = m_journal, id] { return journal.deleteMemo(id); });
+        writes.append([&journal = m_journal, id] { return journal.addTombstone(id); });
     }
     return inOrder(std::move(writes));
 }
@@ -152,19 +154,15 @@ QFuture<Memo> MemoCommands::setMediaSecured(const Memo &memo, const QString &med
     } else if (!updated.securedMediaIndices.contains(mediaKey)) {
         updated.securedMediaIndices.append(mediaKey);
     }
-    return inOrder({[updated] { return HiveService::updateMemo(updated); }})
-        .then(QCoreApplication::instance(), [updated] {
+    return inOrder({[&journal = m_journal, updated] { return journal.updateMemo(updated); }})
+        .then(QCoreApplication::instance(), [&journal = m_journal, updated] {
             // updateMemo stamps the stored copy.
-            return HiveService::getMemoById(updated.id).value_or(updated);
+            return journal.getMemoById(updated.id).value_or(updated);
         });
 }
 
 LocalChangeNotifier &MemoCommands::localChanges() {
     return m_progress->localChanges;
-}
-
-QFuture<void> MemoCommands::recordDeletion(const QString &memoId) {
-    return HiveService::addTombstone(memoId);
 }
 
 bool MemoCommands::finishPending(int timeoutMs) {

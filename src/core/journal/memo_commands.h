@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class HiveService;
 class LocalChangeNotifier;
 
 // The user's memo operations that take more than one storage write. A command runs its
@@ -20,10 +21,10 @@ class LocalChangeNotifier;
 // memo that is still stored (peers would delete it), and never loses both versions of an
 // edited memo. The application makes one and lends it to the screens and services that
 // change memos. Used on the user-interface thread only; a command still under way when
-// its MemoCommands is destroyed runs to its end.
+// its MemoCommands is destroyed runs to its end, so `journal` must outlive both.
 class MemoCommands {
 public:
-    MemoCommands();
+    explicit MemoCommands(HiveService &journal);
     ~MemoCommands();
     MemoCommands(const MemoCommands &) = delete;
     MemoCommands &operator=(const MemoCommands &) = delete;
@@ -53,6 +54,9 @@ public:
     // the memo in place. Gives the memo as stored.
     QFuture<Memo> setMediaSecured(const Memo &memo, const QString &mediaKey, bool secured);
 
+    // The journal the commands write to, where their callers read memos.
+    HiveService &journal() const { return m_journal; }
+
     // Told once per command that wrote anything, even when a later write of it failed:
     // what reached the disk is what peers should see.
     LocalChangeNotifier &localChanges();
@@ -71,9 +75,7 @@ private:
     QFuture<void> inOrder(QList<Write> writes);
     static void startNext(const std::shared_ptr<Sequence> &sequence);
     static void end(const std::shared_ptr<Sequence> &sequence, std::exception_ptr error);
-    // The sync tombstone of a memo deleted or replaced on this device.
-    static QFuture<void> recordDeletion(const QString &memoId);
-
+    HiveService &m_journal;
     // Shared with the commands under way, which may outlive this object.
     std::shared_ptr<Progress> m_progress;
 };

@@ -39,16 +39,16 @@ QByteArray crawlerAgent() {
     return agent;
 }
 
-Box *cacheBox() {
-    return HiveService::sideBox(LinkPreviewService::kCacheBox);
+Box *cacheBox(HiveService &journal) {
+    return journal.sideBox(LinkPreviewService::kCacheBox);
 }
 
 bool fitsKey(const QString &url) {
     return url.toUtf8().size() <= kMaxKeyBytes;
 }
 
-void store(const LinkPreviewData &data) {
-    Box *box = cacheBox();
+void store(HiveService &journal, const LinkPreviewData &data) {
+    Box *box = cacheBox(journal);
     if (box == nullptr || !fitsKey(data.url)) {
         return;
     }
@@ -78,7 +78,7 @@ struct LinkPreviewService::GetRequest {
     std::function<void(const PageFetch::Result &)> done;
 };
 
-LinkPreviewService::LinkPreviewService() = default;
+LinkPreviewService::LinkPreviewService(HiveService &journal) : m_journal(journal) {}
 
 LinkPreviewService::~LinkPreviewService() = default;
 
@@ -108,7 +108,8 @@ void LinkPreviewService::get(const std::shared_ptr<GetRequest> &request,
 
 void LinkPreviewService::fetchPage(const std::shared_ptr<Request> &request) {
     auto page = std::make_shared<GetRequest>(GetRequest{
-        QUrl(request->url), kPageAccept, kMaxBodyBytes, [request](const PageFetch::Result &r) {
+        QUrl(request->url), kPageAccept, kMaxBodyBytes,
+        [&journal = m_journal, request](const PageFetch::Result &r) {
             if (r.status != 200 || !r.complete) {
                 request->finishWith(LinkPreviewData::minimal(request->url, request->domain));
                 return;
@@ -116,7 +117,7 @@ void LinkPreviewService::fetchPage(const std::shared_ptr<Request> &request) {
             const QString html = LinkPreviewParser::decodeBody(r.body, r.contentType);
             const LinkPreviewData data = LinkPreviewParser::extractPreviewData(
                 request->url, request->domain, r.finalUrl, html);
-            store(data);
+            store(journal, data);
             request->finishWith(data);
         }});
     get(page, crawlerAgent(), true);
@@ -124,7 +125,7 @@ void LinkPreviewService::fetchPage(const std::shared_ptr<Request> &request) {
 
 QFuture<void> LinkPreviewService::init() {
     try {
-        Box &box = HiveService::openSideBox(kCacheBox);
+        Box &box = m_journal.openSideBox(kCacheBox);
         const std::optional<BoxValue> version = box.get(kCacheVersionKey);
         if (version && version->kind() == BoxValue::Kind::integer &&
             version->toInt() == kCacheVersion) {
@@ -157,7 +158,7 @@ QFuture<LinkPreviewData> LinkPreviewService::fetchPreview(const QString &url) {
         return future;
     }
 
-    if (Box *box = cacheBox(); box != nullptr && fitsKey(url)) {
+    if (Box *box = cacheBox(m_journal); box != nullptr && fitsKey(url)) {
         if (const std::optional<BoxValue> cached = box->get(url); cached && !cached->isNull()) {
             const std::optional<LinkPreviewData> data = LinkPreviewData::fromMap(*cached);
             if (!data) {

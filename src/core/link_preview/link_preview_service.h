@@ -13,10 +13,11 @@
 
 #include <memory>
 
+class HiveService;
 class QNetworkAccessManager;
 
 // Previews of web links for link cards: fetched once per installation and kept in the
-// "linkCache" box of HiveService's store. One per application, made by the shell and
+// "linkCache" box of the journal's store. One per application, made by the shell and
 // lent to the screens; used from the user-interface thread. Fetches under way end with
 // it, their futures cancelled.
 class LinkPreviewService {
@@ -30,13 +31,14 @@ public:
     // Fetched images kept in memory, least recently used dropped first.
     static constexpr qint64 kImageCacheBytes = 32 * 1024 * 1024;
 
-    // Opens the cache box; a box of another version is emptied and marked with the
-    // current one. Failures are logged and leave the service without a cache.
-    LinkPreviewService();
+    // Keeps its cache beside the memos of `journal`.
+    explicit LinkPreviewService(HiveService &journal);
     ~LinkPreviewService();
     LinkPreviewService(const LinkPreviewService &) = delete;
     LinkPreviewService &operator=(const LinkPreviewService &) = delete;
 
+    // Opens the cache box; a box of another version is emptied and marked with the
+    // current one. Failures are logged and leave the service without a cache.
     QFuture<void> init();
 
     // Always a preview: the minimal one (url and domain) when the address is refused or
@@ -65,6 +67,7 @@ private:
     bool mayFetch(const QUrl &url) const;
     bool mayConnect(const QUrl &url, const QHostAddress &address) const;
 
+    HiveService &m_journal;
     std::unique_ptr<QNetworkAccessManager> m_network;  // made on the first fetch
     // Fetched preview images by address, cost in KiB so that the budget fits QCache's
     // integer cost; and the image fetches under way.

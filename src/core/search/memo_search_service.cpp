@@ -132,14 +132,15 @@ struct MemoSearchService::Shared {
     }
 };
 
-MemoSearchService::MemoSearchService() : m_shared(std::make_shared<Shared>()) {
-    MemoChangeNotifier &notifier = HiveService::memoChanges();
+MemoSearchService::MemoSearchService(HiveService &journal)
+    : m_journal(journal), m_shared(std::make_shared<Shared>()) {
+    MemoChangeNotifier &notifier = m_journal.memoChanges();
     QObject::connect(&notifier, &MemoChangeNotifier::memoChanged, &m_context,
                      [this](const QString &id) {
                          if (!m_handingOver) {
                              return;
                          }
-                         std::optional<BoxValue> record = HiveService::getMemoRecord(id);
+                         std::optional<BoxValue> record = m_journal.getMemoRecord(id);
                          const QMutexLocker locker(&m_shared->pendingMutex);
                          m_shared->changes.insert(id, std::move(record));
                      });
@@ -160,7 +161,7 @@ MemoSearchService::~MemoSearchService() = default;
 // Hands the workers the next slice of the box's records, the first one starting a new
 // index, and queues the slice after it on the event loop until the last is handed.
 void MemoSearchService::handOverSlice(bool first) {
-    QList<BoxValue> records = HiveService::getMemoRecordsAfter(m_lastHanded, kHandOverRecords);
+    QList<BoxValue> records = m_journal.getMemoRecordsAfter(m_lastHanded, kHandOverRecords);
     const bool last = records.size() < kHandOverRecords;
     if (!records.isEmpty()) {
         m_lastHanded = records.constLast().recordAs<Memo>()->id;

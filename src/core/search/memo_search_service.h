@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+class HiveService;
+
 // Memo search for the search screen. Queries run on a worker thread over an index of
 // folded memo texts (MemoSearchIndex) that is built in slices on worker threads, from
 // start-up (prepare()) or else from the first query, and from then on follows every
@@ -27,7 +29,8 @@ public:
         partialFirst,
     };
 
-    MemoSearchService();
+    // Searches the memos of `journal`.
+    explicit MemoSearchService(HiveService &journal);
     // Queries and build steps under way on workers end on their own; their answers
     // still reach the futures.
     ~MemoSearchService();
@@ -50,6 +53,7 @@ private:
     std::shared_ptr<Shared> handOver();
     void handOverSlice(bool first);
 
+    HiveService &m_journal;
     std::shared_ptr<Shared> m_shared;
     // True once the records of the open box are being handed over, or are; until then
     // changes need not be recorded. A change of a memo whose slice is yet to come wins

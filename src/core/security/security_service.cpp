@@ -48,6 +48,9 @@ constexpr qint64 kChangeTimeSkewSecs = 24 * 60 * 60;
 // hold it, and the notifier in it is their context. Touched only on the user-interface
 // thread.
 struct SecurityService::State {
+    explicit State(HiveService &journal) : journal(journal) {}
+
+    HiveService &journal;
     SecurityNotifier notifier;
     PasswordStore passwords;
     SecurityState state = SecurityState::virgin;
@@ -188,10 +191,6 @@ QFuture<void> ignoringFailure(const Shared &s, const QString &operation, Call ca
         ui(s), [s, operation](const std::exception &error) { storeFailed(s, operation, error); });
 }
 
-QString boxDirectory() {
-    return HiveService::directory();
-}
-
 QFuture<std::optional<QString>> readEntry(const Shared &s, const QString &entry) {
     const QString operation = QStringLiteral("read key entry");
     QFuture<std::optional<QString>> future;
@@ -236,12 +235,12 @@ QFuture<void> writeEntry(const Shared &s, const QString &operation, const QStrin
 
 QFuture<void> writeKeyEntry(const Shared &s, const SecretKey &key) {
     return writeEntry(s, QStringLiteral("write key entry"),
-                      SecurityFormat::keyEntry(boxDirectory()), {key});
+                      SecurityFormat::keyEntry(s->journal.directory()), {key});
 }
 
 QFuture<void> writeRetiredKeys(const Shared &s) {
     return writeEntry(s, QStringLiteral("write retired keys"),
-                      SecurityFormat::retiredKeysEntry(boxDirectory()), s->retiredKeys);
+                      SecurityFormat::retiredKeysEntry(s->journal.directory()), s->retiredKeys);
 }
 
 // The keys of an entry: one Base64 key a line; lines that are not a key add none. Overwrites
@@ -440,14 +439,14 @@ QFuture<void> saveResealed(const Shared &s, std::shared_ptr<const ResealJob> job
     while (next < batch->size() && clock.elapsed() < kStoreSliceMs) {
         const ResealedMemo &entry = batch->at(next);
         ++next;
-        const std::optional<Memo> now = HiveService::getMemoById(entry.read.id);
-        if (!now || HiveService::isTombstoned(entry.read.id)) {
+        const std::optional<Memo> now = s->journal.getMemoById(entry.read.id);
+        if (!now || s->journal.isTombstoned(entry.read.id)) {
             continue;
         }
         if (*now == entry.read) {
-            slice.append(HiveService::updateMemo(entry.moved));
+            slice.append(s->journal.updateMemo(entry.moved));
         } else if (std::optional<Memo> moved = resealed(*now, *job)) {
-            slice.append(HiveService::updateMemo(std::move(*moved)));
+            slice.append(s->journal.updateMemo(std::move(*moved)));
         }
     }
     QFuture<void> saved = allOf(s, std::move(slice));
@@ -473,8 +472,8 @@ QFuture<void> resealMemos(const Shared &s, std::shared_ptr<const ResealJob> job,
            clock.elapsed() < kStoreSliceMs) {
         const QString &id = job->ids.at(next);
         ++next;
-        std::optional<Memo> memo = HiveService::getMemoById(id);
-        if (memo && !memo->encryptedSegments.isEmpty() && !HiveService::isTombstoned(id)) {
+        std::optional<Memo> memo = s->journal.getMemoById(id);
+        if (memo && !memo->encryptedSegments.isEmpty() && !s->journal.isTombstoned(id)) {
             read.append(std::move(*memo));
         }
     }
@@ -516,7 +515,7 @@ void runResealPass(const Shared &s) {
     auto job = std::make_shared<ResealJob>();
     job->target = *s->key;
     job->others = s->retiredKeys;
-    job->ids = HiveService::getAllMemoIds();
+    job->ids = s->journal.getAllMemoIds();
     job->background = true;
     resealMemos(s, std::move(job), 0)
         .onFailed(ui(s),
@@ -589,7 +588,7 @@ QFuture<void> moveToNewKey(const Shared &s, const KeyPair &pair) {
                   job->target = pair.next.key;
                   job->others = s->retiredKeys;
                   job->others.prepend(pair.oldKey);
-                  job->ids = HiveService::getAllMemoIds();
+                  job->ids = s->journal.getAllMemoIds();
                   return resealMemos(s, std::move(job), 0);
               })
         .unwrap()
@@ -667,7 +666,8 @@ const SecretKey &workingKey(const Shared &s, const char *operation) {
 
 }  // namespace
 
-SecurityService::SecurityService() : m_state(std::make_shared<State>()) {}
+SecurityService::SecurityService(HiveService &journal)
+    : m_state(std::make_shared<State>(journal)) {}
 
 SecurityService::~SecurityService() {
     m_state->serviceGone = true;
@@ -681,7 +681,7 @@ QFuture<void> SecurityService::init() {
         enter(s, SecurityState::virgin, std::nullopt);
         return QtFuture::makeReadyFuture();
     }
-    const QString directory = boxDirectory();
+    const QString directory = s->journal.directory();
     QList<QFuture<std::optional<QString>>> reads{
         readEntry(s, SecurityFormat::keyEntry(directory)),
         readEntry(s, SecurityFormat::kCredentialKey),

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class HiveService;
 class PasswordPrompter;
 class PasswordStore;
 class SecurityNotifier;
@@ -24,13 +25,14 @@ class SecurityNotifier;
 // background stops and no password dialog opens.
 class SecurityService {
 public:
-    SecurityService();
+    // Re-sealing reads and rewrites memos in `journal`, which must outlive the work.
+    explicit SecurityService(HiveService &journal);
     ~SecurityService();
     SecurityService(const SecurityService &) = delete;
     SecurityService &operator=(const SecurityService &) = delete;
 
     // Works out the state from the settings and the credential store. Called once at
-    // start-up, after HiveService::init.
+    // start-up, once the journal is open.
     QFuture<void> init();
 
     // Replaces any password data with a fresh salt and the key of `password`, and

@@ -75,9 +75,10 @@ struct SyncService::Pass {
     std::vector<std::shared_ptr<QPromise<void>>> waiters;
 };
 
-SyncService::SyncService(LocalChangeNotifier &localChanges, TailscaleService &tailnet,
-                         TailscaleAuthService &registry, SecurityService &security)
-    : m_tailnet(tailnet), m_registry(registry), m_security(security) {
+SyncService::SyncService(HiveService &journal, LocalChangeNotifier &localChanges,
+                         TailscaleService &tailnet, TailscaleAuthService &registry,
+                         SecurityService &security)
+    : m_journal(journal), m_tailnet(tailnet), m_registry(registry), m_security(security) {
     m_watchdog.setInterval(watchdogInterval(m_limits));
     QObject::connect(&m_watchdog, &QTimer::timeout, &m_context, [this] { endOverdueExchanges(); });
     m_watchdog.start();
@@ -129,8 +130,9 @@ void SyncService::startListener() {
         }
         QObject::disconnect(connection);
     }
-    auto *worker = new SyncListenerWorker(ffi, m_tailnet.nodeHandle(),
-                                          SyncSnapshot::take(m_security.passwords()), m_limits);
+    auto *worker =
+        new SyncListenerWorker(ffi, m_tailnet.nodeHandle(),
+                               SyncSnapshot::take(m_journal, m_security.passwords()), m_limits);
     m_listener = worker;
     QObject::connect(worker, &SyncWorker::message, &m_context,
                      [this, worker](const SyncWorkerMessage &m) {
@@ -192,7 +194,7 @@ void SyncService::endOverdueExchanges() {
 
 void SyncService::restartListener() {
     if (m_listener) {
-        m_listener->replaceSnapshot(SyncSnapshot::take(m_security.passwords()));
+        m_listener->replaceSnapshot(SyncSnapshot::take(m_journal, m_security.passwords()));
     } else {
         startListener();
     }
@@ -230,9 +232,9 @@ void SyncService::syncNextPeer() {
     while (pass.next < pass.peers.size()) {
         const PeerDevice &peer = pass.peers[pass.next];
         try {
-            auto *worker =
-                new SyncClientWorker(m_tailnet.binding(), m_tailnet.nodeHandle(), peer.tailscaleIp,
-                                     SyncSnapshot::take(m_security.passwords()), m_limits);
+            auto *worker = new SyncClientWorker(
+                m_tailnet.binding(), m_tailnet.nodeHandle(), peer.tailscaleIp,
+                SyncSnapshot::take(m_journal, m_security.passwords()), m_limits);
             pass.worker = worker;
             pass.peerSettled = false;
             QObject::connect(worker, &SyncWorker::message, &m_context,
@@ -349,14 +351,14 @@ std::optional<SyncService::ExchangeEnd> SyncService::applyWorkerMessage(
 std::optional<SyncService::ExchangeEnd> SyncService::handleWorkerMessage(
     const SyncWorkerMessage &message, bool fromListener) {
     if (const auto *m = std::get_if<M::StoreMemo>(&message)) {
-        if (!HiveService::isTombstoned(m->memo.id)) {
-            HiveService::addMemo(m->memo);
+        if (!m_journal.isTombstoned(m->memo.id)) {
+            m_journal.addMemo(m->memo);
         }
     } else if (const auto *m = std::get_if<M::StoreFile>(&message)) {
         storeFile(m->memoId, m->path, m->tempPath);
     } else if (const auto *m = std::get_if<M::ApplyTombstone>(&message)) {
-        HiveService::addTombstone(m->memoId);
-        HiveService::deleteMemo(m->memoId);
+        m_journal.addTombstone(m->memoId);
+        m_journal.deleteMemo(m->memoId);
     } else if (const auto *m = std::get_if<M::ImportSecurityData>(&message)) {
         m_security.importSecurityData(m->salt, m->hash, m->changedAt);
     } else if (const auto *m = std::get_if<M::Progress>(&message)) {
@@ -374,7 +376,7 @@ std::optional<SyncService::ExchangeEnd> SyncService::handleWorkerMessage(
         m_progress.setValue(progress);
     } else if (std::holds_alternative<M::SyncCompleted>(message)) {
         deduplicateByOriginId();
-        HiveService::cleanupOldTombstones();
+        m_journal.cleanupOldTombstones();
         m_syncState.setValue(SyncState::idle);
         m_progress.setValue(std::nullopt);
         PeerDirectory::setLastSyncTime(nowText());
@@ -407,7 +409,7 @@ void SyncService::storeFile(const QString &memoId, const QString &path, const QS
     }
     // The memo was deleted here, perhaps while this exchange ran: its files would only
     // be left behind.
-    if (HiveService::isTombstoned(memoId)) {
+    if (m_journal.isTombstoned(memoId)) {
         QFile::remove(tempPath);
         return;
     }
@@ -420,14 +422,14 @@ void SyncService::deduplicateByOriginId() {
     // Only memos with an origin can be versions of one another; the rest, most of a
     // journal, are not copied.
     QList<Memo> withOrigin;
-    for (const BoxValue &record : HiveService::getAllMemoRecords()) {
+    for (const BoxValue &record : m_journal.getAllMemoRecords()) {
         if (const Memo *memo = record.recordAs<Memo>(); memo->originId) {
             withOrigin.append(*memo);
         }
     }
     for (const QString &id : SyncMerge::duplicateVersions(withOrigin)) {
-        HiveService::addTombstone(id);
-        HiveService::deleteMemo(id);
+        m_journal.addTombstone(id);
+        m_journal.deleteMemo(id);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class HiveService;
 class LocalChangeNotifier;
 class SecurityService;
 class SyncClientWorker;
@@ -31,11 +32,11 @@ class TailscaleService;
 // it arrives. Used on the user-interface thread only. The application makes one.
 class SyncService {
 public:
-    // Makes the listener follow the status of `tailnet`: it runs exactly while the status
-    // is connected, and syncs with peers whenever `localChanges` tells of a change made
-    // here. A pass ends by publishing the peer list through `registry`; password data
-    // from peers goes to `security`. Make it after the tailnet's initBindings().
-    SyncService(LocalChangeNotifier &localChanges, TailscaleService &tailnet,
+    // Applies what peers send to `journal`. Makes the listener follow the status of `tailnet`: it
+    // runs exactly while the status is connected, and syncs with peers whenever `localChanges`
+    // tells of a change made here. A pass ends by publishing the peer list through `registry`;
+    // password data from peers goes to `security`. Make it after the tailnet's initBindings().
+    SyncService(HiveService &journal, LocalChangeNotifier &localChanges, TailscaleService &tailnet,
                 TailscaleAuthService &registry, SecurityService &security);
     // Stops the listener. Workers still serving end in their own time, unheard; a pass
     // under way is abandoned and its futures cancelled.
@@ -104,6 +105,7 @@ private:
     // The pass in progress.
     struct Pass;
 
+    HiveService &m_journal;
     TailscaleService &m_tailnet;
     TailscaleAuthService &m_registry;
     SecurityService &m_security;

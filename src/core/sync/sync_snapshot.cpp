@@ -6,16 +6,16 @@
 #include "core/sync/media_transfer.h"
 #include "core/tailnet/peer_directory.h"
 
-SyncSnapshot SyncSnapshot::take(const PasswordStore &passwords) {
+SyncSnapshot SyncSnapshot::take(const HiveService &journal, const PasswordStore &passwords) {
     SyncSnapshot s;
     s.basePath = PathService::basePath();
     // The stored records are shared, so no memo is copied on the way to its JSON.
-    const QList<BoxValue> records = HiveService::getAllMemoRecords();
+    const QList<BoxValue> records = journal.getAllMemoRecords();
     s.memos.reserve(records.size());
     for (const BoxValue &record : records) {
         s.memos.append(record.recordAs<Memo>()->toSyncJson());
     }
-    s.tombstones = HiveService::getAllTombstones();
+    s.tombstones = journal.getAllTombstones();
     s.deviceId = PeerDirectory::getDeviceId();
     s.deviceName = PeerDirectory::getDeviceName();
     s.pbkdf2Salt = passwords.getPbkdf2Salt();

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class HiveService;
 class PasswordStore;
 
 // What a sync worker knows of this device: a copy taken on the user-interface thread
@@ -27,7 +28,7 @@ struct SyncSnapshot {
     std::optional<QString> passwordChangedAt;
 
     // Reads the storage, the password data from `passwords`; user-interface thread only.
-    static SyncSnapshot take(const PasswordStore &passwords);
+    static SyncSnapshot take(const HiveService &journal, const PasswordStore &passwords);
 
     // Digests of the memos whose attachment files are all present, in memo order;
     // a memo with a missing file is not announced, so a peer sends it again.

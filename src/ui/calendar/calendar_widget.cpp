@@ -35,8 +35,10 @@ QDate sundayOnOrBefore(QDate day) {
 
 }  // namespace
 
-CalendarWidget::CalendarWidget(const QDate &selectedDate, SpaceTier tier, QWidget *parent)
+CalendarWidget::CalendarWidget(HiveService &journal, const QDate &selectedDate, SpaceTier tier,
+                               QWidget *parent)
     : QWidget(parent),
+      m_journal(journal),
       m_selected(selectedDate),
       m_focused(std::clamp(selectedDate, kFirstDay, kLastDay)),
       m_tier(tier),
@@ -100,9 +102,9 @@ CalendarWidget::CalendarWidget(const QDate &selectedDate, SpaceTier tier, QWidge
     });
     connect(m_grid, &CalendarGrid::dayPicked, this, &CalendarWidget::onDayPicked);
     // Marks follow every change of the memos, from this window or from a peer.
-    connect(&HiveService::memoChanges(), &MemoChangeNotifier::memoChanged, this,
+    connect(&m_journal.memoChanges(), &MemoChangeNotifier::memoChanged, this,
             &CalendarWidget::updateMarks);
-    connect(&HiveService::memoChanges(), &MemoChangeNotifier::memosReset, this,
+    connect(&m_journal.memoChanges(), &MemoChangeNotifier::memosReset, this,
             &CalendarWidget::updateMarks);
     connect(m_grid, &CalendarGrid::pageRequested, this, [this](int delta) { changePage(delta); });
     connect(&themeNotifier(), &ThemeNotifier::changed, this, [this] {
@@ -221,7 +223,7 @@ bool CalendarWidget::isSelectedDateInCurrentMonth() const {
 void CalendarWidget::updateMarks() {
     const QList<QDate> days = m_grid->days();
     m_grid->setMarkedDays(days.isEmpty() ? QSet<QDate>()
-                                         : HiveService::daysWithMemos(days.first(), days.last()));
+                                         : m_journal.daysWithMemos(days.first(), days.last()));
 }
 
 bool CalendarWidget::isHighlightShown() const {

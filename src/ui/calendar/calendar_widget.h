@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class CalendarGrid;
+class HiveService;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -30,7 +31,9 @@ public:
     static constexpr int kRefadeMs = 350;
     static constexpr int kMenuIconSize = 20;
 
-    CalendarWidget(const QDate &selectedDate, SpaceTier tier, QWidget *parent = nullptr);
+    // Marks the days that have memos in `journal`.
+    CalendarWidget(HiveService &journal, const QDate &selectedDate, SpaceTier tier,
+                   QWidget *parent = nullptr);
 
     QDate selectedDate() const { return m_selected; }
     // The host's selected date; brings it into view when it is not visible.
@@ -84,6 +87,7 @@ private:
     void restyle();
     void setFocusedDay(const QDate &day);
 
+    HiveService &m_journal;
     QDate m_selected;
     QDate m_focused;
     SpaceTier m_tier;

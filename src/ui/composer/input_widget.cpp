@@ -58,9 +58,9 @@ const QRegularExpression &urlPattern() {
 
 // Whether a memo is stored; false too when the memo box cannot be read, as after the
 // failure that is being handled.
-bool isStored(const QString &id) {
+bool isStored(const HiveService &journal, const QString &id) {
     try {
-        return HiveService::getMemoById(id).has_value();
+        return journal.getMemoById(id).has_value();
     } catch (const std::exception &) {
         return false;
     }
@@ -387,7 +387,7 @@ void InputWidget::detectUrls() {
 
 void InputWidget::detectSensitiveInfo() {
     const QString &text = m_controller->text();
-    if (text.trimmed().isEmpty() || !HiveService::isOpen()) {
+    if (text.trimmed().isEmpty() || !m_commands.journal().isOpen()) {
         return;
     }
     const QSet<SensitiveCategory> categories = SensitiveDetector::enabledCategories();
@@ -684,7 +684,7 @@ void InputWidget::storeMemo() {
                 finishSave(id, replacedId.has_value());
                 return;
             }
-            if (replacedId && isStored(id)) {
+            if (replacedId && isStored(m_commands.journal(), id)) {
                 // The new version is stored; only retiring the old one failed, so the
                 // edit is done and the user has both versions.
                 qCWarning(lcComposer).noquote()

@@ -89,7 +89,8 @@ HomeScreen::HomeScreen(MemoCommands &commands, SecurityService &security, Tailsc
     : QWidget(parent),
       m_selectedDay(now()),
       m_lastSeenDay(now()),
-      m_showCalendarEvents(HiveService::isOpen() ? AppSettings::getShowCalendarEvents() : true),
+      m_showCalendarEvents(commands.journal().isOpen() ? AppSettings::getShowCalendarEvents()
+                                                       : true),
       m_commands(commands),
       m_tailnet(tailnet),
       m_registry(registry),
@@ -161,7 +162,7 @@ HomeScreen::HomeScreen(MemoCommands &commands, SecurityService &security, Tailsc
             onRefreshSync();
         }
     });
-    if (HiveService::isOpen()) {
+    if (m_commands.journal().isOpen()) {
         refresh();
     }
 }

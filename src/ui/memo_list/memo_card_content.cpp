@@ -289,8 +289,8 @@ std::optional<Memo> MemoCardContent::findQuotedMemo() const {
     if (!m_memo.quotedMemoId) {
         return std::nullopt;
     }
-    std::optional<Memo> quoted = HiveService::getMemoById(*m_memo.quotedMemoId);
-    return quoted ? quoted : HiveService::findMemoByOriginId(*m_memo.quotedMemoId);
+    std::optional<Memo> quoted = m_commands.journal().getMemoById(*m_memo.quotedMemoId);
+    return quoted ? quoted : m_commands.journal().findMemoByOriginId(*m_memo.quotedMemoId);
 }
 
 std::optional<QString> MemoCardContent::findQuotedMemoId() const {

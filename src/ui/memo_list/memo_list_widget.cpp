@@ -137,7 +137,8 @@ void MemoListWidget::changeEvent(QEvent *event) {
 }
 
 QList<Memo> MemoListWidget::readMemos() const {
-    QList<Memo> memos = m_explicitMemos ? *m_explicitMemos : HiveService::getMemosForDate(m_day);
+    QList<Memo> memos =
+        m_explicitMemos ? *m_explicitMemos : m_commands.journal().getMemosForDate(m_day);
     if (!m_showCalendarEvents) {
         memos.removeIf([](const Memo &memo) { return memo.isEvent(); });
     }
@@ -376,7 +377,7 @@ void MemoListWidget::deleteMemo(const Memo &memo) {
     // An occurrence created here carries the whole series' event id: deleting that event
     // would end the series in Google, and the next import would remove every other
     // occurrence. Only an event of its own (an imported instance) is deleted with it.
-    const auto all = HiveService::getAllMemos();
+    const auto all = m_commands.journal().getAllMemos();
     const bool sharesSeriesEvent =
         std::any_of(all.cbegin(), all.cend(), [&memo](const Memo &other) {
             return other.id != memo.id && other.calendarEventId == memo.calendarEventId &&

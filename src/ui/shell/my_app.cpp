@@ -40,22 +40,24 @@
 #include <QLocale>
 #include <QMainWindow>
 
-MyApp::MyApp(QMainWindow *window, std::unique_ptr<SecurityService> security)
+MyApp::MyApp(QMainWindow *window, std::unique_ptr<HiveService> journal,
+             std::unique_ptr<SecurityService> security)
     : QObject(window),
       m_window(window),
       m_style(new AppStyle),
+      m_journal(std::move(journal)),
       m_security(std::move(security)),
-      m_commands(std::make_unique<MemoCommands>()),
+      m_commands(std::make_unique<MemoCommands>(*m_journal)),
       m_tailnet(std::make_unique<TailscaleService>()),
       m_tailnetRegistry(std::make_unique<TailscaleAuthService>(*m_tailnet)),
-      m_sync(std::make_unique<SyncService>(m_commands->localChanges(), *m_tailnet,
+      m_sync(std::make_unique<SyncService>(*m_journal, m_commands->localChanges(), *m_tailnet,
                                            *m_tailnetRegistry, *m_security)),
       m_calendar(new CalendarSession(PlatformPlugins::credentialStore(),
                                      PlatformPlugins::urlLauncher(), PlatformPlugins::clock(),
                                      *m_commands, this)),
       m_apple(new AppleSignInService(PlatformPlugins::appleIdProvider(), this)),
-      m_linkPreviews(std::make_unique<LinkPreviewService>()),
-      m_memoSearch(std::make_unique<MemoSearchService>()) {
+      m_linkPreviews(std::make_unique<LinkPreviewService>(*m_journal)),
+      m_memoSearch(std::make_unique<MemoSearchService>(*m_journal)) {
     m_tailnet->initBindings();
     // The application owns its style from here on.
     QApplication::setStyle(m_style);
@@ -96,7 +98,7 @@ void MyApp::tellNoKeyring() {
 
 void MyApp::tellRepairs(HomeScreen *home) {
     QStringList told;
-    for (const BoxRepair &repair : HiveService::repairsAtOpen()) {
+    for (const BoxRepair &repair : m_journal->repairsAtOpen()) {
         told.append(
             AppLocalizations::current().homeStoreRepaired(repair.skippedBytes, repair.keptAs));
     }
@@ -169,7 +171,7 @@ HomeScreen *MyApp::buildHomeScreen() {
     home->setLinkPreviews(m_linkPreviews.get());
     composer->setLinkPreviews(m_linkPreviews.get());
 
-    auto *calendar = new CalendarWidget(day, home->spaceTier());
+    auto *calendar = new CalendarWidget(*m_journal, day, home->spaceTier());
     connect(calendar, &CalendarWidget::dateSelected, home, &HomeScreen::selectDate);
     connect(calendar, &CalendarWidget::refreshRequested, home, &HomeScreen::onRefreshSync);
     connect(calendar, &CalendarWidget::searchRequested, this,

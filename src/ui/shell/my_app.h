@@ -11,6 +11,7 @@
 class AppStyle;
 class AppleSignInService;
 class CalendarSession;
+class HiveService;
 class HomeScreen;
 class LinkPreviewService;
 class MemoCommands;
@@ -33,11 +34,14 @@ public:
     // Long enough to read a few sentences: a repaired file, a missing keyring.
     static constexpr int kLongNoticeMs = 12000;
 
-    // Takes over `security`, which start-up has brought up before the first screen.
-    MyApp(QMainWindow *window, std::unique_ptr<SecurityService> security);
+    // Takes over the open `journal` and `security`, which start-up has brought up before
+    // the first screen.
+    MyApp(QMainWindow *window, std::unique_ptr<HiveService> journal,
+          std::unique_ptr<SecurityService> security);
     ~MyApp() override;
 
     void show();
+    HiveService &journal() { return *m_journal; }
     CalendarSession &calendar() { return *m_calendar; }
     AppleSignInService &appleAccount() { return *m_apple; }
     LinkPreviewService &linkPreviews() { return *m_linkPreviews; }
@@ -82,6 +86,9 @@ private:
 
     QPointer<QMainWindow> m_window;
     AppStyle *m_style;
+    // The services in the order they depend on each other: each one goes before those it
+    // was given.
+    std::unique_ptr<HiveService> m_journal;
     std::unique_ptr<SecurityService> m_security;
     std::unique_ptr<MemoCommands> m_commands;
     std::unique_ptr<TailscaleService> m_tailnet;

@@ -72,9 +72,10 @@ private:
 MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
     themeNotifier().setPlatformDark(platformAppearanceIsDark());
 
-    HiveService::init(dataDirectory);
+    auto journal = std::make_unique<HiveService>();
+    journal->init(dataDirectory);
     PathService::init(dataDirectory);
-    auto security = std::make_unique<SecurityService>();
+    auto security = std::make_unique<SecurityService>(*journal);
     security->setUnsyncedPeersCheck(&PeerDirectory::hasOnlyUnsyncedPeers);
     // The credential store answers asynchronously; nothing is shown before it has.
     FutureWaiter::result(security->init());
@@ -83,7 +84,7 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
     themeNotifier().setValue(ThemeNotifier::fromText(AppSettings::getThemeMode()));
     localeNotifier().setValue(AppSettings::getLocale());
 
-    auto *app = new MyApp(window, std::move(security));
+    auto *app = new MyApp(window, std::move(journal), std::move(security));
     app->show();
 
     // Background start-up, once the window is drawn: none of these is awaited, and their

@@ -1,6 +1,7 @@
 #include "ui/timeline/timeline_view_widget.h"
 
 #include "core/journal/hive_service.h"
+#include "core/journal/memo_commands.h"
 #include "core/timeline/group_memos_by_interval.h"
 #include "core/timeline/timeline_day.h"
 #include "ui/memo_list/memo_list_widget.h"
@@ -19,6 +20,7 @@ TimelineViewWidget::TimelineViewWidget(const QDate &day, bool showCalendarEvents
                                        MemoCommands &commands, SecurityService &security,
                                        QWidget *parent)
     : QWidget(parent),
+      m_journal(commands.journal()),
       m_day(day),
       m_showCalendarEvents(showCalendarEvents),
       m_allDay(new TimelineAllDayStrip(this)),
@@ -84,7 +86,7 @@ void TimelineViewWidget::setShowCalendarEvents(bool show) {
 
 void TimelineViewWidget::rebuild() {
     const TimelineDay day =
-        TimelineDay::split(HiveService::getMemosForDate(m_day), m_showCalendarEvents);
+        TimelineDay::split(m_journal.getMemosForDate(m_day), m_showCalendarEvents);
     const QDateTime now = QDateTime::currentDateTime();
     std::optional<int> nowMinute;
     if (m_day == now.date()) {

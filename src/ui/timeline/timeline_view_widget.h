@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class HiveService;
 class MemoCommands;
 class SecurityService;
 class QPropertyAnimation;
@@ -63,6 +64,7 @@ private:
     void showPreview(const Memo &memo);
     void scrollToOffset(int offset, bool animated);
 
+    HiveService &m_journal;
     QDate m_day;
     bool m_showCalendarEvents;
     bool m_shownOnce = false;

@@ -46,9 +46,9 @@ DateTime local(int month, int day, int hour = 0, int minute = 0) {
     return DateTime::fromLocal(QDate(2026, month, day), QTime(hour, minute));
 }
 
-std::optional<Memo> memoOfEvent(const QString &eventId) {
+std::optional<Memo> memoOfEvent(const HiveService &journal, const QString &eventId) {
     std::optional<Memo> found;
-    for (const Memo &memo : HiveService::getAllMemos()) {
+    for (const Memo &memo : journal.getAllMemos()) {
         if (memo.calendarEventId == eventId) {
             EXPECT_FALSE(found) << "two memos for " << eventId.toStdString();
             found = memo;
@@ -79,7 +79,7 @@ protected:
     FollowingUrlLauncher launcher;
     FixedClock clock{kNow};
     GoogleSignIn signIn{network, credentials, launcher};
-    MemoCommands commands;
+    MemoCommands commands{journal.hive};
     GoogleCalendarService calendar{signIn, network, clock, commands};
 };
 
@@ -93,10 +93,10 @@ TEST_F(GoogleCalendarServiceTest, importAddsRefreshesAndRemovesMemosOnce) {
         memo.eventEndTime = end;
         return memo;
     };
-    await(HiveService::addMemo(eventMemo(QStringLiteral("running"), local(3, 7, 9), local(3, 12))));
-    await(HiveService::addMemo(
+    await(journal.hive.addMemo(eventMemo(QStringLiteral("running"), local(3, 7, 9), local(3, 12))));
+    await(journal.hive.addMemo(
         eventMemo(QStringLiteral("lastNight"), local(3, 9, 20), local(3, 9, 21))));
-    await(HiveService::addCalendarTombstone(QStringLiteral("deletedHere")));
+    await(journal.hive.addCalendarTombstone(QStringLiteral("deletedHere")));
     const QJsonObject dentist =
         timed(QStringLiteral("dentist"), QStringLiteral("Dentist"),
               QStringLiteral("2026-03-12T10:00:00+09:00"), QStringLiteral("2026-03-12T02:00:00Z"));
@@ -115,7 +115,7 @@ TEST_F(GoogleCalendarServiceTest, importAddsRefreshesAndRemovesMemosOnce) {
     seed(QStringLiteral("events"), events);
 
     EXPECT_EQ(await(calendar.syncFromGoogle()), (CalendarSyncResult{2, 0, 0}));
-    const auto dentistMemo = memoOfEvent(QStringLiteral("dentist"));
+    const auto dentistMemo = memoOfEvent(journal.hive, QStringLiteral("dentist"));
     ASSERT_TRUE(dentistMemo);
     EXPECT_EQ(dentistMemo->content, QStringLiteral("Dentist"));
     EXPECT_EQ(dentistMemo->date, local(3, 12));
@@ -123,15 +123,15 @@ TEST_F(GoogleCalendarServiceTest, importAddsRefreshesAndRemovesMemosOnce) {
     EXPECT_EQ(dentistMemo->eventEndTime, local(3, 12, 11));
     EXPECT_EQ(dentistMemo->eventTimezone, QStringLiteral("Asia/Seoul"));
     EXPECT_EQ(dentistMemo->originId, QStringLiteral("dentist"));
-    const auto holiday = memoOfEvent(QStringLiteral("holiday"));
+    const auto holiday = memoOfEvent(journal.hive, QStringLiteral("holiday"));
     ASSERT_TRUE(holiday);
     EXPECT_EQ(holiday->timestamp, local(3, 15));
     EXPECT_EQ(holiday->eventEndTime, local(3, 16));
-    EXPECT_FALSE(memoOfEvent(QStringLiteral("deletedHere")));
+    EXPECT_FALSE(memoOfEvent(journal.hive, QStringLiteral("deletedHere")));
 
     // The same listing again changes nothing.
     EXPECT_EQ(await(calendar.syncFromGoogle()), (CalendarSyncResult{0, 0, 0}));
-    EXPECT_EQ(HiveService::getAllMemos().size(), 4);
+    EXPECT_EQ(journal.hive.getAllMemos().size(), 4);
 
     // Moved after the import, and the holiday deleted in Google.
     QJsonObject moved =
@@ -142,16 +142,16 @@ TEST_F(GoogleCalendarServiceTest, importAddsRefreshesAndRemovesMemosOnce) {
     events.removeAt(1);
     seed(QStringLiteral("events"), events);
     EXPECT_EQ(await(calendar.syncFromGoogle()), (CalendarSyncResult{0, 1, 1}));
-    const auto movedMemo = memoOfEvent(QStringLiteral("dentist"));
+    const auto movedMemo = memoOfEvent(journal.hive, QStringLiteral("dentist"));
     ASSERT_TRUE(movedMemo);
     EXPECT_EQ(movedMemo->id, dentistMemo->id);
     EXPECT_EQ(movedMemo->content, QStringLiteral("Dentist (moved)"));
     EXPECT_EQ(movedMemo->date, local(3, 13));
     EXPECT_EQ(movedMemo->updatedAt, kNow);
-    EXPECT_FALSE(memoOfEvent(QStringLiteral("holiday")));
-    EXPECT_TRUE(HiveService::isTombstoned(holiday->id));
-    EXPECT_TRUE(memoOfEvent(QStringLiteral("running")));
-    EXPECT_TRUE(memoOfEvent(QStringLiteral("lastNight")));
+    EXPECT_FALSE(memoOfEvent(journal.hive, QStringLiteral("holiday")));
+    EXPECT_TRUE(journal.hive.isTombstoned(holiday->id));
+    EXPECT_TRUE(memoOfEvent(journal.hive, QStringLiteral("running")));
+    EXPECT_TRUE(memoOfEvent(journal.hive, QStringLiteral("lastNight")));
 }
 
 TEST_F(GoogleCalendarServiceTest, importKeepsASeriesMadeHereAndImportsOtherSeries) {
@@ -161,7 +161,7 @@ TEST_F(GoogleCalendarServiceTest, importKeepsASeriesMadeHereAndImportsOtherSerie
     occurrence.calendarEventId = QStringLiteral("weekly");
     occurrence.recurrenceGroupId = occurrence.id;
     occurrence.recurrenceRule = QStringLiteral("RRULE:FREQ=WEEKLY");
-    await(HiveService::addMemo(occurrence));
+    await(journal.hive.addMemo(occurrence));
     const auto instance = [](const QString &series, const QString &day) {
         QJsonObject event = timed(series + u'_' + day, QStringLiteral("Standup"),
                                   QStringLiteral("2026-03-%1T09:00:00+09:00").arg(day),
@@ -174,11 +174,11 @@ TEST_F(GoogleCalendarServiceTest, importKeepsASeriesMadeHereAndImportsOtherSerie
                     instance(QStringLiteral("weekly"), QStringLiteral("24")),
                     instance(QStringLiteral("remote"), QStringLiteral("18"))});
     EXPECT_EQ(await(calendar.syncFromGoogle()), (CalendarSyncResult{1, 0, 0}));
-    EXPECT_TRUE(HiveService::getMemoById(occurrence.id));
-    const auto remote = memoOfEvent(QStringLiteral("remote_18"));
+    EXPECT_TRUE(journal.hive.getMemoById(occurrence.id));
+    const auto remote = memoOfEvent(journal.hive, QStringLiteral("remote_18"));
     ASSERT_TRUE(remote);
     EXPECT_EQ(remote->recurrenceGroupId, QStringLiteral("remote"));
-    EXPECT_EQ(HiveService::getAllMemos().size(), 2);
+    EXPECT_EQ(journal.hive.getAllMemos().size(), 2);
 
     // Once the series is gone from Google, so are its memos here.
     seed(QStringLiteral("events"), QJsonArray{});
@@ -199,9 +199,9 @@ TEST_F(GoogleCalendarServiceTest, importReadsEveryPageAndSkipsEventsWithoutIdOrS
          QJsonArray{QJsonArray{event("first")}, QJsonArray{}, QJsonArray{withoutId, event("third")},
                     QJsonArray{withoutStart}});
     EXPECT_EQ(await(calendar.syncFromGoogle()), (CalendarSyncResult{2, 0, 0}));
-    EXPECT_TRUE(memoOfEvent(QStringLiteral("first")));
-    EXPECT_TRUE(memoOfEvent(QStringLiteral("third")));
-    EXPECT_EQ(HiveService::getAllMemos().size(), 2);
+    EXPECT_TRUE(memoOfEvent(journal.hive, QStringLiteral("first")));
+    EXPECT_TRUE(memoOfEvent(journal.hive, QStringLiteral("third")));
+    EXPECT_EQ(journal.hive.getAllMemos().size(), 2);
 }
 
 TEST_F(GoogleCalendarServiceTest, insertSendsTheEventBody) {

@@ -93,7 +93,7 @@ class RecurrenceServiceTest : public ::testing::Test {
 protected:
     JournalFixture journal;
     FixedClock clock{kNow};
-    MemoCommands commands;
+    MemoCommands commands{journal.hive};
     RecurrenceService service{clock, commands};
 };
 
@@ -110,7 +110,7 @@ TEST_P(GenerationTest, storesOccurrencesUpToTheHorizon) {
     if (c.last.isValid()) {
         EXPECT_EQ(days.last(), c.last);
     }
-    EXPECT_EQ(HiveService::getAllMemos().size(), c.count);
+    EXPECT_EQ(journal.hive.getAllMemos().size(), c.count);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,7 +196,7 @@ TEST_F(RecurrenceServiceTest, occurrencesCopyTheEventAndKeepItsDuration) {
 TEST_F(RecurrenceServiceTest, deletesOneOccurrenceOrItAndTheLaterOnes) {
     Memo base = eventMemo(QDate(2026, 1, 5), QTime(9, 0), QTime(10, 0));
     base.recurrenceGroupId = base.id;
-    await(HiveService::addMemo(base));
+    await(journal.hive.addMemo(base));
     QList<Memo> made =
         await(service.generateRecurringMemos(base, QStringLiteral("RRULE:FREQ=MONTHLY")));
     std::sort(made.begin(), made.end(),
@@ -204,16 +204,16 @@ TEST_F(RecurrenceServiceTest, deletesOneOccurrenceOrItAndTheLaterOnes) {
     ASSERT_EQ(made.size(), 6);
     Memo unrelated = eventMemo(QDate(2026, 5, 1), QTime(9, 0), std::nullopt);
     unrelated.recurrenceGroupId = QStringLiteral("other");
-    await(HiveService::addMemo(unrelated));
+    await(journal.hive.addMemo(unrelated));
 
     await(service.deleteThisOnly(made.at(0)));
-    EXPECT_FALSE(HiveService::getMemoById(made.at(0).id));
-    EXPECT_TRUE(HiveService::isTombstoned(made.at(0).id));
-    EXPECT_EQ(HiveService::getAllMemos().size(), 7);
+    EXPECT_FALSE(journal.hive.getMemoById(made.at(0).id));
+    EXPECT_TRUE(journal.hive.isTombstoned(made.at(0).id));
+    EXPECT_EQ(journal.hive.getAllMemos().size(), 7);
 
     await(service.deleteFutureRecurring(made.at(2)));
     QStringList left;
-    for (const Memo &memo : HiveService::getAllMemos()) {
+    for (const Memo &memo : journal.hive.getAllMemos()) {
         left.append(memo.id);
     }
     EXPECT_EQ(left.size(), 3);
@@ -221,14 +221,14 @@ TEST_F(RecurrenceServiceTest, deletesOneOccurrenceOrItAndTheLaterOnes) {
     EXPECT_TRUE(left.contains(made.at(1).id));
     EXPECT_TRUE(left.contains(unrelated.id));
     for (int i = 2; i < made.size(); ++i) {
-        EXPECT_TRUE(HiveService::isTombstoned(made.at(i).id));
+        EXPECT_TRUE(journal.hive.isTombstoned(made.at(i).id));
     }
     // The series stays in Google Calendar and may still be imported.
-    EXPECT_TRUE(HiveService::getCalendarTombstones().isEmpty());
+    EXPECT_TRUE(journal.hive.getCalendarTombstones().isEmpty());
 
     // Without a group only the memo itself goes.
     await(service.deleteFutureRecurring(unrelated));
-    EXPECT_EQ(HiveService::getAllMemos().size(), 2);
+    EXPECT_EQ(journal.hive.getAllMemos().size(), 2);
 }
 
 }  // namespace

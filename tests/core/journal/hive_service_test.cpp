@@ -28,10 +28,9 @@ class HiveServiceTest : public ::testing::Test, protected JournalFixture {};
 
 TEST_F(HiveServiceTest, memosForDate_comeByTimestampAndFollowEdits) {
     const DateTime day = local(2024, 3, 5, 14);
-    await(HiveService::addMemo(memoAt(QStringLiteral("nine"), day, local(2024, 3, 5, 9))));
-    await(HiveService::addMemo(memoAt(QStringLiteral("eight"), day, local(2024, 3, 5, 8))));
-    await(HiveService::addMemo(
-        memoAt(QStringLiteral("other"), local(2024, 3, 6), local(2024, 3, 6, 7))));
+    await(hive.addMemo(memoAt(QStringLiteral("nine"), day, local(2024, 3, 5, 9))));
+    await(hive.addMemo(memoAt(QStringLiteral("eight"), day, local(2024, 3, 5, 8))));
+    await(hive.addMemo(memoAt(QStringLiteral("other"), local(2024, 3, 6), local(2024, 3, 6, 7))));
 
     auto ids = [](const QList<Memo> &memos) {
         QStringList out;
@@ -40,44 +39,43 @@ TEST_F(HiveServiceTest, memosForDate_comeByTimestampAndFollowEdits) {
         }
         return out;
     };
-    EXPECT_EQ(ids(HiveService::getMemosForDate(QDate(2024, 3, 5))),
+    EXPECT_EQ(ids(hive.getMemosForDate(QDate(2024, 3, 5))),
               (QStringList{QStringLiteral("eight"), QStringLiteral("nine")}));
 
     // Moving a memo to another day and deleting one show in the next read; the moved
     // memo keeps its earlier timestamp, so it sorts first on its new day.
-    Memo moved = *HiveService::getMemoById(QStringLiteral("nine"));
+    Memo moved = *hive.getMemoById(QStringLiteral("nine"));
     moved.date = local(2024, 3, 6);
-    HiveService::addMemo(moved);
-    HiveService::deleteMemo(QStringLiteral("eight"));
-    EXPECT_TRUE(HiveService::getMemosForDate(QDate(2024, 3, 5)).isEmpty());
-    EXPECT_EQ(ids(HiveService::getMemosForDate(QDate(2024, 3, 6))),
+    hive.addMemo(moved);
+    hive.deleteMemo(QStringLiteral("eight"));
+    EXPECT_TRUE(hive.getMemosForDate(QDate(2024, 3, 5)).isEmpty());
+    EXPECT_EQ(ids(hive.getMemosForDate(QDate(2024, 3, 6))),
               (QStringList{QStringLiteral("nine"), QStringLiteral("other")}));
 
-    await(HiveService::getMemoBox().flush());
+    await(hive.getMemoBox().flush());
     reopen();
-    EXPECT_EQ(ids(HiveService::getMemosForDate(QDate(2024, 3, 6))),
+    EXPECT_EQ(ids(hive.getMemosForDate(QDate(2024, 3, 6))),
               (QStringList{QStringLiteral("nine"), QStringLiteral("other")}));
-    EXPECT_EQ(HiveService::getAllMemos().size(), 2);
+    EXPECT_EQ(hive.getAllMemos().size(), 2);
 }
 
 TEST_F(HiveServiceTest, readsOfAllMemos_leaveOutValuesOfTheMemoBoxThatAreNotMemos) {
-    await(
-        HiveService::addMemo(memoAt(QStringLiteral("kept"), local(2024, 3, 5), local(2024, 3, 5))));
+    await(hive.addMemo(memoAt(QStringLiteral("kept"), local(2024, 3, 5), local(2024, 3, 5))));
     // What a damaged or foreign file may hold: a plain text under a memo's key.
-    await(HiveService::getMemoBox().put(QStringLiteral("stray"), QStringLiteral("not a memo")));
+    await(hive.getMemoBox().put(QStringLiteral("stray"), QStringLiteral("not a memo")));
 
-    ASSERT_EQ(HiveService::getAllMemos().size(), 1);
-    const QList<BoxValue> records = HiveService::getAllMemoRecords();
+    ASSERT_EQ(hive.getAllMemos().size(), 1);
+    const QList<BoxValue> records = hive.getAllMemoRecords();
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].recordAs<Memo>()->id, QStringLiteral("kept"));
 }
 
 TEST_F(HiveServiceTest, failedMemoWrite_isReportedToTheCallerAndToTheIndexes) {
     const DateTime t = local(2024, 3, 5, 9);
-    await(HiveService::addMemo(memoAt(QStringLiteral("a"), t, t)));
+    await(hive.addMemo(memoAt(QStringLiteral("a"), t, t)));
     int changes = 0;
     QObject listener;  // ends the connection with the test
-    QObject::connect(&HiveService::memoChanges(), &MemoChangeNotifier::memoChanged, &listener,
+    QObject::connect(&hive.memoChanges(), &MemoChangeNotifier::memoChanged, &listener,
                      [&changes](const QString &) { ++changes; });
     QStringList warnings;
     static QStringList *seen = nullptr;
@@ -92,25 +90,25 @@ TEST_F(HiveServiceTest, failedMemoWrite_isReportedToTheCallerAndToTheIndexes) {
     big.content = QString(500, u'x');
     // The caller chains its own continuation, as the callers of these futures do.
     bool failed = false;
-    const QFuture<void> chained = HiveService::addMemo(big).then([] {}).onFailed(
-        [&failed](const BoxError &) { failed = true; });
+    const QFuture<void> chained =
+        hive.addMemo(big).then([] {}).onFailed([&failed](const BoxError &) { failed = true; });
     await(chained);
     limit.lift();
     qInstallMessageHandler(previous);
 
     EXPECT_TRUE(failed);
     EXPECT_EQ(changes, 2);  // the write, then its undoing
-    EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("b")));
+    EXPECT_FALSE(hive.getMemoById(QStringLiteral("b")));
     EXPECT_TRUE(warnings.filter(QStringLiteral("already has a continuation")).isEmpty());
 }
 
 TEST_F(HiveServiceTest, updateMemo_stampsUpdatedAt) {
     const DateTime t = local(2024, 3, 5, 9);
-    await(HiveService::addMemo(memoAt(QStringLiteral("a"), t, t)));
-    EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("a"))->updatedAt);
+    await(hive.addMemo(memoAt(QStringLiteral("a"), t, t)));
+    EXPECT_FALSE(hive.getMemoById(QStringLiteral("a"))->updatedAt);
     const DateTime before = DateTime::now();
-    await(HiveService::updateMemo(*HiveService::getMemoById(QStringLiteral("a"))));
-    const auto updated = HiveService::getMemoById(QStringLiteral("a"))->updatedAt;
+    await(hive.updateMemo(*hive.getMemoById(QStringLiteral("a"))));
+    const auto updated = hive.getMemoById(QStringLiteral("a"))->updatedAt;
     ASSERT_TRUE(updated);
     EXPECT_FALSE(updated->isBefore(before));
     EXPECT_FALSE(updated->isUtc());
@@ -120,41 +118,39 @@ TEST_F(HiveServiceTest, findMemoByOriginId_prefersOriginThenId) {
     const DateTime t = local(2024, 3, 5, 9);
     Memo edited = memoAt(QStringLiteral("b-second-version"), t, t);
     edited.originId = QStringLiteral("x");
-    await(HiveService::addMemo(edited));
-    await(HiveService::addMemo(memoAt(QStringLiteral("plain"), t, t)));
-    EXPECT_EQ(HiveService::findMemoByOriginId(QStringLiteral("x"))->id,
-              QStringLiteral("b-second-version"));
-    EXPECT_EQ(HiveService::findMemoByOriginId(QStringLiteral("plain"))->id,
-              QStringLiteral("plain"));
-    EXPECT_FALSE(HiveService::findMemoByOriginId(QStringLiteral("missing")));
+    await(hive.addMemo(edited));
+    await(hive.addMemo(memoAt(QStringLiteral("plain"), t, t)));
+    EXPECT_EQ(hive.findMemoByOriginId(QStringLiteral("x"))->id, QStringLiteral("b-second-version"));
+    EXPECT_EQ(hive.findMemoByOriginId(QStringLiteral("plain"))->id, QStringLiteral("plain"));
+    EXPECT_FALSE(hive.findMemoByOriginId(QStringLiteral("missing")));
 }
 
 TEST_F(HiveServiceTest, deleteMemo_unknownIdWritesNothing) {
-    await(HiveService::deleteMemo(QStringLiteral("nope")));
-    EXPECT_FALSE(HiveService::isTombstoned(QStringLiteral("nope")));
-    EXPECT_TRUE(HiveService::getAllMemos().isEmpty());
+    await(hive.deleteMemo(QStringLiteral("nope")));
+    EXPECT_FALSE(hive.isTombstoned(QStringLiteral("nope")));
+    EXPECT_TRUE(hive.getAllMemos().isEmpty());
 }
 
 TEST_F(HiveServiceTest, tombstones_storeLocalTimeAndExpireAfter30Days) {
-    await(HiveService::addTombstone(QStringLiteral("fresh")));
-    EXPECT_TRUE(HiveService::isTombstoned(QStringLiteral("fresh")));
-    const QString text = HiveService::getAllTombstones().value(QStringLiteral("fresh"));
+    await(hive.addTombstone(QStringLiteral("fresh")));
+    EXPECT_TRUE(hive.isTombstoned(QStringLiteral("fresh")));
+    const QString text = hive.getAllTombstones().value(QStringLiteral("fresh"));
     ASSERT_TRUE(DateTime::parseIso(text)) << text.toStdString();
     EXPECT_FALSE(text.endsWith(u'Z'));
 
-    Box &box = *HiveService::store().box(HiveService::kSyncTombstonesBox);
+    Box &box = *hive.store().box(HiveService::kSyncTombstonesBox);
     const DateTime now = DateTime::now();
-    await(box.put(QStringLiteral("old31"), HiveService::localTimeText(now.addDays(-31))));
-    await(box.put(QStringLiteral("old29"), HiveService::localTimeText(now.addDays(-29))));
+    await(box.put(QStringLiteral("old31"), hive.localTimeText(now.addDays(-31))));
+    await(box.put(QStringLiteral("old29"), hive.localTimeText(now.addDays(-29))));
     await(box.put(QStringLiteral("garbage"), QStringLiteral("yesterday-ish")));
-    HiveService::cleanupOldTombstones();
+    hive.cleanupOldTombstones();
     await(box.flush());
-    const auto left = HiveService::getAllTombstones().keys();
+    const auto left = hive.getAllTombstones().keys();
     EXPECT_EQ(left, (QStringList{QStringLiteral("fresh"), QStringLiteral("old29")}));
 }
 
 TEST_F(HiveServiceTest, calendarTombstones_areKeptAsASet) {
-    await(HiveService::addCalendarTombstone(QStringLiteral("evt1")));
-    await(HiveService::addCalendarTombstone(QStringLiteral("evt1")));
-    EXPECT_EQ(HiveService::getCalendarTombstones(), QSet<QString>{QStringLiteral("evt1")});
+    await(hive.addCalendarTombstone(QStringLiteral("evt1")));
+    await(hive.addCalendarTombstone(QStringLiteral("evt1")));
+    EXPECT_EQ(hive.getCalendarTombstones(), QSet<QString>{QStringLiteral("evt1")});
 }

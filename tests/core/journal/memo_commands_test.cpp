@@ -61,19 +61,19 @@ protected:
     void SetUp() override {
         testApplication();
         PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
-        HiveService::init(dir.path());
+        journal.init(dir.path());
     }
     void TearDown() override {
-        HiveService::close();
+        journal.close();
         PlatformPlugins::reset();
     }
 
     // Makes `box` the largest file, so that a limit just above it fails only its writes.
-    static void padBox(const QString &box) {
+    void padBox(const QString &box) {
         for (int i = 0; i < 8; ++i) {
             const QString key = QString(250, QChar(u'a' + i));
-            await(box == HiveService::kSyncTombstonesBox ? HiveService::addTombstone(key)
-                                                         : HiveService::addCalendarTombstone(key));
+            await(box == HiveService::kSyncTombstonesBox ? journal.addTombstone(key)
+                                                         : journal.addCalendarTombstone(key));
         }
     }
 
@@ -90,9 +90,9 @@ protected:
                 Memo twin = next;
                 twin.id = QStringLiteral("twn");
                 const qint64 before = fileSize(dir, HiveService::kMemosBox);
-                await(HiveService::addMemo(twin));
+                await(journal.addMemo(twin));
                 const qint64 frame = fileSize(dir, HiveService::kMemosBox) - before;
-                await(HiveService::deleteMemo(twin.id));
+                await(journal.deleteMemo(twin.id));
                 return fileSize(dir, HiveService::kMemosBox) + frame + 5;
             }
             case Fail::syncTombstone:
@@ -106,7 +106,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    MemoCommands commands;
+    HiveService journal;
+    MemoCommands commands{journal};
 };
 
 TEST_P(MemoCommandsTest, writesItsStepsInOrder_andFailsWholeAtTheFirstFailingOne) {
@@ -117,7 +118,7 @@ TEST_P(MemoCommandsTest, writesItsStepsInOrder_andFailsWholeAtTheFirstFailingOne
     if (c.command == Command::deleteEvent) {
         old.calendarEventId = kEvent;
     }
-    await(HiveService::addMemo(old));
+    await(journal.addMemo(old));
     Memo next = memo(kNew, QStringLiteral("second version"));
     if (c.command == Command::saveEdit) {
         next.originId = kOld;
@@ -167,16 +168,16 @@ TEST_P(MemoCommandsTest, writesItsStepsInOrder_andFailsWholeAtTheFirstFailingOne
     }
     limit.reset();
 
-    HiveService::close();
-    HiveService::init(dir.path());
-    EXPECT_EQ(HiveService::getMemoById(kNew).has_value(), c.newStored);
-    const std::optional<Memo> storedOld = HiveService::getMemoById(kOld);
+    journal.close();
+    journal.init(dir.path());
+    EXPECT_EQ(journal.getMemoById(kNew).has_value(), c.newStored);
+    const std::optional<Memo> storedOld = journal.getMemoById(kOld);
     ASSERT_EQ(storedOld.has_value(), c.oldStored);
     if (storedOld) {
         EXPECT_EQ(storedOld->securedMediaIndices, c.oldSecuredMedia);
     }
-    EXPECT_EQ(HiveService::isTombstoned(kOld), c.oldTombstoned);
-    EXPECT_EQ(HiveService::getCalendarTombstones().contains(kEvent), c.eventTombstoned);
+    EXPECT_EQ(journal.isTombstoned(kOld), c.oldTombstoned);
+    EXPECT_EQ(journal.getCalendarTombstones().contains(kEvent), c.eventTombstoned);
     EXPECT_EQ(changes, c.changesTold);
 }
 
@@ -245,26 +246,27 @@ TEST(MemoCommandsLifetimeTest, aCommandEndsAfterItsObjectIsGone_andFinishPending
     testApplication();
     PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
     QTemporaryDir dir;
-    HiveService::init(dir.path());
-    await(HiveService::addMemo(memo(kOld, QStringLiteral("first version"))));
+    HiveService journal;
+    journal.init(dir.path());
+    await(journal.addMemo(memo(kOld, QStringLiteral("first version"))));
 
     QFuture<void> edit;
     {
-        MemoCommands commands;
+        MemoCommands commands(journal);
         edit = commands.saveMemo(memo(kNew, QStringLiteral("second version")), kOld);
     }
     EXPECT_NO_THROW(await(edit));
-    EXPECT_TRUE(HiveService::getMemoById(kNew).has_value());
-    EXPECT_FALSE(HiveService::getMemoById(kOld).has_value());
-    EXPECT_TRUE(HiveService::isTombstoned(kOld));
+    EXPECT_TRUE(journal.getMemoById(kNew).has_value());
+    EXPECT_FALSE(journal.getMemoById(kOld).has_value());
+    EXPECT_TRUE(journal.isTombstoned(kOld));
 
-    MemoCommands commands;
-    const QFuture<void> deletion = commands.deleteMemo(*HiveService::getMemoById(kNew));
+    MemoCommands commands(journal);
+    const QFuture<void> deletion = commands.deleteMemo(*journal.getMemoById(kNew));
     EXPECT_TRUE(commands.finishPending(10000));
     EXPECT_TRUE(deletion.isFinished());
-    EXPECT_TRUE(HiveService::isTombstoned(kNew));
+    EXPECT_TRUE(journal.isTombstoned(kNew));
 
-    HiveService::close();
+    journal.close();
     PlatformPlugins::reset();
 }
 

@@ -169,19 +169,20 @@ class LinkPreviewFetchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QStandardPaths::setTestModeEnabled(true);
-        HiveService::init(dir.path());
+        journal.init(dir.path());
         await(previews.init());
         LinkPreviewServiceTestAccess::allow(previews, server);
     }
-    void TearDown() override { HiveService::close(); }
-    Box &cache() { return *HiveService::store().box(LinkPreviewService::kCacheBox); }
+    void TearDown() override { journal.close(); }
+    Box &cache() { return *journal.store().box(LinkPreviewService::kCacheBox); }
     LinkPreviewData fetch(const QString &url) { return await(previews.fetchPreview(url), 20000); }
 
     // First: the server's listening socket needs the application's event dispatcher.
     QCoreApplication &app = testApplication();
     QTemporaryDir dir;
+    HiveService journal;
     LocalHttpServer server;
-    LinkPreviewService previews;
+    LinkPreviewService previews{journal};
 };
 
 QByteArray page(const QByteArray &title) {
@@ -390,20 +391,21 @@ TEST(LinkPreviewCacheTest, init_emptiesOtherVersions_andKeepsItsOwn) {
     QTemporaryDir dir;
     const QString key = q("https://example.com/");
     const BoxValue entry = LinkPreviewData::minimal(key, q("example.com")).toMap();
+    HiveService journal;
     for (const int version : {2, 3}) {
-        LinkPreviewService previews;
-        HiveService::init(dir.path());
-        Box *box = HiveService::store().openBox(LinkPreviewService::kCacheBox);
+        LinkPreviewService previews(journal);
+        journal.init(dir.path());
+        Box *box = journal.store().openBox(LinkPreviewService::kCacheBox);
         await(box->putAll({{LinkPreviewService::kCacheVersionKey, version}, {key, entry}}));
-        HiveService::close();
+        journal.close();
 
-        HiveService::init(dir.path());
+        journal.init(dir.path());
         await(previews.init());
-        Box *reopened = HiveService::store().box(LinkPreviewService::kCacheBox);
+        Box *reopened = journal.store().box(LinkPreviewService::kCacheBox);
         EXPECT_EQ(reopened->get(LinkPreviewService::kCacheVersionKey)->toInt(), 3) << version;
         EXPECT_EQ(reopened->containsKey(key), version == 3) << version;
         EXPECT_EQ(reopened->length(), version == 3 ? 2 : 1) << version;
-        HiveService::close();
+        journal.close();
     }
 }
 

@@ -35,10 +35,10 @@ protected:
     void SetUp() override {
         testApplication();
         PathService::init(base.path());
-        HiveService::init(base.path());
+        journal.init(base.path());
     }
     void TearDown() override {
-        HiveService::close();
+        journal.close();
         PlatformPlugins::reset();
     }
     QString source(const QString &name, const QByteArray &bytes = QByteArray("content")) {
@@ -54,6 +54,7 @@ protected:
     }
 
     QTemporaryDir base;
+    HiveService journal;
     QTemporaryDir outside;
 };
 

@@ -133,26 +133,27 @@ protected:
     void SetUp() override {
         testApplication();
         PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
-        HiveService::init(dir.path());
+        journal.init(dir.path());
     }
     void TearDown() override {
-        HiveService::close();
+        journal.close();
         PlatformPlugins::reset();
     }
     QStringList find(const QString &query) { return contents(await(service.search(query))); }
 
     QTemporaryDir dir;
-    MemoSearchService service;
+    HiveService journal;
+    MemoSearchService service{journal};
 };
 
 TEST_F(MemoSearchServiceTest, search_ordersNewestDayFirst_thenNewestTime) {
-    await(HiveService::addMemo(
+    await(journal.addMemo(
         memo(QStringLiteral("Dec trip"), local(2023, 12, 1, 0), local(2023, 12, 1, 9))));
-    await(HiveService::addMemo(
+    await(journal.addMemo(
         memo(QStringLiteral("May trip morning"), local(2024, 5, 3, 0), local(2024, 5, 3, 8))));
-    await(HiveService::addMemo(
+    await(journal.addMemo(
         memo(QStringLiteral("unrelated"), local(2024, 6, 1, 0), local(2024, 6, 1, 8))));
-    await(HiveService::addMemo(
+    await(journal.addMemo(
         memo(QStringLiteral("May TRIP evening"), local(2024, 5, 3, 0), local(2024, 5, 3, 20))));
     EXPECT_EQ(find(QStringLiteral("Trip")),
               (QStringList{QStringLiteral("May TRIP evening"), QStringLiteral("May trip morning"),
@@ -162,36 +163,35 @@ TEST_F(MemoSearchServiceTest, search_ordersNewestDayFirst_thenNewestTime) {
 
 TEST_F(MemoSearchServiceTest, search_seesMemosAddedChangedAndDeletedSinceTheLastQuery) {
     const Memo first = memo(QStringLiteral("Seoul notes"), local(2024, 1, 1, 0), local(2024, 1, 1));
-    await(HiveService::addMemo(first));
-    await(HiveService::addMemo(
-        memo(QStringLiteral("other"), local(2024, 3, 1, 0), local(2024, 3, 1))));
+    await(journal.addMemo(first));
+    await(journal.addMemo(memo(QStringLiteral("other"), local(2024, 3, 1, 0), local(2024, 3, 1))));
     EXPECT_EQ(find(QStringLiteral("NOTES")), QStringList{QStringLiteral("Seoul notes")});
 
     Memo changed = first;
     changed.content = QStringLiteral("Busan");
-    await(HiveService::addMemo(changed));
-    await(HiveService::addMemo(
+    await(journal.addMemo(changed));
+    await(journal.addMemo(
         memo(QStringLiteral("new notes"), local(2024, 2, 1, 0), local(2024, 2, 1))));
     EXPECT_EQ(find(QStringLiteral("notes")), QStringList{QStringLiteral("new notes")});
     EXPECT_EQ(find(QStringLiteral("busan")), QStringList{QStringLiteral("Busan")});
 
-    await(HiveService::deleteMemo(changed.id));
+    await(journal.deleteMemo(changed.id));
     EXPECT_TRUE(find(QStringLiteral("busan")).isEmpty());
     EXPECT_EQ(find(QStringLiteral("o")).size(), 2);
 }
 
 TEST_F(MemoSearchServiceTest, search_afterTheBoxIsReopened_startsFromItsMemos) {
-    await(HiveService::addMemo(
+    await(journal.addMemo(
         memo(QStringLiteral("kept notes"), local(2024, 1, 1, 0), local(2024, 1, 1))));
     EXPECT_EQ(find(QStringLiteral("notes")), QStringList{QStringLiteral("kept notes")});
-    HiveService::close();
+    journal.close();
     QTemporaryDir other;
-    HiveService::init(other.path());
-    await(HiveService::addMemo(
+    journal.init(other.path());
+    await(journal.addMemo(
         memo(QStringLiteral("other notes"), local(2024, 2, 1, 0), local(2024, 2, 1))));
     EXPECT_EQ(find(QStringLiteral("notes")), QStringList{QStringLiteral("other notes")});
-    HiveService::close();
-    HiveService::init(dir.path());
+    journal.close();
+    journal.init(dir.path());
     EXPECT_EQ(find(QStringLiteral("notes")), QStringList{QStringLiteral("kept notes")});
 }
 
@@ -206,11 +206,11 @@ TEST_F(MemoSearchServiceTest, search_whileTheIndexBuilds_answersPartlyThenInFull
         const Memo m(Memo::newId(), at, at.addSecs(i), content, at);
         batch.append({m.id, record(m)});
     }
-    await(HiveService::getMemoBox().putAll(batch));
+    await(journal.getMemoBox().putAll(batch));
     for (const auto answers :
          {MemoSearchService::Answers::partialFirst, MemoSearchService::Answers::fullOnly}) {
-        HiveService::close();
-        HiveService::init(dir.path());
+        journal.close();
+        journal.init(dir.path());
         QFuture<MemoSearchHits> search = service.search(QStringLiteral("NEEDLE"), answers);
         await(search);
         const MemoSearchHits full = search.results().constLast();
@@ -235,7 +235,7 @@ namespace {
 
 // Stores `count` memos "note <n>" straight into the box, which tells no index: for a
 // box opened with them.
-QHash<QString, QString> storeNotes(int count) {
+QHash<QString, QString> storeNotes(HiveService &journal, int count) {
     const DateTime at = local(2024, 1, 1);
     QHash<QString, QString> stored;
     QList<std::pair<BoxKey, BoxValue>> batch;
@@ -244,7 +244,7 @@ QHash<QString, QString> storeNotes(int count) {
         batch.append({m.id, record(m)});
         stored.insert(m.id, m.content);
     }
-    await(HiveService::getMemoBox().putAll(batch));
+    await(journal.getMemoBox().putAll(batch));
     return stored;
 }
 
@@ -277,7 +277,7 @@ std::string difference(const QStringList &found, const QStringList &expected) {
 // edited and deleted between slices, on both sides of the slice being taken, must be
 // in the complete index once each, as they are last.
 TEST_F(MemoSearchServiceTest, search_whileTheBoxIsHandedOverInSlices_findsEveryMemoOnceAsItIsNow) {
-    QHash<QString, QString> expected = storeNotes(12000);
+    QHash<QString, QString> expected = storeNotes(journal, 12000);
     QFuture<MemoSearchHits> first =
         service.search(QStringLiteral("note"), MemoSearchService::Answers::partialFirst);
     ASSERT_TRUE(first.resultAt(0).isPartial());
@@ -291,23 +291,23 @@ TEST_F(MemoSearchServiceTest, search_whileTheBoxIsHandedOverInSlices_findsEveryM
             const QString id = ids[rng.bounded(ids.size())];
             switch (i % 3) {
                 case 0: {
-                    Memo edited = *HiveService::getMemoById(id);
+                    Memo edited = *journal.getMemoById(id);
                     for (int edit = 0; edit < 2; ++edit) {
                         edited.content =
                             QStringLiteral("note %1 edit %2.%3").arg(id).arg(round).arg(edit);
-                        writes.append(HiveService::addMemo(edited));
+                        writes.append(journal.addMemo(edited));
                     }
                     expected.insert(id, edited.content);
                     break;
                 }
                 case 1:
-                    writes.append(HiveService::deleteMemo(id));
+                    writes.append(journal.deleteMemo(id));
                     expected.remove(id);
                     break;
                 default: {
                     const Memo added(Memo::newId(), at, at.addSecs(round * 100 + i),
                                      QStringLiteral("note added %1.%2").arg(round).arg(i), at);
-                    writes.append(HiveService::addMemo(added));
+                    writes.append(journal.addMemo(added));
                     expected.insert(added.id, added.content);
                 }
             }
@@ -325,21 +325,21 @@ TEST_F(MemoSearchServiceTest, search_whileTheBoxIsHandedOverInSlices_findsEveryM
 // Closing the box while it is being handed over stops the hand-over; the next box
 // searched is indexed from its own memos only, and so is the first box reopened.
 TEST_F(MemoSearchServiceTest, search_whenTheBoxIsClosedWhileHandedOver_startsAgainFromTheOpenBox) {
-    const QHash<QString, QString> first = storeNotes(12000);
+    const QHash<QString, QString> first = storeNotes(journal, 12000);
     QFuture<MemoSearchHits> early = service.search(QStringLiteral("note"));
     QCoreApplication::processEvents();
-    HiveService::close();
+    journal.close();
 
     QTemporaryDir other;
-    HiveService::init(other.path());
-    await(HiveService::addMemo(
+    journal.init(other.path());
+    await(journal.addMemo(
         memo(QStringLiteral("other note"), local(2024, 2, 1, 0), local(2024, 2, 1))));
     EXPECT_EQ(find(QStringLiteral("note")), QStringList{QStringLiteral("other note")});
     // A query left waiting is answered from the box searched next.
     EXPECT_EQ(contents(await(early)), QStringList{QStringLiteral("other note")});
 
-    HiveService::close();
-    HiveService::init(dir.path());
+    journal.close();
+    journal.init(dir.path());
     EXPECT_EQ(difference(find(QStringLiteral("note")), first.values()), "");
 }
 

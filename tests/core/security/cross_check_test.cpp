@@ -66,13 +66,13 @@ TEST_F(CrossCheckTest, segmentResealedByPasswordChange_opensWithIndependentDecod
     const DateTime now = DateTime::now();
     Memo memo(QStringLiteral("m"), now, now, QStringLiteral("{{SECURED:0}}"), now);
     memo.encryptedSegments = {runPython(QStringLiteral("encrypt"), keyEntry, text)};
-    await(HiveService::addMemo(memo));
+    await(fixture.hive.addMemo(memo));
 
     ASSERT_TRUE(await(fixture.security->changePassword(kPassword, QStringLiteral("neu 🔑"))));
     const QString newEntry =
         fixture.credentials->entries.value(SecurityFormat::keyEntry(fixture.dir.path()));
     ASSERT_NE(newEntry, keyEntry);
-    const QString resealed = HiveService::getMemoById(QStringLiteral("m"))->encryptedSegments[0];
+    const QString resealed = fixture.hive.getMemoById(QStringLiteral("m"))->encryptedSegments[0];
     EXPECT_NE(resealed, memo.encryptedSegments[0]);
     EXPECT_EQ(runPython(QStringLiteral("decrypt"), newEntry, resealed), text);
 }

@@ -87,14 +87,14 @@ protected:
     QString keyEntry() const { return SecurityFormat::keyEntry(fixture.dir.path()); }
     // A restart: the key held in memory is gone, the stores keep what they hold.
     void restart() {
-        fixture.security = std::make_unique<SecurityService>();
+        fixture.security = std::make_unique<SecurityService>(fixture.hive);
         await(fixture.security->init());
     }
     Memo storedMemo(const QString &id, const QStringList &segments) {
         const DateTime now = DateTime::now();
         Memo memo(id, now, now, QStringLiteral("memo ") + id, now);
         memo.encryptedSegments = segments;
-        await(HiveService::addMemo(memo));
+        await(fixture.hive.addMemo(memo));
         return memo;
     }
 
@@ -198,14 +198,14 @@ TEST_F(SecurityServiceTest, init_keyEntry_decidesBetweenReadyAndRecovery) {
 
 TEST_F(SecurityServiceTest, keyEntry_isPerDataDirectory) {
     setUpPassword();
-    HiveService::close();
+    fixture.hive.close();
     QTemporaryDir other;
-    HiveService::init(other.path());
-    fixture.security = std::make_unique<SecurityService>();
+    fixture.hive.init(other.path());
+    fixture.security = std::make_unique<SecurityService>(fixture.hive);
     setUpPassword(QStringLiteral("another installation"));
-    HiveService::close();
+    fixture.hive.close();
 
-    HiveService::init(fixture.dir.path());
+    fixture.hive.init(fixture.dir.path());
     restart();
     EXPECT_EQ(fixture.security->state(), SecurityState::ready);
 }
@@ -253,7 +253,7 @@ TEST_F(SecurityServiceTest, changePassword_wrongOld_changesNothing) {
     EXPECT_EQ(fixture.security->passwords().getPasswordHash(), hash);
     EXPECT_EQ(fixture.security->passwords().getPasswordChangedAt(), changedAt);
     EXPECT_EQ(fixture.credentials->entries, entry);
-    const Memo memo = *HiveService::getMemoById(QStringLiteral("m1"));
+    const Memo memo = *fixture.hive.getMemoById(QStringLiteral("m1"));
     EXPECT_EQ(memo.encryptedSegments, QStringList{segment});
     EXPECT_FALSE(memo.updatedAt.has_value());
 }
@@ -278,8 +278,8 @@ TEST_F(SecurityServiceTest, changePassword_reencryptsReadableSegmentsAndCarriesO
     EXPECT_TRUE(fixture.security->verifyPassword(QStringLiteral("new password")));
     EXPECT_FALSE(fixture.security->verifyPassword(kPassword));
 
-    const Memo a = *HiveService::getMemoById(QStringLiteral("a"));
-    const Memo b = *HiveService::getMemoById(QStringLiteral("b"));
+    const Memo a = *fixture.hive.getMemoById(QStringLiteral("a"));
+    const Memo b = *fixture.hive.getMemoById(QStringLiteral("b"));
     ASSERT_EQ(a.encryptedSegments.size(), 2);
     ASSERT_EQ(b.encryptedSegments.size(), 2);
     EXPECT_EQ(fixture.security->decryptText(a.encryptedSegments[0]),
@@ -293,7 +293,7 @@ TEST_F(SecurityServiceTest, changePassword_reencryptsReadableSegmentsAndCarriesO
         ASSERT_TRUE(memo.updatedAt.has_value());
         EXPECT_FALSE(memo.updatedAt->isBefore(before));
     }
-    EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("plain"))->updatedAt.has_value());
+    EXPECT_FALSE(fixture.hive.getMemoById(QStringLiteral("plain"))->updatedAt.has_value());
 
     restart();  // the new key is the one in the credential store
     EXPECT_EQ(fixture.security->state(), SecurityState::ready);
@@ -310,22 +310,22 @@ TEST_F(SecurityServiceTest, changePassword_keepsWhatChangedMeanwhile) {
     bool meddled = false;
     QObject guard;
     QObject::connect(
-        &HiveService::memoChanges(), &MemoChangeNotifier::memoChanged, &guard,
+        &fixture.hive.memoChanges(), &MemoChangeNotifier::memoChanged, &guard,
         [this, &meddled](const QString &id) {
             if (meddled || id != QStringLiteral("a")) {
                 return;
             }
             meddled = true;
-            Memo b = *HiveService::getMemoById(QStringLiteral("b"));
+            Memo b = *fixture.hive.getMemoById(QStringLiteral("b"));
             b.content = QStringLiteral("edited");
             b.encryptedSegments = {fixture.security->encryptText(QStringLiteral("b2"))};
-            HiveService::updateMemo(b);
-            HiveService::addTombstone(QStringLiteral("c"));
-            HiveService::deleteMemo(QStringLiteral("c"));
+            fixture.hive.updateMemo(b);
+            fixture.hive.addTombstone(QStringLiteral("c"));
+            fixture.hive.deleteMemo(QStringLiteral("c"));
             const DateTime now = DateTime::now();
             Memo d(QStringLiteral("d"), now, now, QStringLiteral("new"), now);
             d.encryptedSegments = {fixture.security->encryptText(QStringLiteral("delta"))};
-            HiveService::addMemo(d);
+            fixture.hive.addMemo(d);
         });
 
     ASSERT_TRUE(await(fixture.security->changePassword(kPassword, QStringLiteral("new password"))));
@@ -333,13 +333,13 @@ TEST_F(SecurityServiceTest, changePassword_keepsWhatChangedMeanwhile) {
     ASSERT_TRUE(meddled);
 
     const SecretKey newKey = keyFromBase64(fixture.credentials->entries.value(keyEntry()));
-    const auto segmentOf = [](const char *id) {
-        return HiveService::getMemoById(QString::fromLatin1(id))->encryptedSegments.value(0);
+    const auto segmentOf = [this](const char *id) {
+        return fixture.hive.getMemoById(QString::fromLatin1(id))->encryptedSegments.value(0);
     };
     EXPECT_TRUE(opensUnder(newKey, segmentOf("a"), QStringLiteral("alpha")));
-    EXPECT_EQ(HiveService::getMemoById(QStringLiteral("b"))->content, QStringLiteral("edited"));
+    EXPECT_EQ(fixture.hive.getMemoById(QStringLiteral("b"))->content, QStringLiteral("edited"));
     EXPECT_TRUE(opensUnder(newKey, segmentOf("b"), QStringLiteral("b2")));
-    EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("c")).has_value());
+    EXPECT_FALSE(fixture.hive.getMemoById(QStringLiteral("c")).has_value());
     EXPECT_TRUE(opensUnder(newKey, segmentOf("d"), QStringLiteral("delta")));
 }
 
@@ -381,7 +381,7 @@ TEST_P(InterruptedChangeTest, everySegmentOpensWithTheOldOrTheNewPassword) {
     // Each memo saved once more, so that the change writes frames of that same size.
     const qint64 stored = boxSize(QStringLiteral("memos"));
     for (const QString &id : ids) {
-        await(HiveService::updateMemo(*HiveService::getMemoById(id)));
+        await(fixture.hive.updateMemo(*fixture.hive.getMemoById(id)));
     }
     const qint64 memos = boxSize(QStringLiteral("memos"));
     const qint64 memoFrame = (memos - stored) / ids.size();
@@ -420,8 +420,8 @@ TEST_P(InterruptedChangeTest, everySegmentOpensWithTheOldOrTheNewPassword) {
     }
 
     // From the disk alone, as after a crash.
-    HiveService::close();
-    HiveService::init(fixture.dir.path());
+    fixture.hive.close();
+    fixture.hive.init(fixture.dir.path());
     QList<std::pair<QString, QString>> records{{*fixture.security->passwords().getPbkdf2Salt(),
                                                 *fixture.security->passwords().getPasswordHash()}};
     const QJsonArray retired =
@@ -446,7 +446,7 @@ TEST_P(InterruptedChangeTest, everySegmentOpensWithTheOldOrTheNewPassword) {
     }
     int underNewKey = 0;
     for (const QString &id : ids) {
-        const QStringList segments = HiveService::getMemoById(id)->encryptedSegments;
+        const QStringList segments = fixture.hive.getMemoById(id)->encryptedSegments;
         ASSERT_EQ(segments.size(), secrets.size());
         const bool moved = newKey && opensUnder(*newKey, segments[0], secrets[0]);
         underNewKey += moved ? 1 : 0;
@@ -476,7 +476,7 @@ TEST_P(InterruptedChangeTest, everySegmentOpensWithTheOldOrTheNewPassword) {
     ASSERT_EQ(fixture.security->state(), SecurityState::ready);
     await(fixture.security->resealOldSegments());
     for (const QString &id : ids) {
-        const QStringList segments = HiveService::getMemoById(id)->encryptedSegments;
+        const QStringList segments = fixture.hive.getMemoById(id)->encryptedSegments;
         for (qsizetype i = 0; i < segments.size(); ++i) {
             EXPECT_TRUE(opensUnder(failing == FailingWrite::none ? *newKey : oldKey, segments[i],
                                    secrets[i]));
@@ -592,7 +592,7 @@ TEST_P(ImportTest, importSecurityData) {
         EXPECT_EQ(fixture.security->passwords().getPasswordHash(), before);
         EXPECT_EQ(fixture.security->passwords().getPasswordChangedAt(), stored.toIsoString());
         EXPECT_EQ(fixture.security->decryptText(
-                      HiveService::getMemoById(QStringLiteral("m"))->encryptedSegments[0]),
+                      fixture.hive.getMemoById(QStringLiteral("m"))->encryptedSegments[0]),
                   secret);
         return;
     }
@@ -605,7 +605,7 @@ TEST_P(ImportTest, importSecurityData) {
     restart();
     ASSERT_EQ(fixture.security->state(), SecurityState::ready);
     await(fixture.security->resealOldSegments());
-    const QString segment = HiveService::getMemoById(QStringLiteral("m"))->encryptedSegments[0];
+    const QString segment = fixture.hive.getMemoById(QStringLiteral("m"))->encryptedSegments[0];
     EXPECT_TRUE(opensUnder(newKey, segment, secret));
     EXPECT_FALSE(opensUnder(oldKey, segment, secret));
     // A segment that a peer still seals under the old key opens too.

@@ -51,12 +51,13 @@ protected:
             QStringList{QStringLiteral("--google-consent"), kEmail});
         m_server->useInThisProcess();
         PlatformPlugins::setCredentialStore(m_credentials);
-        HiveService::init(m_dir.path());
+        m_journal.init(m_dir.path());
         PathService::init(m_dir.path());
         m_signIn = std::make_shared<GoogleSignIn>(m_network, *m_credentials, m_launcher);
         ASSERT_TRUE(m_tailnet.initBindings());
         m_registry.setGoogleAccount(m_signIn);
-        m_sync = std::make_unique<SyncService>(m_noLocalChanges, m_tailnet, m_registry, m_security);
+        m_sync = std::make_unique<SyncService>(m_journal, m_noLocalChanges, m_tailnet, m_registry,
+                                               m_security);
         m_connection = std::make_unique<SyncConnection>(*m_signIn, m_tailnet, m_registry, *m_sync);
     }
     void TearDown() override {
@@ -66,7 +67,7 @@ protected:
         }
         m_connection.reset();
         m_sync.reset();
-        HiveService::close();
+        m_journal.close();
         PlatformPlugins::reset();
         m_server.reset();
     }
@@ -99,6 +100,7 @@ protected:
 
     std::unique_ptr<DevServerProcess> m_server;
     QTemporaryDir m_dir;
+    HiveService m_journal;
     std::shared_ptr<FakeCredentialStore> m_credentials = std::make_shared<FakeCredentialStore>();
     QNetworkAccessManager m_network;
     FollowingUrlLauncher m_launcher;
@@ -106,7 +108,7 @@ protected:
     TailscaleService m_tailnet;
     TailscaleAuthService m_registry{m_tailnet};
     LocalChangeNotifier m_noLocalChanges;
-    SecurityService m_security;
+    SecurityService m_security{m_journal};
     std::unique_ptr<SyncService> m_sync;
     std::unique_ptr<SyncConnection> m_connection;
     std::vector<int64_t> m_otherNodes;

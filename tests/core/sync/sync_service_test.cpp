@@ -102,12 +102,14 @@ QByteArray readFile(const QString &location) {
 // process: the fixture's suites share it.
 struct ServiceUnderTest {
     ServiceUnderTest() { TailnetSyncCoordinator::init(sync, registry); }
+    // Each test opens it on its own data directory.
+    HiveService journal;
     TailscaleService tailnet;
     TailscaleAuthService registry{tailnet};
-    MemoCommands commands;
+    MemoCommands commands{journal};
     // Each test brings it up again on its own data directory.
-    SecurityService security;
-    SyncService sync{commands.localChanges(), tailnet, registry, security};
+    SecurityService security{journal};
+    SyncService sync{journal, commands.localChanges(), tailnet, registry, security};
 };
 
 ServiceUnderTest &underTest() {
@@ -116,6 +118,9 @@ ServiceUnderTest &underTest() {
 }
 SyncService &service() {
     return underTest().sync;
+}
+HiveService &journal() {
+    return underTest().journal;
 }
 TailscaleService &tailnet() {
     return underTest().tailnet;
@@ -273,7 +278,7 @@ protected:
 
     void SetUp() override {
         PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
-        HiveService::init(m_dirA.path());
+        journal().init(m_dirA.path());
         PathService::init(m_dirA.path());
         await(security().init());
         static int tests = 0;
@@ -299,7 +304,7 @@ protected:
         }
         await(tailnet().disconnect());
         tailnet().binding()->calls.close(m_nodeB);
-        HiveService::close();
+        journal().close();
         PlatformPlugins::reset();
     }
 
@@ -370,10 +375,10 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
     const QByteArray image = pattern(2'500'000, 1);  // three chunk frames
     writeFile(m_dirA.path(), QStringLiteral("memo_images/a.png"), image);
     writeFile(m_dirA.path(), QStringLiteral("memo_images/thumbnails/a.png"), "thumb");
-    await(HiveService::addMemo(own));
-    await(HiveService::addMemo(memo(QStringLiteral("shared"), kT1, kT2)));
-    await(HiveService::addMemo(memo(QStringLiteral("edited"), kT1, kT2)));
-    await(HiveService::addTombstone(QStringLiteral("gone")));
+    await(journal().addMemo(own));
+    await(journal().addMemo(memo(QStringLiteral("shared"), kT1, kT2)));
+    await(journal().addMemo(memo(QStringLiteral("edited"), kT1, kT2)));
+    await(journal().addTombstone(QStringLiteral("gone")));
 
     // B: a memo with an empty file and a markdown document, the shared one, the newer
     // edit, and the memo A deleted (edited later: the deletion still wins).
@@ -400,12 +405,12 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
     waitUntil([this] { return hasMessage<M::SyncCompleted>(); });
 
     // A took B's new memo with both files, and the newer edit.
-    ASSERT_TRUE(HiveService::getMemoById(QStringLiteral("b-own")));
-    EXPECT_EQ(HiveService::getMemoById(QStringLiteral("edited"))->content,
+    ASSERT_TRUE(journal().getMemoById(QStringLiteral("b-own")));
+    EXPECT_EQ(journal().getMemoById(QStringLiteral("edited"))->content,
               QStringLiteral("edited on B"));
     EXPECT_TRUE(QFileInfo(m_dirA.path() + QStringLiteral("/files/empty.bin")).isFile());
     EXPECT_EQ(readFile(m_dirA.path() + QStringLiteral("/md_files/doc.md")), "# doc");
-    EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("gone")));
+    EXPECT_FALSE(journal().getMemoById(QStringLiteral("gone")));
     EXPECT_TRUE(QDir(MediaTransfer::incomingDirectory(m_dirA.path())).isEmpty());
 
     // B was told to store A's memo with its image (not the thumbnail) and to delete
@@ -438,7 +443,7 @@ TEST_F(SyncServiceTest, pass_memoWithMissingFile_isFetchedAgainWithItsFile) {
     // B sends it again with the file.
     Memo m = memo(QStringLiteral("video-memo"), kT1);
     m.videoPaths = {QStringLiteral("videos/clip.mp4")};
-    await(HiveService::addMemo(m));
+    await(journal().addMemo(m));
     const QByteArray clip = pattern(70'000, 2);
     writeFile(m_dirB.path(), QStringLiteral("videos/clip.mp4"), clip);
     SyncSnapshot b;
@@ -448,7 +453,7 @@ TEST_F(SyncServiceTest, pass_memoWithMissingFile_isFetchedAgainWithItsFile) {
 
     await(service().triggerSync());
     EXPECT_EQ(readFile(m_dirA.path() + QStringLiteral("/videos/clip.mp4")), clip);
-    EXPECT_TRUE(HiveService::getMemoById(QStringLiteral("video-memo")));
+    EXPECT_TRUE(journal().getMemoById(QStringLiteral("video-memo")));
 }
 
 TEST_F(SyncServiceTest, pass_offlinePeerIsSkipped_resultFollowsReachedPeers) {
@@ -618,7 +623,7 @@ TEST_F(SyncServiceTest, pass_listenerAnswersSyncComplete_reportsUnexpectedAndSen
 TEST_F(SyncServiceTest, listener_storesVerifiedFilesOnly_andCollapsesVersionsOfOneOrigin) {
     Memo older = memo(QStringLiteral("v1"), kT1);
     older.originId = QStringLiteral("origin");
-    await(HiveService::addMemo(older));
+    await(journal().addMemo(older));
     service().stopListener();  // serve the snapshot that holds v1
     service().startListener();
     waitUntil([] { return service().listenerHandle() > 0; });
@@ -663,9 +668,9 @@ TEST_F(SyncServiceTest, listener_storesVerifiedFilesOnly_andCollapsesVersionsOfO
     EXPECT_FALSE(QFileInfo::exists(m_dirA.path() + u'/' + escape));
     EXPECT_TRUE(QDir(MediaTransfer::incomingDirectory(m_dirA.path())).isEmpty());
     // The later version of the origin stays; the earlier one is deleted and tombstoned.
-    EXPECT_TRUE(HiveService::getMemoById(QStringLiteral("v2")));
-    EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("v1")));
-    EXPECT_TRUE(HiveService::isTombstoned(QStringLiteral("v1")));
+    EXPECT_TRUE(journal().getMemoById(QStringLiteral("v2")));
+    EXPECT_FALSE(journal().getMemoById(QStringLiteral("v1")));
+    EXPECT_TRUE(journal().isTombstoned(QStringLiteral("v1")));
 }
 
 // A memo deleted here after the exchange began (a third device's tombstone, or the user)
@@ -682,7 +687,7 @@ TEST_F(SyncServiceTest, listener_memoDeletedHereDuringTheExchange_leavesNeitherM
     offerOnly(peer, late);
     ASSERT_EQ(peer.readMessage().payload.value(QStringLiteral("needIds")).toArray(),
               QJsonArray{QStringLiteral("late")});
-    await(HiveService::addTombstone(QStringLiteral("late")));
+    await(journal().addTombstone(QStringLiteral("late")));
 
     peer.writeMessage(
         SyncMessage{SyncMessageType::memoData, {{QStringLiteral("memo"), late.toSyncJson()}}});
@@ -694,7 +699,7 @@ TEST_F(SyncServiceTest, listener_memoDeletedHereDuringTheExchange_leavesNeitherM
     ffi->calls.closeConn(conn);
 
     waitUntil([&] { return service().syncCompletionCounter().value() > completionsBefore; });
-    EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("late")));
+    EXPECT_FALSE(journal().getMemoById(QStringLiteral("late")));
     EXPECT_FALSE(QFileInfo::exists(m_dirA.path() + QStringLiteral("/memo_images/late.png")));
     EXPECT_TRUE(QDir(MediaTransfer::incomingDirectory(m_dirA.path())).isEmpty());
 }
@@ -727,7 +732,7 @@ TEST_F(SyncServiceTest, listener_keepsItsSocket_andEachExchangeSeesWhatEarlierOn
     SyncSnapshot first;
     first.memos = {memo(QStringLiteral("from-b"), kT1).toSyncJson()};
     EXPECT_TRUE(syncFromB(std::move(first)).isEmpty());
-    waitUntil([] { return HiveService::getMemoById(QStringLiteral("from-b")).has_value(); });
+    waitUntil([] { return journal().getMemoById(QStringLiteral("from-b")).has_value(); });
 
     EXPECT_EQ(syncFromB(SyncSnapshot{}), QStringList{QStringLiteral("from-b")});
     EXPECT_EQ(service().listenerHandle(), listener);
@@ -794,19 +799,19 @@ TEST_F(SyncServiceTest, listener_answersPingWithDeviceAndClosesOtherOpenings) {
     EXPECT_FALSE(
         open(SyncMessage{SyncMessageType::memoData,
                          {{QStringLiteral("memo"), memo(QStringLiteral("x"), kT1).toSyncJson()}}}));
-    EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("x")));
+    EXPECT_FALSE(journal().getMemoById(QStringLiteral("x")));
 }
 
 TEST_F(SyncServiceTest, deletedMemo_isTombstonedAndSyncedToPeers) {
-    await(HiveService::addMemo(memo(QStringLiteral("doomed"), kT1)));
+    await(journal().addMemo(memo(QStringLiteral("doomed"), kT1)));
     SyncSnapshot b;
     b.memos = {memo(QStringLiteral("doomed"), kT1).toSyncJson()};
     startListenerB(b);
     addPeers({m_ipB});
 
     await(commands().deleteMemo(memo(QStringLiteral("doomed"), kT1)));
-    EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("doomed")));
-    EXPECT_TRUE(HiveService::isTombstoned(QStringLiteral("doomed")));
+    EXPECT_FALSE(journal().getMemoById(QStringLiteral("doomed")));
+    EXPECT_TRUE(journal().isTombstoned(QStringLiteral("doomed")));
     waitUntil([this] { return hasMessage<M::SyncCompleted>() && !service().isSyncing(); });
     const auto tombstones = messagesOf<M::ApplyTombstone>();
     ASSERT_EQ(tombstones.size(), 1);
@@ -830,8 +835,8 @@ TEST_F(SyncServiceTest, pass_peerGoesSilent_exchangeEndsAfterIdleLimit) {
 }
 
 TEST_F(SyncServiceTest, pass_needIdNoLongerHeld_isSkippedAndTheOthersAreSent) {
-    await(HiveService::addMemo(memo(QStringLiteral("a"), kT1)));
-    await(HiveService::addMemo(memo(QStringLiteral("b"), kT1)));
+    await(journal().addMemo(memo(QStringLiteral("a"), kT1)));
+    await(journal().addMemo(memo(QStringLiteral("b"), kT1)));
     PlayedListener b(tailnet().binding(), m_nodeB);
     ASSERT_TRUE(b.listening());
     addPeers({m_ipB});
@@ -988,8 +993,8 @@ const HostileCase kHostileCases[] = {
      },
      nullptr,
      [](const QString &) {
-         EXPECT_FALSE(HiveService::isTombstoned(kLongId));
-         EXPECT_TRUE(HiveService::isTombstoned(QStringLiteral("gone")));
+         EXPECT_FALSE(journal().isTombstoned(kLongId));
+         EXPECT_TRUE(journal().isTombstoned(QStringLiteral("gone")));
      }},
     {"overLongMemoId",
      [](HostilePeer &p, const QString &) {
@@ -997,7 +1002,7 @@ const HostileCase kHostileCases[] = {
          p.memoData(memo(kLongId, kT1).toSyncJson());
      },
      "responder: unreadable memo: \"id\" is empty or longer than 255 bytes",
-     [](const QString &) { EXPECT_FALSE(HiveService::getMemoById(kLongId)); }},
+     [](const QString &) { EXPECT_FALSE(journal().getMemoById(kLongId)); }},
     {"memoTombstonedInTheSameExchange",
      [](HostilePeer &p, const QString &) {
          // Sent although its own tombstone keeps it out of the needed ids.
@@ -1010,8 +1015,8 @@ const HostileCase kHostileCases[] = {
      },
      nullptr,
      [](const QString &) {
-         EXPECT_TRUE(HiveService::isTombstoned(QStringLiteral("x1")));
-         EXPECT_FALSE(HiveService::getMemoById(QStringLiteral("x1")));
+         EXPECT_TRUE(journal().isTombstoned(QStringLiteral("x1")));
+         EXPECT_FALSE(journal().getMemoById(QStringLiteral("x1")));
      }},
     {"pathEscapesAndWrongHash",
      [](HostilePeer &p, const QString &dirA) {
@@ -1030,7 +1035,7 @@ const HostileCase kHostileCases[] = {
      },
      nullptr,
      [](const QString &dirA) {
-         EXPECT_TRUE(HiveService::getMemoById(QStringLiteral("n1")));
+         EXPECT_TRUE(journal().getMemoById(QStringLiteral("n1")));
          EXPECT_FALSE(QFileInfo::exists(dirA + QStringLiteral("-outside.txt")));
          EXPECT_FALSE(QFileInfo::exists(dirA + QStringLiteral("/memo_images/ok.png")));
      }},
@@ -1115,15 +1120,15 @@ TEST_F(SyncServiceTest, pass_listenerSendsOverLongIds_exchangeFailsAndNothingIsS
 
     EXPECT_EQ(service().syncStateNotifier().value(), SyncState::error);
     EXPECT_TRUE(SyncLog::contains(QStringLiteral("worker error: client: unreadable memo")));
-    EXPECT_FALSE(HiveService::isTombstoned(kLongId));
-    EXPECT_FALSE(HiveService::getMemoById(kLongId));
+    EXPECT_FALSE(journal().isTombstoned(kLongId));
+    EXPECT_FALSE(journal().getMemoById(kLongId));
 }
 
 // A storage that fails under the listener's changes: the exchange fails with a log line
 // and the program goes on.
 TEST_F(SyncServiceTest, listener_storageFailsWhileApplying_logsAndTheProgramGoesOn) {
     const SyncLog log;
-    HiveService::close();
+    journal().close();
     {
         HostilePeer peer(tailnet().binding(), m_nodeB, m_ipA);
         peer.request({}, {QStringLiteral("gone")});
@@ -1133,8 +1138,8 @@ TEST_F(SyncServiceTest, listener_storageFailsWhileApplying_logsAndTheProgramGoes
         return SyncLog::contains(QStringLiteral(
             "worker error: applying applyTombstone failed: Box has already been closed."));
     });
-    HiveService::init(m_dirA.path());
-    EXPECT_FALSE(HiveService::isTombstoned(QStringLiteral("gone")));
+    journal().init(m_dirA.path());
+    EXPECT_FALSE(journal().isTombstoned(QStringLiteral("gone")));
 }
 
 // Hundreds of connections that never send a byte and a peer that trickles its request:
@@ -1173,7 +1178,7 @@ TEST_F(SyncServiceTest, listener_idleCrowdAndTricklingPeer_goodPeerSyncsAtOnce) 
                      [this](const SyncWorkerMessage &m) { m_messagesB.append(m); });
     good.start();
     waitUntil([this] { return hasMessage<M::SyncCompleted>(); });
-    EXPECT_TRUE(HiveService::getMemoById(QStringLiteral("fresh")));
+    EXPECT_TRUE(journal().getMemoById(QStringLiteral("fresh")));
     good.wait();
     stop = true;
     trickle.join();

@@ -67,7 +67,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_tailnet.initBindings());
         PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
-        HiveService::init(m_dir.path());
+        m_journal.init(m_dir.path());
         PathService::init(m_dir.path());
         m_account = std::make_shared<FakeGoogleAccount>();
         // A new account per test, so devices of earlier tests stay out of its tailnet.
@@ -81,7 +81,7 @@ protected:
         for (int64_t node : m_otherNodes) {
             m_tailnet.binding()->calls.close(node);
         }
-        HiveService::close();
+        m_journal.close();
         PlatformPlugins::reset();
     }
 
@@ -128,6 +128,7 @@ protected:
     TailscaleAuthService m_registry{m_tailnet};
     QObject m_owner;  // of the start-up task's steps
     QTemporaryDir m_dir;
+    HiveService m_journal;
     std::shared_ptr<FakeGoogleAccount> m_account;
     QString m_email;
     std::vector<int64_t> m_otherNodes;
@@ -135,7 +136,7 @@ protected:
 };
 
 TEST_F(TailscaleServiceTest, hostname_usesPlatformWordAndFirstEightOfDeviceId) {
-    await(HiveService::store()
+    await(m_journal.store()
               .box(HiveService::kSettingsBox)
               ->put(QStringLiteral("deviceId"),
                     QStringLiteral("3f2a9c1d-8e4b-4c1e-9f3a-2b7d5e6c8a90")));

@@ -74,20 +74,21 @@ private:
         explicit Services(const DateTime &now) : clock(now) {
             server.useInThisProcess();
             PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
-            HiveService::init(dir.path());
+            journal.init(dir.path());
         }
         ~Services() {
-            HiveService::close();
+            journal.close();
             PlatformPlugins::reset();
         }
         QTemporaryDir dir;
+        HiveService journal;
         DevServerProcess server{{QStringLiteral("--google-consent"), kEmail}};
         QNetworkAccessManager network;
         FakeCredentialStore credentials;
         FollowingUrlLauncher launcher;
         FixedClock clock;
         GoogleSignIn signIn{network, credentials, launcher};
-        MemoCommands commands;
+        MemoCommands commands{journal};
         GoogleCalendarService calendar{signIn, network, clock, commands};
         RecurrenceService recurrence{clock, commands};
     };
@@ -206,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(saved.wait());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
 
-        const std::optional<Memo> memo = HiveService::getMemoById(saved.at(0).at(0).toString());
+        const std::optional<Memo> memo = services.journal.getMemoById(saved.at(0).at(0).toString());
         QVERIFY(memo);
         QCOMPARE(memo->content, QStringLiteral("Night shift\nBring keys"));
         QCOMPARE(memo->timestamp, DateTime::fromLocal(kDay, QTime(23, 15)));
@@ -215,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(memo->recurrenceGroupId, memo->id);
         QCOMPARE(memo->eventTimezone, QStringLiteral("Asia/Seoul"));
         // Six monthly occurrences beside the base.
-        QCOMPARE(HiveService::getAllMemos().size(), 7);
+        QCOMPARE(services.journal.getAllMemos().size(), 7);
         const QList<QJsonObject> events = await(services.calendar.getFutureEvents());
         QCOMPARE(events.size(), 1);
         QCOMPARE(events.first().value(QStringLiteral("summary")).toString(),
@@ -257,7 +258,7 @@ private Q_SLOTS:
         auto *message = dialog.findChild<QLabel *>(QStringLiteral("messageLabel"));
         QTRY_COMPARE(message->text(), QStringLiteral("Failed to register event"));
         QVERIFY(save->isEnabled());
-        QVERIFY(HiveService::getAllMemos().isEmpty());
+        QVERIFY(services.journal.getAllMemos().isEmpty());
     }
 };
 

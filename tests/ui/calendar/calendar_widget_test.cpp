@@ -41,7 +41,7 @@ private:
     std::unique_ptr<TimelineFixture> m_fixture;
 
     std::unique_ptr<CalendarWidget> shown(const QDate &selected, SpaceTier tier, int width = 480) {
-        auto calendar = std::make_unique<CalendarWidget>(selected, tier);
+        auto calendar = std::make_unique<CalendarWidget>(m_fixture->hive, selected, tier);
         calendar->resize(width, 420);
         calendar->show();
         if (!QTest::qWaitForWindowExposed(calendar.get())) {
@@ -220,13 +220,13 @@ private Q_SLOTS:
             return Memo(Memo::newId(), at, at, QStringLiteral("note"), at);
         };
         const Memo monday = memoOn(14);
-        await(HiveService::addMemo(monday));
-        await(HiveService::addMemo(memoOn(2)));  // another week
+        await(m_fixture->hive.addMemo(monday));
+        await(m_fixture->hive.addMemo(memoOn(2)));  // another week
         auto calendar = shown(QDate(2026, 12, 13), SpaceTier::spacious);
         QVERIFY(calendar);
         QCOMPARE(calendar->grid()->markedDays(), QSet<QDate>{QDate(2026, 12, 14)});
-        await(HiveService::addMemo(memoOn(16)));
-        await(HiveService::deleteMemo(monday.id));
+        await(m_fixture->hive.addMemo(memoOn(16)));
+        await(m_fixture->hive.deleteMemo(monday.id));
         QCOMPARE(calendar->grid()->markedDays(), QSet<QDate>{QDate(2026, 12, 16)});
         calendar->toggleFormat();
         QCOMPARE(calendar->grid()->markedDays(),

@@ -51,7 +51,8 @@ class InputWidgetTest : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<FakeClipboard> m_clipboard;
-    MemoCommands m_commands;
+    HiveService m_journal;
+    MemoCommands m_commands{m_journal};
     std::unique_ptr<SecurityService> m_security;
     std::unique_ptr<InputWidget> m_widget;
 
@@ -69,7 +70,7 @@ private:
         if (added.isEmpty() && !added.wait(5000)) {
             qFatal("no memo was added");
         }
-        return *HiveService::getMemoById(added.first().first().toString());
+        return *m_journal.getMemoById(added.first().first().toString());
     }
 
     QList<AttachmentTile *> tiles() {
@@ -91,9 +92,9 @@ private Q_SLOTS:
         PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
         m_clipboard = std::make_shared<FakeClipboard>();
         PlatformPlugins::setClipboard(m_clipboard);
-        HiveService::init(m_dir->path());
+        m_journal.init(m_dir->path());
         PathService::init(m_dir->path());
-        m_security = std::make_unique<SecurityService>();
+        m_security = std::make_unique<SecurityService>(m_journal);
         m_widget = std::make_unique<InputWidget>(m_commands, *m_security);
         m_widget->resize(600, 300);
         m_widget->show();
@@ -103,7 +104,7 @@ private Q_SLOTS:
     void cleanup() {
         m_widget.reset();
         m_security.reset();
-        HiveService::close();
+        m_journal.close();
         PlatformPlugins::reset();
         m_dir.reset();
     }
@@ -129,7 +130,7 @@ private Q_SLOTS:
         QTest::keyClick(edit(), Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
         QVERIFY(added.wait(5000));
 
-        const std::optional<Memo> memo = HiveService::getMemoById(added.first().first().toString());
+        const std::optional<Memo> memo = m_journal.getMemoById(added.first().first().toString());
         QVERIFY(memo);
         QCOMPARE(memo->content, QStringLiteral("Buy milk #errand"));
         QVERIFY(memo->isOnDate(day));
@@ -142,7 +143,7 @@ private Q_SLOTS:
         QVERIFY(memo->encryptedSegments.isEmpty());
         QCOMPARE(quoteCancelled.size(), 1);
         QCOMPARE(edit()->toPlainText(), QString());
-        QCOMPARE(HiveService::getAllMemos().size(), 1);
+        QCOMPARE(m_journal.getAllMemos().size(), 1);
     }
 
     void shiftEnter_insertsLineBreak_andBlankTextSavesNothing() {
@@ -156,7 +157,7 @@ private Q_SLOTS:
         QTest::keyClicks(edit(), QStringLiteral("    "));
         QTest::keyClick(edit(), Qt::Key_Return);
         QTest::qWait(50);
-        QVERIFY(HiveService::getAllMemos().isEmpty());
+        QVERIFY(m_journal.getAllMemos().isEmpty());
         QVERIFY(!m_widget->isSaving());
     }
 
@@ -179,7 +180,7 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = m_widget->window()->findChild<PasswordDialog *>()) != nullptr);
         dialog->reject();
         QTRY_VERIFY(!m_widget->isSaving());
-        QVERIFY(HiveService::getAllMemos().isEmpty());
+        QVERIFY(m_journal.getAllMemos().isEmpty());
         QCOMPARE(edit()->toPlainText(), QStringLiteral("pin 4321"));
         QCOMPARE(m_widget->textController()->securedRanges().size(), 1);
     }
@@ -198,7 +199,7 @@ private Q_SLOTS:
         const DateTime at = DateTime::fromLocal(QDate(2026, 3, 1), QTime(9, 0));
         if (editing) {
             const Memo memo(Memo::newId(), at, at, QStringLiteral("older memo"), at);
-            await(HiveService::addMemo(memo));
+            await(m_journal.addMemo(memo));
             m_widget->setEditingMemo(memo);
         } else {
             m_widget->setQuotedMemo(
@@ -221,7 +222,7 @@ private Q_SLOTS:
         original.encryptedSegments = saved.segments;
         original.imagePaths = {QStringLiteral("memo_images/a.png")};
         original.securedMediaIndices = {QStringLiteral("img:0")};
-        await(HiveService::addMemo(original));
+        await(m_journal.addMemo(original));
 
         QSignalSpy editCancelled(m_widget.get(), &InputWidget::editCancelled);
         m_widget->setEditingMemo(original);
@@ -238,8 +239,8 @@ private Q_SLOTS:
         QCOMPARE(first.content, QStringLiteral("card {{SECURED:0}} ok!"));
         QCOMPARE(first.imagePaths, original.imagePaths);
         QCOMPARE(first.securedMediaIndices, original.securedMediaIndices);
-        QVERIFY(HiveService::isTombstoned(original.id));
-        QVERIFY(!HiveService::getMemoById(original.id));
+        QVERIFY(m_journal.isTombstoned(original.id));
+        QVERIFY(!m_journal.getMemoById(original.id));
         QCOMPARE(editCancelled.size(), 1);
 
         // The composer is done with the edit even before the home screen answers, and a
@@ -250,7 +251,7 @@ private Q_SLOTS:
         edit()->moveCursor(QTextCursor::End);
         const Memo second = typeAndSave(QStringLiteral("?"));
         QCOMPARE(second.originId, original.id);
-        QCOMPARE(HiveService::getAllMemos().size(), 2);
+        QCOMPARE(m_journal.getAllMemos().size(), 2);
     }
 
     void edit_segmentThatDoesNotOpen_isStoredBackUnchanged() {
@@ -262,7 +263,7 @@ private Q_SLOTS:
         Memo original(Memo::newId(), stamp, stamp,
                       QStringLiteral("a {{SECURED:0}} b {{SECURED:1}} c"), stamp);
         original.encryptedSegments = {foreign, m_security->encryptText(QStringLiteral("pin"))};
-        await(HiveService::addMemo(original));
+        await(m_journal.addMemo(original));
 
         m_widget->setEditingMemo(original);
         QCOMPARE(edit()->toPlainText(),
@@ -285,7 +286,7 @@ private Q_SLOTS:
         const DateTime stamp = DateTime::fromLocal(QDate(2026, 2, 2), QTime(7, 30));
         Memo original(Memo::newId(), stamp, stamp, QStringLiteral("a {{SECURED:0}}"), stamp);
         original.encryptedSegments = {QStringLiteral("bm9uY2U=:c2VhbGVk")};
-        await(HiveService::addMemo(original));
+        await(m_journal.addMemo(original));
         QSignalSpy editCancelled(m_widget.get(), &InputWidget::editCancelled);
 
         m_widget->setEditingMemo(original);
@@ -296,18 +297,18 @@ private Q_SLOTS:
 
         const Memo memo = typeAndSave(QStringLiteral("something else"));
         QVERIFY(!memo.originId);
-        QCOMPARE(HiveService::getMemoById(original.id)->content, original.content);
+        QCOMPARE(m_journal.getMemoById(original.id)->content, original.content);
     }
 
     void editWhoseNewVersionCannotBeStored_keepsTheOldOne_andTheComposer() {
         const DateTime stamp = DateTime::fromLocal(QDate(2026, 2, 2), QTime(7, 30));
         const Memo original(Memo::newId(), stamp, stamp, QStringLiteral("keep me"), stamp);
-        await(HiveService::addMemo(original));
+        await(m_journal.addMemo(original));
         m_widget->setEditingMemo(original);
         QSignalSpy notices(m_widget.get(), &InputWidget::noticeRequested);
         QSignalSpy added(m_widget.get(), &InputWidget::memoAdded);
 
-        HiveService::getMemoBox().close();
+        m_journal.getMemoBox().close();
         edit()->moveCursor(QTextCursor::End);
         QTest::keyClicks(edit(), QStringLiteral("!"));
         QTest::keyClick(edit(), Qt::Key_Return);
@@ -315,26 +316,26 @@ private Q_SLOTS:
         QTRY_COMPARE(notices.size(), 1);
         QVERIFY(!m_widget->isSaving());
         QVERIFY(added.isEmpty());
-        QVERIFY(!HiveService::isTombstoned(original.id));
+        QVERIFY(!m_journal.isTombstoned(original.id));
         QCOMPARE(edit()->toPlainText(), QStringLiteral("keep me!"));
     }
 
     void editWhoseOldVersionGetsNoTombstone_isStillSaved() {
         const DateTime stamp = DateTime::fromLocal(QDate(2026, 2, 2), QTime(7, 30));
         const Memo original(Memo::newId(), stamp, stamp, QStringLiteral("old"), stamp);
-        await(HiveService::addMemo(original));
+        await(m_journal.addMemo(original));
         m_widget->setEditingMemo(original);
         QSignalSpy notices(m_widget.get(), &InputWidget::noticeRequested);
         QSignalSpy editCancelled(m_widget.get(), &InputWidget::editCancelled);
 
         // The edit's last write, the old version's tombstone, fails.
-        HiveService::store().box(HiveService::kSyncTombstonesBox)->close();
+        m_journal.store().box(HiveService::kSyncTombstonesBox)->close();
         edit()->moveCursor(QTextCursor::End);
         const Memo saved = typeAndSave(QStringLiteral("!"));
 
         QCOMPARE(saved.content, QStringLiteral("old!"));
         QCOMPARE(saved.originId, original.id);
-        QVERIFY(!HiveService::getMemoById(original.id));
+        QVERIFY(!m_journal.getMemoById(original.id));
         QCOMPARE(editCancelled.size(), 1);
         QVERIFY(notices.isEmpty());
         QVERIFY(!m_widget->isSaving());
@@ -506,7 +507,7 @@ private Q_SLOTS:
         QVERIFY(added.wait(5000));
         QTest::qWait(100);
         QCOMPARE(added.size(), 1);
-        QCOMPARE(HiveService::getAllMemos().size(), 1);
+        QCOMPARE(m_journal.getAllMemos().size(), 1);
     }
 };
 

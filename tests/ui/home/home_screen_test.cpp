@@ -128,8 +128,8 @@ private:
 private Q_SLOTS:
     void init() {
         m_fixture = std::make_unique<MemoViewFixture>();
-        m_sync = std::make_unique<SyncService>(m_fixture->commands.localChanges(), m_tailnet,
-                                               m_registry, m_fixture->security);
+        m_sync = std::make_unique<SyncService>(m_fixture->hive, m_fixture->commands.localChanges(),
+                                               m_tailnet, m_registry, m_fixture->security);
         auto clock = std::make_shared<FixedClock>();
         clock->at = DateTime::fromLocal(kToday, QTime(10, 0));
         PlatformPlugins::setClock(clock);
@@ -214,7 +214,7 @@ private Q_SLOTS:
         memo.encryptedSegments = {QStringLiteral("c2VjcmV0")};
         memo.imagePaths = images;
         memo.filePaths = files;
-        MemoViewFixture::store(memo);
+        m_fixture->store(memo);
         HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
@@ -233,7 +233,7 @@ private Q_SLOTS:
 
     void edit_replacesQuoteWithEditingMemo() {
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0), QStringLiteral("draft"));
-        MemoViewFixture::store(memo);
+        m_fixture->store(memo);
         HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
@@ -251,20 +251,20 @@ private Q_SLOTS:
 
     void undoAfterDelete_bringsTheMemoBackAsANewVersion() {
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0), QStringLiteral("keep me"));
-        MemoViewFixture::store(memo);
+        m_fixture->store(memo);
         HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
         screen.resize(600, 800);
         screen.show();
         QSignalSpy deleted(screen.memoList(), &MemoListWidget::memoDeleted);
         Q_EMIT screen.memoList()->cardFor(memo.id)->deleteRequested(memo);
         QVERIFY(deleted.wait(5000));
-        QVERIFY(HiveService::isTombstoned(memo.id));
+        QVERIFY(m_fixture->hive.isTombstoned(memo.id));
         auto *undo = screen.findChild<QPushButton *>(QStringLiteral("actionNoticeButton"));
         QVERIFY(undo);
         QCOMPARE(undo->text(), QStringLiteral("Undo"));
         undo->click();
-        QTRY_COMPARE(HiveService::getMemosForDate(kToday).size(), 1);
-        const Memo back = HiveService::getMemosForDate(kToday).first();
+        QTRY_COMPARE(m_fixture->hive.getMemosForDate(kToday).size(), 1);
+        const Memo back = m_fixture->hive.getMemosForDate(kToday).first();
         QVERIFY(back.id != memo.id);
         QCOMPARE(back.originId, std::optional<QString>(memo.id));
         QCOMPARE(back.content, memo.content);
@@ -291,7 +291,7 @@ private Q_SLOTS:
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen) || QTest::qWaitForWindowExposed(&screen));
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0));
-        MemoViewFixture::store(memo);
+        m_fixture->store(memo);
         QVERIFY(!screen.memoList()->cardFor(memo.id));
         QSignalSpy refreshed(&screen, &HomeScreen::refreshed);
         QTest::keyClick(&screen, Qt::Key_R, Qt::ControlModifier);
@@ -303,7 +303,7 @@ private Q_SLOTS:
         HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
         screen.show();
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0));
-        MemoViewFixture::store(memo);
+        m_fixture->store(memo);
         QSignalSpy refreshed(&screen, &HomeScreen::refreshed);
         SyncCompletionCounter &counter = m_sync->syncCompletionCounter();
         counter.setValue(counter.value() + 1);
@@ -317,8 +317,8 @@ private Q_SLOTS:
         Memo reply = MemoViewFixture::memoAt(kToday, QTime(9, 0), QStringLiteral("second"));
         reply.quotedMemoId = quoted.id;
         reply.quotedMemoPreview = QStringLiteral("first");
-        MemoViewFixture::store(quoted);
-        MemoViewFixture::store(reply);
+        m_fixture->store(quoted);
+        m_fixture->store(reply);
         HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
         screen.resize(600, 800);
         screen.show();
@@ -403,7 +403,7 @@ private Q_SLOTS:
         QFETCH(int, page);
         QFETCH(double, cardOffset);
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0));
-        MemoViewFixture::store(memo);
+        m_fixture->store(memo);
         HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
         TimelinePageIndicator *indicator = showWithPageTabs(screen);
         QVERIFY(QTest::qWaitForWindowExposed(&screen));

@@ -65,7 +65,7 @@ private:
                   DateTime::fromLocal(QDate(2024, 3, 5), QTime(9, 0)), QStringLiteral("Plan"),
                   DateTime::fromLocal(QDate(2024, 3, 5), QTime(9, 0)));
         memo.mdFilePath = QStringLiteral("md_files/doc.md");
-        await(HiveService::addMemo(memo));
+        await(m_fixture->hive.addMemo(memo));
         return memo;
     }
 
@@ -114,14 +114,14 @@ private Q_SLOTS:
         QVERIFY(saved[0].id != memo.id);
         QCOMPARE(saved[0].originId, memo.id);
         QCOMPARE(saved[0].content, u"Plan\nStep one"_qs);
-        QVERIFY(!HiveService::getMemoById(memo.id));
-        QVERIFY(HiveService::getMemoById(saved[0].id));
+        QVERIFY(!m_fixture->hive.getMemoById(memo.id));
+        QVERIFY(m_fixture->hive.getMemoById(saved[0].id));
         // Closing without changes saves again: yet another id, the same origin.
         screen->closeScreen();
         QTRY_COMPARE(saved.size(), 2);
         QVERIFY(saved[1].id != saved[0].id);
         QCOMPARE(saved[1].originId, memo.id);
-        QCOMPARE(HiveService::getMemosForDate(QDate(2024, 3, 5)).size(), 1);
+        QCOMPARE(m_fixture->hive.getMemosForDate(QDate(2024, 3, 5)).size(), 1);
     }
 
     void createDocument_writesFileUnderMdFilesAndStoresMemo() {
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(*memo.mdFilePath, u"md_files/"_qs + memo.id + u".md"_qs);
         QCOMPARE(readFile(m_fixture->dir.filePath(*memo.mdFilePath)), body);
         QCOMPARE(memo.content, QString(u"Plan\nStep "_qs + QString(120, u'x')).left(200));
-        QCOMPARE(HiveService::getMemosForDate(QDate(2024, 3, 5)).size(), 1);
+        QCOMPARE(m_fixture->hive.getMemosForDate(QDate(2024, 3, 5)).size(), 1);
     }
 
     void save_newDocument_untitledRuleAndResult() {
@@ -162,7 +162,7 @@ private Q_SLOTS:
         screen->closeScreen();
         QCOMPARE(finished.size(), 1);
         QVERIFY(!finished[0][0].value<std::optional<NewDocument>>().has_value());
-        QVERIFY(HiveService::getAllMemos().isEmpty());
+        QVERIFY(m_fixture->hive.getAllMemos().isEmpty());
         delete screen->parentWidget();
     }
 

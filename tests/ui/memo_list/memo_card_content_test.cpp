@@ -121,7 +121,7 @@ private Q_SLOTS:
         const QString originId = Memo::newId();
         quoted.originId = originId;
         if (lookup > 0) {
-            MemoViewFixture::store(quoted);
+            m_fixture->store(quoted);
         }
         Memo memo = MemoViewFixture::memoAt(kDay, QTime(9, 0), QStringLiteral("reply"));
         memo.quotedMemoId = lookup == 2 ? originId : quoted.id;
@@ -258,7 +258,7 @@ private Q_SLOTS:
         QVERIFY(!card.findChild<QProgressBar *>());
         QCOMPARE(card.findChild<ElidedLabel *>(QStringLiteral("linkDomain"))->text(),
                  QStringLiteral("127.0.0.1"));
-        LinkPreviewService previews;
+        LinkPreviewService previews(m_fixture->hive);
         card.setLinkPreviews(&previews);
         QVERIFY(card.findChild<QProgressBar *>());
         QTRY_VERIFY(!card.findChild<QProgressBar *>());
@@ -283,7 +283,7 @@ private Q_SLOTS:
         QFETCH(QString, image);
         QFETCH(bool, shown);
         LocalHttpServer server;
-        LinkPreviewService previews;
+        LinkPreviewService previews(m_fixture->hive);
         LinkPreviewServiceTestAccess::allow(previews, server);
         QImage picture(64, 32, QImage::Format_RGB32);
         picture.fill(Qt::red);
@@ -343,7 +343,7 @@ private Q_SLOTS:
         }
         Memo memo = MemoViewFixture::memoAt(kDay, QTime(9, 0), QString());
         memo.imagePaths = {QStringLiteral("memo_images/a.png")};
-        MemoViewFixture::store(memo);
+        m_fixture->store(memo);
         MemoCardContent card(memo, m_fixture->commands, m_fixture->security);
         card.resize(400, 400);
         card.show();
@@ -360,13 +360,13 @@ private Q_SLOTS:
         }
         if (unlocked) {
             QVERIFY(updated.count() == 1 || updated.wait(5000));
-            QCOMPARE(HiveService::getMemoById(memo.id)->securedMediaIndices,
+            QCOMPARE(m_fixture->hive.getMemoById(memo.id)->securedMediaIndices,
                      QStringList{QStringLiteral("img:0")});
             QTRY_VERIFY(card.findChild<ImageTile *>() && card.findChild<ImageTile *>()->isLocked());
         } else {
             QTest::qWait(100);
             QCOMPARE(updated.count(), 0);
-            QVERIFY(HiveService::getMemoById(memo.id)->securedMediaIndices.isEmpty());
+            QVERIFY(m_fixture->hive.getMemoById(memo.id)->securedMediaIndices.isEmpty());
         }
     }
 

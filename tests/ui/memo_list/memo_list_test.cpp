@@ -76,7 +76,7 @@ private:
 
     std::unique_ptr<MemoListWidget> showList(const QList<Memo> &memos) {
         for (const Memo &memo : memos) {
-            MemoViewFixture::store(memo);
+            m_fixture->store(memo);
         }
         auto list = std::make_unique<MemoListWidget>(m_fixture->commands, m_fixture->security);
         list->resize(500, 700);
@@ -273,9 +273,9 @@ private Q_SLOTS:
         QVERIFY(button);
         button->click();
         QVERIFY(deleted.wait(5000));
-        QVERIFY(HiveService::isTombstoned(gone.id));
-        QVERIFY(!HiveService::getMemoById(gone.id));
-        QVERIFY(HiveService::getMemoById(keep.id));
+        QVERIFY(m_fixture->hive.isTombstoned(gone.id));
+        QVERIFY(!m_fixture->hive.getMemoById(gone.id));
+        QVERIFY(m_fixture->hive.getMemoById(keep.id));
         QVERIFY(!list->cardFor(gone.id));
         QVERIFY(list->cardFor(keep.id));
         QVERIFY(!list->openSwipeId());
@@ -313,10 +313,10 @@ private Q_SLOTS:
         limit.lift();
         QCOMPARE(notices.at(0).at(0).toString(), AppLocalizations::current().memoDeleteFailed());
         QVERIFY(deleted.isEmpty());
-        QVERIFY(HiveService::getMemoById(memo.id));
+        QVERIFY(m_fixture->hive.getMemoById(memo.id));
         // Peers would delete a memo that is still here.
-        QVERIFY(!HiveService::isTombstoned(memo.id));
-        QCOMPARE(HiveService::getMemosForDate(kDay).size(), 1);
+        QVERIFY(!m_fixture->hive.isTombstoned(memo.id));
+        QCOMPARE(m_fixture->hive.getMemosForDate(kDay).size(), 1);
         QVERIFY(list->cardFor(memo.id));
     }
 
@@ -328,8 +328,8 @@ private Q_SLOTS:
         QSignalSpy deleted(list.get(), &MemoListWidget::memoDeleted);
         Q_EMIT list->cardFor(memo.id)->deleteRequested(memo);
         QVERIFY(deleted.wait(5000));
-        QVERIFY(HiveService::getCalendarTombstones().contains(QStringLiteral("evt-7")));
-        QVERIFY(HiveService::isTombstoned(memo.id));
+        QVERIFY(m_fixture->hive.getCalendarTombstones().contains(QStringLiteral("evt-7")));
+        QVERIFY(m_fixture->hive.isTombstoned(memo.id));
     }
 
     void recurringDelete_followsTheChoice_data() {
@@ -357,7 +357,7 @@ private Q_SLOTS:
                 ownEvent ? QStringLiteral("series_%1").arg(day) : QStringLiteral("series");
             series.append(memo);
             if (day != kDay.day()) {
-                MemoViewFixture::store(memo);
+                m_fixture->store(memo);
             }
         }
         const Memo &shown = series.at(1);
@@ -374,12 +374,12 @@ private Q_SLOTS:
             QVERIFY(deleted.wait(5000));
         }
         QList<int> days;
-        for (const Memo &memo : HiveService::getAllMemos()) {
+        for (const Memo &memo : m_fixture->hive.getAllMemos()) {
             days.append(memo.date.date().day());
         }
         std::sort(days.begin(), days.end());
         QCOMPARE(days, left);
-        QCOMPARE(!HiveService::getCalendarTombstones().isEmpty(), calendarTombstone);
+        QCOMPARE(!m_fixture->hive.getCalendarTombstones().isEmpty(), calendarTombstone);
     }
 
     void highlight_buildsEveryCardAndScrollsToIt() {
@@ -387,7 +387,7 @@ private Q_SLOTS:
         for (int i = 0; i < 40; ++i) {
             memos.append(MemoViewFixture::memoAt(kDay, QTime(i / 2, i % 2 * 30),
                                                  QStringLiteral("memo %1").arg(i)));
-            MemoViewFixture::store(memos.last());
+            m_fixture->store(memos.last());
         }
         MemoListWidget list(m_fixture->commands, m_fixture->security);
         list.resize(500, 400);

@@ -25,14 +25,14 @@ private:
     std::unique_ptr<TimelineFixture> m_fixture;
     std::unique_ptr<MemoSearchService> m_search;
 
-    static Memo addMemo(const QString &content, QDate day) {
-        return TimelineFixture::add(TimelineFixture::memo(QTime(12, 0), content, day));
+    Memo addMemo(const QString &content, QDate day) {
+        return m_fixture->add(TimelineFixture::memo(QTime(12, 0), content, day));
     }
 
 private Q_SLOTS:
     void init() {
         m_fixture = std::make_unique<TimelineFixture>();
-        m_search = std::make_unique<MemoSearchService>();
+        m_search = std::make_unique<MemoSearchService>(m_fixture->hive);
     }
     void cleanup() {
         QThreadPool::globalInstance()->waitForDone();

@@ -181,7 +181,7 @@ private Q_SLOTS:
     }
 
     void settingsButton_opensScreenAtAccount_backReturnsHome() {
-        HiveService::close();
+        m_fixture->hive.close();
         QTemporaryDir dir;
         startApp(dir.path());
         OptionsScreen *settings = openSettingsFromCalendar();
@@ -232,7 +232,7 @@ private Q_SLOTS:
 
     void languageDialog_switchesEveryTextAndStoresTheChoice() {
         await(AppSettings::setLocale(QStringLiteral("ko")));
-        HiveService::close();
+        m_fixture->hive.close();
         // The stored Korean stands for a Korean system: choosing English must override it.
         startApp(m_fixture->dir.path());
         OptionsScreen *settings = openSettingsFromCalendar();
@@ -295,7 +295,7 @@ private Q_SLOTS:
     }
 
     void accountPanel_appleSignInShowsNameAndDeleteSignsOut() {
-        MemoCommands commands;
+        MemoCommands commands(m_fixture->hive);
         CalendarSession calendar(PlatformPlugins::credentialStore(), PlatformPlugins::urlLauncher(),
                                  PlatformPlugins::clock(), commands);
         NamedAppleIdProvider provider;
@@ -367,7 +367,7 @@ private Q_SLOTS:
     void setPassword_inRecovery_asksForTheExistingPassword() {
         await(security().setupPassword(kPassword), kDerivationWaitMs);
         m_fixture->credentials->entries.clear();
-        m_fixture->security = std::make_unique<SecurityService>();
+        m_fixture->security = std::make_unique<SecurityService>(m_fixture->hive);
         await(security().init());
         QCOMPARE(security().state(), SecurityState::recovery);
         MorePanel panel(security());

@@ -77,7 +77,7 @@ private:
     QNetworkAccessManager m_network;
     FollowingUrlLauncher m_launcher;
     std::unique_ptr<GoogleSignIn> m_signIn;
-    SecurityService m_security;
+    std::unique_ptr<SecurityService> m_security;
     LocalChangeNotifier m_localChanges;
     std::unique_ptr<TailscaleService> m_tailnet;
     std::unique_ptr<TailscaleAuthService> m_registry;
@@ -85,7 +85,7 @@ private:
 
     std::unique_ptr<SyncPanel> shownPanel() {
         auto panel =
-            std::make_unique<SyncPanel>(*m_signIn, m_security, *m_tailnet, *m_registry, *m_sync);
+            std::make_unique<SyncPanel>(*m_signIn, *m_security, *m_tailnet, *m_registry, *m_sync);
         panel->resize(480, 800);
         panel->show();
         return panel;
@@ -100,11 +100,14 @@ private Q_SLOTS:
         m_tailnet = std::make_unique<TailscaleService>();
         QVERIFY(m_tailnet->initBindings());
         m_registry = std::make_unique<TailscaleAuthService>(*m_tailnet);
-        m_sync = std::make_unique<SyncService>(m_localChanges, *m_tailnet, *m_registry, m_security);
+        m_security = std::make_unique<SecurityService>(m_journal->hive);
+        m_sync = std::make_unique<SyncService>(m_journal->hive, m_localChanges, *m_tailnet,
+                                               *m_registry, *m_security);
     }
     void cleanup() {
         m_signIn.reset();
         m_sync.reset();
+        m_security.reset();
         m_registry.reset();
         m_tailnet.reset();
         m_journal.reset();

@@ -41,18 +41,19 @@ private:
         app = Startup::run(window.get(), dir);
     }
     void stop() {
+        // The journal closes with the application, a child of the window.
         window.reset();
-        HiveService::close();
         themeNotifier().setValue(ThemeMode::system);
         themeNotifier().setPlatformDark(false);
         localeNotifier().setValue(std::nullopt);
     }
     // Stores settings the way an earlier run would have left them.
     void seed(const QString &dir, const QString &theme, const std::optional<QString> &locale) {
-        HiveService::init(dir);
+        HiveService journal;
+        journal.init(dir);
         await(AppSettings::setThemeMode(theme));
         await(AppSettings::setLocale(locale));
-        HiveService::close();
+        journal.close();
     }
 
     std::unique_ptr<QMainWindow> window;
@@ -98,10 +99,11 @@ private Q_SLOTS:
     // A device without a password whose peers never synced with it offers to sync first.
     void unsyncedPeers_offerSyncFirst() {
         QTemporaryDir dir;
-        HiveService::init(dir.path());
+        HiveService journal;
+        journal.init(dir.path());
         await(PeerDirectory::addPeerDevice({QStringLiteral("p1"), QStringLiteral("Laptop"),
                                             QStringLiteral("100.64.0.2"), std::nullopt}));
-        HiveService::close();
+        journal.close();
         start(dir.path());
         QVERIFY(app->security().needsSyncBeforeSetup());
     }
@@ -133,14 +135,15 @@ private Q_SLOTS:
         QFETCH(bool, language);
         const QDate friday(2026, 12, 11);
         QTemporaryDir dir;
-        HiveService::init(dir.path());
+        HiveService journal;
+        journal.init(dir.path());
         QList<Memo> memos;
         for (int i = 0; i < 40; ++i) {
             const DateTime at = DateTime::fromLocal(friday, QTime(8, i));
             memos.append(Memo(Memo::newId(), at, at, QStringLiteral("memo %1").arg(i), at));
-            await(HiveService::addMemo(memos.last()));
+            await(journal.addMemo(memos.last()));
         }
-        HiveService::close();
+        journal.close();
         start(dir.path());
         window->resize(600, 800);
         auto *home = qobject_cast<HomeScreen *>(window->centralWidget());
@@ -182,13 +185,14 @@ private Q_SLOTS:
 
     void damagedMemoBox_isRepaired_andTheUserToldOnce() {
         QTemporaryDir dir;
-        HiveService::init(dir.path());
+        HiveService journal;
+        journal.init(dir.path());
         for (int i = 0; i < 3; ++i) {
             const DateTime at = DateTime::fromLocal(QDate(2026, 12, 11), QTime(9, i));
-            await(HiveService::addMemo(
+            await(journal.addMemo(
                 Memo(Memo::newId(), at, at, QStringLiteral("memo number %1").arg(i), at)));
         }
-        HiveService::close();
+        journal.close();
         QFile box(QDir(dir.path()).filePath(QStringLiteral("memos.box")));
         QVERIFY(box.open(QIODevice::ReadWrite));
         QByteArray bytes = box.readAll();
@@ -205,15 +209,16 @@ private Q_SLOTS:
             window->findChildren<QLabel *>(QStringLiteral("transientNotice"));
         QCOMPARE(notices.size(), 1);
         QVERIFY(notices.first()->text().contains(kept.first()));
-        QCOMPARE(HiveService::getAllMemoIds().size(), 2);
+        QCOMPARE(app->journal().getAllMemoIds().size(), 2);
     }
 
     void noKeyring_isToldOnceInPlainWords() {
         QTemporaryDir dir;
-        HiveService::init(dir.path());
-        SecurityService security;
+        HiveService journal;
+        journal.init(dir.path());
+        SecurityService security(journal);
         await(security.setupPassword(QStringLiteral("hunter22")), 60000);
-        HiveService::close();
+        journal.close();
         auto store = std::make_shared<FakeCredentialStore>();
         store->failing = true;
         PlatformPlugins::setCredentialStore(store);

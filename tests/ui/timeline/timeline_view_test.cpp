@@ -82,7 +82,7 @@ private Q_SLOTS:
         Memo event = TimelineFixture::event(QTime(9, 0), QTime(9, 0).addSecs(minutes * 60),
                                             QStringLiteral("Standup\nnotes"));
         event.eventLocation = QStringLiteral("Room 4");
-        TimelineFixture::add(event);
+        m_fixture->add(event);
         auto view = shownView();
         QVERIFY(view);
         const QList<Item> blocks = itemsOfKind(*view->canvas(), Item::Kind::block);
@@ -97,12 +97,9 @@ private Q_SLOTS:
     }
 
     void blocks_pastMidnightAndOverlapping_useMinimumHeightAndColumns() {
-        TimelineFixture::add(
-            TimelineFixture::event(QTime(23, 30), QTime(0, 30), QStringLiteral("late")));
-        TimelineFixture::add(
-            TimelineFixture::event(QTime(9, 0), QTime(11, 0), QStringLiteral("a")));
-        TimelineFixture::add(
-            TimelineFixture::event(QTime(9, 30), QTime(10, 0), QStringLiteral("b")));
+        m_fixture->add(TimelineFixture::event(QTime(23, 30), QTime(0, 30), QStringLiteral("late")));
+        m_fixture->add(TimelineFixture::event(QTime(9, 0), QTime(11, 0), QStringLiteral("a")));
+        m_fixture->add(TimelineFixture::event(QTime(9, 30), QTime(10, 0), QStringLiteral("b")));
         auto view = shownView();
         QVERIFY(view);
         const QList<Item> blocks = itemsOfKind(*view->canvas(), Item::Kind::block);
@@ -124,7 +121,7 @@ private Q_SLOTS:
     void hoverCard_sideFollowsTheRoomRightOfTheTarget() {
         QFETCH(int, room);
         QFETCH(bool, right);
-        TimelineFixture::add(
+        m_fixture->add(
             TimelineFixture::memo(QTime(9, 0), QStringLiteral("pin {{SECURED:0}}\nsecond")));
         auto view = shownView();
         QVERIFY(view);
@@ -163,10 +160,10 @@ private Q_SLOTS:
     void cluster_tapOpensTheDrawerWithItsMemos_scrimClosesIt() {
         Memo withImage = TimelineFixture::memo(QTime(10, 0), QStringLiteral("first"));
         withImage.imagePaths = {QStringLiteral("images/a.jpg")};
-        TimelineFixture::add(withImage);
-        TimelineFixture::add(
+        m_fixture->add(withImage);
+        m_fixture->add(
             TimelineFixture::memo(QTime(10, 10), QStringLiteral("second {{SECURED:0}}")));
-        TimelineFixture::add(TimelineFixture::memo(QTime(10, 21), QStringLiteral("alone")));
+        m_fixture->add(TimelineFixture::memo(QTime(10, 21), QStringLiteral("alone")));
         auto view = shownView();
         QVERIFY(view);
         const QList<Item> clusters = itemsOfKind(*view->canvas(), Item::Kind::cluster);
@@ -210,7 +207,7 @@ private Q_SLOTS:
         Memo memo = TimelineFixture::memo(
             QTime(14, 0), QStringLiteral("{{SECURED:0}} code\nline two\nline three\nline four"));
         memo.imagePaths = {QStringLiteral("images/a.jpg")};
-        TimelineFixture::add(memo);
+        m_fixture->add(memo);
         auto view = shownView();
         QVERIFY(view);
         view->scrollArea()->verticalScrollBar()->setValue(800);
@@ -228,11 +225,10 @@ private Q_SLOTS:
     }
 
     void eventsBox_hidesEventBlocksAndTheAllDayStrip_keepsMemoMarkers() {
-        TimelineFixture::add(
+        m_fixture->add(
             TimelineFixture::event(QTime(9, 0), QTime(10, 0), QStringLiteral("meeting")));
-        TimelineFixture::add(
-            TimelineFixture::event(QTime(0, 0), QTime(0, 0), QStringLiteral("holiday")));
-        TimelineFixture::add(TimelineFixture::memo(QTime(12, 0), QStringLiteral("lunch")));
+        m_fixture->add(TimelineFixture::event(QTime(0, 0), QTime(0, 0), QStringLiteral("holiday")));
+        m_fixture->add(TimelineFixture::memo(QTime(12, 0), QStringLiteral("lunch")));
         auto view = shownView();
         QVERIFY(view);
         TimelinePageIndicator indicator(1);
