@@ -81,8 +81,9 @@ void seed(const QString &dir, int memos) {
     for (int i = 0; i < kTombstones; ++i) {
         journal.addTombstone(Memo::newId());
     }
-    FutureWaiter::result(AppSettings::setThemeMode(QStringLiteral("light")));
-    FutureWaiter::result(AppSettings::setLocale(QStringLiteral("en")));
+    AppSettings settings(journal.settingsBox());
+    FutureWaiter::result(settings.setThemeMode(QStringLiteral("light")));
+    FutureWaiter::result(settings.setLocale(QStringLiteral("en")));
     Box &cache = journal.openSideBox(LinkPreviewService::kCacheBox);
     QList<std::pair<BoxKey, BoxValue>> previews{
         {LinkPreviewService::kCacheVersionKey, LinkPreviewService::kCacheVersion}};

@@ -13,6 +13,7 @@
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
 #include "core/security/security_service.h"
+#include "core/settings/app_settings.h"
 #include "core/sync/sync_listener_worker.h"
 #include "core/sync/sync_service.h"
 #include "core/sync/sync_worker_message.h"
@@ -40,20 +41,22 @@ int main(int argc, char **argv) {
 
     DevServerProcess server;
     server.useInThisProcess();
-    TailscaleService tailnet;
-    TailscaleAuthService registry(tailnet);
-    if (!tailnet.initBindings()) {
-        std::fprintf(stderr, "bridge not bound\n");
-        return 1;
-    }
     QTemporaryDir dirA, dirB, stateB;
     PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
     HiveService journal;
     journal.init(dirA.path());
+    AppSettings settings(journal.settingsBox());
+    PeerDirectory peers(journal.settingsBox());
+    TailscaleService tailnet(peers);
+    TailscaleAuthService registry(tailnet, settings, peers);
+    if (!tailnet.initBindings()) {
+        std::fprintf(stderr, "bridge not bound\n");
+        return 1;
+    }
     PathService::init(dirA.path());
     MemoCommands commands(journal);
     SecurityService security(journal);
-    SyncService sync(journal, commands.localChanges(), tailnet, registry, security);
+    SyncService sync(journal, peers, commands.localChanges(), tailnet, registry, security);
     const QString email = QStringLiteral("bench@example.com");
     await(tailnet.connect(server.authKey(email)));
     if (tailnet.statusNotifier().value() != TailscaleStatus::connected) {
@@ -92,8 +95,8 @@ int main(int argc, char **argv) {
     while (!listening) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     }
-    await(PeerDirectory::setPeerDevices({PeerDevice{QStringLiteral("peer-b"), QStringLiteral("B"),
-                                                    ffi->ips(nodeB), std::nullopt}}));
+    await(peers.setPeerDevices({PeerDevice{QStringLiteral("peer-b"), QStringLiteral("B"),
+                                           ffi->ips(nodeB), std::nullopt}}));
 
     QElapsedTimer timer;
     timer.start();

@@ -26,9 +26,10 @@ constexpr int kTimeoutMs = 600000;
 double firstSync(const DevServerProcess &server, const QString &email, const TarnoInstance &a,
                  int memos) {
     TarnoInstance b(server, email);
-    b.prepare([&](HiveService &, SecurityService &) {
-        await(PeerDirectory::setPeerDevices(
-            {PeerDevice{QStringLiteral("hs-a"), QStringLiteral("A"), a.address(), std::nullopt}}));
+    b.prepare([&](HiveService &journal, SecurityService &) {
+        await(PeerDirectory(journal.settingsBox())
+                  .setPeerDevices({PeerDevice{QStringLiteral("hs-a"), QStringLiteral("A"),
+                                              a.address(), std::nullopt}}));
     });
     QElapsedTimer timer;
     timer.start();

@@ -9,6 +9,7 @@
 #include "core/media/media_services.h"
 #include "core/platform/path_service.h"
 #include "core/security/security_service.h"
+#include "core/settings/app_settings.h"
 #include "cpu_time.h"
 #include "support/await.h"
 #include "support/fake_directories.h"
@@ -121,7 +122,8 @@ int main(int argc, char **argv) {
     await(journal.addMemo(memo));
 
     FakeDirectories directories;
-    MediaServices media(directories, dir.filePath(PathService::kThumbnailsDir));
+    const AppSettings settings(journal.settingsBox());
+    MediaServices media(directories, dir.filePath(PathService::kThumbnailsDir), settings);
     const Result fresh = showGrid(journal, media, videos);
     const Result cached = showGrid(journal, media, videos);
     journal.close();

@@ -162,7 +162,7 @@ TEST_P(RunnerSignal, endsCleanly) {
 
     HiveService journal;
     journal.init(tarno.dataDir());
-    const QList<PeerDevice> peers = PeerDirectory::getPeerDevices();
+    const QList<PeerDevice> peers = PeerDirectory(journal.settingsBox()).getPeerDevices();
     journal.close();
     ASSERT_EQ(peers.size(), 1);
     EXPECT_EQ(peers.constFirst().tailscaleIp, QStringLiteral("100.64.0.7"));

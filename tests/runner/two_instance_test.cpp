@@ -139,10 +139,12 @@ TEST_F(TwoInstanceTest, passOfB_bringsMemosFilesDeletionsEditsAndPasswordTogethe
         await(journal.addTombstone(QStringLiteral("m-shared")));
         await(journal.addMemo(editOf(QStringLiteral("m-edit-b"), kT3, QStringLiteral("B"))));
         await(journal.addTombstone(QStringLiteral("m-first")));
-        await(PeerDirectory::setPeerDevices(
-            {PeerDevice{QStringLiteral("old-laptop"), QStringLiteral("Old laptop"), offlineIp,
-                        std::nullopt},
-             PeerDevice{QStringLiteral("hs-a"), QStringLiteral("A"), a.address(), std::nullopt}}));
+        await(
+            PeerDirectory(journal.settingsBox())
+                .setPeerDevices({PeerDevice{QStringLiteral("old-laptop"),
+                                            QStringLiteral("Old laptop"), offlineIp, std::nullopt},
+                                 PeerDevice{QStringLiteral("hs-a"), QStringLiteral("A"),
+                                            a.address(), std::nullopt}}));
     });
     b.start();
 

@@ -4,6 +4,8 @@
 #include "core/box/box_store.h"
 #include "core/journal/hive_service.h"
 #include "core/platform/platform_plugins.h"
+#include "core/settings/app_settings.h"
+#include "core/tailnet/peer_directory.h"
 #include "support/await.h"
 #include "support/fake_credential_store.h"
 
@@ -34,5 +36,7 @@ public:
 
     QTemporaryDir dir;
     HiveService hive;
+    AppSettings settings{hive.settingsBox()};
+    PeerDirectory peers{hive.settingsBox()};
     std::shared_ptr<FakeCredentialStore> credentials;
 };

@@ -8,6 +8,8 @@
 #include "core/platform/platform_plugins.h"
 #include "core/platform/url_launcher.h"
 #include "core/security/security_service.h"
+#include "core/settings/app_settings.h"
+#include "core/tailnet/peer_directory.h"
 #include "support/await.h"
 
 #include <QApplication>
@@ -68,6 +70,8 @@ public:
 
     QTemporaryDir dir;
     HiveService hive;
+    AppSettings settings{hive.settingsBox()};
+    PeerDirectory peers{hive.settingsBox()};
     MemoCommands commands{hive};
     SecurityService security{hive};
     std::shared_ptr<RecordingUrlLauncher> launcher;

@@ -3,6 +3,8 @@
 #include "core/journal/hive_service.h"
 #include "core/platform/platform_plugins.h"
 #include "core/security/security_service.h"
+#include "core/settings/app_settings.h"
+#include "core/tailnet/peer_directory.h"
 #include "support/await.h"
 #include "support/fake_biometrics.h"
 #include "support/fake_credential_store.h"
@@ -29,6 +31,8 @@ public:
 
     QTemporaryDir dir;
     HiveService hive;
+    AppSettings settings{hive.settingsBox()};
+    PeerDirectory peers{hive.settingsBox()};
     std::shared_ptr<FakeCredentialStore> credentials;
     std::shared_ptr<FakeBiometrics> biometrics;
     // Replaced by a new one where a test restarts the program.

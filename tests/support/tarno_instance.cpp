@@ -15,6 +15,7 @@
 #include "core/sync/sync_format.h"
 #include "core/sync/sync_models.h"
 #include "core/sync/sync_protocol.h"
+#include "core/tailnet/peer_directory.h"
 #include "core/tailnet/tailscale_ffi.h"
 #include "core/tailnet/tailscale_service.h"
 #include "support/await.h"
@@ -132,9 +133,9 @@ void TarnoInstance::prepare(const std::function<void(HiveService &, SecurityServ
     if (steps) {
         steps(journal, security);
     }
-    m_hostname = TailscaleService::hostname();
+    m_hostname = TailscaleService::hostname(PeerDirectory(journal.settingsBox()).getDeviceId());
     if (syncAtStart) {
-        await(AppSettings::setTailscaleEnabled(true));
+        await(AppSettings(journal.settingsBox()).setTailscaleEnabled(true));
         await(journal.store()
                   .box(HiveService::kSettingsBox)
                   ->put(QStringLiteral("tailscaleAuthKey"), BoxValue(key)));

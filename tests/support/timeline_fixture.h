@@ -4,6 +4,7 @@
 #include "core/journal/memo_commands.h"
 #include "core/platform/platform_plugins.h"
 #include "core/security/security_service.h"
+#include "core/settings/app_settings.h"
 #include "support/await.h"
 #include "support/fake_credential_store.h"
 
@@ -43,6 +44,7 @@ public:
 
     QTemporaryDir dir;
     HiveService hive;
+    AppSettings settings{hive.settingsBox()};
     MemoCommands commands{hive};
     SecurityService security{hive};
 };

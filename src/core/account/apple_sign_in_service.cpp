@@ -12,8 +12,9 @@
 
 Q_LOGGING_CATEGORY(lcAppleSignIn, "tarno.account.apple")
 
-AppleSignInService::AppleSignInService(AppleIdProvider &provider, QObject *parent)
-    : QObject(parent), m_provider(provider) {}
+AppleSignInService::AppleSignInService(AppSettings &settings, AppleIdProvider &provider,
+                                       QObject *parent)
+    : QObject(parent), m_settings(settings), m_provider(provider) {}
 
 QFuture<bool> AppleSignInService::signIn() {
     auto promise = std::make_shared<QPromise<bool>>();
@@ -39,12 +40,12 @@ QFuture<bool> AppleSignInService::signIn() {
             }
             // Apple names the account only once; later sign-ins keep what
             // was stored then.
-            QString email = AppSettings::getAppleEmail().value_or(QString());
-            QString displayName = AppSettings::getAppleDisplayName().value_or(QString());
+            QString email = m_settings.getAppleEmail().value_or(QString());
+            QString displayName = m_settings.getAppleDisplayName().value_or(QString());
             QList<QFuture<void>> writes;
             if (credential.email && !credential.email->isEmpty()) {
                 email = *credential.email;
-                writes.append(AppSettings::setAppleEmail(email));
+                writes.append(m_settings.setAppleEmail(email));
             }
             QStringList names;
             for (const auto &name : {credential.familyName, credential.givenName}) {
@@ -54,9 +55,9 @@ QFuture<bool> AppleSignInService::signIn() {
             }
             if (!names.isEmpty()) {
                 displayName = names.join(QLatin1Char(' '));
-                writes.append(AppSettings::setAppleDisplayName(displayName));
+                writes.append(m_settings.setAppleDisplayName(displayName));
             }
-            writes.append(AppSettings::setAppleUserId(credential.userId));
+            writes.append(m_settings.setAppleUserId(credential.userId));
             const QString userId = credential.userId;
             whenFinished(
                 QtFuture::whenAll(writes.begin(), writes.end()), this,
@@ -84,14 +85,14 @@ QFuture<bool> AppleSignInService::signIn() {
 }
 
 bool AppleSignInService::restoreSession() {
-    const std::optional<QString> userId = AppSettings::getAppleUserId();
+    const std::optional<QString> userId = m_settings.getAppleUserId();
     if (!userId) {
         return false;
     }
     m_signedIn = true;
     m_userId = *userId;
-    m_email = AppSettings::getAppleEmail().value_or(QString());
-    m_displayName = AppSettings::getAppleDisplayName().value_or(QString());
+    m_email = m_settings.getAppleEmail().value_or(QString());
+    m_displayName = m_settings.getAppleDisplayName().value_or(QString());
     return true;
 }
 
@@ -100,5 +101,5 @@ QFuture<void> AppleSignInService::signOut() {
     m_userId.clear();
     m_email.clear();
     m_displayName.clear();
-    return AppSettings::clearAppleSession();
+    return m_settings.clearAppleSession();
 }

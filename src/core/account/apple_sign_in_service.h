@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+class AppSettings;
 class AppleIdProvider;
 
 // The Apple account: signed in through the platform's Sign in with Apple, kept in the
@@ -13,7 +14,7 @@ class AppleSignInService : public QObject {
     Q_OBJECT
 
 public:
-    explicit AppleSignInService(AppleIdProvider &provider, QObject *parent = nullptr);
+    AppleSignInService(AppSettings &settings, AppleIdProvider &provider, QObject *parent = nullptr);
 
     // False when the platform refuses or has no Sign in with Apple, or storing fails;
     // the state is then as before.
@@ -28,6 +29,7 @@ public:
     QString displayName() const { return m_displayName; }
 
 private:
+    AppSettings &m_settings;
     AppleIdProvider &m_provider;
     bool m_signedIn = false;
     QString m_userId;

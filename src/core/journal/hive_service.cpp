@@ -6,7 +6,6 @@
 #include "core/journal/local_days.h"
 #include "core/journal/memo_adapter.h"
 #include "core/journal/memo_change_notifier.h"
-#include "core/settings/settings_box.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -168,7 +167,7 @@ void HiveService::init(const QString &directory) {
         }
     }
     s.store = std::move(store);
-    SettingsBox::attach(settings);
+    m_settings.attach(settings);
     s.dayIndex.rebuild(*s.memos);
     Q_EMIT s.changes.memosReset();
 }
@@ -178,7 +177,7 @@ void HiveService::close() {
     if (s.store) {
         s.store->closeAll();
     }
-    SettingsBox::detach();
+    m_settings.detach();
     s.store.reset();
     s.memos = s.syncTombstones = s.calendarTombstones = nullptr;
     s.dayIndex.clear();

@@ -3,6 +3,7 @@
 #include "core/box/box_repair.h"
 #include "core/box/box_value.h"
 #include "core/journal/memo.h"
+#include "core/settings/settings_box.h"
 
 #include <QDate>
 #include <QFuture>
@@ -20,8 +21,8 @@ class BoxStore;
 class MemoChangeNotifier;
 
 // The memo journal: opens the local boxes and keeps the memos with their day index and
-// the sync and calendar tombstones. The settings box it opens is handed to SettingsBox,
-// whose owners (AppSettings, PeerDirectory, PasswordStore) keep their keys. Reads are
+// the sync and calendar tombstones. The settings box it opens is handed to its
+// SettingsBox, whose owners (AppSettings, PeerDirectory, PasswordStore) keep their keys. Reads are
 // served from memory; writes show in the next read at once and their futures finish
 // once the change is on disk. Used only from the user-interface thread. Storage errors
 // are not caught here: they reach the caller. The object outlives its opens: the services
@@ -47,6 +48,8 @@ public:
     bool isOpen() const;
     // The boxes that the last init salvaged from damaged files.
     QList<BoxRepair> repairsAtOpen() const;
+    // The settings box, for the classes that own its keys.
+    SettingsBox &settingsBox() { return m_settings; }
     // The directory of the boxes, beside which other files of the journal are kept.
     QString directory() const;
     // A box of another subsystem kept in the same store (the link-preview cache), owned
@@ -102,4 +105,5 @@ public:
 private:
     struct State;
     std::unique_ptr<State> m_state;
+    SettingsBox m_settings;
 };

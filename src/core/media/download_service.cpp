@@ -1,7 +1,9 @@
 #include "core/media/download_service.h"
 
 #include "core/common/tarno_error.h"
+#include "core/media/media_service.h"
 #include "core/platform/standard_directories.h"
+#include "core/settings/app_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,7 +67,8 @@ void copyInPieces(QPromise<QString> &promise, const QString &source, const QStri
 
 }  // namespace
 
-DownloadService::DownloadService(StandardDirectories &directories) : m_directories(directories) {}
+DownloadService::DownloadService(StandardDirectories &directories, const AppSettings &settings)
+    : m_directories(directories), m_settings(settings) {}
 
 QString DownloadService::targetPath(const QString &name, const QString &extension) const {
     const QString dir = m_directories.downloads();
@@ -96,4 +99,27 @@ QString DownloadService::keepBothPath(const QString &target) const {
 
 QFuture<QString> DownloadService::save(const QString &source, const QString &target) const {
     return QtConcurrent::run(copyInPieces, source, target);
+}
+
+QString DownloadService::generateDownloadName(const QString &kind, const QString &path,
+                                              const QDateTime &now) const {
+    const QString rule = m_settings.getDownloadNamingRule();
+    if (rule == u"original") {
+        const QString name = MediaService::displayName(path);
+        const qsizetype dot = name.lastIndexOf(u'.');
+        return dot > 0 ? name.left(dot) : name;
+    }
+    QString prefix;
+    if (rule == u"custom") {
+        prefix = m_settings.getDownloadCustomPrefix();
+    } else if (kind == u"img") {
+        prefix = QStringLiteral("IMG");
+    } else if (kind == u"vid") {
+        prefix = QStringLiteral("VID");
+    } else if (kind == u"aud") {
+        prefix = QStringLiteral("AUD");
+    } else {
+        prefix = kind.toUpper();
+    }
+    return prefix + u'_' + now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
 }

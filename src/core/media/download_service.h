@@ -1,14 +1,21 @@
 #pragma once
 
+#include <QDateTime>
 #include <QFuture>
 #include <QString>
 
+class AppSettings;
 class StandardDirectories;
 
-// Saves attachments into the user's downloads directory.
+// Saves attachments into the user's downloads directory, named by the user's naming rule.
 class DownloadService {
 public:
-    explicit DownloadService(StandardDirectories &directories);
+    DownloadService(StandardDirectories &directories, const AppSettings &settings);
+
+    // Suggested name, without extension, for saving an attachment of `kind` ("img",
+    // "vid", "aud", "doc", ...), following the stored naming rule.
+    QString generateDownloadName(const QString &kind, const QString &path,
+                                 const QDateTime &now = QDateTime::currentDateTime()) const;
 
     // Where `name` + `extension` is saved; throws TarnoError "Downloads directory
     // unavailable" when the platform names none.
@@ -27,4 +34,5 @@ public:
 
 private:
     StandardDirectories &m_directories;
+    const AppSettings &m_settings;
 };

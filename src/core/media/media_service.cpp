@@ -3,7 +3,6 @@
 #include "core/platform/file_dialogs.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
-#include "core/settings/app_settings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -302,29 +301,6 @@ QString MediaService::formatDuration(qint64 milliseconds) {
 
 QString MediaService::displayName(const QString &path) {
     return QFileInfo(path).fileName().remove(timeStampPrefix());
-}
-
-QString MediaService::generateDownloadName(const QString &kind, const QString &path,
-                                           const QDateTime &now) {
-    const QString rule = AppSettings::getDownloadNamingRule();
-    if (rule == u"original") {
-        const QString name = displayName(path);
-        const qsizetype dot = name.lastIndexOf(u'.');
-        return dot > 0 ? name.left(dot) : name;
-    }
-    QString prefix;
-    if (rule == u"custom") {
-        prefix = AppSettings::getDownloadCustomPrefix();
-    } else if (kind == u"img") {
-        prefix = QStringLiteral("IMG");
-    } else if (kind == u"vid") {
-        prefix = QStringLiteral("VID");
-    } else if (kind == u"aud") {
-        prefix = QStringLiteral("AUD");
-    } else {
-        prefix = kind.toUpper();
-    }
-    return prefix + u'_' + now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
 }
 
 QFuture<QList<StorageUsage>> MediaService::measureStorage() {

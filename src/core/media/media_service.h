@@ -56,11 +56,6 @@ public:
     // The name a user sees: the stored name without its leading import time stamp.
     static QString displayName(const QString &path);
 
-    // Suggested name, without extension, for saving an attachment to the downloads
-    // directory, following the stored naming rule.
-    static QString generateDownloadName(const QString &kind, const QString &path,
-                                        const QDateTime &now = QDateTime::currentDateTime());
-
     // Sizes of the image, video, audio and thumbnail directories, measured off the
     // user-interface thread.
     static QFuture<QList<StorageUsage>> measureStorage();

@@ -2,8 +2,9 @@
 
 #include <QFileInfo>
 
-MediaServices::MediaServices(StandardDirectories &directories, const QString &thumbnailDirectory)
-    : m_thumbnailer(thumbnailDirectory), m_downloads(directories) {}
+MediaServices::MediaServices(StandardDirectories &directories, const QString &thumbnailDirectory,
+                             const AppSettings &settings)
+    : m_thumbnailer(thumbnailDirectory), m_downloads(directories, settings) {}
 
 std::optional<qint64> MediaServices::fileSize(const QString &path) const {
     const QFileInfo info(path);

@@ -8,13 +8,15 @@
 
 #include <optional>
 
+class AppSettings;
 class StandardDirectories;
 
 // The media services of one window: created by the home screen (or a viewer's host) and
 // lent to the cards and viewers, which do no file I/O of their own.
 class MediaServices {
 public:
-    MediaServices(StandardDirectories &directories, const QString &thumbnailDirectory);
+    MediaServices(StandardDirectories &directories, const QString &thumbnailDirectory,
+                  const AppSettings &settings);
 
     VideoThumbnailer &thumbnailer() { return m_thumbnailer; }
     DownloadService &downloads() { return m_downloads; }

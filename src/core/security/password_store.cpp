@@ -3,26 +3,28 @@
 #include "core/box/box.h"
 #include "core/settings/settings_box.h"
 
+PasswordStore::PasswordStore(SettingsBox &box) : m_box(box) {}
+
 std::optional<QString> PasswordStore::getPbkdf2Salt() const {
-    return SettingsBox::text(kPbkdf2Salt);
+    return m_box.text(kPbkdf2Salt);
 }
 std::optional<QString> PasswordStore::getPasswordHash() const {
-    return SettingsBox::text(kPasswordHash);
+    return m_box.text(kPasswordHash);
 }
 std::optional<QString> PasswordStore::getPasswordChangedAt() const {
-    return SettingsBox::text(kPasswordChangedAt);
+    return m_box.text(kPasswordChangedAt);
 }
 QFuture<void> PasswordStore::setPbkdf2Salt(const QString &salt) {
-    return SettingsBox::box().put(kPbkdf2Salt, salt);
+    return m_box.box().put(kPbkdf2Salt, salt);
 }
 QFuture<void> PasswordStore::setPasswordHash(const QString &hash) {
-    return SettingsBox::box().put(kPasswordHash, hash);
+    return m_box.box().put(kPasswordHash, hash);
 }
 QFuture<void> PasswordStore::setPasswordChangedAt(const QString &time) {
-    return SettingsBox::box().put(kPasswordChangedAt, time);
+    return m_box.box().put(kPasswordChangedAt, time);
 }
 std::optional<QString> PasswordStore::getRetiredPasswords() const {
-    return SettingsBox::text(kRetiredPasswords);
+    return m_box.text(kRetiredPasswords);
 }
 QFuture<void> PasswordStore::setSecurityData(const SecurityData &data) {
     QList<std::pair<BoxKey, BoxValue>> entries;
@@ -37,5 +39,5 @@ QFuture<void> PasswordStore::setSecurityData(const SecurityData &data) {
             entries.append({key, *value});
         }
     }
-    return SettingsBox::box().putAll(entries);
+    return m_box.box().putAll(entries);
 }

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class SettingsBox;
+
 // The password data in the settings box: the salt, the key verifier, the time of the
 // last change and the keys no longer in force. Reads come from memory; writes show in
 // the next read at once and their futures finish once they are on disk. The security
@@ -16,6 +18,11 @@ public:
     static inline const QString kPasswordHash = QStringLiteral("passwordHash");
     static inline const QString kPasswordChangedAt = QStringLiteral("passwordChangedAt");
     static inline const QString kRetiredPasswords = QStringLiteral("retiredPasswords");
+
+    // Over the journal's settings box, which must outlive it.
+    explicit PasswordStore(SettingsBox &box);
+    PasswordStore(const PasswordStore &) = delete;
+    PasswordStore &operator=(const PasswordStore &) = delete;
 
     std::optional<QString> getPbkdf2Salt() const;
     std::optional<QString> getPasswordHash() const;
@@ -35,4 +42,7 @@ public:
         std::optional<QString> retiredPasswords;
     };
     QFuture<void> setSecurityData(const SecurityData &data);
+
+private:
+    SettingsBox &m_box;
 };

@@ -48,7 +48,7 @@ constexpr qint64 kChangeTimeSkewSecs = 24 * 60 * 60;
 // hold it, and the notifier in it is their context. Touched only on the user-interface
 // thread.
 struct SecurityService::State {
-    explicit State(HiveService &journal) : journal(journal) {}
+    explicit State(HiveService &journal) : journal(journal), passwords(journal.settingsBox()) {}
 
     HiveService &journal;
     SecurityNotifier notifier;

@@ -86,10 +86,10 @@ QList<SensitiveMatch> SensitiveDetector::detect(const QString &text,
     return result;
 }
 
-QSet<SensitiveCategory> SensitiveDetector::enabledCategories() {
+QSet<SensitiveCategory> SensitiveDetector::enabledCategories(const AppSettings &settings) {
     QSet<SensitiveCategory> enabled;
     for (const Pattern &pattern : patterns()) {
-        if (AppSettings::getSensitiveDetection(sensitiveCategoryName(pattern.category))) {
+        if (settings.getSensitiveDetection(sensitiveCategoryName(pattern.category))) {
             enabled.insert(pattern.category);
         }
     }

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QString>
 
+class AppSettings;
+
 // Finds text that looks like an identity, card, phone or bank-account number or an
 // e-mail address. Pattern matches are taken as they are: no checksums.
 class SensitiveDetector {
@@ -19,5 +21,5 @@ public:
                                         const QList<TextRange> &excluded = {});
 
     // The categories whose detection switch is on in the settings.
-    static QSet<SensitiveCategory> enabledCategories();
+    static QSet<SensitiveCategory> enabledCategories(const AppSettings &settings);
 };

@@ -14,16 +14,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSettings, "tarno.settings")
 
-QFuture<void> put(const QString &key, const BoxValue &value) {
-    QFuture<void> write = SettingsBox::box().put(key, value);
-    Q_EMIT AppSettings::changes().changed(key);
-    return write;
-}
-
 // A removal only appends a deletion frame; the frames that held the secret stay readable
 // in the file until it is compacted, so it is compacted at once.
-void removeSecretSetting(const QString &key) {
-    Box &box = SettingsBox::box();
+void removeSecret(Box &box, const QString &key) {
     if (!box.containsKey(key)) {
         return;
     }
@@ -36,13 +29,20 @@ void removeSecretSetting(const QString &key) {
 
 }  // namespace
 
-SettingsChangeNotifier &AppSettings::changes() {
-    static SettingsChangeNotifier notifier;
-    return notifier;
+AppSettings::AppSettings(SettingsBox &box) : m_box(box) {}
+
+QFuture<void> AppSettings::put(const QString &key, const BoxValue &value) {
+    QFuture<void> write = m_box.box().put(key, value);
+    Q_EMIT m_changes.changed(key);
+    return write;
 }
 
-bool AppSettings::getTailscaleEnabled() {
-    return SettingsBox::flag(kTailscaleEnabled, false);
+void AppSettings::removeSecretSetting(const QString &key) {
+    removeSecret(m_box.box(), key);
+}
+
+bool AppSettings::getTailscaleEnabled() const {
+    return m_box.flag(kTailscaleEnabled, false);
 }
 QFuture<void> AppSettings::setTailscaleEnabled(bool enabled) {
     return put(kTailscaleEnabled, enabled);
@@ -53,24 +53,25 @@ QFuture<std::optional<QString>> AppSettings::getTailscaleAuthKey() {
     // store on first read, and leaves the box only once the store has it.
     return PlatformPlugins::credentialStore()
         .read(kTailscaleAuthKey)
-        .then(QCoreApplication::instance(),
-              [](std::optional<QString> stored) -> QFuture<std::optional<QString>> {
-                  if (stored) {
-                      return QtFuture::makeReadyFuture(stored);
-                  }
-                  const auto legacy = SettingsBox::text(kTailscaleAuthKey);
-                  if (!legacy) {
-                      return QtFuture::makeReadyFuture(std::optional<QString>());
-                  }
-                  return PlatformPlugins::credentialStore()
-                      .write(kTailscaleAuthKey, *legacy)
-                      .then(QCoreApplication::instance(),
-                            [legacy] {
-                                removeSecretSetting(kTailscaleAuthKey);
-                                return legacy;
-                            })
-                      .onFailed([legacy] { return legacy; });
-              })
+        .then(
+            QCoreApplication::instance(),
+            [&settings = m_box](std::optional<QString> stored) -> QFuture<std::optional<QString>> {
+                if (stored) {
+                    return QtFuture::makeReadyFuture(stored);
+                }
+                const auto legacy = settings.text(kTailscaleAuthKey);
+                if (!legacy) {
+                    return QtFuture::makeReadyFuture(std::optional<QString>());
+                }
+                return PlatformPlugins::credentialStore()
+                    .write(kTailscaleAuthKey, *legacy)
+                    .then(QCoreApplication::instance(),
+                          [&settings, legacy] {
+                              removeSecret(settings.box(), kTailscaleAuthKey);
+                              return legacy;
+                          })
+                    .onFailed([legacy] { return legacy; });
+            })
         .unwrap();
 }
 
@@ -83,21 +84,21 @@ QFuture<void> AppSettings::setTailscaleAuthKey(const std::optional<QString> &key
     return credentials.write(kTailscaleAuthKey, *key);
 }
 
-std::optional<QString> AppSettings::getTailscaleUserId() {
-    return SettingsBox::text(kTailscaleUserId);
+std::optional<QString> AppSettings::getTailscaleUserId() const {
+    return m_box.text(kTailscaleUserId);
 }
 QFuture<void> AppSettings::setTailscaleUserId(const QString &userId) {
     return put(kTailscaleUserId, userId);
 }
 
-std::optional<QString> AppSettings::getAppleUserId() {
-    return SettingsBox::text(kAppleUserId);
+std::optional<QString> AppSettings::getAppleUserId() const {
+    return m_box.text(kAppleUserId);
 }
-std::optional<QString> AppSettings::getAppleEmail() {
-    return SettingsBox::text(kAppleEmail);
+std::optional<QString> AppSettings::getAppleEmail() const {
+    return m_box.text(kAppleEmail);
 }
-std::optional<QString> AppSettings::getAppleDisplayName() {
-    return SettingsBox::text(kAppleDisplayName);
+std::optional<QString> AppSettings::getAppleDisplayName() const {
+    return m_box.text(kAppleDisplayName);
 }
 QFuture<void> AppSettings::setAppleUserId(const QString &v) {
     return put(kAppleUserId, v);
@@ -110,56 +111,56 @@ QFuture<void> AppSettings::setAppleDisplayName(const QString &v) {
 }
 QFuture<void> AppSettings::clearAppleSession() {
     const QList<BoxKey> keys = {kAppleUserId, kAppleEmail, kAppleDisplayName};
-    QFuture<void> write = SettingsBox::box().removeAll(keys);
+    QFuture<void> write = m_box.box().removeAll(keys);
     for (const BoxKey &key : keys) {
-        Q_EMIT changes().changed(key.toString());
+        Q_EMIT m_changes.changed(key.toString());
     }
     return write;
 }
 
-QString AppSettings::getThemeMode() {
-    return SettingsBox::text(kThemeMode, QStringLiteral("system"));
+QString AppSettings::getThemeMode() const {
+    return m_box.text(kThemeMode, QStringLiteral("system"));
 }
 QFuture<void> AppSettings::setThemeMode(const QString &mode) {
     return put(kThemeMode, mode);
 }
 
-std::optional<QString> AppSettings::getLocale() {
-    return SettingsBox::text(kLocale);
+std::optional<QString> AppSettings::getLocale() const {
+    return m_box.text(kLocale);
 }
 QFuture<void> AppSettings::setLocale(const std::optional<QString> &locale) {
     if (locale) {
         return put(kLocale, *locale);
     }
-    QFuture<void> write = SettingsBox::box().remove(kLocale);
-    Q_EMIT changes().changed(kLocale);
+    QFuture<void> write = m_box.box().remove(kLocale);
+    Q_EMIT m_changes.changed(kLocale);
     return write;
 }
 
-bool AppSettings::getShowCalendarEvents() {
-    return SettingsBox::flag(kShowCalendarEvents, true);
+bool AppSettings::getShowCalendarEvents() const {
+    return m_box.flag(kShowCalendarEvents, true);
 }
 QFuture<void> AppSettings::setShowCalendarEvents(bool show) {
     return put(kShowCalendarEvents, show);
 }
 
-bool AppSettings::getSensitiveDetection(const QString &type) {
+bool AppSettings::getSensitiveDetection(const QString &type) const {
     const bool fallback = type == u"nationalId" || type == u"cardNumber" || type == u"bankAccount";
-    return SettingsBox::flag(kSensitivePrefix + type, fallback);
+    return m_box.flag(kSensitivePrefix + type, fallback);
 }
 QFuture<void> AppSettings::setSensitiveDetection(const QString &type, bool enabled) {
     return put(QString(kSensitivePrefix + type), enabled);
 }
 
-QString AppSettings::getDownloadNamingRule() {
-    return SettingsBox::text(kDownloadNamingRule, QStringLiteral("date"));
+QString AppSettings::getDownloadNamingRule() const {
+    return m_box.text(kDownloadNamingRule, QStringLiteral("date"));
 }
 QFuture<void> AppSettings::setDownloadNamingRule(const QString &rule) {
     return put(kDownloadNamingRule, rule);
 }
 
-QString AppSettings::getDownloadCustomPrefix() {
-    return SettingsBox::text(kDownloadCustomPrefix, QStringLiteral("Tarno"));
+QString AppSettings::getDownloadCustomPrefix() const {
+    return m_box.text(kDownloadCustomPrefix, QStringLiteral("Tarno"));
 }
 QFuture<void> AppSettings::setDownloadCustomPrefix(const QString &prefix) {
     return put(kDownloadCustomPrefix, prefix);

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "core/settings/settings_change_notifier.h"
+
 #include <QFuture>
 #include <QString>
 
 #include <optional>
 
-class SettingsChangeNotifier;
+class BoxValue;
+class SettingsBox;
 
 // The user's settings in the settings box: appearance and behaviour, the tailnet and the
 // Apple account. Reads come from memory; a setter's change shows in the next read at
-// once and its future finishes once it is on disk. User-interface thread only.
+// once and its future finishes once it is on disk. User-interface thread only. The
+// application makes one over the journal's settings box, which must outlive it.
 class AppSettings {
 public:
     // Settings keys.
@@ -27,38 +31,49 @@ public:
     static inline const QString kAppleEmail = QStringLiteral("appleEmail");
     static inline const QString kAppleDisplayName = QStringLiteral("appleDisplayName");
 
+    explicit AppSettings(SettingsBox &box);
+    AppSettings(const AppSettings &) = delete;
+    AppSettings &operator=(const AppSettings &) = delete;
+
     // Tells each key a setter changed. The tailnet key lives in the credential store and
     // is not told.
-    static SettingsChangeNotifier &changes();
+    SettingsChangeNotifier &changes() { return m_changes; }
 
     // Tailnet. The key lives in the credential store under "tailscaleAuthKey".
-    static bool getTailscaleEnabled();
-    static QFuture<void> setTailscaleEnabled(bool enabled);
-    static QFuture<std::optional<QString>> getTailscaleAuthKey();
-    static QFuture<void> setTailscaleAuthKey(const std::optional<QString> &key);
-    static std::optional<QString> getTailscaleUserId();
-    static QFuture<void> setTailscaleUserId(const QString &userId);
+    bool getTailscaleEnabled() const;
+    QFuture<void> setTailscaleEnabled(bool enabled);
+    QFuture<std::optional<QString>> getTailscaleAuthKey();
+    QFuture<void> setTailscaleAuthKey(const std::optional<QString> &key);
+    std::optional<QString> getTailscaleUserId() const;
+    QFuture<void> setTailscaleUserId(const QString &userId);
 
     // Apple account.
-    static std::optional<QString> getAppleUserId();
-    static std::optional<QString> getAppleEmail();
-    static std::optional<QString> getAppleDisplayName();
-    static QFuture<void> setAppleUserId(const QString &v);
-    static QFuture<void> setAppleEmail(const QString &v);
-    static QFuture<void> setAppleDisplayName(const QString &v);
-    static QFuture<void> clearAppleSession();
+    std::optional<QString> getAppleUserId() const;
+    std::optional<QString> getAppleEmail() const;
+    std::optional<QString> getAppleDisplayName() const;
+    QFuture<void> setAppleUserId(const QString &v);
+    QFuture<void> setAppleEmail(const QString &v);
+    QFuture<void> setAppleDisplayName(const QString &v);
+    QFuture<void> clearAppleSession();
 
     // Appearance and behaviour.
-    static QString getThemeMode();
-    static QFuture<void> setThemeMode(const QString &mode);
-    static std::optional<QString> getLocale();
-    static QFuture<void> setLocale(const std::optional<QString> &locale);
-    static bool getShowCalendarEvents();
-    static QFuture<void> setShowCalendarEvents(bool show);
-    static bool getSensitiveDetection(const QString &type);
-    static QFuture<void> setSensitiveDetection(const QString &type, bool enabled);
-    static QString getDownloadNamingRule();
-    static QFuture<void> setDownloadNamingRule(const QString &rule);
-    static QString getDownloadCustomPrefix();
-    static QFuture<void> setDownloadCustomPrefix(const QString &prefix);
+    QString getThemeMode() const;
+    QFuture<void> setThemeMode(const QString &mode);
+    std::optional<QString> getLocale() const;
+    QFuture<void> setLocale(const std::optional<QString> &locale);
+    bool getShowCalendarEvents() const;
+    QFuture<void> setShowCalendarEvents(bool show);
+    bool getSensitiveDetection(const QString &type) const;
+    QFuture<void> setSensitiveDetection(const QString &type, bool enabled);
+    QString getDownloadNamingRule() const;
+    QFuture<void> setDownloadNamingRule(const QString &rule);
+    QString getDownloadCustomPrefix() const;
+    QFuture<void> setDownloadCustomPrefix(const QString &prefix);
+
+private:
+    QFuture<void> put(const QString &key, const BoxValue &value);
+    void removeSecretSetting(const QString &key);
+
+    SettingsBox &m_box;
+    SettingsChangeNotifier m_changes;
 };

@@ -3,32 +3,22 @@
 #include "core/box/box.h"
 #include "core/box/box_error.h"
 
-namespace {
-
-Box *&attached() {
-    static Box *box = nullptr;
-    return box;
-}
-
-}  // namespace
-
 void SettingsBox::attach(Box *box) {
-    attached() = box;
+    m_box = box;
 }
 
 void SettingsBox::detach() {
-    attached() = nullptr;
+    m_box = nullptr;
 }
 
-Box &SettingsBox::box() {
-    Box *box = attached();
-    if (box == nullptr) {
+Box &SettingsBox::box() const {
+    if (m_box == nullptr) {
         throw BoxError(QStringLiteral("Box has already been closed."));
     }
-    return *box;
+    return *m_box;
 }
 
-std::optional<QString> SettingsBox::text(const QString &key) {
+std::optional<QString> SettingsBox::text(const QString &key) const {
     const auto value = box().get(key);
     if (!value || value->isNull()) {
         return std::nullopt;
@@ -36,11 +26,11 @@ std::optional<QString> SettingsBox::text(const QString &key) {
     return value->toString();
 }
 
-QString SettingsBox::text(const QString &key, const QString &fallback) {
+QString SettingsBox::text(const QString &key, const QString &fallback) const {
     return text(key).value_or(fallback);
 }
 
-bool SettingsBox::flag(const QString &key, bool fallback) {
+bool SettingsBox::flag(const QString &key, bool fallback) const {
     const auto value = box().get(key);
     if (!value || value->isNull()) {
         return fallback;

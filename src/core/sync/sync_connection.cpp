@@ -37,9 +37,16 @@ std::shared_ptr<QPromise<void>> startedVoid() {
 
 }  // namespace
 
-SyncConnection::SyncConnection(GoogleSignIn &signIn, TailscaleService &tailnet,
-                               TailscaleAuthService &registry, SyncService &sync, QObject *parent)
-    : QObject(parent), m_signIn(signIn), m_tailnet(tailnet), m_registry(registry), m_sync(sync) {}
+SyncConnection::SyncConnection(GoogleSignIn &signIn, AppSettings &settings, PeerDirectory &peers,
+                               TailscaleService &tailnet, TailscaleAuthService &registry,
+                               SyncService &sync, QObject *parent)
+    : QObject(parent),
+      m_signIn(signIn),
+      m_settings(settings),
+      m_peers(peers),
+      m_tailnet(tailnet),
+      m_registry(registry),
+      m_sync(sync) {}
 
 QFuture<SyncConnection::ConnectResult> SyncConnection::connectWithGoogle() {
     auto result = std::make_shared<QPromise<ConnectResult>>();
@@ -79,7 +86,7 @@ void SyncConnection::obtainKeyAndConnect(const ResultPromise &result) {
         }
         QFuture<void> stored;
         try {
-            stored = AppSettings::setTailscaleAuthKey(key);
+            stored = m_settings.setTailscaleAuthKey(key);
         } catch (...) {
             stored = QtFuture::makeExceptionalFuture(std::current_exception());
         }
@@ -100,7 +107,7 @@ void SyncConnection::obtainKeyAndConnect(const ResultPromise &result) {
 void SyncConnection::bringUp(const QString &key, const ResultPromise &result) {
     QFuture<void> enabled;
     try {
-        enabled = AppSettings::setTailscaleEnabled(true);
+        enabled = m_settings.setTailscaleEnabled(true);
     } catch (...) {
         enabled = QtFuture::makeExceptionalFuture(std::current_exception());
     }
@@ -128,14 +135,14 @@ void SyncConnection::registerDevices(const ResultPromise &result) {
 }
 
 QFuture<void> SyncConnection::disconnect() {
-    AppSettings::setTailscaleEnabled(false);
+    m_settings.setTailscaleEnabled(false);
     return m_tailnet.disconnect();
 }
 
 QFuture<void> SyncConnection::removeDevice(const QString &deviceId) {
     auto done = startedVoid();
     const auto removeLocally = [this, deviceId, done] {
-        whenFinished(PeerDirectory::removePeerDevice(deviceId), this, [this, done](QFuture<void>) {
+        whenFinished(m_peers.removePeerDevice(deviceId), this, [this, done](QFuture<void>) {
             m_registry.refreshPeerDevices();
             done->finish();
         });

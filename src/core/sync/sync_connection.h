@@ -8,7 +8,9 @@
 #include <memory>
 #include <variant>
 
+class AppSettings;
 class GoogleSignIn;
+class PeerDirectory;
 class SyncService;
 class TailscaleAuthService;
 class TailscaleService;
@@ -42,8 +44,9 @@ public:
     };
     using ConnectResult = std::variant<SignInRefused, Failed, NodeFailed, Connected>;
 
-    SyncConnection(GoogleSignIn &signIn, TailscaleService &tailnet, TailscaleAuthService &registry,
-                   SyncService &sync, QObject *parent = nullptr);
+    SyncConnection(GoogleSignIn &signIn, AppSettings &settings, PeerDirectory &peers,
+                   TailscaleService &tailnet, TailscaleAuthService &registry, SyncService &sync,
+                   QObject *parent = nullptr);
 
     // Signs in when no Google account is, obtains a node key from the device registry,
     // stores it and sync enabled, brings the node up and registers the user's devices.
@@ -66,6 +69,8 @@ private:
     void registerDevices(const ResultPromise &result);
 
     GoogleSignIn &m_signIn;
+    AppSettings &m_settings;
+    PeerDirectory &m_peers;
     TailscaleService &m_tailnet;
     TailscaleAuthService &m_registry;
     SyncService &m_sync;

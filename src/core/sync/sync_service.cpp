@@ -75,10 +75,14 @@ struct SyncService::Pass {
     std::vector<std::shared_ptr<QPromise<void>>> waiters;
 };
 
-SyncService::SyncService(HiveService &journal, LocalChangeNotifier &localChanges,
-                         TailscaleService &tailnet, TailscaleAuthService &registry,
-                         SecurityService &security)
-    : m_journal(journal), m_tailnet(tailnet), m_registry(registry), m_security(security) {
+SyncService::SyncService(HiveService &journal, PeerDirectory &peers,
+                         LocalChangeNotifier &localChanges, TailscaleService &tailnet,
+                         TailscaleAuthService &registry, SecurityService &security)
+    : m_journal(journal),
+      m_peers(peers),
+      m_tailnet(tailnet),
+      m_registry(registry),
+      m_security(security) {
     m_watchdog.setInterval(watchdogInterval(m_limits));
     QObject::connect(&m_watchdog, &QTimer::timeout, &m_context, [this] { endOverdueExchanges(); });
     m_watchdog.start();
@@ -130,9 +134,9 @@ void SyncService::startListener() {
         }
         QObject::disconnect(connection);
     }
-    auto *worker =
-        new SyncListenerWorker(ffi, m_tailnet.nodeHandle(),
-                               SyncSnapshot::take(m_journal, m_security.passwords()), m_limits);
+    auto *worker = new SyncListenerWorker(
+        ffi, m_tailnet.nodeHandle(), SyncSnapshot::take(m_journal, m_peers, m_security.passwords()),
+        m_limits);
     m_listener = worker;
     QObject::connect(worker, &SyncWorker::message, &m_context,
                      [this, worker](const SyncWorkerMessage &m) {
@@ -194,7 +198,7 @@ void SyncService::endOverdueExchanges() {
 
 void SyncService::restartListener() {
     if (m_listener) {
-        m_listener->replaceSnapshot(SyncSnapshot::take(m_journal, m_security.passwords()));
+        m_listener->replaceSnapshot(SyncSnapshot::take(m_journal, m_peers, m_security.passwords()));
     } else {
         startListener();
     }
@@ -205,7 +209,7 @@ QFuture<void> SyncService::triggerSync() {
         m_pending = true;
         return readyFuture();
     }
-    QList<PeerDevice> peers = PeerDirectory::getPeerDevices();
+    QList<PeerDevice> peers = m_peers.getPeerDevices();
     if (peers.isEmpty() || m_tailnet.statusNotifier().value() != TailscaleStatus::connected) {
         return readyFuture();
     }
@@ -234,7 +238,7 @@ void SyncService::syncNextPeer() {
         try {
             auto *worker = new SyncClientWorker(
                 m_tailnet.binding(), m_tailnet.nodeHandle(), peer.tailscaleIp,
-                SyncSnapshot::take(m_journal, m_security.passwords()), m_limits);
+                SyncSnapshot::take(m_journal, m_peers, m_security.passwords()), m_limits);
             pass.worker = worker;
             pass.peerSettled = false;
             QObject::connect(worker, &SyncWorker::message, &m_context,
@@ -276,7 +280,7 @@ void SyncService::settlePeer(ExchangeEnd end) {
         const PeerDevice &peer = pass.peers[pass.next];
         ++pass.successes;
         try {
-            PeerDirectory::updatePeerDeviceLastSync(peer.deviceId, nowText());
+            m_peers.updatePeerDeviceLastSync(peer.deviceId, nowText());
         } catch (const std::exception &e) {
             logLine(QStringLiteral("recording the sync with ") + peer.deviceName +
                     QStringLiteral(" failed: ") + errorText(e));
@@ -300,7 +304,7 @@ void SyncService::finishPeers() {
         if (m_pass->successes == 0) {
             m_lastResult.setValue(QStringLiteral("failed"));
         } else {
-            PeerDirectory::setLastSyncTime(nowText());
+            m_peers.setLastSyncTime(nowText());
             m_lastResult.setValue(m_pass->failures == 0 ? QStringLiteral("ok")
                                                         : QStringLiteral("partial"));
             restartListener();
@@ -379,7 +383,7 @@ std::optional<SyncService::ExchangeEnd> SyncService::handleWorkerMessage(
         m_journal.cleanupOldTombstones();
         m_syncState.setValue(SyncState::idle);
         m_progress.setValue(std::nullopt);
-        PeerDirectory::setLastSyncTime(nowText());
+        m_peers.setLastSyncTime(nowText());
         m_lastResult.setValue(QStringLiteral("ok"));
         m_completions.addCompleted(fromListener);
         if (fromListener) {

@@ -20,6 +20,7 @@
 
 class HiveService;
 class LocalChangeNotifier;
+class PeerDirectory;
 class SecurityService;
 class SyncClientWorker;
 class SyncListenerWorker;
@@ -32,12 +33,14 @@ class TailscaleService;
 // it arrives. Used on the user-interface thread only. The application makes one.
 class SyncService {
 public:
-    // Applies what peers send to `journal`. Makes the listener follow the status of `tailnet`: it
-    // runs exactly while the status is connected, and syncs with peers whenever `localChanges`
-    // tells of a change made here. A pass ends by publishing the peer list through `registry`;
-    // password data from peers goes to `security`. Make it after the tailnet's initBindings().
-    SyncService(HiveService &journal, LocalChangeNotifier &localChanges, TailscaleService &tailnet,
-                TailscaleAuthService &registry, SecurityService &security);
+    // Applies what peers send to `journal`, and syncs with the peers `peers` lists. Makes the
+    // listener follow the status of `tailnet`: it runs exactly while the status is connected,
+    // and syncs with peers whenever `localChanges` tells of a change made here. A pass ends by
+    // publishing the peer list through `registry`; password data from peers goes to
+    // `security`. Make it after the tailnet's initBindings().
+    SyncService(HiveService &journal, PeerDirectory &peers, LocalChangeNotifier &localChanges,
+                TailscaleService &tailnet, TailscaleAuthService &registry,
+                SecurityService &security);
     // Stops the listener. Workers still serving end in their own time, unheard; a pass
     // under way is abandoned and its futures cancelled.
     ~SyncService();
@@ -106,6 +109,7 @@ private:
     struct Pass;
 
     HiveService &m_journal;
+    PeerDirectory &m_peers;
     TailscaleService &m_tailnet;
     TailscaleAuthService &m_registry;
     SecurityService &m_security;

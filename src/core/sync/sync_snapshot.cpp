@@ -6,7 +6,8 @@
 #include "core/sync/media_transfer.h"
 #include "core/tailnet/peer_directory.h"
 
-SyncSnapshot SyncSnapshot::take(const HiveService &journal, const PasswordStore &passwords) {
+SyncSnapshot SyncSnapshot::take(const HiveService &journal, PeerDirectory &peers,
+                                const PasswordStore &passwords) {
     SyncSnapshot s;
     s.basePath = PathService::basePath();
     // The stored records are shared, so no memo is copied on the way to its JSON.
@@ -16,8 +17,8 @@ SyncSnapshot SyncSnapshot::take(const HiveService &journal, const PasswordStore 
         s.memos.append(record.recordAs<Memo>()->toSyncJson());
     }
     s.tombstones = journal.getAllTombstones();
-    s.deviceId = PeerDirectory::getDeviceId();
-    s.deviceName = PeerDirectory::getDeviceName();
+    s.deviceId = peers.getDeviceId();
+    s.deviceName = peers.getDeviceName();
     s.pbkdf2Salt = passwords.getPbkdf2Salt();
     s.passwordHash = passwords.getPasswordHash();
     s.passwordChangedAt = passwords.getPasswordChangedAt();

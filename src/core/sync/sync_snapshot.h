@@ -14,6 +14,7 @@
 
 class HiveService;
 class PasswordStore;
+class PeerDirectory;
 
 // What a sync worker knows of this device: a copy taken on the user-interface thread
 // when the worker starts, so the worker never touches the storage.
@@ -28,7 +29,8 @@ struct SyncSnapshot {
     std::optional<QString> passwordChangedAt;
 
     // Reads the storage, the password data from `passwords`; user-interface thread only.
-    static SyncSnapshot take(const HiveService &journal, const PasswordStore &passwords);
+    static SyncSnapshot take(const HiveService &journal, PeerDirectory &peers,
+                             const PasswordStore &passwords);
 
     // Digests of the memos whose attachment files are all present, in memo order;
     // a memo with a missing file is not announced, so a peer sends it again.

@@ -23,8 +23,10 @@ QJsonArray toJsonArray(const QList<PeerDevice> &devices) {
 
 }  // namespace
 
-QList<PeerDevice> PeerDirectory::getPeerDevices() {
-    const QString text = SettingsBox::text(kSyncPeerDevices, QString());
+PeerDirectory::PeerDirectory(SettingsBox &box) : m_box(box) {}
+
+QList<PeerDevice> PeerDirectory::getPeerDevices() const {
+    const QString text = m_box.text(kSyncPeerDevices, QString());
     QList<PeerDevice> devices;
     if (text.isEmpty()) {
         return devices;
@@ -38,7 +40,7 @@ QList<PeerDevice> PeerDirectory::getPeerDevices() {
 
 QFuture<void> PeerDirectory::setPeerDevices(const QList<PeerDevice> &devices) {
     const QByteArray json = QJsonDocument(toJsonArray(devices)).toJson(QJsonDocument::Compact);
-    return SettingsBox::box().put(kSyncPeerDevices, QString::fromUtf8(json));
+    return m_box.box().put(kSyncPeerDevices, QString::fromUtf8(json));
 }
 
 QFuture<void> PeerDirectory::addPeerDevice(const PeerDevice &device) {
@@ -67,7 +69,7 @@ QFuture<void> PeerDirectory::updatePeerDeviceLastSync(const QString &deviceId,
 }
 
 QFuture<void> PeerDirectory::migratePeerIp() {
-    const QString address = SettingsBox::text(kSyncPeerIp, QString());
+    const QString address = m_box.text(kSyncPeerIp, QString());
     if (address.isEmpty()) {
         return QtFuture::makeReadyFuture();
     }
@@ -78,10 +80,10 @@ QFuture<void> PeerDirectory::migratePeerIp() {
         legacy.tailscaleIp = address;
         addPeerDevice(legacy);
     }
-    return SettingsBox::box().remove(kSyncPeerIp);
+    return m_box.box().remove(kSyncPeerIp);
 }
 
-bool PeerDirectory::hasOnlyUnsyncedPeers() {
+bool PeerDirectory::hasOnlyUnsyncedPeers() const {
     if (getLastSyncTime()) {
         return false;
     }
@@ -92,25 +94,25 @@ bool PeerDirectory::hasOnlyUnsyncedPeers() {
 }
 
 QString PeerDirectory::getDeviceId() {
-    if (auto id = SettingsBox::text(kDeviceId)) {
+    if (auto id = m_box.text(kDeviceId)) {
         return *id;
     }
     const QString id = Memo::newId();
-    SettingsBox::box().put(kDeviceId, id);
+    m_box.box().put(kDeviceId, id);
     return id;
 }
 
 QString PeerDirectory::getDeviceName() {
-    if (auto name = SettingsBox::text(kDeviceName)) {
+    if (auto name = m_box.text(kDeviceName)) {
         return *name;
     }
-    SettingsBox::box().put(kDeviceName, kDefaultDeviceName);
+    m_box.box().put(kDeviceName, kDefaultDeviceName);
     return kDefaultDeviceName;
 }
 
-std::optional<QString> PeerDirectory::getLastSyncTime() {
-    return SettingsBox::text(kLastSyncTime);
+std::optional<QString> PeerDirectory::getLastSyncTime() const {
+    return m_box.text(kLastSyncTime);
 }
 QFuture<void> PeerDirectory::setLastSyncTime(const QString &time) {
-    return SettingsBox::box().put(kLastSyncTime, time);
+    return m_box.box().put(kLastSyncTime, time);
 }

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class SettingsBox;
+
 // The peers this installation syncs with, its own identity and the time of the last
 // completed sync, kept in the settings box. Reads come from memory; writes show in the
 // next read at once and their futures finish once they are on disk. Read-modify-write
@@ -22,20 +24,28 @@ public:
     // The single peer address of older installations; replaced by the list.
     static inline const QString kSyncPeerIp = QStringLiteral("syncPeerIp");
 
-    static QList<PeerDevice> getPeerDevices();
-    static QFuture<void> setPeerDevices(const QList<PeerDevice> &devices);
-    static QFuture<void> addPeerDevice(const PeerDevice &device);
-    static QFuture<void> removePeerDevice(const QString &deviceId);
-    static QFuture<void> updatePeerDeviceLastSync(const QString &deviceId, const QString &time);
-    static QFuture<void> migratePeerIp();
+    // Over the journal's settings box, which must outlive it.
+    explicit PeerDirectory(SettingsBox &box);
+    PeerDirectory(const PeerDirectory &) = delete;
+    PeerDirectory &operator=(const PeerDirectory &) = delete;
+
+    QList<PeerDevice> getPeerDevices() const;
+    QFuture<void> setPeerDevices(const QList<PeerDevice> &devices);
+    QFuture<void> addPeerDevice(const PeerDevice &device);
+    QFuture<void> removePeerDevice(const QString &deviceId);
+    QFuture<void> updatePeerDeviceLastSync(const QString &deviceId, const QString &time);
+    QFuture<void> migratePeerIp();
     // True when peers are known but neither this installation nor any of them has ever
     // completed a sync with the other.
-    static bool hasOnlyUnsyncedPeers();
+    bool hasOnlyUnsyncedPeers() const;
 
     // Device identity, made and stored (without awaiting the write) on first read.
-    static QString getDeviceId();
-    static QString getDeviceName();
+    QString getDeviceId();
+    QString getDeviceName();
 
-    static std::optional<QString> getLastSyncTime();
-    static QFuture<void> setLastSyncTime(const QString &time);
+    std::optional<QString> getLastSyncTime() const;
+    QFuture<void> setLastSyncTime(const QString &time);
+
+private:
+    SettingsBox &m_box;
 };

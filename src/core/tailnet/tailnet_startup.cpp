@@ -27,46 +27,46 @@ void connectAndRegister(TailscaleService &tailnet, TailscaleAuthService &registr
 
 }  // namespace
 
-QFuture<void> TailnetStartup::run(TailscaleService &tailnet, TailscaleAuthService &registry,
-                                  QObject *owner) {
-    if (!tailnet.isBound() || !AppSettings::getTailscaleEnabled()) {
+QFuture<void> TailnetStartup::run(AppSettings &settings, TailscaleService &tailnet,
+                                  TailscaleAuthService &registry, QObject *owner) {
+    if (!tailnet.isBound() || !settings.getTailscaleEnabled()) {
         return QtFuture::makeReadyFuture();
     }
     auto done = std::make_shared<QPromise<void>>();
     done->start();
-    AppSettings::getTailscaleAuthKey().then(
-        owner, [&tailnet, &registry, owner, done](QFuture<std::optional<QString>> stored) {
-            std::optional<QString> key;
-            try {
-                key = stored.result();
-            } catch (const std::exception &e) {
-                qCInfo(lcTailnetStartup).noquote()
-                    << "[TailscaleService] stored key unreadable:" << e.what();
-            }
-            if (key && !key->isEmpty()) {
-                connectAndRegister(tailnet, registry, owner, *key, done);
-                return;
-            }
-            registry.obtainAuthKey().then(
-                owner, [&tailnet, &registry, owner, done](QFuture<QString> obtained) {
-                    QString fresh;
-                    try {
-                        fresh = obtained.result();
-                    } catch (const std::exception &) {
-                        done->finish();  // no key: the node stays down until sync is enabled again
-                        return;
-                    }
-                    AppSettings::setTailscaleAuthKey(fresh).then(
-                        owner, [&tailnet, &registry, owner, done, fresh](QFuture<void> written) {
-                            try {
-                                written.waitForFinished();
-                            } catch (const std::exception &) {
-                                done->finish();
-                                return;
-                            }
-                            connectAndRegister(tailnet, registry, owner, fresh, done);
-                        });
-                });
-        });
+    settings.getTailscaleAuthKey().then(owner, [&settings, &tailnet, &registry, owner,
+                                                done](QFuture<std::optional<QString>> stored) {
+        std::optional<QString> key;
+        try {
+            key = stored.result();
+        } catch (const std::exception &e) {
+            qCInfo(lcTailnetStartup).noquote()
+                << "[TailscaleService] stored key unreadable:" << e.what();
+        }
+        if (key && !key->isEmpty()) {
+            connectAndRegister(tailnet, registry, owner, *key, done);
+            return;
+        }
+        registry.obtainAuthKey().then(
+            owner, [&settings, &tailnet, &registry, owner, done](QFuture<QString> obtained) {
+                QString fresh;
+                try {
+                    fresh = obtained.result();
+                } catch (const std::exception &) {
+                    done->finish();  // no key: the node stays down until sync is enabled again
+                    return;
+                }
+                settings.setTailscaleAuthKey(fresh).then(
+                    owner, [&tailnet, &registry, owner, done, fresh](QFuture<void> written) {
+                        try {
+                            written.waitForFinished();
+                        } catch (const std::exception &) {
+                            done->finish();
+                            return;
+                        }
+                        connectAndRegister(tailnet, registry, owner, fresh, done);
+                    });
+            });
+    });
     return done->future();
 }

@@ -152,7 +152,9 @@ QFuture<QString> tokenOf(QObject *context, const std::shared_ptr<GoogleAccount> 
 
 }  // namespace
 
-TailscaleAuthService::TailscaleAuthService(TailscaleService &tailnet) : m_tailnet(tailnet) {}
+TailscaleAuthService::TailscaleAuthService(TailscaleService &tailnet, AppSettings &settings,
+                                           PeerDirectory &directory)
+    : m_tailnet(tailnet), m_settings(settings), m_directory(directory) {}
 
 TailscaleAuthService::~TailscaleAuthService() = default;
 
@@ -188,18 +190,18 @@ QFuture<QString> TailscaleAuthService::getIdToken() {
 QFuture<QString> TailscaleAuthService::obtainAuthKey() {
     return andThen<QString>(&m_context, getIdToken(), [this](const QString &token) {
         const std::optional<QString> accountId = m_account->accountId();
-        const std::optional<QString> previous = AppSettings::getTailscaleUserId();
+        const std::optional<QString> previous = m_settings.getTailscaleUserId();
         if (accountId && !accountId->isEmpty() && previous && !previous->isEmpty() &&
             *accountId != *previous) {
             // Another Google user: the old node identity, key and peers belong to the
             // previous user's tailnet.
             QDir(TailscaleService::stateDirectory()).removeRecursively();
-            AppSettings::setTailscaleAuthKey(std::nullopt);
-            PeerDirectory::setPeerDevices({});
+            m_settings.setTailscaleAuthKey(std::nullopt);
+            m_directory.setPeerDevices({});
             refreshPeerDevices();
         }
         if (accountId && !accountId->isEmpty()) {
-            AppSettings::setTailscaleUserId(*accountId);
+            m_settings.setTailscaleUserId(*accountId);
         }
         return post(network(), QStringLiteral("/tailscale-auth"),
                     {{QStringLiteral("googleIdToken"), token}})
@@ -241,7 +243,7 @@ QFuture<int> TailscaleAuthService::autoRegisterPeers() {
                  m_tailnet.ipNotifier().value().value_or(QString()).split(u',')) {
                 own << a.trimmed();
             }
-            const QList<PeerDevice> stored = PeerDirectory::getPeerDevices();
+            const QList<PeerDevice> stored = m_directory.getPeerDevices();
             QHash<QString, PeerDevice> registered;
             QList<PeerDevice> kept;  // added by hand or migrated
             for (const PeerDevice &p : stored) {
@@ -284,7 +286,7 @@ QFuture<int> TailscaleAuthService::autoRegisterPeers() {
                 discovered.size() == registered.size() && !changed) {
                 return 0;
             }
-            PeerDirectory::setPeerDevices(updated);
+            m_directory.setPeerDevices(updated);
             refreshPeerDevices();
             return added;
         });
@@ -305,5 +307,5 @@ QFuture<bool> TailscaleAuthService::deleteDevice(const QString &deviceId) {
 }
 
 void TailscaleAuthService::refreshPeerDevices() {
-    m_peers.setValue(PeerDirectory::getPeerDevices());
+    m_peers.setValue(m_directory.getPeerDevices());
 }

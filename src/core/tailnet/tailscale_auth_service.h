@@ -12,17 +12,21 @@
 #include <memory>
 
 class GoogleAccount;
+class AppSettings;
+class PeerDirectory;
 class QNetworkAccessManager;
 class TailscaleService;
 
 // The maker's device registry: hands out node auth keys and lists the nodes of the
 // signed-in Google user, which become the peer devices the sync client walks. Every
 // request is a JSON POST with "X-API-Key" that fails after 15 seconds. Every peer list
-// it stores it also publishes. Used on the user-interface thread. The application makes
-// one for its node.
+// it stores it also publishes, and keeps in `directory`; the account it registered under
+// is kept in `settings`. Used on the user-interface thread. The application makes one for
+// its node.
 class TailscaleAuthService {
 public:
-    explicit TailscaleAuthService(TailscaleService &tailnet);
+    TailscaleAuthService(TailscaleService &tailnet, AppSettings &settings,
+                         PeerDirectory &directory);
     TailscaleAuthService(const TailscaleAuthService &) = delete;
     TailscaleAuthService &operator=(const TailscaleAuthService &) = delete;
     ~TailscaleAuthService();
@@ -55,6 +59,8 @@ private:
     QNetworkAccessManager &network();
 
     TailscaleService &m_tailnet;
+    AppSettings &m_settings;
+    PeerDirectory &m_directory;
     std::shared_ptr<GoogleAccount> m_account;
     PeerDevicesNotifier m_peers;
     std::unique_ptr<QNetworkAccessManager> m_network;

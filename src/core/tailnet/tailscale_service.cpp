@@ -64,8 +64,10 @@ int64_t TailscaleService::nodeHandle() const {
     return m_node;
 }
 
-QString TailscaleService::hostname() {
-    QString id = PeerDirectory::getDeviceId();
+TailscaleService::TailscaleService(PeerDirectory &peers) : m_peers(peers) {}
+
+QString TailscaleService::hostname(const QString &deviceId) {
+    QString id = deviceId;
     id.remove(u'-');
     return QStringLiteral("tarno-") + kPlatformWord + u'-' + id.left(8);
 }
@@ -93,7 +95,7 @@ QFuture<void> TailscaleService::connect(const QString &authKey) {
         return QtFuture::makeReadyFuture();
     }
     binding->setDir(node, dir);
-    binding->setHostname(node, hostname());
+    binding->setHostname(node, hostname(m_peers.getDeviceId()));
     binding->setControlUrl(node, ApiConfig::controlUrl().toString());
     binding->setAuthKey(node, authKey);
 

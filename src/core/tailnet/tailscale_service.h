@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+class PeerDirectory;
 class TailscaleFFI;
 
 // The embedded tailnet node of this device, run through the bridge library. Its state
@@ -22,7 +23,8 @@ class TailscaleFFI;
 // before disconnect() closes the node. The application makes one.
 class TailscaleService {
 public:
-    TailscaleService() = default;
+    // Names its node after the device id that `peers` keeps.
+    explicit TailscaleService(PeerDirectory &peers);
     TailscaleService(const TailscaleService &) = delete;
     TailscaleService &operator=(const TailscaleService &) = delete;
 
@@ -45,15 +47,16 @@ public:
     OptionalTextNotifier &ipNotifier() { return m_ip; }        // the node's addresses joined by ","
     OptionalTextNotifier &errorNotifier() { return m_error; }  // the last failure's text
 
-    // "tarno-" + the platform word + "-" + the first 8 characters of the device id
-    // with its "-" removed.
-    static QString hostname();
+    // "tarno-" + the platform word + "-" + the first 8 characters of `deviceId` with its
+    // "-" removed.
+    static QString hostname(const QString &deviceId);
     // The node's state directory: the base path + "/tailscale_state".
     static QString stateDirectory();
 
 private:
     void fail(const QString &error);
 
+    PeerDirectory &m_peers;
     std::shared_ptr<const TailscaleFFI> m_binding;
     int64_t m_node = 0;
     TailscaleStatusNotifier m_status;

@@ -35,10 +35,11 @@ QDate sundayOnOrBefore(QDate day) {
 
 }  // namespace
 
-CalendarWidget::CalendarWidget(HiveService &journal, const QDate &selectedDate, SpaceTier tier,
-                               QWidget *parent)
+CalendarWidget::CalendarWidget(HiveService &journal, AppSettings &settings,
+                               const QDate &selectedDate, SpaceTier tier, QWidget *parent)
     : QWidget(parent),
       m_journal(journal),
+      m_appSettings(settings),
       m_selected(selectedDate),
       m_focused(std::clamp(selectedDate, kFirstDay, kLastDay)),
       m_tier(tier),
@@ -86,7 +87,7 @@ CalendarWidget::CalendarWidget(HiveService &journal, const QDate &selectedDate, 
     connect(m_search, &QToolButton::clicked, this, &CalendarWidget::searchRequested);
     connect(m_refresh, &QToolButton::clicked, this, &CalendarWidget::refreshRequested);
     connect(m_settings, &QToolButton::clicked, this, &CalendarWidget::settingsRequested);
-    connect(m_theme, &QToolButton::clicked, this, [] { toggleTheme(); });
+    connect(m_theme, &QToolButton::clicked, this, [this] { toggleTheme(m_appSettings); });
     connect(m_formatButton, &QToolButton::clicked, this, &CalendarWidget::toggleFormat);
     connect(m_menu, &QMenu::triggered, this, [this](QAction *action) {
         const QString value = action->data().toString();
@@ -95,7 +96,7 @@ CalendarWidget::CalendarWidget(HiveService &journal, const QDate &selectedDate, 
         } else if (value == u"settings") {
             Q_EMIT settingsRequested();
         } else if (value == u"theme") {
-            toggleTheme();
+            toggleTheme(m_appSettings);
         } else if (value == u"calendarToggle") {
             toggleFormat();
         }

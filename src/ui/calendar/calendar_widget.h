@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class AppSettings;
 class CalendarGrid;
 class HiveService;
 class QLabel;
@@ -31,9 +32,10 @@ public:
     static constexpr int kRefadeMs = 350;
     static constexpr int kMenuIconSize = 20;
 
-    // Marks the days that have memos in `journal`.
-    CalendarWidget(HiveService &journal, const QDate &selectedDate, SpaceTier tier,
-                   QWidget *parent = nullptr);
+    // Marks the days that have memos in `journal`; its theme button stores the new look in
+    // `settings`.
+    CalendarWidget(HiveService &journal, AppSettings &settings, const QDate &selectedDate,
+                   SpaceTier tier, QWidget *parent = nullptr);
 
     QDate selectedDate() const { return m_selected; }
     // The host's selected date; brings it into view when it is not visible.
@@ -88,6 +90,7 @@ private:
     void setFocusedDay(const QDate &day);
 
     HiveService &m_journal;
+    AppSettings &m_appSettings;
     QDate m_selected;
     QDate m_focused;
     SpaceTier m_tier;

@@ -52,8 +52,8 @@ bool isDarkMode() {
     return n.value() == ThemeMode::dark || (n.value() == ThemeMode::system && n.platformDark());
 }
 
-void toggleTheme() {
+void toggleTheme(AppSettings &settings) {
     const ThemeMode next = isDarkMode() ? ThemeMode::light : ThemeMode::dark;
     themeNotifier().setValue(next);
-    AppSettings::setThemeMode(ThemeNotifier::toText(next));
+    settings.setThemeMode(ThemeNotifier::toText(next));
 }

@@ -5,6 +5,8 @@
 
 enum class ThemeMode { light, dark, system };
 
+class AppSettings;
+
 // The theme mode in force; the application rebuilds its look when it changes.
 class ThemeNotifier : public QObject {
     Q_OBJECT
@@ -32,5 +34,6 @@ ThemeNotifier &themeNotifier();
 
 // True in Dark mode, or in System mode while the platform appearance is dark.
 bool isDarkMode();
-// Switches the look and stores the new mode ("light" or "dark") without awaiting it.
-void toggleTheme();
+// Switches the look and stores the new mode ("light" or "dark") in `settings` without
+// awaiting it.
+void toggleTheme(AppSettings &settings);

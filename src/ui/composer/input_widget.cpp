@@ -80,8 +80,9 @@ QToolButton *roundButton(const QString &text, const QString &objectName, QWidget
 
 }  // namespace
 
-InputWidget::InputWidget(MemoCommands &commands, SecurityService &security, QWidget *parent)
-    : QWidget(parent), m_commands(commands), m_security(security) {
+InputWidget::InputWidget(MemoCommands &commands, const AppSettings &settings,
+                         SecurityService &security, QWidget *parent)
+    : QWidget(parent), m_commands(commands), m_settings(settings), m_security(security) {
     m_controller = new SecureTextEditingController(this);
     m_selectedDate = QDate::currentDate();
     setAcceptDrops(true);
@@ -390,7 +391,7 @@ void InputWidget::detectSensitiveInfo() {
     if (text.trimmed().isEmpty() || !m_commands.journal().isOpen()) {
         return;
     }
-    const QSet<SensitiveCategory> categories = SensitiveDetector::enabledCategories();
+    const QSet<SensitiveCategory> categories = SensitiveDetector::enabledCategories(m_settings);
     if (categories.isEmpty()) {
         return;
     }

@@ -15,6 +15,7 @@ struct NewDocument;
 #include <functional>
 #include <optional>
 
+class AppSettings;
 class AttachmentTile;
 class ComposerTextEdit;
 class DropOverlay;
@@ -36,9 +37,10 @@ struct ImportResult;
 class InputWidget : public QWidget, public MemoComposer {
     Q_OBJECT
 public:
-    // Memos are stored through `commands` and secured spans sealed through `security`;
-    // the application owns both.
-    InputWidget(MemoCommands &commands, SecurityService &security, QWidget *parent = nullptr);
+    // Memos are stored through `commands` and secured spans sealed through `security`; the
+    // detection switches are read from `settings`. The application owns them all.
+    InputWidget(MemoCommands &commands, const AppSettings &settings, SecurityService &security,
+                QWidget *parent = nullptr);
     ~InputWidget() override;
 
     // Inputs from the home screen.
@@ -123,6 +125,7 @@ private:
     Callbacks m_callbacks;
     LinkPreviewService *m_linkPreviews = nullptr;
     MemoCommands &m_commands;
+    const AppSettings &m_settings;
     SecurityService &m_security;
     SecureTextEditingController *m_controller = nullptr;
     ComposerAttachments m_attachments;

@@ -84,20 +84,21 @@ DateTime now() {
 
 }  // namespace
 
-HomeScreen::HomeScreen(MemoCommands &commands, SecurityService &security, TailscaleService &tailnet,
-                       TailscaleAuthService &registry, SyncService &sync, QWidget *parent)
+HomeScreen::HomeScreen(MemoCommands &commands, AppSettings &settings, SecurityService &security,
+                       TailscaleService &tailnet, TailscaleAuthService &registry, SyncService &sync,
+                       QWidget *parent)
     : QWidget(parent),
       m_selectedDay(now()),
       m_lastSeenDay(now()),
-      m_showCalendarEvents(commands.journal().isOpen() ? AppSettings::getShowCalendarEvents()
-                                                       : true),
+      m_showCalendarEvents(commands.journal().isOpen() ? settings.getShowCalendarEvents() : true),
       m_commands(commands),
+      m_settings(settings),
       m_tailnet(tailnet),
       m_registry(registry),
       m_sync(sync),
       m_media(std::make_unique<MediaServices>(
           PlatformPlugins::directories(),
-          PathService::basePath() + u'/' + PathService::kThumbnailsDir)) {
+          PathService::basePath() + u'/' + PathService::kThumbnailsDir, settings)) {
     setObjectName(QStringLiteral("homeScreen"));
     setFocusPolicy(Qt::StrongFocus);
 
@@ -431,7 +432,7 @@ void HomeScreen::setShowCalendarEvents(bool show) {
         return;
     }
     m_showCalendarEvents = show;
-    AppSettings::setShowCalendarEvents(show);
+    m_settings.setShowCalendarEvents(show);
     Q_EMIT showCalendarEventsChanged(show);
     refresh();
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class AppSettings;
 class GoogleCalendarService;
 class LinkPreviewService;
 class HorizontalPager;
@@ -46,10 +47,12 @@ public:
     static constexpr double kRegionShare = 0.4;
 
     // Memos are deleted and restored through `commands`, and the day's cards reveal
-    // secured content through `security`; peers sync through `sync` on `tailnet`, whose
+    // secured content through `security`; the calendar-events switch and the download
+    // naming rule are kept in `settings`; peers sync through `sync` on `tailnet`, whose
     // devices `registry` lists. The application owns them all.
-    HomeScreen(MemoCommands &commands, SecurityService &security, TailscaleService &tailnet,
-               TailscaleAuthService &registry, SyncService &sync, QWidget *parent = nullptr);
+    HomeScreen(MemoCommands &commands, AppSettings &settings, SecurityService &security,
+               TailscaleService &tailnet, TailscaleAuthService &registry, SyncService &sync,
+               QWidget *parent = nullptr);
     ~HomeScreen() override;
 
     // Slots for the parts that arrive separately. Each takes ownership of the widget.
@@ -147,6 +150,7 @@ private:
     std::optional<SpaceTier> m_lastTier;
     bool m_showCalendarEvents;
     MemoCommands &m_commands;
+    AppSettings &m_settings;
     TailscaleService &m_tailnet;
     TailscaleAuthService &m_registry;
     SyncService &m_sync;

@@ -4,7 +4,6 @@
 #include "core/common/when_finished.h"
 #include "core/l10n/app_localizations.h"
 #include "core/media/download_service.h"
-#include "core/media/media_service.h"
 #include "ui/common/transient_notice.h"
 #include "ui/media/download_name_dialog.h"
 
@@ -92,7 +91,7 @@ namespace DownloadFlow {
 void start(QWidget *context, DownloadService &downloads, const QString &kind,
            const QString &absolutePath) {
     const QString extension = extensionOf(absolutePath);
-    const QString suggestion = MediaService::generateDownloadName(kind, absolutePath);
+    const QString suggestion = downloads.generateDownloadName(kind, absolutePath);
     QPointer<QWidget> guard(context);
     showDownloadNameDialog(
         context, suggestion, extension,

@@ -21,12 +21,13 @@ const QString kCustom = QStringLiteral("custom");
 
 }  // namespace
 
-NamingRuleSheet::NamingRuleSheet(const QString &rule, std::function<void()> changed,
-                                 QWidget *parent)
+NamingRuleSheet::NamingRuleSheet(AppSettings &settings, const QString &rule,
+                                 std::function<void()> changed, QWidget *parent)
     : QWidget(parent),
+      m_settings(settings),
       m_rule(rule == kOriginal || rule == kCustom ? rule : kDate),
       m_changed(std::move(changed)),
-      m_prefix(new QLineEdit(AppSettings::getDownloadCustomPrefix(), this)) {
+      m_prefix(new QLineEdit(m_settings.getDownloadCustomPrefix(), this)) {
     const AppLocalizations &texts = AppLocalizations::current();
     setObjectName(QStringLiteral("namingRuleSheet"));
     auto *column = new QVBoxLayout(this);
@@ -51,12 +52,11 @@ NamingRuleSheet::NamingRuleSheet(const QString &rule, std::function<void()> chan
     connect(m_prefix, &QLineEdit::textChanged, this, [this](const QString &text) {
         const QString trimmed = text.trimmed();
         if (!trimmed.isEmpty()) {
-            whenFinished(AppSettings::setDownloadCustomPrefix(trimmed), this,
-                         [this](QFuture<void>) {
-                             if (m_changed) {
-                                 m_changed();
-                             }
-                         });
+            whenFinished(m_settings.setDownloadCustomPrefix(trimmed), this, [this](QFuture<void>) {
+                if (m_changed) {
+                    m_changed();
+                }
+            });
         }
         refresh();
     });
@@ -67,7 +67,7 @@ NamingRuleSheet::NamingRuleSheet(const QString &rule, std::function<void()> chan
 void NamingRuleSheet::select(const QString &rule) {
     m_rule = rule;
     refresh();
-    whenFinished(AppSettings::setDownloadNamingRule(rule), this, [this](QFuture<void>) {
+    whenFinished(m_settings.setDownloadNamingRule(rule), this, [this](QFuture<void>) {
         if (m_changed) {
             m_changed();
         }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class AppSettings;
 class QLineEdit;
 class QToolButton;
 
@@ -15,7 +16,8 @@ class NamingRuleSheet : public QWidget {
     Q_OBJECT
 
 public:
-    NamingRuleSheet(const QString &rule, std::function<void()> changed, QWidget *parent = nullptr);
+    NamingRuleSheet(AppSettings &settings, const QString &rule, std::function<void()> changed,
+                    QWidget *parent = nullptr);
 
     QString selectedRule() const { return m_rule; }
     void select(const QString &rule);
@@ -29,6 +31,7 @@ public:
 private:
     void refresh();
 
+    AppSettings &m_settings;
     QString m_rule;
     std::function<void()> m_changed;
     QList<QToolButton *> m_options;

@@ -13,14 +13,15 @@ namespace {
 constexpr int kCheckSize = 18;
 }  // namespace
 
-LanguageDialog::LanguageDialog(QWidget *parent) : QDialog(parent), m_list(new QListWidget(this)) {
+LanguageDialog::LanguageDialog(AppSettings &settings, QWidget *parent)
+    : QDialog(parent), m_settings(settings), m_list(new QListWidget(this)) {
     setObjectName(QStringLiteral("languageDialog"));
     setWindowTitle(AppLocalizations::current().settingsSelectLanguage());
     setModal(true);
     auto *column = new QVBoxLayout(this);
     m_list->setObjectName(QStringLiteral("languageList"));
     m_list->setFrameShape(QFrame::NoFrame);
-    const std::optional<QString> current = AppSettings::getLocale();
+    const std::optional<QString> current = m_settings.getLocale();
     const QIcon check =
         LineIcons::icon(LineIcons::Kind::check, kCheckSize, palette().color(QPalette::Highlight));
     // Unchecked rows keep the mark's room, so the labels line up.
@@ -52,7 +53,7 @@ void LanguageDialog::choose(int row) {
         return;
     }
     const std::optional<QString> choice = kChoices.at(static_cast<std::size_t>(row));
-    AppSettings::setLocale(choice);
+    m_settings.setLocale(choice);
     localeNotifier().setValue(choice);
     accept();
 }

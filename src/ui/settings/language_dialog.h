@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+class AppSettings;
 class QListWidget;
 
 // "Select Language": the system's language, Korean or English, the current choice
@@ -15,7 +16,7 @@ class LanguageDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit LanguageDialog(QWidget *parent = nullptr);
+    explicit LanguageDialog(AppSettings &settings, QWidget *parent = nullptr);
 
     // Rows, top to bottom: none (system default), "ko", "en".
     static inline const std::array<std::optional<QString>, 3> kChoices = {
@@ -27,5 +28,6 @@ public:
     QListWidget *list() const { return m_list; }
 
 private:
+    AppSettings &m_settings;
     QListWidget *m_list;
 };

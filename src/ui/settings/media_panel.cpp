@@ -20,7 +20,8 @@
 
 #include <array>
 
-MediaPanel::MediaPanel(QWidget *parent) : SettingsPanel(parent), m_storage(new MediaStorageInfo) {
+MediaPanel::MediaPanel(AppSettings &settings, QWidget *parent)
+    : SettingsPanel(parent), m_settings(settings), m_storage(new MediaStorageInfo) {
     setObjectName(QStringLiteral("mediaPanel"));
     keep(m_storage);
     rebuild();
@@ -30,8 +31,8 @@ void MediaPanel::build() {
     const AppLocalizations &texts = AppLocalizations::current();
     addHeader(texts.namingRuleTitle());
     addTile(QStringLiteral("namingRuleTile"), LineIcons::Kind::download, texts.namingRuleTitle(),
-            NamingRuleSheet::summary(AppSettings::getDownloadNamingRule(),
-                                     AppSettings::getDownloadCustomPrefix()),
+            NamingRuleSheet::summary(m_settings.getDownloadNamingRule(),
+                                     m_settings.getDownloadCustomPrefix()),
             [this] { openNamingRuleSheet(); });
 
     addHeader(texts.settingsStoragePath());
@@ -67,7 +68,8 @@ void MediaPanel::openNamingRuleSheet() {
     dialog->setWindowTitle(AppLocalizations::current().namingRuleTitle());
     auto *column = new QVBoxLayout(dialog);
     column->addWidget(new NamingRuleSheet(
-        AppSettings::getDownloadNamingRule(), [this] { later([this] { rebuild(); }); }, dialog));
+        m_settings, m_settings.getDownloadNamingRule(), [this] { later([this] { rebuild(); }); },
+        dialog));
     auto *buttons = new QDialogButtonBox(dialog);
     QPushButton *close = buttons->addButton(AppLocalizations::current().settingsClose(),
                                             QDialogButtonBox::AcceptRole);

@@ -2,6 +2,7 @@
 
 #include "ui/settings/settings_panel.h"
 
+class AppSettings;
 class MediaStorageInfo;
 
 // The Media section: the download naming rule, the attachment directories, their
@@ -10,7 +11,7 @@ class MediaPanel : public SettingsPanel {
     Q_OBJECT
 
 public:
-    explicit MediaPanel(QWidget *parent = nullptr);
+    explicit MediaPanel(AppSettings &settings, QWidget *parent = nullptr);
 
 protected:
     void build() override;
@@ -19,5 +20,6 @@ private:
     void openNamingRuleSheet();
     void deleteThumbnailCache();
 
+    AppSettings &m_settings;
     MediaStorageInfo *m_storage;
 };

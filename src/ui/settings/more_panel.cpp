@@ -21,8 +21,8 @@
 #include <QLabel>
 #include <QPointer>
 
-MorePanel::MorePanel(SecurityService &security, QWidget *parent)
-    : SettingsPanel(parent), m_security(security) {
+MorePanel::MorePanel(AppSettings &settings, SecurityService &security, QWidget *parent)
+    : SettingsPanel(parent), m_settings(settings), m_security(security) {
     setObjectName(QStringLiteral("morePanel"));
     connect(m_security.notifier(), &SecurityNotifier::stateChanged, this,
             [this] { later([this] { rebuild(); }); });
@@ -42,8 +42,8 @@ void MorePanel::build() {
     const AppLocalizations &texts = AppLocalizations::current();
     addHeader(texts.settingsLanguage());
     addTile(QStringLiteral("languageTile"), LineIcons::Kind::language, texts.settingsLanguage(),
-            LanguageDialog::labelFor(AppSettings::getLocale()), [this] {
-                auto *dialog = new LanguageDialog(this);
+            LanguageDialog::labelFor(m_settings.getLocale()), [this] {
+                auto *dialog = new LanguageDialog(m_settings, this);
                 dialog->setAttribute(Qt::WA_DeleteOnClose);
                 connect(dialog, &QDialog::accepted, this, [this] { later([this] { rebuild(); }); });
                 dialog->open();
@@ -85,9 +85,9 @@ void MorePanel::addDetectionSwitches() {
         line->setContentsMargins(12, 2, 12, 2);
         auto *toggle = new QCheckBox(labels.at(i), row);
         toggle->setObjectName(QStringLiteral("sensitive_") + type);
-        toggle->setChecked(AppSettings::getSensitiveDetection(type));
+        toggle->setChecked(m_settings.getSensitiveDetection(type));
         connect(toggle, &QCheckBox::toggled, this,
-                [type](bool on) { AppSettings::setSensitiveDetection(type, on); });
+                [this, type](bool on) { m_settings.setSensitiveDetection(type, on); });
         line->addWidget(toggle);
         addWidget(row);
     }

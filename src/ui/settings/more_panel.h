@@ -4,6 +4,7 @@
 
 #include <QUrl>
 
+class AppSettings;
 class SecurityService;
 
 // The More section: language, sensitive-text detection, the password, the caches, the
@@ -17,7 +18,7 @@ public:
         QStringLiteral("nationalId"), QStringLiteral("cardNumber"), QStringLiteral("bankAccount"),
         QStringLiteral("phone"), QStringLiteral("email")};
 
-    explicit MorePanel(SecurityService &security, QWidget *parent = nullptr);
+    MorePanel(AppSettings &settings, SecurityService &security, QWidget *parent = nullptr);
 
     // Opens `url` in the browser when it is an http or https address; anything else
     // does nothing.
@@ -32,5 +33,6 @@ private:
     void openPasswordDialog();
     void clearAppCache();
 
+    AppSettings &m_settings;
     SecurityService &m_security;
 };

@@ -61,8 +61,9 @@ QWidget *emptySyncPanel(QLabel *title) {
 
 }  // namespace
 
-OptionsScreen::OptionsScreen(CalendarSession &calendar, AppleSignInService &apple,
-                             SecurityService &security, QWidget *syncPanel, QWidget *parent)
+OptionsScreen::OptionsScreen(AppSettings &settings, CalendarSession &calendar,
+                             AppleSignInService &apple, SecurityService &security,
+                             QWidget *syncPanel, QWidget *parent)
     : QWidget(parent),
       m_back(new QToolButton(this)),
       m_title(new QLabel(this)),
@@ -123,8 +124,8 @@ OptionsScreen::OptionsScreen(CalendarSession &calendar, AppleSignInService &appl
     }
     m_panels->addWidget(new AccountPanel(calendar, apple, m_panels));
     m_panels->addWidget(syncPanel);
-    m_panels->addWidget(new MediaPanel(m_panels));
-    m_panels->addWidget(new MorePanel(security, m_panels));
+    m_panels->addWidget(new MediaPanel(settings, m_panels));
+    m_panels->addWidget(new MorePanel(settings, security, m_panels));
     m_panels->addWidget(new InfoPanel(m_panels));
     body->addWidget(m_panels, 1);
     column->addLayout(body, 1);

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class AppSettings;
 class AppleSignInService;
 class CalendarSession;
 class QButtonGroup;
@@ -27,8 +28,8 @@ public:
     static constexpr int kRailWidth = 100;
 
     // `syncPanel` is taken over; without one the sync section shows its title only.
-    OptionsScreen(CalendarSession &calendar, AppleSignInService &apple, SecurityService &security,
-                  QWidget *syncPanel, QWidget *parent = nullptr);
+    OptionsScreen(AppSettings &settings, CalendarSession &calendar, AppleSignInService &apple,
+                  SecurityService &security, QWidget *syncPanel, QWidget *parent = nullptr);
 
     int currentSection() const;
     void selectSection(int section);

@@ -106,13 +106,15 @@ QFrame *box(QWidget *parent, const QString &name) {
 
 }  // namespace
 
-SyncPanel::SyncPanel(GoogleSignIn &signIn, SecurityService &security, TailscaleService &tailnet,
+SyncPanel::SyncPanel(GoogleSignIn &signIn, AppSettings &settings, PeerDirectory &peers,
+                     SecurityService &security, TailscaleService &tailnet,
                      TailscaleAuthService &registry, SyncService &sync, QWidget *parent)
     : QWidget(parent),
+      m_peers(peers),
       m_tailnet(tailnet),
       m_registry(registry),
       m_syncService(sync),
-      m_connection(signIn, tailnet, registry, sync),
+      m_connection(signIn, settings, peers, tailnet, registry, sync),
       m_security(security) {
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(12);
@@ -299,7 +301,7 @@ void SyncPanel::refreshDevices() {
     m_devicesHeader->setText(texts.syncPanelRegisteredDevices());
     m_noDevices->setText(texts.syncPanelNoDevices());
     const QList<PeerDevice> &devices = m_registry.peerDevicesNotifier().value();
-    if (devices.isEmpty() && !PeerDirectory::getPeerDevices().isEmpty()) {
+    if (devices.isEmpty() && !m_peers.getPeerDevices().isEmpty()) {
         // Published list not filled yet: the refresh brings this back with the stored one.
         m_registry.refreshPeerDevices();
         return;

@@ -6,12 +6,14 @@
 #include <QTimer>
 #include <QWidget>
 
+class AppSettings;
 class BusyButton;
 class GoogleSignIn;
 class SyncService;
 class TailscaleAuthService;
 class TailscaleService;
 class LineIconLabel;
+class PeerDirectory;
 class QFrame;
 class QLabel;
 class QProgressBar;
@@ -31,8 +33,9 @@ public:
     // A device's last sync shows green for this long.
     static constexpr qint64 kRecentSyncSecs = 10 * 60;
 
-    SyncPanel(GoogleSignIn &signIn, SecurityService &security, TailscaleService &tailnet,
-              TailscaleAuthService &registry, SyncService &sync, QWidget *parent = nullptr);
+    SyncPanel(GoogleSignIn &signIn, AppSettings &settings, PeerDirectory &peers,
+              SecurityService &security, TailscaleService &tailnet, TailscaleAuthService &registry,
+              SyncService &sync, QWidget *parent = nullptr);
 
 protected:
     // Icons are drawn in the palette's colours: a new look draws them again.
@@ -48,6 +51,7 @@ private:
     QWidget *deviceRow(const PeerDevice &device);
     void tell(const QString &text);
 
+    PeerDirectory &m_peers;
     TailscaleService &m_tailnet;
     TailscaleAuthService &m_registry;
     SyncService &m_syncService;

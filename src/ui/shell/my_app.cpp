@@ -12,8 +12,10 @@
 #include "core/search/memo_search_service.h"
 #include "core/security/security_notifier.h"
 #include "core/security/security_service.h"
+#include "core/settings/app_settings.h"
 #include "core/sync/sync_service.h"
 #include "core/sync/tailnet_sync_coordinator.h"
+#include "core/tailnet/peer_directory.h"
 #include "core/tailnet/tailscale_auth_service.h"
 #include "core/tailnet/tailscale_service.h"
 #include "ui/calendar/calendar_event_dialog.h"
@@ -41,21 +43,24 @@
 #include <QMainWindow>
 
 MyApp::MyApp(QMainWindow *window, std::unique_ptr<HiveService> journal,
+             std::unique_ptr<AppSettings> settings, std::unique_ptr<PeerDirectory> peers,
              std::unique_ptr<SecurityService> security)
     : QObject(window),
       m_window(window),
       m_style(new AppStyle),
       m_journal(std::move(journal)),
+      m_settings(std::move(settings)),
+      m_peers(std::move(peers)),
       m_security(std::move(security)),
       m_commands(std::make_unique<MemoCommands>(*m_journal)),
-      m_tailnet(std::make_unique<TailscaleService>()),
-      m_tailnetRegistry(std::make_unique<TailscaleAuthService>(*m_tailnet)),
-      m_sync(std::make_unique<SyncService>(*m_journal, m_commands->localChanges(), *m_tailnet,
-                                           *m_tailnetRegistry, *m_security)),
+      m_tailnet(std::make_unique<TailscaleService>(*m_peers)),
+      m_tailnetRegistry(std::make_unique<TailscaleAuthService>(*m_tailnet, *m_settings, *m_peers)),
+      m_sync(std::make_unique<SyncService>(*m_journal, *m_peers, m_commands->localChanges(),
+                                           *m_tailnet, *m_tailnetRegistry, *m_security)),
       m_calendar(new CalendarSession(PlatformPlugins::credentialStore(),
                                      PlatformPlugins::urlLauncher(), PlatformPlugins::clock(),
                                      *m_commands, this)),
-      m_apple(new AppleSignInService(PlatformPlugins::appleIdProvider(), this)),
+      m_apple(new AppleSignInService(*m_settings, PlatformPlugins::appleIdProvider(), this)),
       m_linkPreviews(std::make_unique<LinkPreviewService>(*m_journal)),
       m_memoSearch(std::make_unique<MemoSearchService>(*m_journal)) {
     m_tailnet->initBindings();
@@ -156,11 +161,11 @@ void MyApp::changeLanguage() {
 }
 
 HomeScreen *MyApp::buildHomeScreen() {
-    auto *home =
-        new HomeScreen(*m_commands, *m_security, *m_tailnet, *m_tailnetRegistry, *m_sync, m_window);
+    auto *home = new HomeScreen(*m_commands, *m_settings, *m_security, *m_tailnet,
+                                *m_tailnetRegistry, *m_sync, m_window);
     const QDate day = home->selectedDay().date();
 
-    auto *composer = new InputWidget(*m_commands, *m_security);
+    auto *composer = new InputWidget(*m_commands, *m_settings, *m_security);
     connect(composer, &InputWidget::noticeRequested, home,
             [home](const QString &text) { TransientNotice::show(home, text); });
     composer->setScheduleAvailable(true);
@@ -171,7 +176,7 @@ HomeScreen *MyApp::buildHomeScreen() {
     home->setLinkPreviews(m_linkPreviews.get());
     composer->setLinkPreviews(m_linkPreviews.get());
 
-    auto *calendar = new CalendarWidget(*m_journal, day, home->spaceTier());
+    auto *calendar = new CalendarWidget(*m_journal, *m_settings, day, home->spaceTier());
     connect(calendar, &CalendarWidget::dateSelected, home, &HomeScreen::selectDate);
     connect(calendar, &CalendarWidget::refreshRequested, home, &HomeScreen::onRefreshSync);
     connect(calendar, &CalendarWidget::searchRequested, this,
@@ -183,7 +188,7 @@ HomeScreen *MyApp::buildHomeScreen() {
     connect(home, &HomeScreen::spaceTierChanged, calendar, &CalendarWidget::setSpaceTier);
     home->setCalendarWidget(calendar);
 
-    auto *indicator = new TimelinePageIndicator(home->currentPage());
+    auto *indicator = new TimelinePageIndicator(*m_settings, home->currentPage());
     connect(indicator, &TimelinePageIndicator::pageSelected, home, &HomeScreen::setCurrentPage);
     connect(indicator, &TimelinePageIndicator::showCalendarEventsChanged, home,
             &HomeScreen::setShowCalendarEvents);
@@ -287,9 +292,10 @@ OptionsScreen *MyApp::openSettings(HomeScreen *home) {
     if (m_window->centralWidget() != home) {
         return nullptr;
     }
-    auto *settings = new OptionsScreen(*m_calendar, *m_apple, *m_security,
-                                       new SyncPanel(*m_calendar->googleAccount(), *m_security,
-                                                     *m_tailnet, *m_tailnetRegistry, *m_sync));
+    auto *settings =
+        new OptionsScreen(*m_settings, *m_calendar, *m_apple, *m_security,
+                          new SyncPanel(*m_calendar->googleAccount(), *m_settings, *m_peers,
+                                        *m_security, *m_tailnet, *m_tailnetRegistry, *m_sync));
     connect(settings, &OptionsScreen::dismissed, home, showOverHome(home, settings));
     return settings;
 }

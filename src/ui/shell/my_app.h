@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class AppSettings;
 class AppStyle;
 class AppleSignInService;
 class CalendarSession;
@@ -17,6 +18,7 @@ class LinkPreviewService;
 class MemoCommands;
 class MemoSearchService;
 class OptionsScreen;
+class PeerDirectory;
 class QMainWindow;
 class SecurityService;
 class SyncService;
@@ -34,14 +36,17 @@ public:
     // Long enough to read a few sentences: a repaired file, a missing keyring.
     static constexpr int kLongNoticeMs = 12000;
 
-    // Takes over the open `journal` and `security`, which start-up has brought up before
-    // the first screen.
+    // Takes over the open `journal`, the stores over its settings box and `security`,
+    // which start-up has brought up before the first screen.
     MyApp(QMainWindow *window, std::unique_ptr<HiveService> journal,
+          std::unique_ptr<AppSettings> settings, std::unique_ptr<PeerDirectory> peers,
           std::unique_ptr<SecurityService> security);
     ~MyApp() override;
 
     void show();
     HiveService &journal() { return *m_journal; }
+    AppSettings &settings() { return *m_settings; }
+    PeerDirectory &peers() { return *m_peers; }
     CalendarSession &calendar() { return *m_calendar; }
     AppleSignInService &appleAccount() { return *m_apple; }
     LinkPreviewService &linkPreviews() { return *m_linkPreviews; }
@@ -89,6 +94,8 @@ private:
     // The services in the order they depend on each other: each one goes before those it
     // was given.
     std::unique_ptr<HiveService> m_journal;
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<PeerDirectory> m_peers;
     std::unique_ptr<SecurityService> m_security;
     std::unique_ptr<MemoCommands> m_commands;
     std::unique_ptr<TailscaleService> m_tailnet;

@@ -75,16 +75,21 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
     auto journal = std::make_unique<HiveService>();
     journal->init(dataDirectory);
     PathService::init(dataDirectory);
+    auto settings = std::make_unique<AppSettings>(journal->settingsBox());
+    auto peers = std::make_unique<PeerDirectory>(journal->settingsBox());
     auto security = std::make_unique<SecurityService>(*journal);
-    security->setUnsyncedPeersCheck(&PeerDirectory::hasOnlyUnsyncedPeers);
+    // The application keeps the directory for as long as the security service.
+    security->setUnsyncedPeersCheck(
+        [&directory = *peers] { return directory.hasOnlyUnsyncedPeers(); });
     // The credential store answers asynchronously; nothing is shown before it has.
     FutureWaiter::result(security->init());
-    PeerDirectory::migratePeerIp();
+    peers->migratePeerIp();
 
-    themeNotifier().setValue(ThemeNotifier::fromText(AppSettings::getThemeMode()));
-    localeNotifier().setValue(AppSettings::getLocale());
+    themeNotifier().setValue(ThemeNotifier::fromText(settings->getThemeMode()));
+    localeNotifier().setValue(settings->getLocale());
 
-    auto *app = new MyApp(window, std::move(journal), std::move(security));
+    auto *app = new MyApp(window, std::move(journal), std::move(settings), std::move(peers),
+                          std::move(security));
     app->show();
 
     // Background start-up, once the window is drawn: none of these is awaited, and their
@@ -94,8 +99,8 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
         app->calendar().googleCalendar().signInSilently();
         app->appleAccount().restoreSession();
         app->linkPreviews().init();
-        if (app->tailnet().isBound() && AppSettings::getTailscaleEnabled()) {
-            TailnetStartup::run(app->tailnet(), app->tailnetRegistry(), app);
+        if (app->tailnet().isBound() && app->settings().getTailscaleEnabled()) {
+            TailnetStartup::run(app->settings(), app->tailnet(), app->tailnetRegistry(), app);
         }
         app->memoSearch().prepare();
     });

@@ -32,8 +32,9 @@ QToolButton *makeTab(QWidget *parent, const QString &name) {
 
 }  // namespace
 
-TimelinePageIndicator::TimelinePageIndicator(int page, QWidget *parent)
+TimelinePageIndicator::TimelinePageIndicator(AppSettings &settings, int page, QWidget *parent)
     : QWidget(parent),
+      m_settings(settings),
       m_page(page),
       m_memosTab(makeTab(this, QStringLiteral("memosTab"))),
       m_timelineTab(makeTab(this, QStringLiteral("timelineTab"))),
@@ -47,7 +48,7 @@ TimelinePageIndicator::TimelinePageIndicator(int page, QWidget *parent)
     row->addWidget(m_timelineTab);
     row->addStretch();
     m_eventsBox->setObjectName(QStringLiteral("eventsBox"));
-    m_eventsBox->setChecked(AppSettings::getShowCalendarEvents());
+    m_eventsBox->setChecked(m_settings.getShowCalendarEvents());
     m_eventsLabel->setObjectName(QStringLiteral("eventsLabel"));
     m_eventsLabel->setCursor(Qt::PointingHandCursor);
     m_eventsLabel->installEventFilter(this);
@@ -94,7 +95,7 @@ void TimelinePageIndicator::setShowCalendarEvents(bool show) {
 }
 
 void TimelinePageIndicator::report(bool show) {
-    AppSettings::setShowCalendarEvents(show);
+    m_settings.setShowCalendarEvents(show);
     Q_EMIT showCalendarEventsChanged(show);
 }
 

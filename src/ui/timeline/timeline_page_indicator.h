@@ -3,6 +3,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+class AppSettings;
 class QCheckBox;
 class QLabel;
 class QToolButton;
@@ -17,7 +18,7 @@ class TimelinePageIndicator : public QWidget {
 public:
     static constexpr int kAnimationMs = 200;
 
-    explicit TimelinePageIndicator(int page, QWidget *parent = nullptr);
+    TimelinePageIndicator(AppSettings &settings, int page, QWidget *parent = nullptr);
 
     int page() const { return m_page; }
     // Moves the highlight; reports nothing.
@@ -44,6 +45,7 @@ private:
     void restyle();
     QRectF highlightFor(int page) const;
 
+    AppSettings &m_settings;
     int m_page;
     QToolButton *m_memosTab;
     QToolButton *m_timelineTab;

@@ -26,7 +26,7 @@ public:
 class AppleSignInServiceTest : public ::testing::Test, protected JournalFixture {
 protected:
     FakeAppleIdProvider provider;
-    AppleSignInService service{provider};
+    AppleSignInService service{settings, provider};
 };
 
 TEST_F(AppleSignInServiceTest, firstSignInNamesTheAccountAndLaterOnesKeepIt) {
@@ -38,7 +38,7 @@ TEST_F(AppleSignInServiceTest, firstSignInNamesTheAccountAndLaterOnesKeepIt) {
 
     provider.next =
         AppleIdCredential{QStringLiteral("user-1"), std::nullopt, std::nullopt, std::nullopt};
-    AppleSignInService again(provider);
+    AppleSignInService again(settings, provider);
     ASSERT_TRUE(await(again.signIn()));
     EXPECT_EQ(again.displayName(), QStringLiteral("Kim Minji"));
     EXPECT_EQ(again.email(), QStringLiteral("a@icloud.com"));
@@ -49,23 +49,23 @@ TEST_F(AppleSignInServiceTest, firstSignInNamesTheAccountAndLaterOnesKeepIt) {
     EXPECT_EQ(again.displayName(), QStringLiteral("Minji"));
 
     // A restart restores it; sign-out forgets it everywhere.
-    AppleSignInService restarted(provider);
+    AppleSignInService restarted(settings, provider);
     ASSERT_TRUE(restarted.restoreSession());
     EXPECT_EQ(restarted.userId(), QStringLiteral("user-1"));
     await(restarted.signOut());
     EXPECT_FALSE(restarted.isSignedIn());
-    EXPECT_FALSE(AppSettings::getAppleUserId());
-    EXPECT_FALSE(AppSettings::getAppleDisplayName());
-    EXPECT_FALSE(AppleSignInService(provider).restoreSession());
+    EXPECT_FALSE(settings.getAppleUserId());
+    EXPECT_FALSE(settings.getAppleDisplayName());
+    EXPECT_FALSE(AppleSignInService(settings, provider).restoreSession());
 }
 
 TEST_F(AppleSignInServiceTest, refusedOrUnavailableSignInChangesNothing) {
     EXPECT_FALSE(await(service.signIn()));
     EXPECT_FALSE(service.isSignedIn());
     // Without a registered Sign in with Apple (Linux), the platform reports it missing.
-    AppleSignInService unregistered(PlatformPlugins::appleIdProvider());
+    AppleSignInService unregistered(settings, PlatformPlugins::appleIdProvider());
     EXPECT_FALSE(await(unregistered.signIn()));
-    EXPECT_FALSE(AppSettings::getAppleUserId());
+    EXPECT_FALSE(settings.getAppleUserId());
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "core/common/tarno_error.h"
 #include "support/await.h"
 #include "support/fake_directories.h"
+#include "support/journal_fixture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFutureWatcher>
@@ -31,8 +33,9 @@ QByteArray contents(const QString &path) {
 class DownloadServiceTest : public ::testing::Test {
 protected:
     void SetUp() override { testApplication(); }
+    JournalFixture journal;
     FakeDirectories dirs;
-    DownloadService service{dirs};
+    DownloadService service{dirs, journal.settings};
 };
 
 TEST_F(DownloadServiceTest, largeFileIsCopiedWholeWithProgressIntoACreatedDirectory) {
@@ -72,6 +75,31 @@ TEST_F(DownloadServiceTest, replacesAnExistingFileButKeepsItWhenTheCopyFails) {
     EXPECT_EQ(contents(target), "new");
 }
 
+TEST_F(DownloadServiceTest, generateDownloadName_followsTheStoredRule) {
+    const QDateTime at(QDate(2024, 3, 5), QTime(14, 7, 9));
+    EXPECT_EQ(service.generateDownloadName(QStringLiteral("img"), QStringLiteral("/x/1_a.jpg"), at),
+              QStringLiteral("IMG_20240305_140709"));
+    EXPECT_EQ(service.generateDownloadName(QStringLiteral("doc"), QStringLiteral("/x/1_a.pdf"), at),
+              QStringLiteral("DOC_20240305_140709"));
+
+    await(journal.settings.setDownloadNamingRule(QStringLiteral("original")));
+    EXPECT_EQ(service.generateDownloadName(
+                  QStringLiteral("img"), QStringLiteral("/x/1712345678901_vacation.photo.jpg"), at),
+              QStringLiteral("vacation.photo"));
+    EXPECT_EQ(service.generateDownloadName(QStringLiteral("doc"),
+                                           QStringLiteral("/x/1712345678901_.env"), at),
+              QStringLiteral(".env"));
+
+    await(journal.settings.setDownloadNamingRule(QStringLiteral("custom")));
+    await(journal.settings.setDownloadCustomPrefix(QStringLiteral("Trip")));
+    EXPECT_EQ(service.generateDownloadName(QStringLiteral("aud"), QStringLiteral("/x/1_a.mp3"), at),
+              QStringLiteral("Trip_20240305_140709"));
+
+    await(journal.settings.setDownloadNamingRule(QStringLiteral("bogus")));
+    EXPECT_EQ(service.generateDownloadName(QStringLiteral("vid"), QStringLiteral("/x/1_a.mp4"), at),
+              QStringLiteral("VID_20240305_140709"));
+}
+
 TEST_F(DownloadServiceTest, keepBothNamesTheFirstFreeNumber) {
     const QString target = service.targetPath(QStringLiteral("photo.v1"), QStringLiteral(".jpg"));
     write(target, "1");
@@ -84,8 +112,9 @@ TEST_F(DownloadServiceTest, keepBothNamesTheFirstFreeNumber) {
 }
 
 TEST(DownloadServiceNoDirectory, failsWithTheUserText) {
+    JournalFixture journal;
     NoDownloads dirs;
-    DownloadService service(dirs);
+    DownloadService service(dirs, journal.settings);
     try {
         service.targetPath(QStringLiteral("a"), QStringLiteral(".txt"));
         FAIL() << "no error";

@@ -4,7 +4,6 @@
 #include "core/platform/file_dialogs.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
-#include "core/settings/app_settings.h"
 #include "support/await.h"
 
 #include <QDir>
@@ -199,35 +198,6 @@ TEST(MediaServiceFormat, iconsAndTextFiles) {
     }
     EXPECT_TRUE(MediaService::isTextFile(QStringLiteral(".JSON")));
     EXPECT_FALSE(MediaService::isTextFile(QStringLiteral(".pdf")));
-}
-
-TEST_F(MediaServiceTest, generateDownloadName_followsRule) {
-    const QDateTime at(QDate(2024, 3, 5), QTime(14, 7, 9));
-    EXPECT_EQ(
-        MediaService::generateDownloadName(QStringLiteral("img"), QStringLiteral("/x/1_a.jpg"), at),
-        QStringLiteral("IMG_20240305_140709"));
-    EXPECT_EQ(
-        MediaService::generateDownloadName(QStringLiteral("doc"), QStringLiteral("/x/1_a.pdf"), at),
-        QStringLiteral("DOC_20240305_140709"));
-
-    await(AppSettings::setDownloadNamingRule(QStringLiteral("original")));
-    EXPECT_EQ(MediaService::generateDownloadName(
-                  QStringLiteral("img"), QStringLiteral("/x/1712345678901_vacation.photo.jpg"), at),
-              QStringLiteral("vacation.photo"));
-    EXPECT_EQ(MediaService::generateDownloadName(QStringLiteral("doc"),
-                                                 QStringLiteral("/x/1712345678901_.env"), at),
-              QStringLiteral(".env"));
-
-    await(AppSettings::setDownloadNamingRule(QStringLiteral("custom")));
-    await(AppSettings::setDownloadCustomPrefix(QStringLiteral("Trip")));
-    EXPECT_EQ(
-        MediaService::generateDownloadName(QStringLiteral("aud"), QStringLiteral("/x/1_a.mp3"), at),
-        QStringLiteral("Trip_20240305_140709"));
-
-    await(AppSettings::setDownloadNamingRule(QStringLiteral("bogus")));
-    EXPECT_EQ(
-        MediaService::generateDownloadName(QStringLiteral("vid"), QStringLiteral("/x/1_a.mp4"), at),
-        QStringLiteral("VID_20240305_140709"));
 }
 
 TEST_F(MediaServiceTest, measureStorage_sumsFilesRecursivelyPerKind) {

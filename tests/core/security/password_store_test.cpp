@@ -12,7 +12,7 @@ class PasswordStoreTest : public ::testing::Test, protected JournalFixture {};
 }  // namespace
 
 TEST_F(PasswordStoreTest, securityData_writesPresentMembersTogetherAndKeepsTheRest) {
-    PasswordStore store;
+    PasswordStore store(hive.settingsBox());
     EXPECT_FALSE(store.getPbkdf2Salt());
     EXPECT_FALSE(store.getPasswordHash());
     EXPECT_FALSE(store.getPasswordChangedAt());

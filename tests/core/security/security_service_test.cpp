@@ -387,7 +387,7 @@ TEST_P(InterruptedChangeTest, everySegmentOpensWithTheOldOrTheNewPassword) {
     const qint64 memoFrame = (memos - stored) / ids.size();
     if (failing == FailingWrite::switchToNewKey) {
         // Settings larger than the memos, so that a limit lets the memos through.
-        await(AppSettings::setDownloadCustomPrefix(QString(int(memos + 3 * memoFrame), u'x')));
+        await(fixture.settings.setDownloadCustomPrefix(QString(int(memos + 3 * memoFrame), u'x')));
     }
     const qint64 settings = boxSize(QStringLiteral("settings"));
     {
@@ -750,7 +750,8 @@ TEST_F(SecurityServiceTest, authenticate_virginWithUnsyncedPeers_offersSyncFirst
     auto prompter = std::make_shared<FakePrompter>();
     prompter->answer = false;
     fixture.security->setPasswordPrompter(prompter);
-    fixture.security->setUnsyncedPeersCheck(&PeerDirectory::hasOnlyUnsyncedPeers);
+    fixture.security->setUnsyncedPeersCheck(
+        [this] { return fixture.peers.hasOnlyUnsyncedPeers(); });
     QObject screen;
     const PeerDevice never{QStringLiteral("p1"), QStringLiteral("Laptop"),
                            QStringLiteral("100.64.0.2"), std::nullopt};
@@ -769,9 +770,9 @@ TEST_F(SecurityServiceTest, authenticate_virginWithUnsyncedPeers_offersSyncFirst
         {"syncedAsListener", {never}, true, QStringLiteral("setup")},
     };
     for (const Case &c : cases) {
-        await(PeerDirectory::setPeerDevices(c.peers));
+        await(fixture.peers.setPeerDevices(c.peers));
         if (c.syncedAsListener) {
-            await(PeerDirectory::setLastSyncTime(QStringLiteral("2024-03-05T09:00:00.000")));
+            await(fixture.peers.setLastSyncTime(QStringLiteral("2024-03-05T09:00:00.000")));
         }
         prompter->calls.clear();
         EXPECT_FALSE(await(fixture.security->authenticate(QPointer<QObject>(&screen)))) << c.name;

@@ -56,9 +56,10 @@ protected:
         m_signIn = std::make_shared<GoogleSignIn>(m_network, *m_credentials, m_launcher);
         ASSERT_TRUE(m_tailnet.initBindings());
         m_registry.setGoogleAccount(m_signIn);
-        m_sync = std::make_unique<SyncService>(m_journal, m_noLocalChanges, m_tailnet, m_registry,
-                                               m_security);
-        m_connection = std::make_unique<SyncConnection>(*m_signIn, m_tailnet, m_registry, *m_sync);
+        m_sync = std::make_unique<SyncService>(m_journal, m_peers, m_noLocalChanges, m_tailnet,
+                                               m_registry, m_security);
+        m_connection = std::make_unique<SyncConnection>(*m_signIn, m_settings, m_peers, m_tailnet,
+                                                        m_registry, *m_sync);
     }
     void TearDown() override {
         await(m_tailnet.disconnect());
@@ -101,12 +102,14 @@ protected:
     std::unique_ptr<DevServerProcess> m_server;
     QTemporaryDir m_dir;
     HiveService m_journal;
+    AppSettings m_settings{m_journal.settingsBox()};
+    PeerDirectory m_peers{m_journal.settingsBox()};
     std::shared_ptr<FakeCredentialStore> m_credentials = std::make_shared<FakeCredentialStore>();
     QNetworkAccessManager m_network;
     FollowingUrlLauncher m_launcher;
     std::shared_ptr<GoogleSignIn> m_signIn;
-    TailscaleService m_tailnet;
-    TailscaleAuthService m_registry{m_tailnet};
+    TailscaleService m_tailnet{m_peers};
+    TailscaleAuthService m_registry{m_tailnet, m_settings, m_peers};
     LocalChangeNotifier m_noLocalChanges;
     SecurityService m_security{m_journal};
     std::unique_ptr<SyncService> m_sync;
@@ -122,9 +125,9 @@ TEST_F(SyncConnectionTest, connectWithGoogle_signsInConnectsAndRegistersTheOther
 
     EXPECT_EQ(m_launcher.opened.size(), 1);  // one consent in the browser
     EXPECT_EQ(m_tailnet.statusNotifier().value(), TailscaleStatus::connected);
-    EXPECT_TRUE(AppSettings::getTailscaleEnabled());
+    EXPECT_TRUE(m_settings.getTailscaleEnabled());
     EXPECT_FALSE(m_credentials->entries.value(AppSettings::kTailscaleAuthKey).isEmpty());
-    const QList<PeerDevice> peers = PeerDirectory::getPeerDevices();
+    const QList<PeerDevice> peers = m_peers.getPeerDevices();
     ASSERT_EQ(peers.size(), 1);
     EXPECT_TRUE(peers[0].deviceId.startsWith(QStringLiteral("hs-")));
     EXPECT_EQ(peers[0].deviceName, QStringLiteral("tarno-macos-0000aaaa"));
@@ -134,8 +137,8 @@ TEST_F(SyncConnectionTest, connectWithGoogle_signsInConnectsAndRegistersTheOther
     // Disconnecting keeps the key and the peers; only the node and the flag go.
     await(m_connection->disconnect());
     EXPECT_EQ(m_tailnet.statusNotifier().value(), TailscaleStatus::disconnected);
-    EXPECT_FALSE(AppSettings::getTailscaleEnabled());
-    EXPECT_EQ(PeerDirectory::getPeerDevices(), peers);
+    EXPECT_FALSE(m_settings.getTailscaleEnabled());
+    EXPECT_EQ(m_peers.getPeerDevices(), peers);
 
     // Signed in already: connecting again needs no browser and finds nothing new.
     EXPECT_EQ(await(m_connection->connectWithGoogle()), Result(SyncConnection::Connected{0}));
@@ -147,7 +150,7 @@ TEST_F(SyncConnectionTest, connectWithGoogle_failures_leaveWhatWasStored) {
     // No browser, no consent: nothing is asked of the registry.
     m_launcher.refusing = true;
     EXPECT_EQ(await(m_connection->connectWithGoogle()), Result(SyncConnection::SignInRefused{}));
-    EXPECT_FALSE(AppSettings::getTailscaleEnabled());
+    EXPECT_FALSE(m_settings.getTailscaleEnabled());
     EXPECT_FALSE(m_credentials->entries.contains(AppSettings::kTailscaleAuthKey));
     m_launcher.refusing = false;
 
@@ -159,7 +162,7 @@ TEST_F(SyncConnectionTest, connectWithGoogle_failures_leaveWhatWasStored) {
     ASSERT_TRUE(std::holds_alternative<SyncConnection::Failed>(refused));
     EXPECT_EQ(std::get<SyncConnection::Failed>(refused).error,
               QStringLiteral("Tailscale auth failed: Invalid API key"));
-    EXPECT_FALSE(AppSettings::getTailscaleEnabled());
+    EXPECT_FALSE(m_settings.getTailscaleEnabled());
     EXPECT_FALSE(m_credentials->entries.contains(AppSettings::kTailscaleAuthKey));
     EXPECT_EQ(m_tailnet.statusNotifier().value(), TailscaleStatus::disconnected);
 }
@@ -168,26 +171,26 @@ TEST_F(SyncConnectionTest, connectWithGoogle_withoutKeyring_connectsForThisRun) 
     m_credentials->failing = true;
     EXPECT_EQ(await(m_connection->connectWithGoogle()), Result(SyncConnection::Connected{0}));
     EXPECT_EQ(m_tailnet.statusNotifier().value(), TailscaleStatus::connected);
-    EXPECT_TRUE(AppSettings::getTailscaleEnabled());
+    EXPECT_TRUE(m_settings.getTailscaleEnabled());
     EXPECT_TRUE(m_credentials->entries.isEmpty());
 }
 
 TEST_F(SyncConnectionTest, removeDevice_deletesRegistryDevicesOnlyFromTheRegistry) {
     registerOtherDevice(QStringLiteral("tarno-windows-0000bbbb"));
     ASSERT_EQ(await(m_connection->connectWithGoogle()), Result(SyncConnection::Connected{1}));
-    const QString registryId = PeerDirectory::getPeerDevices()[0].deviceId;
+    const QString registryId = m_peers.getPeerDevices()[0].deviceId;
     // Added by hand under the registry's bare node id: were the registry asked to delete
     // it, the registry device would go.
     const PeerDevice byHand{registryId.mid(3), QStringLiteral("Old laptop"),
                             QStringLiteral("100.64.9.9"), std::nullopt};
-    await(PeerDirectory::addPeerDevice(byHand));
+    await(m_peers.addPeerDevice(byHand));
 
     await(m_connection->removeDevice(byHand.deviceId));
-    EXPECT_EQ(PeerDirectory::getPeerDevices().size(), 1);
+    EXPECT_EQ(m_peers.getPeerDevices().size(), 1);
     EXPECT_TRUE(registryNames().contains(QStringLiteral("tarno-windows-0000bbbb")));
 
     await(m_connection->removeDevice(registryId));
-    EXPECT_TRUE(PeerDirectory::getPeerDevices().isEmpty());
+    EXPECT_TRUE(m_peers.getPeerDevices().isEmpty());
     EXPECT_TRUE(m_registry.peerDevicesNotifier().value().isEmpty());
     EXPECT_FALSE(registryNames().contains(QStringLiteral("tarno-windows-0000bbbb")));
 }

@@ -14,6 +14,7 @@
 #include "core/platform/platform_plugins.h"
 #include "core/security/password_store.h"
 #include "core/security/security_service.h"
+#include "core/settings/app_settings.h"
 #include "core/sync/media_transfer.h"
 #include "core/sync/sync_client_worker.h"
 #include "core/sync/sync_completion_counter.h"
@@ -104,12 +105,14 @@ struct ServiceUnderTest {
     ServiceUnderTest() { TailnetSyncCoordinator::init(sync, registry); }
     // Each test opens it on its own data directory.
     HiveService journal;
-    TailscaleService tailnet;
-    TailscaleAuthService registry{tailnet};
+    AppSettings settings{journal.settingsBox()};
+    PeerDirectory peers{journal.settingsBox()};
+    TailscaleService tailnet{peers};
+    TailscaleAuthService registry{tailnet, settings, peers};
     MemoCommands commands{journal};
     // Each test brings it up again on its own data directory.
     SecurityService security{journal};
-    SyncService sync{journal, commands.localChanges(), tailnet, registry, security};
+    SyncService sync{journal, peers, commands.localChanges(), tailnet, registry, security};
 };
 
 ServiceUnderTest &underTest() {
@@ -121,6 +124,9 @@ SyncService &service() {
 }
 HiveService &journal() {
     return underTest().journal;
+}
+PeerDirectory &peers() {
+    return underTest().peers;
 }
 TailscaleService &tailnet() {
     return underTest().tailnet;
@@ -338,15 +344,15 @@ protected:
     }
 
     void addPeers(const QStringList &ips) {
-        QList<PeerDevice> peers;
+        QList<PeerDevice> devices;
         for (const QString &ip : ips) {
-            peers.append(PeerDevice{QStringLiteral("peer-") + ip, QStringLiteral("Peer ") + ip, ip,
-                                    std::nullopt});
+            devices.append(PeerDevice{QStringLiteral("peer-") + ip, QStringLiteral("Peer ") + ip,
+                                      ip, std::nullopt});
         }
-        await(PeerDirectory::setPeerDevices(peers));
+        await(peers().setPeerDevices(devices));
     }
     std::optional<QString> lastSyncOf(const QString &ip) const {
-        for (const PeerDevice &p : PeerDirectory::getPeerDevices()) {
+        for (const PeerDevice &p : peers().getPeerDevices()) {
             if (p.tailscaleIp == ip) {
                 return p.lastSyncTime;
             }
@@ -435,7 +441,7 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
     EXPECT_FALSE(service().progressNotifier().value());
     EXPECT_EQ(service().syncCompletionCounter().value(), completionsBefore + 1);
     EXPECT_TRUE(lastSyncOf(m_ipB));
-    EXPECT_EQ(registry().peerDevicesNotifier().value(), PeerDirectory::getPeerDevices());
+    EXPECT_EQ(registry().peerDevicesNotifier().value(), peers().getPeerDevices());
 }
 
 TEST_F(SyncServiceTest, pass_memoWithMissingFile_isFetchedAgainWithItsFile) {
@@ -794,8 +800,8 @@ TEST_F(SyncServiceTest, listener_answersPingWithDeviceAndClosesOtherOpenings) {
     const auto pong = open(SyncMessage{SyncMessageType::ping, {}});
     ASSERT_TRUE(pong);
     EXPECT_EQ(pong->type, SyncMessageType::pong);
-    EXPECT_EQ(pong->payload.value(QStringLiteral("deviceId")), PeerDirectory::getDeviceId());
-    EXPECT_EQ(pong->payload.value(QStringLiteral("deviceName")), PeerDirectory::getDeviceName());
+    EXPECT_EQ(pong->payload.value(QStringLiteral("deviceId")), peers().getDeviceId());
+    EXPECT_EQ(pong->payload.value(QStringLiteral("deviceName")), peers().getDeviceName());
     EXPECT_FALSE(
         open(SyncMessage{SyncMessageType::memoData,
                          {{QStringLiteral("memo"), memo(QStringLiteral("x"), kT1).toSyncJson()}}}));

@@ -124,11 +124,13 @@ protected:
     }
 
     static inline std::unique_ptr<DevServerProcess> s_server;
-    TailscaleService m_tailnet;
-    TailscaleAuthService m_registry{m_tailnet};
-    QObject m_owner;  // of the start-up task's steps
     QTemporaryDir m_dir;
     HiveService m_journal;
+    AppSettings m_settings{m_journal.settingsBox()};
+    PeerDirectory m_peers{m_journal.settingsBox()};
+    TailscaleService m_tailnet{m_peers};
+    TailscaleAuthService m_registry{m_tailnet, m_settings, m_peers};
+    QObject m_owner;  // of the start-up task's steps
     std::shared_ptr<FakeGoogleAccount> m_account;
     QString m_email;
     std::vector<int64_t> m_otherNodes;
@@ -140,7 +142,8 @@ TEST_F(TailscaleServiceTest, hostname_usesPlatformWordAndFirstEightOfDeviceId) {
               .box(HiveService::kSettingsBox)
               ->put(QStringLiteral("deviceId"),
                     QStringLiteral("3f2a9c1d-8e4b-4c1e-9f3a-2b7d5e6c8a90")));
-    EXPECT_EQ(TailscaleService::hostname(), QStringLiteral("tarno-linux-3f2a9c1d"));
+    EXPECT_EQ(TailscaleService::hostname(m_peers.getDeviceId()),
+              QStringLiteral("tarno-linux-3f2a9c1d"));
 }
 
 TEST_F(TailscaleServiceTest, connect_thenDisconnect_publishesStatusAndAddresses) {
@@ -237,11 +240,11 @@ TEST_F(TailscaleServiceTest, obtainAuthKey_wrongApiKeyOrNoAccount_fails) {
 
 TEST_F(TailscaleServiceTest, obtainAuthKey_anotherGoogleUser_clearsNodeStateKeyAndPeers) {
     EXPECT_FALSE(await(m_registry.obtainAuthKey()).isEmpty());
-    EXPECT_EQ(AppSettings::getTailscaleUserId(), QStringLiteral("acct-") + m_email);
+    EXPECT_EQ(m_settings.getTailscaleUserId(), QStringLiteral("acct-") + m_email);
     QDir().mkpath(m_dir.filePath(QStringLiteral("tailscale_state/sub")));
-    await(AppSettings::setTailscaleAuthKey(QStringLiteral("tskey-old")));
-    await(PeerDirectory::setPeerDevices({PeerDevice{QStringLiteral("p"), QStringLiteral("P"),
-                                                    QStringLiteral("127.100.9.9"), std::nullopt}}));
+    await(m_settings.setTailscaleAuthKey(QStringLiteral("tskey-old")));
+    await(m_peers.setPeerDevices({PeerDevice{QStringLiteral("p"), QStringLiteral("P"),
+                                             QStringLiteral("127.100.9.9"), std::nullopt}}));
 
     m_registry.refreshPeerDevices();
     ASSERT_EQ(m_registry.peerDevicesNotifier().value().size(), 1);
@@ -249,10 +252,10 @@ TEST_F(TailscaleServiceTest, obtainAuthKey_anotherGoogleUser_clearsNodeStateKeyA
     signIn(QStringLiteral("other@example.com"));
     EXPECT_FALSE(await(m_registry.obtainAuthKey()).isEmpty());
     EXPECT_FALSE(QDir(m_dir.filePath(QStringLiteral("tailscale_state"))).exists());
-    EXPECT_EQ(await(AppSettings::getTailscaleAuthKey()), std::nullopt);
-    EXPECT_TRUE(PeerDirectory::getPeerDevices().isEmpty());
+    EXPECT_EQ(await(m_settings.getTailscaleAuthKey()), std::nullopt);
+    EXPECT_TRUE(m_peers.getPeerDevices().isEmpty());
     EXPECT_TRUE(m_registry.peerDevicesNotifier().value().isEmpty());
-    EXPECT_EQ(AppSettings::getTailscaleUserId(), QStringLiteral("acct-other@example.com"));
+    EXPECT_EQ(m_settings.getTailscaleUserId(), QStringLiteral("acct-other@example.com"));
 }
 
 TEST_F(TailscaleServiceTest, autoRegisterPeers_addsOtherDevicesKeepsHandAddedDropsUnlisted) {
@@ -269,7 +272,7 @@ TEST_F(TailscaleServiceTest, autoRegisterPeers_addsOtherDevicesKeepsHandAddedDro
                                   QStringLiteral("2024-03-04T09:00:00.000")};
     const PeerDevice gone{QStringLiteral("hs-gone"), QStringLiteral("Gone"),
                           QStringLiteral("127.100.200.2"), std::nullopt};
-    await(PeerDirectory::setPeerDevices({gone, manual, laptopBefore}));
+    await(m_peers.setPeerDevices({gone, manual, laptopBefore}));
 
     EXPECT_EQ(await(m_registry.autoRegisterPeers()), 1);  // the desktop
     const QList<PeerDevice> expected{
@@ -278,20 +281,20 @@ TEST_F(TailscaleServiceTest, autoRegisterPeers_addsOtherDevicesKeepsHandAddedDro
                    laptopBefore.lastSyncTime},
         PeerDevice{QStringLiteral("hs-") + nodeIdOf(desktop), QStringLiteral("tarno-linux-desktop"),
                    desktop, std::nullopt}};
-    EXPECT_EQ(PeerDirectory::getPeerDevices(), expected);
+    EXPECT_EQ(m_peers.getPeerDevices(), expected);
     EXPECT_EQ(m_registry.peerDevicesNotifier().value(), expected);
 
     EXPECT_EQ(await(m_registry.autoRegisterPeers()), 0);
-    EXPECT_EQ(PeerDirectory::getPeerDevices(), expected);
+    EXPECT_EQ(m_peers.getPeerDevices(), expected);
 }
 
 TEST_F(TailscaleServiceTest, autoRegisterPeers_registryFailure_givesZeroAndKeepsPeers) {
     const PeerDevice manual{QStringLiteral("manual-1"), QStringLiteral("By hand"),
                             QStringLiteral("127.100.200.1"), std::nullopt};
-    await(PeerDirectory::setPeerDevices({manual}));
+    await(m_peers.setPeerDevices({manual}));
     m_account->token = QStringLiteral("e30.c2ln");
     EXPECT_EQ(await(m_registry.autoRegisterPeers()), 0);
-    EXPECT_EQ(PeerDirectory::getPeerDevices(), QList<PeerDevice>{manual});
+    EXPECT_EQ(m_peers.getPeerDevices(), QList<PeerDevice>{manual});
 }
 
 TEST_F(TailscaleServiceTest, deleteDevice_removesRegistryNodeOnce) {
@@ -303,31 +306,31 @@ TEST_F(TailscaleServiceTest, deleteDevice_removesRegistryNodeOnce) {
 }
 
 TEST_F(TailscaleServiceTest, startupTask_storedKey_connectsAndRegistersOtherDevices) {
-    await(AppSettings::setTailscaleEnabled(true));
-    await(AppSettings::setTailscaleAuthKey(s_server->authKey(m_email)));
+    await(m_settings.setTailscaleEnabled(true));
+    await(m_settings.setTailscaleAuthKey(s_server->authKey(m_email)));
     const QString laptop = registerOtherDevice(m_email, QStringLiteral("tarno-linux-laptop"));
 
-    await(TailnetStartup::run(m_tailnet, m_registry, &m_owner));
+    await(TailnetStartup::run(m_settings, m_tailnet, m_registry, &m_owner));
     EXPECT_EQ(m_tailnet.statusNotifier().value(), TailscaleStatus::connected);
-    ASSERT_EQ(PeerDirectory::getPeerDevices().size(), 1);
-    EXPECT_EQ(PeerDirectory::getPeerDevices()[0].tailscaleIp, laptop);
+    ASSERT_EQ(m_peers.getPeerDevices().size(), 1);
+    EXPECT_EQ(m_peers.getPeerDevices()[0].tailscaleIp, laptop);
 }
 
 TEST_F(TailscaleServiceTest, startupTask_noKey_obtainsAndStoresOneOrStaysDown) {
-    await(
-        TailnetStartup::run(m_tailnet, m_registry, &m_owner));  // sync not enabled: nothing happens
+    await(TailnetStartup::run(m_settings, m_tailnet, m_registry,
+                              &m_owner));  // sync not enabled: nothing happens
     EXPECT_EQ(m_tailnet.statusNotifier().value(), TailscaleStatus::disconnected);
 
-    await(AppSettings::setTailscaleEnabled(true));
+    await(m_settings.setTailscaleEnabled(true));
     m_account->token = QStringLiteral("e30.c2ln");  // the registry refuses
-    await(TailnetStartup::run(m_tailnet, m_registry, &m_owner));
+    await(TailnetStartup::run(m_settings, m_tailnet, m_registry, &m_owner));
     EXPECT_EQ(m_tailnet.statusNotifier().value(), TailscaleStatus::disconnected);
-    EXPECT_EQ(await(AppSettings::getTailscaleAuthKey()), std::nullopt);
+    EXPECT_EQ(await(m_settings.getTailscaleAuthKey()), std::nullopt);
 
     signIn(m_email);
-    await(TailnetStartup::run(m_tailnet, m_registry, &m_owner));
+    await(TailnetStartup::run(m_settings, m_tailnet, m_registry, &m_owner));
     EXPECT_EQ(m_tailnet.statusNotifier().value(), TailscaleStatus::connected);
-    EXPECT_TRUE(await(AppSettings::getTailscaleAuthKey())
+    EXPECT_TRUE(await(m_settings.getTailscaleAuthKey())
                     .value_or(QString())
                     .startsWith(QStringLiteral("tskey-auth-")));
 }

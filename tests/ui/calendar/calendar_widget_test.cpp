@@ -41,7 +41,8 @@ private:
     std::unique_ptr<TimelineFixture> m_fixture;
 
     std::unique_ptr<CalendarWidget> shown(const QDate &selected, SpaceTier tier, int width = 480) {
-        auto calendar = std::make_unique<CalendarWidget>(m_fixture->hive, selected, tier);
+        auto calendar =
+            std::make_unique<CalendarWidget>(m_fixture->hive, m_fixture->settings, selected, tier);
         calendar->resize(width, 420);
         calendar->show();
         if (!QTest::qWaitForWindowExposed(calendar.get())) {
@@ -257,7 +258,7 @@ private Q_SLOTS:
         const QString before = button->toolTip();
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(isDarkMode());
-        QCOMPARE(AppSettings::getThemeMode(), QStringLiteral("dark"));
+        QCOMPARE(m_fixture->settings.getThemeMode(), QStringLiteral("dark"));
         QVERIFY(button->toolTip() != before);
         themeNotifier().setValue(ThemeMode::light);
     }

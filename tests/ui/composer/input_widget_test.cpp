@@ -11,6 +11,7 @@
 #include "core/security/secure_text_controller.h"
 #include "core/security/secured_markers.h"
 #include "core/security/security_service.h"
+#include "core/settings/app_settings.h"
 #include "support/await.h"
 #include "support/fake_credential_store.h"
 #include "ui/composer/attachment_tile.h"
@@ -52,6 +53,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<FakeClipboard> m_clipboard;
     HiveService m_journal;
+    AppSettings m_settings{m_journal.settingsBox()};
     MemoCommands m_commands{m_journal};
     std::unique_ptr<SecurityService> m_security;
     std::unique_ptr<InputWidget> m_widget;
@@ -95,7 +97,7 @@ private Q_SLOTS:
         m_journal.init(m_dir->path());
         PathService::init(m_dir->path());
         m_security = std::make_unique<SecurityService>(m_journal);
-        m_widget = std::make_unique<InputWidget>(m_commands, *m_security);
+        m_widget = std::make_unique<InputWidget>(m_commands, m_settings, *m_security);
         m_widget->resize(600, 300);
         m_widget->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));

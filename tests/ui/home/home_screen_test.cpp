@@ -102,8 +102,8 @@ SidePanelContent imageContent() {
 }
 
 // Shows `screen` 600 pixels wide with page tabs wired both ways, as the app does.
-TimelinePageIndicator *showWithPageTabs(HomeScreen &screen) {
-    auto *indicator = new TimelinePageIndicator(screen.currentPage());
+TimelinePageIndicator *showWithPageTabs(AppSettings &settings, HomeScreen &screen) {
+    auto *indicator = new TimelinePageIndicator(settings, screen.currentPage());
     QObject::connect(indicator, &TimelinePageIndicator::pageSelected, &screen,
                      &HomeScreen::setCurrentPage);
     QObject::connect(&screen, &HomeScreen::currentPageChanged, indicator,
@@ -121,21 +121,27 @@ class HomeScreenTest : public QObject {
 
 private:
     std::unique_ptr<MemoViewFixture> m_fixture;
-    TailscaleService m_tailnet;
-    TailscaleAuthService m_registry{m_tailnet};
+    std::unique_ptr<TailscaleService> m_tailnet;
+    std::unique_ptr<TailscaleAuthService> m_registry;
     std::unique_ptr<SyncService> m_sync;
 
 private Q_SLOTS:
     void init() {
         m_fixture = std::make_unique<MemoViewFixture>();
-        m_sync = std::make_unique<SyncService>(m_fixture->hive, m_fixture->commands.localChanges(),
-                                               m_tailnet, m_registry, m_fixture->security);
+        m_tailnet = std::make_unique<TailscaleService>(m_fixture->peers);
+        m_registry = std::make_unique<TailscaleAuthService>(*m_tailnet, m_fixture->settings,
+                                                            m_fixture->peers);
+        m_sync = std::make_unique<SyncService>(m_fixture->hive, m_fixture->peers,
+                                               m_fixture->commands.localChanges(), *m_tailnet,
+                                               *m_registry, m_fixture->security);
         auto clock = std::make_shared<FixedClock>();
         clock->at = DateTime::fromLocal(kToday, QTime(10, 0));
         PlatformPlugins::setClock(clock);
     }
     void cleanup() {
         m_sync.reset();
+        m_registry.reset();
+        m_tailnet.reset();
         m_fixture.reset();
     }
 
@@ -152,7 +158,8 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(QRect, column);
         QFETCH(bool, panelShown);
-        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
+                          *m_registry, *m_sync);
         screen.resize(width, 800);
         screen.show();
         screen.showInSidePanel(imageContent());
@@ -166,7 +173,8 @@ private Q_SLOTS:
     }
 
     void layout_narrowingKeepsPanelContentForLater() {
-        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
+                          *m_registry, *m_sync);
         screen.resize(1200, 800);
         screen.show();
         screen.showInSidePanel(imageContent());
@@ -182,7 +190,8 @@ private Q_SLOTS:
     }
 
     void height_belowThreeHundred_hidesCalendarAndComposerMenu() {
-        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
+                          *m_registry, *m_sync);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
         screen.resize(500, 299);
@@ -215,7 +224,8 @@ private Q_SLOTS:
         memo.imagePaths = images;
         memo.filePaths = files;
         m_fixture->store(memo);
-        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
+                          *m_registry, *m_sync);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
         screen.resize(600, 800);
@@ -234,7 +244,8 @@ private Q_SLOTS:
     void edit_replacesQuoteWithEditingMemo() {
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0), QStringLiteral("draft"));
         m_fixture->store(memo);
-        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
+                          *m_registry, *m_sync);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
         screen.resize(600, 800);
@@ -252,7 +263,8 @@ private Q_SLOTS:
     void undoAfterDelete_bringsTheMemoBackAsANewVersion() {
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0), QStringLiteral("keep me"));
         m_fixture->store(memo);
-        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
+                          *m_registry, *m_sync);
         screen.resize(600, 800);
         screen.show();
         QSignalSpy deleted(screen.memoList(), &MemoListWidget::memoDeleted);
@@ -276,7 +288,8 @@ private Q_SLOTS:
     }
 
     void memoAdded_highlightsForAWhile() {
-        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
+                          *m_registry, *m_sync);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
         screen.show();
@@ -286,7 +299,8 @@ private Q_SLOTS:
     }
 
     void ctrlR_refreshesFromStorage() {
-        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
+                          *m_registry, *m_sync);
         screen.resize(600, 800);
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen) || QTest::qWaitForWindowExposed(&screen));
@@ -300,7 +314,8 @@ private Q_SLOTS:
     }
 
     void syncCompletion_refreshesFromStorage() {
-        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
+                          *m_registry, *m_sync);
         screen.show();
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0));
         m_fixture->store(memo);
@@ -319,7 +334,8 @@ private Q_SLOTS:
         reply.quotedMemoPreview = QStringLiteral("first");
         m_fixture->store(quoted);
         m_fixture->store(reply);
-        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
+                          *m_registry, *m_sync);
         screen.resize(600, 800);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -334,8 +350,9 @@ private Q_SLOTS:
     }
 
     void pager_tabSelection_slidesToThePageAndEndsExactlyOnIt() {
-        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
-        TimelinePageIndicator *indicator = showWithPageTabs(screen);
+        HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
+                          *m_registry, *m_sync);
+        TimelinePageIndicator *indicator = showWithPageTabs(m_fixture->settings, screen);
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         auto *pager = screen.findChild<HorizontalPager *>(QStringLiteral("pager"));
         QWidget *timeline = screen.findChild<QWidget *>(QStringLiteral("timelineSlot"));
@@ -404,8 +421,9 @@ private Q_SLOTS:
         QFETCH(double, cardOffset);
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0));
         m_fixture->store(memo);
-        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
-        TimelinePageIndicator *indicator = showWithPageTabs(screen);
+        HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
+                          *m_registry, *m_sync);
+        TimelinePageIndicator *indicator = showWithPageTabs(m_fixture->settings, screen);
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         auto *pager = screen.findChild<HorizontalPager *>(QStringLiteral("pager"));
         SwipeableMemoCard *card = screen.memoList()->cardFor(memo.id);
@@ -454,7 +472,8 @@ private Q_SLOTS:
         auto clock = std::make_shared<FixedClock>();
         clock->at = DateTime::fromLocal(start, QTime(23, 58));
         PlatformPlugins::setClock(clock);
-        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
+                          *m_registry, *m_sync);
         screen.resize(600, 800);
         screen.show();
         QCOMPARE(screen.selectedDay().date(), start);
@@ -478,7 +497,8 @@ private Q_SLOTS:
     }
 
     void todayButton_showsOnOtherDayAndReturns() {
-        HomeScreen screen(m_fixture->commands, m_fixture->security, m_tailnet, m_registry, *m_sync);
+        HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
+                          *m_registry, *m_sync);
         screen.resize(600, 800);
         screen.show();
         auto *today = screen.findChild<QToolButton *>(QStringLiteral("todayButton"));

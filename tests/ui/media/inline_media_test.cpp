@@ -59,7 +59,7 @@ private Q_SLOTS:
         m_fixture = std::make_unique<MemoViewFixture>();
         m_dirs = std::make_unique<FakeDirectories>();
         m_media = std::make_unique<MediaServices>(
-            *m_dirs, m_fixture->dir.filePath(QStringLiteral("thumbnails")));
+            *m_dirs, m_fixture->dir.filePath(QStringLiteral("thumbnails")), m_fixture->settings);
     }
     void cleanup() {
         m_media.reset();

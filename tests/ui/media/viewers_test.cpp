@@ -97,7 +97,7 @@ private Q_SLOTS:
         m_fixture = std::make_unique<MemoViewFixture>();
         m_dirs = std::make_unique<FakeDirectories>();
         m_media = std::make_unique<MediaServices>(
-            *m_dirs, m_fixture->dir.filePath(QStringLiteral("thumbnails")));
+            *m_dirs, m_fixture->dir.filePath(QStringLiteral("thumbnails")), m_fixture->settings);
     }
     void cleanup() {
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -303,29 +303,30 @@ private Q_SLOTS:
     }
 
     void namingRuleSheet_storesChoicesAndOnlyNonBlankPrefixes() {
-        await(AppSettings::setDownloadNamingRule(QStringLiteral("bogus")));
-        await(AppSettings::setDownloadCustomPrefix(QStringLiteral("Tarno")));
-        QCOMPARE(NamingRuleSheet::summary(AppSettings::getDownloadNamingRule(), QString()),
+        await(m_fixture->settings.setDownloadNamingRule(QStringLiteral("bogus")));
+        await(m_fixture->settings.setDownloadCustomPrefix(QStringLiteral("Tarno")));
+        QCOMPARE(NamingRuleSheet::summary(m_fixture->settings.getDownloadNamingRule(), QString()),
                  QStringLiteral("Date-based"));
         int changes = 0;
-        NamingRuleSheet sheet(AppSettings::getDownloadNamingRule(), [&] { ++changes; });
+        NamingRuleSheet sheet(m_fixture->settings, m_fixture->settings.getDownloadNamingRule(),
+                              [&] { ++changes; });
         QCOMPARE(sheet.selectedRule(), QStringLiteral("date"));
         sheet.findChild<QToolButton *>(QStringLiteral("rule_custom"))->click();
         QTRY_COMPARE(changes, 1);
-        QCOMPARE(AppSettings::getDownloadNamingRule(), QStringLiteral("custom"));
+        QCOMPARE(m_fixture->settings.getDownloadNamingRule(), QStringLiteral("custom"));
         sheet.prefixField()->setText(QStringLiteral(" Trip "));
         QTRY_COMPARE(changes, 2);
-        QCOMPARE(AppSettings::getDownloadCustomPrefix(), QStringLiteral("Trip"));
+        QCOMPARE(m_fixture->settings.getDownloadCustomPrefix(), QStringLiteral("Trip"));
         QCOMPARE(sheet.customExample(), QStringLiteral(" Trip _yyyyMMdd_HHmmss"));
         sheet.prefixField()->setText(QStringLiteral("   "));
         sheet.prefixField()->clear();
         QCoreApplication::processEvents();
         QCOMPARE(changes, 2);
-        QCOMPARE(AppSettings::getDownloadCustomPrefix(), QStringLiteral("Trip"));
-        QCOMPARE(
-            MediaService::generateDownloadName(QStringLiteral("img"), QStringLiteral("/x/1_a.jpg"),
-                                               QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))),
-            QStringLiteral("Trip_20240305_140709"));
+        QCOMPARE(m_fixture->settings.getDownloadCustomPrefix(), QStringLiteral("Trip"));
+        QCOMPARE(m_media->downloads().generateDownloadName(
+                     QStringLiteral("img"), QStringLiteral("/x/1_a.jpg"),
+                     QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))),
+                 QStringLiteral("Trip_20240305_140709"));
         QCOMPARE(NamingRuleSheet::summary(QStringLiteral("custom"), QStringLiteral("Trip")),
                  QStringLiteral("Custom prefix (Trip)"));
         QCOMPARE(NamingRuleSheet::summary(QStringLiteral("original"), QString()),
@@ -372,7 +373,7 @@ private Q_SLOTS:
         QFETCH(QString, choice);
         QFETCH(QByteArray, kept);
         QFETCH(QByteArray, second);
-        await(AppSettings::setDownloadNamingRule(QStringLiteral("original")));
+        await(m_fixture->settings.setDownloadNamingRule(QStringLiteral("original")));
         const QString source = m_fixture->dir.filePath(QStringLiteral("1712345678901_song.mp3"));
         QFile in(source);
         QVERIFY(in.open(QIODevice::WriteOnly));

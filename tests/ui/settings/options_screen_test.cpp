@@ -25,6 +25,7 @@
 #include "ui/settings/media_panel.h"
 #include "ui/settings/more_panel.h"
 #include "ui/settings/settings_tile.h"
+#include "ui/shell/my_app.h"
 #include "ui/shell/startup.h"
 
 #include <QApplication>
@@ -128,7 +129,7 @@ private:
     void startApp(const QString &dir) {
         m_window = std::make_unique<QMainWindow>();
         m_window->resize(1000, 760);
-        Startup::run(m_window.get(), dir);
+        m_app = Startup::run(m_window.get(), dir);
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
     OptionsScreen *openSettingsFromCalendar() {
@@ -167,6 +168,7 @@ private:
     std::unique_ptr<SecurityFixture> m_fixture;
     SecurityService &security() { return *m_fixture->security; }
     std::unique_ptr<QMainWindow> m_window;
+    MyApp *m_app = nullptr;  // the window's
 
 private Q_SLOTS:
     void init() { m_fixture = std::make_unique<SecurityFixture>(); }
@@ -222,16 +224,16 @@ private Q_SLOTS:
         QFETCH(QString, rule);
         QFETCH(QString, prefix);
         QFETCH(QString, subtitle);
-        await(AppSettings::setDownloadNamingRule(rule));
-        await(AppSettings::setDownloadCustomPrefix(prefix));
-        MediaPanel panel;
+        await(m_fixture->settings.setDownloadNamingRule(rule));
+        await(m_fixture->settings.setDownloadCustomPrefix(prefix));
+        MediaPanel panel(m_fixture->settings);
         auto *tile = child<SettingsTile>(&panel, QStringLiteral("namingRuleTile"));
         QVERIFY(tile);
         QCOMPARE(tile->subtitle(), subtitle);
     }
 
     void languageDialog_switchesEveryTextAndStoresTheChoice() {
-        await(AppSettings::setLocale(QStringLiteral("ko")));
+        await(m_fixture->settings.setLocale(QStringLiteral("ko")));
         m_fixture->hive.close();
         // The stored Korean stands for a Korean system: choosing English must override it.
         startApp(m_fixture->dir.path());
@@ -247,7 +249,7 @@ private Q_SLOTS:
         QListWidget *list = dialog->list();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->item(2)).center());
-        QCOMPARE(AppSettings::getLocale().value_or(QString()), QStringLiteral("en"));
+        QCOMPARE(m_app->settings().getLocale().value_or(QString()), QStringLiteral("en"));
         QCOMPARE(child<QLabel>(settings, QStringLiteral("screenTitle"))->text(),
                  QStringLiteral("Settings"));
         QCOMPARE(child<QToolButton>(settings, QStringLiteral("rail_account"))->text(),
@@ -261,14 +263,14 @@ private Q_SLOTS:
         list = dialog->list();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->item(0)).center());
-        QVERIFY(!AppSettings::getLocale());
+        QVERIFY(!m_app->settings().getLocale());
         QVERIFY(!localeNotifier().value());
         QTRY_COMPARE(child<SettingsTile>(more, QStringLiteral("languageTile"))->subtitle(),
                      texts().settingsSystemDefault());
     }
 
     void detectionSwitches_storeEachType() {
-        MorePanel panel(security());
+        MorePanel panel(m_fixture->settings, security());
         auto *phone = child<QCheckBox>(&panel, QStringLiteral("sensitive_phone"));
         auto *card = child<QCheckBox>(&panel, QStringLiteral("sensitive_cardNumber"));
         QVERIFY(phone && card);
@@ -276,9 +278,9 @@ private Q_SLOTS:
         QVERIFY(card->isChecked());
         phone->click();
         card->click();
-        QVERIFY(AppSettings::getSensitiveDetection(QStringLiteral("phone")));
-        QVERIFY(!AppSettings::getSensitiveDetection(QStringLiteral("cardNumber")));
-        QVERIFY(AppSettings::getSensitiveDetection(QStringLiteral("nationalId")));
+        QVERIFY(m_fixture->settings.getSensitiveDetection(QStringLiteral("phone")));
+        QVERIFY(!m_fixture->settings.getSensitiveDetection(QStringLiteral("cardNumber")));
+        QVERIFY(m_fixture->settings.getSensitiveDetection(QStringLiteral("nationalId")));
     }
 
     void legalPages_openOnlyWebAddresses() {
@@ -299,7 +301,7 @@ private Q_SLOTS:
         CalendarSession calendar(PlatformPlugins::credentialStore(), PlatformPlugins::urlLauncher(),
                                  PlatformPlugins::clock(), commands);
         NamedAppleIdProvider provider;
-        AppleSignInService apple(provider);
+        AppleSignInService apple(m_fixture->settings, provider);
         AccountPanel panel(calendar, apple);
         panel.show();
         QTest::mouseClick(child<QPushButton>(&panel, QStringLiteral("appleSignInButton")),
@@ -318,7 +320,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(child<QPushButton>(&panel, QStringLiteral("googleSignInButton")));
         QVERIFY(!apple.isSignedIn());
-        QVERIFY(!AppSettings::getAppleUserId());
+        QVERIFY(!m_fixture->settings.getAppleUserId());
     }
 
     void setPassword_badInput_showsErrorWithButtonsEnabled_data() {
@@ -336,7 +338,7 @@ private Q_SLOTS:
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(QString, error);
-        MorePanel panel(security());
+        MorePanel panel(m_fixture->settings, security());
         panel.show();
         QCOMPARE(child<SettingsTile>(&panel, QStringLiteral("passwordTile"))->title(),
                  texts().passwordSetButton());
@@ -350,7 +352,7 @@ private Q_SLOTS:
     }
 
     void setPassword_valid_turnsTileIntoChangePassword() {
-        MorePanel panel(security());
+        MorePanel panel(m_fixture->settings, security());
         panel.show();
         clickTile(&panel, QStringLiteral("passwordTile"));
         auto *dialog = qobject_cast<PasswordDialogBase *>(activeDialog());
@@ -370,7 +372,7 @@ private Q_SLOTS:
         m_fixture->security = std::make_unique<SecurityService>(m_fixture->hive);
         await(security().init());
         QCOMPARE(security().state(), SecurityState::recovery);
-        MorePanel panel(security());
+        MorePanel panel(m_fixture->settings, security());
         panel.show();
         clickTile(&panel, QStringLiteral("passwordTile"));
         auto *dialog = qobject_cast<PasswordDialogBase *>(activeDialog());
@@ -406,7 +408,7 @@ private Q_SLOTS:
         QFETCH(QString, confirmation);
         QFETCH(QString, error);
         await(security().setupPassword(kPassword), kDerivationWaitMs);
-        MorePanel panel(security());
+        MorePanel panel(m_fixture->settings, security());
         panel.show();
         QCOMPARE(child<SettingsTile>(&panel, QStringLiteral("passwordTile"))->title(),
                  texts().settingsChangePassword());
@@ -424,7 +426,7 @@ private Q_SLOTS:
 
     void changePassword_right_closesAndChangesIt() {
         await(security().setupPassword(kPassword), kDerivationWaitMs);
-        MorePanel panel(security());
+        MorePanel panel(m_fixture->settings, security());
         panel.show();
         clickTile(&panel, QStringLiteral("passwordTile"));
         QPointer<QWidget> dialog = activeDialog();

@@ -84,8 +84,8 @@ private:
     std::unique_ptr<SyncService> m_sync;
 
     std::unique_ptr<SyncPanel> shownPanel() {
-        auto panel =
-            std::make_unique<SyncPanel>(*m_signIn, *m_security, *m_tailnet, *m_registry, *m_sync);
+        auto panel = std::make_unique<SyncPanel>(*m_signIn, m_journal->settings, m_journal->peers,
+                                                 *m_security, *m_tailnet, *m_registry, *m_sync);
         panel->resize(480, 800);
         panel->show();
         return panel;
@@ -97,12 +97,13 @@ private Q_SLOTS:
         PlatformPlugins::setClock(std::make_shared<FixedClock>(now()));
         m_signIn = std::make_unique<GoogleSignIn>(m_network, *m_journal->credentials, m_launcher);
         qputenv("TARNO_BRIDGE_PATH", TARNO_BRIDGE_PATH);
-        m_tailnet = std::make_unique<TailscaleService>();
+        m_tailnet = std::make_unique<TailscaleService>(m_journal->peers);
         QVERIFY(m_tailnet->initBindings());
-        m_registry = std::make_unique<TailscaleAuthService>(*m_tailnet);
+        m_registry = std::make_unique<TailscaleAuthService>(*m_tailnet, m_journal->settings,
+                                                            m_journal->peers);
         m_security = std::make_unique<SecurityService>(m_journal->hive);
-        m_sync = std::make_unique<SyncService>(m_journal->hive, m_localChanges, *m_tailnet,
-                                               *m_registry, *m_security);
+        m_sync = std::make_unique<SyncService>(m_journal->hive, m_journal->peers, m_localChanges,
+                                               *m_tailnet, *m_registry, *m_security);
     }
     void cleanup() {
         m_signIn.reset();
@@ -116,7 +117,7 @@ private Q_SLOTS:
     void libraryMissing_showsTheNoticeAndNoButtonsWhateverTheStatus() {
         qputenv("TARNO_BRIDGE_PATH", "/nonexistent/libtailscale_bridge.so");
         QVERIFY(!m_tailnet->initBindings());
-        await(PeerDirectory::setPeerDevices(
+        await(m_journal->peers.setPeerDevices(
             {PeerDevice{QStringLiteral("hs-1"), QStringLiteral("tarno-linux-1"),
                         QStringLiteral("100.64.0.2"), std::nullopt}}));
         auto panel = shownPanel();
@@ -170,7 +171,7 @@ private Q_SLOTS:
     void deviceList_titlesAddressesLastSyncAndRecentMark() {
         m_tailnet->statusNotifier().setValue(TailscaleStatus::connected);
         // Stored but not yet published: the panel asks for the stored list.
-        await(PeerDirectory::setPeerDevices({
+        await(m_journal->peers.setPeerDevices({
             PeerDevice{QStringLiteral("hs-1"), QStringLiteral("tarno-MacOS-3f2a9c1d"),
                        QStringLiteral("100.64.0.2"), minutesBefore(9)},
             PeerDevice{QStringLiteral("hs-2"), QStringLiteral("tarno-linux-8e4b0000"),
@@ -205,7 +206,7 @@ private Q_SLOTS:
 
     void remove_asksFirstThenRemovesTheDevice() {
         m_tailnet->statusNotifier().setValue(TailscaleStatus::connected);
-        await(PeerDirectory::setPeerDevices(
+        await(m_journal->peers.setPeerDevices(
             {PeerDevice{QStringLiteral("pc"), QStringLiteral("Kitchen PC"),
                         QStringLiteral("100.64.0.4"), std::nullopt},
              PeerDevice{QStringLiteral("tab"), QStringLiteral("Android tablet"),
@@ -232,12 +233,12 @@ private Q_SLOTS:
             QTRY_VERIFY(!dialog);  // closed and gone
         };
         pressRemoveAndAnswer(QStringLiteral("Cancel"));
-        QCOMPARE(PeerDirectory::getPeerDevices().size(), 2);
+        QCOMPARE(m_journal->peers.getPeerDevices().size(), 2);
 
         pressRemoveAndAnswer(QStringLiteral("Delete"));
         QTRY_COMPARE(panel->findChildren<QWidget *>(QStringLiteral("syncDeviceRow")).size(), 1);
-        QCOMPARE(PeerDirectory::getPeerDevices().size(), 1);
-        QCOMPARE(PeerDirectory::getPeerDevices()[0].deviceId, QStringLiteral("tab"));
+        QCOMPARE(m_journal->peers.getPeerDevices().size(), 1);
+        QCOMPARE(m_journal->peers.getPeerDevices()[0].deviceId, QStringLiteral("tab"));
     }
 
     void syncArea_progressFractionPartialNoticeAndBusyButton() {

@@ -51,8 +51,9 @@ private:
     void seed(const QString &dir, const QString &theme, const std::optional<QString> &locale) {
         HiveService journal;
         journal.init(dir);
-        await(AppSettings::setThemeMode(theme));
-        await(AppSettings::setLocale(locale));
+        AppSettings settings(journal.settingsBox());
+        await(settings.setThemeMode(theme));
+        await(settings.setLocale(locale));
         journal.close();
     }
 
@@ -82,10 +83,10 @@ private Q_SLOTS:
         start(dir.path());
         themeNotifier().setPlatformDark(true);
         QVERIFY(isDarkMode());
-        toggleTheme();
+        toggleTheme(app->settings());
         QCOMPARE(themeNotifier().value(), ThemeMode::light);
         QVERIFY(!isDarkMode());
-        QCOMPARE(AppSettings::getThemeMode(), QStringLiteral("light"));
+        QCOMPARE(app->settings().getThemeMode(), QStringLiteral("light"));
         QCOMPARE(QApplication::palette().color(QPalette::WindowText),
                  lightTheme().palette.color(QPalette::WindowText));
         // The old look lies over the new one and fades away.
@@ -101,8 +102,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         HiveService journal;
         journal.init(dir.path());
-        await(PeerDirectory::addPeerDevice({QStringLiteral("p1"), QStringLiteral("Laptop"),
-                                            QStringLiteral("100.64.0.2"), std::nullopt}));
+        await(PeerDirectory(journal.settingsBox())
+                  .addPeerDevice({QStringLiteral("p1"), QStringLiteral("Laptop"),
+                                  QStringLiteral("100.64.0.2"), std::nullopt}));
         journal.close();
         start(dir.path());
         QVERIFY(app->security().needsSyncBeforeSetup());
@@ -162,7 +164,7 @@ private Q_SLOTS:
         if (language) {
             localeNotifier().setValue(QStringLiteral("ko"));
         } else {
-            toggleTheme();
+            toggleTheme(app->settings());
         }
         QTest::qWait(50);
 

@@ -231,7 +231,7 @@ private Q_SLOTS:
         m_fixture->add(TimelineFixture::memo(QTime(12, 0), QStringLiteral("lunch")));
         auto view = shownView();
         QVERIFY(view);
-        TimelinePageIndicator indicator(1);
+        TimelinePageIndicator indicator(m_fixture->settings, 1);
         indicator.show();
         QVERIFY(QTest::qWaitForWindowExposed(&indicator));
         QObject::connect(&indicator, &TimelinePageIndicator::showCalendarEventsChanged, view.get(),
@@ -242,19 +242,19 @@ private Q_SLOTS:
         QCOMPARE(view->allDayStrip()->chipRects().size(), 1);
 
         QTest::mouseClick(indicator.eventsBox(), Qt::LeftButton);
-        QVERIFY(!AppSettings::getShowCalendarEvents());
+        QVERIFY(!m_fixture->settings.getShowCalendarEvents());
         QVERIFY(itemsOfKind(*view->canvas(), Item::Kind::block).isEmpty());
         QVERIFY(!view->allDayStrip()->isVisible());
         QCOMPARE(itemsOfKind(*view->canvas(), Item::Kind::marker).size(), 1);
 
         // The label toggles the box too.
         QTest::mouseClick(indicator.eventsLabel(), Qt::LeftButton);
-        QVERIFY(AppSettings::getShowCalendarEvents());
+        QVERIFY(m_fixture->settings.getShowCalendarEvents());
         QCOMPARE(itemsOfKind(*view->canvas(), Item::Kind::block).size(), 1);
     }
 
     void pageIndicator_tabsSelectTheirPage() {
-        TimelinePageIndicator indicator(0);
+        TimelinePageIndicator indicator(m_fixture->settings, 0);
         QList<int> selected;
         QObject::connect(&indicator, &TimelinePageIndicator::pageSelected,
                          [&](int p) { selected << p; });
