@@ -19,6 +19,7 @@
 #include "core/journal/memo_adapter.h"
 #include "core/link_preview/link_preview_data.h"
 #include "core/link_preview/link_preview_service.h"
+#include "core/platform/platform_plugins.h"
 #include "core/settings/app_settings.h"
 
 #include "bench_journal.h"
@@ -81,7 +82,8 @@ void seed(const QString &dir, int memos) {
     for (int i = 0; i < kTombstones; ++i) {
         journal.addTombstone(Memo::newId());
     }
-    AppSettings settings(journal.settingsBox());
+    PlatformPlugins platform;
+    AppSettings settings(journal.settingsBox(), platform);
     FutureWaiter::result(settings.setThemeMode(QStringLiteral("light")));
     FutureWaiter::result(settings.setLocale(QStringLiteral("en")));
     Box &cache = journal.openSideBox(LinkPreviewService::kCacheBox);

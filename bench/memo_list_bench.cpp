@@ -8,6 +8,7 @@
 #include "core/journal/memo_commands.h"
 #include "core/platform/local_time_zone.h"
 #include "core/platform/path_service.h"
+#include "core/platform/platform_plugins.h"
 #include "core/security/security_service.h"
 #include "cpu_time.h"
 #include "ui/memo_list/memo_list_widget.h"
@@ -113,9 +114,10 @@ Result measure(HiveService &journal) {
     QElapsedTimer timer;
     timer.start();
     double cpuStart = threadCpuMs();
+    PlatformPlugins platform;
     MemoCommands commands(journal);
-    SecurityService security(journal);
-    MemoListWidget list(commands, security);
+    SecurityService security(journal, platform);
+    MemoListWidget list(commands, security, platform);
     list.resize(kWindow);
     list.setDay(kDay);
     list.reload();

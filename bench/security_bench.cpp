@@ -113,7 +113,8 @@ void BM_ChangePassword(benchmark::State &state) {
     QTemporaryDir dir;
     HiveService journal;
     journal.init(dir.path());
-    SecurityService security(journal);
+    PlatformPlugins platform;
+    SecurityService security(journal, platform);
     FutureWaiter::result(security.setupPassword(QStringLiteral("old password")));
     QList<QFuture<void>> writes;
     for (int i = 0; i < kMemoCount; ++i) {

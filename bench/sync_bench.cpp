@@ -42,10 +42,11 @@ int main(int argc, char **argv) {
     DevServerProcess server;
     server.useInThisProcess();
     QTemporaryDir dirA, dirB, stateB;
-    PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
+    PlatformPlugins platform;
+    platform.setCredentialStore(std::make_shared<FakeCredentialStore>());
     HiveService journal;
     journal.init(dirA.path());
-    AppSettings settings(journal.settingsBox());
+    AppSettings settings(journal.settingsBox(), platform);
     PeerDirectory peers(journal.settingsBox());
     TailscaleService tailnet(peers);
     TailscaleAuthService registry(tailnet, settings, peers);
@@ -55,7 +56,7 @@ int main(int argc, char **argv) {
     }
     PathService::init(dirA.path());
     MemoCommands commands(journal);
-    SecurityService security(journal);
+    SecurityService security(journal, platform);
     SyncService sync(journal, peers, commands.localChanges(), tailnet, registry, security);
     const QString email = QStringLiteral("bench@example.com");
     await(tailnet.connect(server.authKey(email)));

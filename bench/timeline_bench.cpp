@@ -7,6 +7,7 @@
 #include "core/journal/hive_service.h"
 #include "core/journal/memo_commands.h"
 #include "core/platform/local_time_zone.h"
+#include "core/platform/platform_plugins.h"
 #include "core/security/security_service.h"
 #include "ui/timeline/timeline_canvas.h"
 #include "ui/timeline/timeline_view_widget.h"
@@ -29,6 +30,7 @@ constexpr int kViewportHeight = 800;
 constexpr int kWidth = 600;
 
 struct BusyDay {
+    PlatformPlugins platform;
     QTemporaryDir dir;
     HiveService journal;
     QDate day = QDate::currentDate();
@@ -68,8 +70,8 @@ BusyDay &busyDay() {
 
 void BM_TimelinePaintBands(benchmark::State &state) {
     MemoCommands commands(busyDay().journal);
-    SecurityService security(busyDay().journal);
-    TimelineViewWidget view(busyDay().day, true, commands, security);
+    SecurityService security(busyDay().journal, busyDay().platform);
+    TimelineViewWidget view(busyDay().day, true, commands, security, busyDay().platform);
     view.resize(kWidth, kViewportHeight);
     view.show();
     QApplication::processEvents();
@@ -91,8 +93,8 @@ void BM_TimelinePaintBands(benchmark::State &state) {
 
 void BM_TimelineRebuild(benchmark::State &state) {
     MemoCommands commands(busyDay().journal);
-    SecurityService security(busyDay().journal);
-    TimelineViewWidget view(busyDay().day, true, commands, security);
+    SecurityService security(busyDay().journal, busyDay().platform);
+    TimelineViewWidget view(busyDay().day, true, commands, security, busyDay().platform);
     view.resize(kWidth, kViewportHeight);
     for (auto _ : state) {
         view.rebuild();

@@ -8,6 +8,7 @@
 #include "core/journal/memo_commands.h"
 #include "core/media/media_services.h"
 #include "core/platform/path_service.h"
+#include "core/platform/platform_plugins.h"
 #include "core/security/security_service.h"
 #include "core/settings/app_settings.h"
 #include "cpu_time.h"
@@ -57,9 +58,10 @@ Result showGrid(HiveService &journal, MediaServices &media, int videos) {
     Result result;
     QElapsedTimer total;
     total.start();
+    PlatformPlugins platform;
     MemoCommands commands(journal);
-    SecurityService security(journal);
-    MemoListWidget list(commands, security);
+    SecurityService security(journal, platform);
+    MemoListWidget list(commands, security, platform);
     list.setMediaServices(&media);
     list.resize(kWindow);
     list.setDay(kDay);
@@ -122,7 +124,8 @@ int main(int argc, char **argv) {
     await(journal.addMemo(memo));
 
     FakeDirectories directories;
-    const AppSettings settings(journal.settingsBox());
+    PlatformPlugins platform;
+    const AppSettings settings(journal.settingsBox(), platform);
     MediaServices media(directories, dir.filePath(PathService::kThumbnailsDir), settings);
     const Result fresh = showGrid(journal, media, videos);
     const Result cached = showGrid(journal, media, videos);

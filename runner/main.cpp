@@ -236,27 +236,29 @@ int main(int argc, char *argv[]) {
     ApiConfig::load();
     useInstalledBridge();
 
+    // Declared before the window, so that it outlives the application the window owns.
+    PlatformPlugins platform;
     MainWindow window;
-    PlatformPlugins::setDirectories(std::make_shared<AppDirectories>(dataDir));
+    platform.setDirectories(std::make_shared<AppDirectories>(dataDir));
     if (parser.isSet(testCredentialsOption)) {
         std::fprintf(stderr, "tarno: warning: --test-credentials keeps secrets in memory only\n");
-        PlatformPlugins::setCredentialStore(std::make_shared<MemoryCredentialStore>());
+        platform.setCredentialStore(std::make_shared<MemoryCredentialStore>());
     } else {
-        PlatformPlugins::setCredentialStore(std::make_shared<KeychainCredentialStore>());
+        platform.setCredentialStore(std::make_shared<KeychainCredentialStore>());
     }
-    PlatformPlugins::setBiometrics(std::make_shared<LinuxBiometrics>());
-    PlatformPlugins::setFileDialogs(std::make_shared<DesktopFileDialogs>(&window));
-    PlatformPlugins::setClipboard(std::make_shared<DesktopClipboard>());
+    platform.setBiometrics(std::make_shared<LinuxBiometrics>());
+    platform.setFileDialogs(std::make_shared<DesktopFileDialogs>(&window));
+    platform.setClipboard(std::make_shared<DesktopClipboard>());
     if (parser.isSet(testBrowserOption)) {
         std::fprintf(stderr, "tarno: warning: --test-browser consents to sign-in pages unseen\n");
-        PlatformPlugins::setUrlLauncher(std::make_shared<FetchingUrlLauncher>());
+        platform.setUrlLauncher(std::make_shared<FetchingUrlLauncher>());
     } else {
-        PlatformPlugins::setUrlLauncher(std::make_shared<DesktopUrlLauncher>());
+        platform.setUrlLauncher(std::make_shared<DesktopUrlLauncher>());
     }
 
     MyApp *app = nullptr;
     try {
-        app = Startup::run(&window, dataDir);
+        app = Startup::run(&window, dataDir, platform);
     } catch (const std::exception &e) {
         return fail(QStringLiteral("cannot open data directory %1: %2")
                         .arg(dataDir, QString::fromUtf8(e.what())));

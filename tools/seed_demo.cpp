@@ -378,7 +378,8 @@ int main(int argc, char **argv) {
     }
     const QString directory = QDir(args[1]).absolutePath();
     try {
-        PlatformPlugins::setCredentialStore(std::make_shared<MemoryCredentials>());
+        PlatformPlugins platform;
+        platform.setCredentialStore(std::make_shared<MemoryCredentials>());
         // Closed as it goes out of scope, on every way out.
         HiveService journal;
         journal.init(directory);
@@ -388,7 +389,7 @@ int main(int argc, char **argv) {
             return kExitFailed;
         }
         PathService::init(directory);
-        SecurityService security(journal);
+        SecurityService security(journal, platform);
         wait(security.init());
         if (security.state() != SecurityState::virgin) {
             std::fprintf(stderr, "seed-demo: %s already has a password\n", qPrintable(directory));

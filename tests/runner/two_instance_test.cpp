@@ -210,15 +210,15 @@ TEST_F(TwoInstanceTest, passOfB_bringsMemosFilesDeletionsEditsAndPasswordTogethe
     a.stop();
     b.stop();
     // d. A's password came over; B has no key for it, so B opens in recovery.
-    PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
+    PlatformPlugins platform;
+    platform.setCredentialStore(std::make_shared<FakeCredentialStore>());
     HiveService journal;
     journal.init(b.dataDir());
-    SecurityService security(journal);
+    SecurityService security(journal, platform);
     await(security.init());
     EXPECT_EQ(security.passwords().getPasswordHash(), passwordHash);
     EXPECT_EQ(security.state(), SecurityState::recovery);
     journal.close();
-    PlatformPlugins::reset();
 }
 
 }  // namespace

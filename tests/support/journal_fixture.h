@@ -20,13 +20,10 @@ public:
     JournalFixture() {
         testApplication();
         credentials = std::make_shared<FakeCredentialStore>();
-        PlatformPlugins::setCredentialStore(credentials);
+        platform.setCredentialStore(credentials);
         hive.init(dir.path());
     }
-    ~JournalFixture() {
-        hive.close();
-        PlatformPlugins::reset();
-    }
+    ~JournalFixture() { hive.close(); }
     void reopen() {
         hive.close();
         hive.init(dir.path());
@@ -34,9 +31,10 @@ public:
     // The settings box itself, to plant values no setter writes.
     Box &settingsBox() { return *hive.store().box(HiveService::kSettingsBox); }
 
+    PlatformPlugins platform;
     QTemporaryDir dir;
     HiveService hive;
-    AppSettings settings{hive.settingsBox()};
+    AppSettings settings{hive.settingsBox(), platform};
     PeerDirectory peers{hive.settingsBox()};
     std::shared_ptr<FakeCredentialStore> credentials;
 };

@@ -52,13 +52,10 @@ public:
         hive.init(dir.path());
         launcher = std::make_shared<RecordingUrlLauncher>();
         clipboard = std::make_shared<RecordingClipboard>();
-        PlatformPlugins::setUrlLauncher(launcher);
-        PlatformPlugins::setClipboard(clipboard);
+        platform.setUrlLauncher(launcher);
+        platform.setClipboard(clipboard);
     }
-    ~MemoViewFixture() {
-        hive.close();
-        PlatformPlugins::reset();
-    }
+    ~MemoViewFixture() { hive.close(); }
 
     // A memo filed and stamped on `day` at `time`.
     static Memo memoAt(const QDate &day, const QTime &time,
@@ -68,12 +65,13 @@ public:
     }
     void store(const Memo &memo) { await(hive.addMemo(memo)); }
 
+    PlatformPlugins platform;
     QTemporaryDir dir;
     HiveService hive;
-    AppSettings settings{hive.settingsBox()};
+    AppSettings settings{hive.settingsBox(), platform};
     PeerDirectory peers{hive.settingsBox()};
     MemoCommands commands{hive};
-    SecurityService security{hive};
+    SecurityService security{hive, platform};
     std::shared_ptr<RecordingUrlLauncher> launcher;
     std::shared_ptr<RecordingClipboard> clipboard;
 };

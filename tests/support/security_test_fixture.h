@@ -20,21 +20,19 @@ public:
     SecurityFixture() {
         credentials = std::make_shared<FakeCredentialStore>();
         biometrics = std::make_shared<FakeBiometrics>();
-        PlatformPlugins::setCredentialStore(credentials);
-        PlatformPlugins::setBiometrics(biometrics);
+        platform.setCredentialStore(credentials);
+        platform.setBiometrics(biometrics);
         hive.init(dir.path());
     }
-    ~SecurityFixture() {
-        hive.close();
-        PlatformPlugins::reset();
-    }
+    ~SecurityFixture() { hive.close(); }
 
+    PlatformPlugins platform;
     QTemporaryDir dir;
     HiveService hive;
-    AppSettings settings{hive.settingsBox()};
+    AppSettings settings{hive.settingsBox(), platform};
     PeerDirectory peers{hive.settingsBox()};
     std::shared_ptr<FakeCredentialStore> credentials;
     std::shared_ptr<FakeBiometrics> biometrics;
     // Replaced by a new one where a test restarts the program.
-    std::unique_ptr<SecurityService> security = std::make_unique<SecurityService>(hive);
+    std::unique_ptr<SecurityService> security = std::make_unique<SecurityService>(hive, platform);
 };

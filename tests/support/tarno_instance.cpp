@@ -124,24 +124,24 @@ void TarnoInstance::prepare(const std::function<void(HiveService &, SecurityServ
     if (syncAtStart && key.isEmpty()) {
         throw std::runtime_error("the development server gave no tailnet key");
     }
-    PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
+    PlatformPlugins platform;
+    platform.setCredentialStore(std::make_shared<FakeCredentialStore>());
     HiveService journal;
     journal.init(dataDir());
     PathService::init(dataDir());
-    SecurityService security(journal);
+    SecurityService security(journal, platform);
     await(security.init());
     if (steps) {
         steps(journal, security);
     }
     m_hostname = TailscaleService::hostname(PeerDirectory(journal.settingsBox()).getDeviceId());
     if (syncAtStart) {
-        await(AppSettings(journal.settingsBox()).setTailscaleEnabled(true));
+        await(AppSettings(journal.settingsBox(), platform).setTailscaleEnabled(true));
         await(journal.store()
                   .box(HiveService::kSettingsBox)
                   ->put(QStringLiteral("tailscaleAuthKey"), BoxValue(key)));
     }
     journal.close();
-    PlatformPlugins::reset();
 }
 
 void TarnoInstance::start() {

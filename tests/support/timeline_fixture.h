@@ -18,13 +18,10 @@ public:
 
     TimelineFixture() {
         QStandardPaths::setTestModeEnabled(true);
-        PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
+        platform.setCredentialStore(std::make_shared<FakeCredentialStore>());
         hive.init(dir.path());
     }
-    ~TimelineFixture() {
-        hive.close();
-        PlatformPlugins::reset();
-    }
+    ~TimelineFixture() { hive.close(); }
 
     static DateTime at(QTime time, QDate day = kDay) { return DateTime::fromLocal(day, time); }
 
@@ -42,9 +39,10 @@ public:
         return m;
     }
 
+    PlatformPlugins platform;
     QTemporaryDir dir;
     HiveService hive;
-    AppSettings settings{hive.settingsBox()};
+    AppSettings settings{hive.settingsBox(), platform};
     MemoCommands commands{hive};
-    SecurityService security{hive};
+    SecurityService security{hive, platform};
 };

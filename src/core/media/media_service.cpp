@@ -2,7 +2,6 @@
 
 #include "core/platform/file_dialogs.h"
 #include "core/platform/path_service.h"
-#include "core/platform/platform_plugins.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -173,9 +172,8 @@ QFuture<ImportResult> MediaService::importExternalFiles(const QStringList &paths
     return QtConcurrent::run(importAll, sources);
 }
 
-QFuture<ImportResult> MediaService::pickAnyFiles() {
-    return PlatformPlugins::fileDialogs()
-        .pickFiles(true, {})
+QFuture<ImportResult> MediaService::pickAnyFiles(FileDialogs &dialogs) {
+    return dialogs.pickFiles(true, {})
         .then(QtFuture::Launch::Async,
               [](const QList<PickedFile> &picked) {
                   QList<Source> sources;

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class FileDialogs;
+
 // Relative paths of imported attachments by kind, each in the order the files came.
 struct ImportResult {
     QStringList audios;
@@ -39,7 +41,7 @@ public:
     // its kind's directory under a new stored name.
     static QFuture<ImportResult> importExternalFiles(const QStringList &paths);
     // Opens the file picker for any number of files of any type and imports them.
-    static QFuture<ImportResult> pickAnyFiles();
+    static QFuture<ImportResult> pickAnyFiles(FileDialogs &dialogs);
     // Stores image bytes in "memo_images", by default as "<ms>_clipboard_image.png".
     static QFuture<std::optional<QString>> saveImageBytes(
         const QByteArray &bytes, const std::optional<QString> &originalName = std::nullopt);

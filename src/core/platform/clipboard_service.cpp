@@ -1,7 +1,6 @@
 #include "core/platform/clipboard_service.h"
 
 #include "core/platform/clipboard.h"
-#include "core/platform/platform_plugins.h"
 
 #include <QLoggingCategory>
 
@@ -11,9 +10,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcClipboard, "tarno.clipboard")
 
-std::optional<ClipboardContent> readClipboard() {
+std::optional<ClipboardContent> readClipboard(Clipboard &clipboard) {
     try {
-        return PlatformPlugins::clipboard().read();
+        return clipboard.read();
     } catch (const std::exception &error) {
         qCWarning(lcClipboard).noquote() << "[ClipboardService] read failed:" << error.what();
         return std::nullopt;
@@ -22,24 +21,24 @@ std::optional<ClipboardContent> readClipboard() {
 
 }  // namespace
 
-std::optional<QStringList> ClipboardService::getClipboardFiles() {
-    const std::optional<ClipboardContent> content = readClipboard();
+std::optional<QStringList> ClipboardService::getClipboardFiles(Clipboard &clipboard) {
+    const std::optional<ClipboardContent> content = readClipboard(clipboard);
     if (!content || content->filePaths.isEmpty()) {
         return std::nullopt;
     }
     return content->filePaths;
 }
 
-std::optional<QByteArray> ClipboardService::getClipboardImage() {
-    const std::optional<ClipboardContent> content = readClipboard();
+std::optional<QByteArray> ClipboardService::getClipboardImage(Clipboard &clipboard) {
+    const std::optional<ClipboardContent> content = readClipboard(clipboard);
     if (!content || content->pngImage.isEmpty()) {
         return std::nullopt;
     }
     return content->pngImage;
 }
 
-std::optional<QString> ClipboardService::getClipboardText() {
-    const std::optional<ClipboardContent> content = readClipboard();
+std::optional<QString> ClipboardService::getClipboardText(Clipboard &clipboard) {
+    const std::optional<ClipboardContent> content = readClipboard(clipboard);
     if (!content || content->text.isEmpty()) {
         return std::nullopt;
     }

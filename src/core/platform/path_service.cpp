@@ -1,8 +1,6 @@
 #include "core/platform/path_service.h"
 
 #include "core/platform/path_error.h"
-#include "core/platform/platform_plugins.h"
-#include "core/platform/standard_directories.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,10 +14,6 @@ QString &base() {
 }
 
 }  // namespace
-
-void PathService::init() {
-    init(PlatformPlugins::directories().documents());
-}
 
 void PathService::init(const QString &basePath) {
     base() = QDir::cleanPath(QDir(basePath).absolutePath());

@@ -17,8 +17,6 @@ public:
     static inline const QString kThumbnailsDir = QStringLiteral("thumbnails");
     static inline const QString kTailscaleStateDir = QStringLiteral("tailscale_state");
 
-    // Takes the documents directory of the registered platform directories.
-    static void init();
     static void init(const QString &basePath);
     static const QString &basePath();
 

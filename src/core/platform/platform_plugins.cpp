@@ -83,22 +83,6 @@ public:
     }
 };
 
-struct Registry {
-    std::shared_ptr<CredentialStore> credentialStore;
-    std::shared_ptr<Biometrics> biometrics;
-    std::shared_ptr<FileDialogs> fileDialogs;
-    std::shared_ptr<Clipboard> clipboard;
-    std::shared_ptr<UrlLauncher> urlLauncher;
-    std::shared_ptr<StandardDirectories> directories;
-    std::shared_ptr<Clock> clock;
-    std::shared_ptr<AppleIdProvider> appleIdProvider;
-};
-
-Registry &registry() {
-    static Registry r;
-    return r;
-}
-
 template <typename Missing, typename T>
 T &orMissing(const std::shared_ptr<T> &plugin) {
     static Missing missing;
@@ -107,58 +91,58 @@ T &orMissing(const std::shared_ptr<T> &plugin) {
 
 }  // namespace
 
+PlatformPlugins::PlatformPlugins() = default;
+
+PlatformPlugins::~PlatformPlugins() = default;
+
 void PlatformPlugins::setCredentialStore(std::shared_ptr<CredentialStore> plugin) {
-    registry().credentialStore = std::move(plugin);
+    m_credentialStore = std::move(plugin);
 }
 void PlatformPlugins::setBiometrics(std::shared_ptr<Biometrics> plugin) {
-    registry().biometrics = std::move(plugin);
+    m_biometrics = std::move(plugin);
 }
 void PlatformPlugins::setFileDialogs(std::shared_ptr<FileDialogs> plugin) {
-    registry().fileDialogs = std::move(plugin);
+    m_fileDialogs = std::move(plugin);
 }
 void PlatformPlugins::setClipboard(std::shared_ptr<Clipboard> plugin) {
-    registry().clipboard = std::move(plugin);
+    m_clipboard = std::move(plugin);
 }
 void PlatformPlugins::setUrlLauncher(std::shared_ptr<UrlLauncher> plugin) {
-    registry().urlLauncher = std::move(plugin);
+    m_urlLauncher = std::move(plugin);
 }
 void PlatformPlugins::setDirectories(std::shared_ptr<StandardDirectories> plugin) {
-    registry().directories = std::move(plugin);
+    m_directories = std::move(plugin);
 }
 void PlatformPlugins::setClock(std::shared_ptr<Clock> plugin) {
-    registry().clock = std::move(plugin);
+    m_clock = std::move(plugin);
 }
 
 void PlatformPlugins::setAppleIdProvider(std::shared_ptr<AppleIdProvider> plugin) {
-    registry().appleIdProvider = std::move(plugin);
+    m_appleIdProvider = std::move(plugin);
 }
 
-CredentialStore &PlatformPlugins::credentialStore() {
-    return orMissing<MissingCredentialStore>(registry().credentialStore);
+CredentialStore &PlatformPlugins::credentialStore() const {
+    return orMissing<MissingCredentialStore>(m_credentialStore);
 }
-Biometrics &PlatformPlugins::biometrics() {
-    return orMissing<MissingBiometrics>(registry().biometrics);
+Biometrics &PlatformPlugins::biometrics() const {
+    return orMissing<MissingBiometrics>(m_biometrics);
 }
-FileDialogs &PlatformPlugins::fileDialogs() {
-    return orMissing<MissingFileDialogs>(registry().fileDialogs);
+FileDialogs &PlatformPlugins::fileDialogs() const {
+    return orMissing<MissingFileDialogs>(m_fileDialogs);
 }
-Clipboard &PlatformPlugins::clipboard() {
-    return orMissing<MissingClipboard>(registry().clipboard);
+Clipboard &PlatformPlugins::clipboard() const {
+    return orMissing<MissingClipboard>(m_clipboard);
 }
-UrlLauncher &PlatformPlugins::urlLauncher() {
-    return orMissing<MissingUrlLauncher>(registry().urlLauncher);
+UrlLauncher &PlatformPlugins::urlLauncher() const {
+    return orMissing<MissingUrlLauncher>(m_urlLauncher);
 }
-StandardDirectories &PlatformPlugins::directories() {
-    return orMissing<MissingDirectories>(registry().directories);
+StandardDirectories &PlatformPlugins::directories() const {
+    return orMissing<MissingDirectories>(m_directories);
 }
-Clock &PlatformPlugins::clock() {
-    return orMissing<SystemClock>(registry().clock);
-}
-
-AppleIdProvider &PlatformPlugins::appleIdProvider() {
-    return orMissing<MissingAppleIdProvider>(registry().appleIdProvider);
+Clock &PlatformPlugins::clock() const {
+    return orMissing<SystemClock>(m_clock);
 }
 
-void PlatformPlugins::reset() {
-    registry() = Registry{};
+AppleIdProvider &PlatformPlugins::appleIdProvider() const {
+    return orMissing<MissingAppleIdProvider>(m_appleIdProvider);
 }

@@ -11,30 +11,43 @@ class FileDialogs;
 class StandardDirectories;
 class UrlLauncher;
 
-// The plug-ins the runner (or a test) registers with App. A kind that is not
-// registered answers every call as a failing platform call would: futures fail with
-// PlatformError, queries report nothing, and nothing crashes. The clock is the one
-// exception: unregistered, it is the system's.
+// The plug-ins the runner (or a test) registers with App; the runner makes one and start-up
+// hands it to the application. A kind that is not registered answers every call as a failing
+// platform call would: futures fail with PlatformError, queries report nothing, and nothing
+// crashes. The clock is the one exception: unregistered, it is the system's. A getter
+// answers with the plug-in registered at the time of the call.
 class PlatformPlugins {
 public:
-    static void setCredentialStore(std::shared_ptr<CredentialStore> plugin);
-    static void setBiometrics(std::shared_ptr<Biometrics> plugin);
-    static void setFileDialogs(std::shared_ptr<FileDialogs> plugin);
-    static void setClipboard(std::shared_ptr<Clipboard> plugin);
-    static void setUrlLauncher(std::shared_ptr<UrlLauncher> plugin);
-    static void setDirectories(std::shared_ptr<StandardDirectories> plugin);
-    static void setClock(std::shared_ptr<Clock> plugin);
-    static void setAppleIdProvider(std::shared_ptr<AppleIdProvider> plugin);
+    PlatformPlugins();
+    ~PlatformPlugins();
+    PlatformPlugins(const PlatformPlugins &) = delete;
+    PlatformPlugins &operator=(const PlatformPlugins &) = delete;
 
-    static CredentialStore &credentialStore();
-    static Biometrics &biometrics();
-    static FileDialogs &fileDialogs();
-    static Clipboard &clipboard();
-    static UrlLauncher &urlLauncher();
-    static StandardDirectories &directories();
-    static Clock &clock();
-    static AppleIdProvider &appleIdProvider();
+    void setCredentialStore(std::shared_ptr<CredentialStore> plugin);
+    void setBiometrics(std::shared_ptr<Biometrics> plugin);
+    void setFileDialogs(std::shared_ptr<FileDialogs> plugin);
+    void setClipboard(std::shared_ptr<Clipboard> plugin);
+    void setUrlLauncher(std::shared_ptr<UrlLauncher> plugin);
+    void setDirectories(std::shared_ptr<StandardDirectories> plugin);
+    void setClock(std::shared_ptr<Clock> plugin);
+    void setAppleIdProvider(std::shared_ptr<AppleIdProvider> plugin);
 
-    // Drops every registration (tests).
-    static void reset();
+    CredentialStore &credentialStore() const;
+    Biometrics &biometrics() const;
+    FileDialogs &fileDialogs() const;
+    Clipboard &clipboard() const;
+    UrlLauncher &urlLauncher() const;
+    StandardDirectories &directories() const;
+    Clock &clock() const;
+    AppleIdProvider &appleIdProvider() const;
+
+private:
+    std::shared_ptr<CredentialStore> m_credentialStore;
+    std::shared_ptr<Biometrics> m_biometrics;
+    std::shared_ptr<FileDialogs> m_fileDialogs;
+    std::shared_ptr<Clipboard> m_clipboard;
+    std::shared_ptr<UrlLauncher> m_urlLauncher;
+    std::shared_ptr<StandardDirectories> m_directories;
+    std::shared_ptr<Clock> m_clock;
+    std::shared_ptr<AppleIdProvider> m_appleIdProvider;
 };

@@ -48,9 +48,11 @@ constexpr qint64 kChangeTimeSkewSecs = 24 * 60 * 60;
 // hold it, and the notifier in it is their context. Touched only on the user-interface
 // thread.
 struct SecurityService::State {
-    explicit State(HiveService &journal) : journal(journal), passwords(journal.settingsBox()) {}
+    State(HiveService &journal, PlatformPlugins &platform)
+        : journal(journal), platform(platform), passwords(journal.settingsBox()) {}
 
     HiveService &journal;
+    PlatformPlugins &platform;
     SecurityNotifier notifier;
     PasswordStore passwords;
     SecurityState state = SecurityState::virgin;
@@ -195,7 +197,7 @@ QFuture<std::optional<QString>> readEntry(const Shared &s, const QString &entry)
     const QString operation = QStringLiteral("read key entry");
     QFuture<std::optional<QString>> future;
     try {
-        future = PlatformPlugins::credentialStore().read(entry);
+        future = s->platform.credentialStore().read(entry);
     } catch (const std::exception &error) {
         storeFailed(s, operation, error);
         return QtFuture::makeReadyFuture(std::optional<QString>());
@@ -222,11 +224,11 @@ QByteArray encodeKeys(const QList<SecretKey> &keys) {
 
 QFuture<void> writeEntry(const Shared &s, const QString &operation, const QString &entry,
                          const QList<SecretKey> &keys) {
-    return ignoringFailure(s, operation, [&entry, &keys] {
+    return ignoringFailure(s, operation, [&s, &entry, &keys] {
         QByteArray encoded = encodeKeys(keys);
         QString value = QString::fromLatin1(encoded);
         SecretText::wipe(encoded);
-        QFuture<void> written = PlatformPlugins::credentialStore().write(entry, value);
+        QFuture<void> written = s->platform.credentialStore().write(entry, value);
         // A store that keeps the text shares it and is left its copy.
         SecretText::wipe(value);
         return written;
@@ -634,7 +636,7 @@ QFuture<bool> verifyDialog(const Shared &s, const QPointer<QObject> &context, bo
 QFuture<bool> biometricUnlock(const Shared &s) {
     QFuture<bool> available;
     try {
-        available = PlatformPlugins::biometrics().isAvailable();
+        available = s->platform.biometrics().isAvailable();
     } catch (const std::exception &error) {
         diagnose(QStringLiteral("biometrics"), errorText(error));
         return QtFuture::makeReadyFuture(false);
@@ -645,7 +647,7 @@ QFuture<bool> biometricUnlock(const Shared &s) {
                   if (!isAvailable) {
                       return QtFuture::makeReadyFuture(Biometrics::Result::unavailable);
                   }
-                  return PlatformPlugins::biometrics().authenticate(
+                  return s->platform.biometrics().authenticate(
                       AppLocalizations::current().securityAuthReason());
               })
         .unwrap()
@@ -666,8 +668,8 @@ const SecretKey &workingKey(const Shared &s, const char *operation) {
 
 }  // namespace
 
-SecurityService::SecurityService(HiveService &journal)
-    : m_state(std::make_shared<State>(journal)) {}
+SecurityService::SecurityService(HiveService &journal, PlatformPlugins &platform)
+    : m_state(std::make_shared<State>(journal, platform)) {}
 
 SecurityService::~SecurityService() {
     m_state->serviceGone = true;

@@ -13,6 +13,7 @@
 class HiveService;
 class PasswordPrompter;
 class PasswordStore;
+class PlatformPlugins;
 class SecurityNotifier;
 
 // Owns the encryption password: derives the key, keeps its verifier in the settings
@@ -25,8 +26,9 @@ class SecurityNotifier;
 // background stops and no password dialog opens.
 class SecurityService {
 public:
-    // Re-sealing reads and rewrites memos in `journal`, which must outlive the work.
-    explicit SecurityService(HiveService &journal);
+    // Re-sealing reads and rewrites memos in `journal`; keys are kept in the credential
+    // store of `platform`, and unlocking asks its biometrics. Both must outlive the work.
+    SecurityService(HiveService &journal, PlatformPlugins &platform);
     ~SecurityService();
     SecurityService(const SecurityService &) = delete;
     SecurityService &operator=(const SecurityService &) = delete;

@@ -2,7 +2,6 @@
 
 #include "core/common/tarno_error.h"
 #include "core/platform/path_service.h"
-#include "core/platform/platform_plugins.h"
 #include "core/platform/standard_directories.h"
 
 #include <QDir>
@@ -58,8 +57,8 @@ QFuture<void> AppCacheService::deleteThumbnailCache() {
     });
 }
 
-QFuture<void> AppCacheService::clearAppCache() {
-    const QString directory = PlatformPlugins::directories().temporary();
+QFuture<void> AppCacheService::clearAppCache(const StandardDirectories &directories) {
+    const QString directory = directories.temporary();
     return QtConcurrent::run([directory] {
         const QString operation = QStringLiteral("clearAppCache");
         if (directory.isEmpty() || !QFileInfo(directory).isDir()) {

@@ -29,7 +29,8 @@ void removeSecret(Box &box, const QString &key) {
 
 }  // namespace
 
-AppSettings::AppSettings(SettingsBox &box) : m_box(box) {}
+AppSettings::AppSettings(SettingsBox &box, PlatformPlugins &platform)
+    : m_box(box), m_platform(platform) {}
 
 QFuture<void> AppSettings::put(const QString &key, const BoxValue &value) {
     QFuture<void> write = m_box.box().put(key, value);
@@ -51,32 +52,32 @@ QFuture<void> AppSettings::setTailscaleEnabled(bool enabled) {
 QFuture<std::optional<QString>> AppSettings::getTailscaleAuthKey() {
     // Older installations kept the key in the settings box; it moves to the credential
     // store on first read, and leaves the box only once the store has it.
-    return PlatformPlugins::credentialStore()
+    return m_platform.credentialStore()
         .read(kTailscaleAuthKey)
-        .then(
-            QCoreApplication::instance(),
-            [&settings = m_box](std::optional<QString> stored) -> QFuture<std::optional<QString>> {
-                if (stored) {
-                    return QtFuture::makeReadyFuture(stored);
-                }
-                const auto legacy = settings.text(kTailscaleAuthKey);
-                if (!legacy) {
-                    return QtFuture::makeReadyFuture(std::optional<QString>());
-                }
-                return PlatformPlugins::credentialStore()
-                    .write(kTailscaleAuthKey, *legacy)
-                    .then(QCoreApplication::instance(),
-                          [&settings, legacy] {
-                              removeSecret(settings.box(), kTailscaleAuthKey);
-                              return legacy;
-                          })
-                    .onFailed([legacy] { return legacy; });
-            })
+        .then(QCoreApplication::instance(),
+              [&settings = m_box, &platform = m_platform](
+                  std::optional<QString> stored) -> QFuture<std::optional<QString>> {
+                  if (stored) {
+                      return QtFuture::makeReadyFuture(stored);
+                  }
+                  const auto legacy = settings.text(kTailscaleAuthKey);
+                  if (!legacy) {
+                      return QtFuture::makeReadyFuture(std::optional<QString>());
+                  }
+                  return platform.credentialStore()
+                      .write(kTailscaleAuthKey, *legacy)
+                      .then(QCoreApplication::instance(),
+                            [&settings, legacy] {
+                                removeSecret(settings.box(), kTailscaleAuthKey);
+                                return legacy;
+                            })
+                      .onFailed([legacy] { return legacy; });
+              })
         .unwrap();
 }
 
 QFuture<void> AppSettings::setTailscaleAuthKey(const std::optional<QString> &key) {
-    CredentialStore &credentials = PlatformPlugins::credentialStore();
+    CredentialStore &credentials = m_platform.credentialStore();
     if (!key) {
         removeSecretSetting(kTailscaleAuthKey);
         return credentials.remove(kTailscaleAuthKey);

@@ -8,12 +8,14 @@
 #include <optional>
 
 class BoxValue;
+class PlatformPlugins;
 class SettingsBox;
 
 // The user's settings in the settings box: appearance and behaviour, the tailnet and the
 // Apple account. Reads come from memory; a setter's change shows in the next read at
 // once and its future finishes once it is on disk. User-interface thread only. The
-// application makes one over the journal's settings box, which must outlive it.
+// application makes one over the journal's settings box; the tailnet key goes to the
+// credential store of `platform`. Both must outlive it.
 class AppSettings {
 public:
     // Settings keys.
@@ -31,7 +33,7 @@ public:
     static inline const QString kAppleEmail = QStringLiteral("appleEmail");
     static inline const QString kAppleDisplayName = QStringLiteral("appleDisplayName");
 
-    explicit AppSettings(SettingsBox &box);
+    AppSettings(SettingsBox &box, PlatformPlugins &platform);
     AppSettings(const AppSettings &) = delete;
     AppSettings &operator=(const AppSettings &) = delete;
 
@@ -75,5 +77,6 @@ private:
     void removeSecretSetting(const QString &key);
 
     SettingsBox &m_box;
+    PlatformPlugins &m_platform;
     SettingsChangeNotifier m_changes;
 };

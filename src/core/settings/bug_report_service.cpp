@@ -2,7 +2,6 @@
 
 #include "core/common/tarno_error.h"
 #include "core/platform/file_dialogs.h"
-#include "core/platform/platform_plugins.h"
 #include "core/settings/api_config.h"
 
 #include <QCoreApplication>
@@ -131,11 +130,10 @@ QFuture<int> BugReportService::send(const Report &report) {
     return future;
 }
 
-QFuture<std::optional<QByteArray>> BugReportService::pickScreenshot() {
+QFuture<std::optional<QByteArray>> BugReportService::pickScreenshot(FileDialogs &dialogs) {
     static const QStringList filters = {
         QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.heic)")};
-    return PlatformPlugins::fileDialogs()
-        .pickFiles(false, filters)
+    return dialogs.pickFiles(false, filters)
         .then([](const QList<PickedFile> &picked) -> std::optional<QByteArray> {
             if (picked.isEmpty()) {
                 return std::nullopt;

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class FileDialogs;
+
 // Sends a problem report to the maker's server: one POST of a JSON body to the device
 // registry's "/bug-report" with the registry's API key. Nothing is kept locally.
 // User-interface thread only.
@@ -45,5 +47,5 @@ public:
     static QFuture<int> send(const Report &report);
     // Opens the platform's image picker and reads the picked file; none when the pick is
     // cancelled, the file cannot be read or is larger than kMaxScreenshotBytes.
-    static QFuture<std::optional<QByteArray>> pickScreenshot();
+    static QFuture<std::optional<QByteArray>> pickScreenshot(FileDialogs &dialogs);
 };

@@ -11,8 +11,8 @@
 
 #include <memory>
 
-class GoogleAccount;
 class AppSettings;
+class GoogleAccount;
 class PeerDirectory;
 class QNetworkAccessManager;
 class TailscaleService;

@@ -10,6 +10,7 @@
 #include "core/media/media_service.h"
 #include "core/platform/clipboard_service.h"
 #include "core/platform/path_service.h"
+#include "core/platform/platform_plugins.h"
 #include "core/security/secure_text_controller.h"
 #include "core/security/secured_markers.h"
 #include "core/security/security_service.h"
@@ -81,8 +82,12 @@ QToolButton *roundButton(const QString &text, const QString &objectName, QWidget
 }  // namespace
 
 InputWidget::InputWidget(MemoCommands &commands, const AppSettings &settings,
-                         SecurityService &security, QWidget *parent)
-    : QWidget(parent), m_commands(commands), m_settings(settings), m_security(security) {
+                         SecurityService &security, PlatformPlugins &platform, QWidget *parent)
+    : QWidget(parent),
+      m_platform(platform),
+      m_commands(commands),
+      m_settings(settings),
+      m_security(security) {
     m_controller = new SecureTextEditingController(this);
     m_selectedDate = QDate::currentDate();
     setAcceptDrops(true);
@@ -422,12 +427,14 @@ void InputWidget::onCaretPlaced(int position) {
 // ---- Attachments -----------------------------------------------------------------
 
 void InputWidget::handleClipboardPaste() {
-    if (const std::optional<QStringList> files = ClipboardService::getClipboardFiles()) {
+    if (const std::optional<QStringList> files =
+            ClipboardService::getClipboardFiles(m_platform.clipboard())) {
         MediaService::importExternalFiles(*files).then(
             this, [this](const ImportResult &imported) { appendImported(imported); });
         return;
     }
-    if (const std::optional<QByteArray> image = ClipboardService::getClipboardImage()) {
+    if (const std::optional<QByteArray> image =
+            ClipboardService::getClipboardImage(m_platform.clipboard())) {
         MediaService::saveImageBytes(*image).then(this, [this](const std::optional<QString> &path) {
             if (path) {
                 m_attachments.appendImage(*path);
@@ -437,7 +444,8 @@ void InputWidget::handleClipboardPaste() {
         });
         return;
     }
-    if (const std::optional<QString> text = ClipboardService::getClipboardText()) {
+    if (const std::optional<QString> text =
+            ClipboardService::getClipboardText(m_platform.clipboard())) {
         QTextCursor cursor = m_edit->textCursor();
         cursor.insertText(*text);
         m_edit->setTextCursor(cursor);
@@ -473,8 +481,8 @@ void InputWidget::handleDroppedFiles(const QStringList &paths) {
 }
 
 void InputWidget::pickAnyFiles() {
-    MediaService::pickAnyFiles().then(
-        this, [this](const ImportResult &imported) { appendImported(imported); });
+    MediaService::pickAnyFiles(m_platform.fileDialogs())
+        .then(this, [this](const ImportResult &imported) { appendImported(imported); });
 }
 
 void InputWidget::appendImported(const ImportResult &imported) {
@@ -897,7 +905,8 @@ void InputWidget::rebuildStrip() {
 }
 
 void InputWidget::openMarkdownEditor() {
-    MarkdownEditorScreen *editor = MarkdownEditorScreen::pushFullWindow(this, m_commands, {});
+    MarkdownEditorScreen *editor =
+        MarkdownEditorScreen::pushFullWindow(this, m_commands, m_platform, {});
     connect(editor, &MarkdownEditorScreen::finished, this,
             [this](const std::optional<NewDocument> &result) {
                 if (result) {

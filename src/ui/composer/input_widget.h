@@ -21,6 +21,7 @@ class ComposerTextEdit;
 class DropOverlay;
 class LinkPreviewService;
 class MemoCommands;
+class PlatformPlugins;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -40,7 +41,7 @@ public:
     // Memos are stored through `commands` and secured spans sealed through `security`; the
     // detection switches are read from `settings`. The application owns them all.
     InputWidget(MemoCommands &commands, const AppSettings &settings, SecurityService &security,
-                QWidget *parent = nullptr);
+                PlatformPlugins &platform, QWidget *parent = nullptr);
     ~InputWidget() override;
 
     // Inputs from the home screen.
@@ -121,6 +122,8 @@ private:
     void animateBox(int fromHeight);
     void rebuildChips();
     void rebuildStrip();
+
+    PlatformPlugins &m_platform;
 
     Callbacks m_callbacks;
     LinkPreviewService *m_linkPreviews = nullptr;

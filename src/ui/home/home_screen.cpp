@@ -78,18 +78,19 @@ bool swipedByCard(const QWidget *target) {
     return false;
 }
 
-DateTime now() {
-    return PlatformPlugins::clock().now();
+DateTime now(const PlatformPlugins &platform) {
+    return platform.clock().now();
 }
 
 }  // namespace
 
 HomeScreen::HomeScreen(MemoCommands &commands, AppSettings &settings, SecurityService &security,
                        TailscaleService &tailnet, TailscaleAuthService &registry, SyncService &sync,
-                       QWidget *parent)
+                       PlatformPlugins &platform, QWidget *parent)
     : QWidget(parent),
-      m_selectedDay(now()),
-      m_lastSeenDay(now()),
+      m_platform(platform),
+      m_selectedDay(now(platform)),
+      m_lastSeenDay(now(platform)),
       m_showCalendarEvents(commands.journal().isOpen() ? settings.getShowCalendarEvents() : true),
       m_commands(commands),
       m_settings(settings),
@@ -97,8 +98,8 @@ HomeScreen::HomeScreen(MemoCommands &commands, AppSettings &settings, SecuritySe
       m_registry(registry),
       m_sync(sync),
       m_media(std::make_unique<MediaServices>(
-          PlatformPlugins::directories(),
-          PathService::basePath() + u'/' + PathService::kThumbnailsDir, settings)) {
+          platform.directories(), PathService::basePath() + u'/' + PathService::kThumbnailsDir,
+          settings)) {
     setObjectName(QStringLiteral("homeScreen"));
     setFocusPolicy(Qt::StrongFocus);
 
@@ -118,7 +119,7 @@ HomeScreen::HomeScreen(MemoCommands &commands, AppSettings &settings, SecuritySe
     m_listPage = new QWidget;
     auto *listLayout = new QVBoxLayout(m_listPage);
     listLayout->setContentsMargins(0, 0, 0, 0);
-    m_memoList = new MemoListWidget(m_commands, security, m_listPage);
+    m_memoList = new MemoListWidget(m_commands, security, m_platform, m_listPage);
     m_memoList->setMediaServices(m_media.get());
     listLayout->addWidget(m_memoList);
     m_todayButton = new QToolButton(m_listPage);
@@ -328,7 +329,7 @@ void HomeScreen::selectDate(const QDate &day) {
 }
 
 void HomeScreen::goToToday() {
-    setSelectedDay(now());
+    setSelectedDay(now(m_platform));
     refresh();
 }
 
@@ -376,11 +377,11 @@ void HomeScreen::editMarkdownMemo(const Memo &memo) {
     }
     const QPointer<HomeScreen> self(this);
     MarkdownEditorScreen *editor = MarkdownEditorScreen::pushFullWindow(
-        this, m_commands, {path, memo, {}, [self](const Memo &) {
-                               if (self) {
-                                   self->refresh();
-                               }
-                           }});
+        this, m_commands, m_platform, {path, memo, {}, [self](const Memo &) {
+                                           if (self) {
+                                               self->refresh();
+                                           }
+                                       }});
     connect(editor, &MarkdownEditorScreen::finished, this, [this] { refresh(); });
 }
 
@@ -410,7 +411,7 @@ void HomeScreen::onApplicationStateChanged(Qt::ApplicationState state) {
     if (state != Qt::ApplicationActive) {
         return;
     }
-    const DateTime today = now();
+    const DateTime today = now(m_platform);
     if (today.date() != m_lastSeenDay.date()) {
         m_lastSeenDay = today;
         setSelectedDay(today);
@@ -442,7 +443,7 @@ void HomeScreen::showInSidePanel(const SidePanelContent &content) {
     if (m_sidePanel) {
         m_sidePanel->deleteLater();
     }
-    m_sidePanel = new SidePanelWidget(content, m_media.get(), m_commands, this);
+    m_sidePanel = new SidePanelWidget(content, m_media.get(), m_commands, m_platform, this);
     connect(m_sidePanel, &SidePanelWidget::closeRequested, this, &HomeScreen::closeSidePanel);
     connect(m_sidePanel, &SidePanelWidget::saved, this, &HomeScreen::refresh);
     relayout();
@@ -468,7 +469,7 @@ void HomeScreen::updateComposer() {
 }
 
 void HomeScreen::updateTodayButton() {
-    m_todayButton->setVisible(m_selectedDay.date() != now().date());
+    m_todayButton->setVisible(m_selectedDay.date() != now(m_platform).date());
     m_todayButton->raise();
 }
 

@@ -14,19 +14,20 @@
 
 class AppSettings;
 class GoogleCalendarService;
-class LinkPreviewService;
 class HorizontalPager;
+class LinkPreviewService;
 class MediaServices;
 class MemoCommands;
+class MemoComposer;
+class MemoListWidget;
+class PlatformPlugins;
+class QToolButton;
+class QVBoxLayout;
 class SecurityService;
+class SidePanelWidget;
 class SyncService;
 class TailscaleAuthService;
 class TailscaleService;
-class MemoComposer;
-class MemoListWidget;
-class QToolButton;
-class QVBoxLayout;
-class SidePanelWidget;
 
 // The main page of the window: the selected day with its calendar, the memo list and
 // the timeline on a two-page pager, the composer below, and in wide windows a side
@@ -52,7 +53,7 @@ public:
     // devices `registry` lists. The application owns them all.
     HomeScreen(MemoCommands &commands, AppSettings &settings, SecurityService &security,
                TailscaleService &tailnet, TailscaleAuthService &registry, SyncService &sync,
-               QWidget *parent = nullptr);
+               PlatformPlugins &platform, QWidget *parent = nullptr);
     ~HomeScreen() override;
 
     // Slots for the parts that arrive separately. Each takes ownership of the widget.
@@ -139,6 +140,7 @@ private:
     void placeInSlot(QWidget *slot, QWidget *content);
 
     // State.
+    PlatformPlugins &m_platform;
     DateTime m_selectedDay;
     DateTime m_lastSeenDay;
     std::optional<QString> m_highlightedId;

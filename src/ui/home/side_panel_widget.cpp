@@ -38,8 +38,8 @@ LineIcons::Kind iconFor(SidePanelType type) {
 }  // namespace
 
 SidePanelWidget::SidePanelWidget(SidePanelContent content, MediaServices *media,
-                                 MemoCommands &commands, QWidget *parent)
-    : QWidget(parent), m_content(std::move(content)) {
+                                 MemoCommands &commands, PlatformPlugins &platform, QWidget *parent)
+    : QWidget(parent), m_platform(platform), m_content(std::move(content)) {
     setObjectName(QStringLiteral("sidePanel"));
     if (media) {
         if (QWidget *viewer = MediaViewers::create(m_content, *media, this,
@@ -84,14 +84,14 @@ SidePanelWidget::SidePanelWidget(SidePanelContent content, MediaServices *media,
                 Q_EMIT self->saved();
             }
         };
-        column->addWidget(new MarkdownEditorScreen(std::move(inputs), commands, this), 1);
+        column->addWidget(new MarkdownEditorScreen(std::move(inputs), commands, platform, this), 1);
         return;
     }
     // Anything without a viewer of its own opens in the system's application.
     auto *open = new QPushButton(texts.sidePanelOpen(), this);
     open->setObjectName(QStringLiteral("sidePanelOpen"));
     connect(open, &QPushButton::clicked, this,
-            [this] { PlatformPlugins::urlLauncher().openFile(m_content.primaryPath()); });
+            [this] { m_platform.urlLauncher().openFile(m_content.primaryPath()); });
     column->addWidget(open, 0, Qt::AlignLeft);
     column->addStretch(1);
 }

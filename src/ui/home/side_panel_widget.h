@@ -6,6 +6,7 @@
 
 class MediaServices;
 class MemoCommands;
+class PlatformPlugins;
 
 // The right-hand panel of a wide home screen: one medium or document beside the day,
 // framed by a 1-pixel line on its left edge.
@@ -16,7 +17,7 @@ public:
     // `media` serves the viewers; without it the panel offers to open the file outside. A
     // document is saved through `commands`.
     SidePanelWidget(SidePanelContent content, MediaServices *media, MemoCommands &commands,
-                    QWidget *parent = nullptr);
+                    PlatformPlugins &platform, QWidget *parent = nullptr);
 
     const SidePanelContent &content() const { return m_content; }
 
@@ -29,5 +30,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    PlatformPlugins &m_platform;
     SidePanelContent m_content;
 };

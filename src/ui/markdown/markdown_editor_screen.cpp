@@ -39,8 +39,10 @@ QToolButton *toolButton(const QString &text, const QString &name, QWidget *paren
 
 }  // namespace
 
-MarkdownEditorScreen::MarkdownEditorScreen(Inputs inputs, MemoCommands &commands, QWidget *parent)
+MarkdownEditorScreen::MarkdownEditorScreen(Inputs inputs, MemoCommands &commands,
+                                           PlatformPlugins &platform, QWidget *parent)
     : QWidget(parent),
+      m_platform(platform),
       m_inputs(std::move(inputs)),
       m_documents(m_files, commands),
       m_editingMemo(m_inputs.editingMemo) {
@@ -79,9 +81,10 @@ MarkdownEditorScreen::~MarkdownEditorScreen() {
 }
 
 MarkdownEditorScreen *MarkdownEditorScreen::pushFullWindow(QWidget *over, MemoCommands &commands,
+                                                           PlatformPlugins &platform,
                                                            Inputs inputs) {
     QWidget *window = over->window();
-    auto *screen = new MarkdownEditorScreen(std::move(inputs), commands, window);
+    auto *screen = new MarkdownEditorScreen(std::move(inputs), commands, platform, window);
     screen->setGeometry(window->rect());
     window->installEventFilter(screen);
     screen->show();
@@ -258,16 +261,16 @@ void MarkdownEditorScreen::exportDocument() {
         title = AppLocalizations::current().markdownDocument();
     }
     const QString fileText = MarkdownDocumentText::fileText(title, exportedMarkdown());
-    whenFinished(
-        PlatformPlugins::fileDialogs().saveFile(MarkdownDocumentText::exportFileName(title)), this,
-        [this, fileText](QFuture<std::optional<QString>> chosen) {
-            const std::optional<QString> path = chosen.result();
-            if (!path) {
-                return;
-            }
-            m_files.write(*path, fileText);
-            TransientNotice::show(this, AppLocalizations::current().markdownExport(), kNoticeMs);
-        });
+    whenFinished(m_platform.fileDialogs().saveFile(MarkdownDocumentText::exportFileName(title)),
+                 this, [this, fileText](QFuture<std::optional<QString>> chosen) {
+                     const std::optional<QString> path = chosen.result();
+                     if (!path) {
+                         return;
+                     }
+                     m_files.write(*path, fileText);
+                     TransientNotice::show(this, AppLocalizations::current().markdownExport(),
+                                           kNoticeMs);
+                 });
 }
 
 void MarkdownEditorScreen::leave(const std::optional<NewDocument> &result) {

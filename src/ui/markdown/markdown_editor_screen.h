@@ -11,6 +11,7 @@
 
 class BlockEditor;
 class MemoCommands;
+class PlatformPlugins;
 class QLineEdit;
 class QStackedLayout;
 
@@ -34,12 +35,13 @@ public:
     };
 
     // A document memo is saved through `commands`, which the application owns.
-    MarkdownEditorScreen(Inputs inputs, MemoCommands &commands, QWidget *parent = nullptr);
+    MarkdownEditorScreen(Inputs inputs, MemoCommands &commands, PlatformPlugins &platform,
+                         QWidget *parent = nullptr);
     ~MarkdownEditorScreen() override;
 
     // Opens the editor over the whole window of `over`; it deletes itself when it leaves.
     static MarkdownEditorScreen *pushFullWindow(QWidget *over, MemoCommands &commands,
-                                                Inputs inputs);
+                                                PlatformPlugins &platform, Inputs inputs);
 
     void save();
     void closeScreen();
@@ -64,6 +66,8 @@ private:
     QString documentPath() const;
     QFuture<Memo> performSave(const QString &fileText, const QString &title);
     void leave(const std::optional<NewDocument> &result);
+
+    PlatformPlugins &m_platform;
 
     Inputs m_inputs;
     MarkdownFileStore m_files;

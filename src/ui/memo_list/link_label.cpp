@@ -9,7 +9,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-LinkLabel::LinkLabel(QWidget *parent) : QLabel(parent) {
+LinkLabel::LinkLabel(Clipboard &clipboard, QWidget *parent)
+    : QLabel(parent), m_clipboard(clipboard) {
     setTextFormat(Qt::RichText);
     setWordWrap(true);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse);
@@ -67,8 +68,7 @@ void LinkLabel::contextMenuEvent(QContextMenuEvent *event) {
     if (m_copyAllowed) {
         QAction *copy = menu->addAction(texts.textActionCopy());
         copy->setEnabled(hasSelectedText());
-        connect(copy, &QAction::triggered, this,
-                [this] { PlatformPlugins::clipboard().setText(selectedText()); });
+        connect(copy, &QAction::triggered, this, [this] { m_clipboard.setText(selectedText()); });
     }
     QAction *all = menu->addAction(texts.textActionSelectAll());
     connect(all, &QAction::triggered, this, [this] { setSelection(0, int(text().size())); });

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class Clipboard;
+
 // Rich text on a card whose anchors are actions of the card ("span:3", "secured:0",
 // ...). A click on an anchor emits anchorTapped; holding the button on an anchor for
 // a long press calls the long-press handler instead. Selectable labels get a small
@@ -14,7 +16,7 @@ class LinkLabel : public QLabel {
     Q_OBJECT
 
 public:
-    explicit LinkLabel(QWidget *parent = nullptr);
+    LinkLabel(Clipboard &clipboard, QWidget *parent = nullptr);
 
     void setSelectable(bool selectable);
     void setCopyAllowed(bool allowed) { m_copyAllowed = allowed; }
@@ -33,6 +35,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    Clipboard &m_clipboard;
     QString m_hovered;
     QString m_pressedAnchor;
     bool m_longPressed = false;

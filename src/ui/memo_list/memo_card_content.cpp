@@ -121,8 +121,13 @@ QColor dimmed(const QPalette &palette) {
 }  // namespace
 
 MemoCardContent::MemoCardContent(const Memo &memo, MemoCommands &commands,
-                                 SecurityService &security, QWidget *parent)
-    : QWidget(parent), m_memo(memo), m_commands(commands), m_security(security) {
+                                 SecurityService &security, PlatformPlugins &platform,
+                                 QWidget *parent)
+    : QWidget(parent),
+      m_platform(platform),
+      m_memo(memo),
+      m_commands(commands),
+      m_security(security) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
@@ -371,7 +376,7 @@ QString MemoCardContent::linkSpansHtml(const QString &text) {
 }
 
 QWidget *MemoCardContent::buildPlainTextWithLinks(const QString &text, bool bold) {
-    auto *label = new LinkLabel(m_body);
+    auto *label = new LinkLabel(m_platform.clipboard(), m_body);
     label->setObjectName(QStringLiteral("memoText"));
     label->setSelectable(true);
     label->setText(
@@ -413,7 +418,7 @@ QWidget *MemoCardContent::buildSecuredContent(const QString &text) {
         }
     }
     html += linkSpansHtml(text.mid(position));
-    auto *label = new LinkLabel(m_body);
+    auto *label = new LinkLabel(m_platform.clipboard(), m_body);
     label->setObjectName(QStringLiteral("securedText"));
     label->setText(QStringLiteral("<div style=\"white-space:pre-wrap;\">%1</div>").arg(html));
     connect(label, &LinkLabel::anchorTapped, this, &MemoCardContent::onAnchor);
@@ -442,7 +447,7 @@ void MemoCardContent::onAnchorLongPress(const QString &anchor) {
 }
 
 void MemoCardContent::copyText(const QString &text) {
-    PlatformPlugins::clipboard().setText(text);
+    m_platform.clipboard().setText(text);
     TransientNotice::show(this, AppLocalizations::current().memoCopied());
 }
 
@@ -452,7 +457,7 @@ void MemoCardContent::launchUrl(const QString &text) {
     if (!url.isValid() || (scheme != u"http" && scheme != u"https")) {
         return;
     }
-    PlatformPlugins::urlLauncher().openUrl(url);
+    m_platform.urlLauncher().openUrl(url);
 }
 
 void MemoCardContent::onSecuredTap(int index) {
@@ -684,7 +689,7 @@ void MemoCardContent::openAttachment(const QString &kind, int index) {
             return;
         }
     }
-    if (!PlatformPlugins::urlLauncher().openFile(absolute)) {
+    if (!m_platform.urlLauncher().openFile(absolute)) {
         TransientNotice::show(this, AppLocalizations::current().mediaCannotOpenFile(absolute));
     }
 }
@@ -885,5 +890,5 @@ void MemoCardContent::openMdViewer() {
         Q_EMIT openMediaRequested(content);
         return;
     }
-    MarkdownEditorScreen::pushFullWindow(this, m_commands, {absolute, m_memo, {}, {}});
+    MarkdownEditorScreen::pushFullWindow(this, m_commands, m_platform, {absolute, m_memo, {}, {}});
 }

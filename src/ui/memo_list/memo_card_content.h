@@ -17,8 +17,9 @@ class LinkLabel;
 class LinkPreviewService;
 class MediaServices;
 class MemoCommands;
-class SecurityService;
+class PlatformPlugins;
 class QVBoxLayout;
+class SecurityService;
 
 // What a memo card shows inside its frame: text with links, hashtags and secured
 // segments, the quoted memo, event or document details, attachments and link cards,
@@ -31,7 +32,7 @@ public:
     // Attachments are secured and unsecured through `commands`, and secured content is
     // revealed through `security`; the application owns both.
     MemoCardContent(const Memo &memo, MemoCommands &commands, SecurityService &security,
-                    QWidget *parent = nullptr);
+                    PlatformPlugins &platform, QWidget *parent = nullptr);
 
     const Memo &memo() const { return m_memo; }
     // A changed memo rebuilds the content; revealed state stays.
@@ -106,6 +107,8 @@ private:
     void openMdViewer();
     void showLinkCardMenu(const QString &url, const QPoint &globalPos);
     void copyText(const QString &text);
+
+    PlatformPlugins &m_platform;
 
     Memo m_memo;
     MemoCommands &m_commands;

@@ -40,13 +40,15 @@ constexpr int kEmptyTopGap = 32;
 
 }  // namespace
 
-MemoListWidget::MemoListWidget(MemoCommands &commands, SecurityService &security, QWidget *parent)
+MemoListWidget::MemoListWidget(MemoCommands &commands, SecurityService &security,
+                               PlatformPlugins &platform, QWidget *parent)
     : QScrollArea(parent),
+      m_platform(platform),
       m_day(QDate::currentDate()),
       m_container(new QWidget),
       m_commands(commands),
       m_security(security),
-      m_recurrence(PlatformPlugins::clock(), commands) {
+      m_recurrence(platform.clock(), commands) {
     setObjectName(QStringLiteral("memoList"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
@@ -289,7 +291,7 @@ SwipeableMemoCard *MemoListWidget::cardForMemo(const Memo &memo, QWidget *parent
         card->setMemo(memo);
         card->show();
     } else {
-        card = new SwipeableMemoCard(memo, m_inDrawer, m_commands, m_security, parent);
+        card = new SwipeableMemoCard(memo, m_inDrawer, m_commands, m_security, m_platform, parent);
         MemoCardContent *content = card->content();
         content->setNavigationEnabled(!m_inDrawer);
         connect(card, &SwipeableMemoCard::quoteRequested, this, &MemoListWidget::quoteRequested);

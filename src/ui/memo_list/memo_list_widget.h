@@ -22,9 +22,10 @@ class GoogleCalendarService;
 class LinkPreviewService;
 class MediaServices;
 class MemoCommands;
-class SecurityService;
+class PlatformPlugins;
 class QHBoxLayout;
 class QVBoxLayout;
+class SecurityService;
 class SwipeableMemoCard;
 
 // The memos of one day as cards under hour headers. The list reads the day from
@@ -39,7 +40,8 @@ public:
 
     // Memos are deleted through `commands`, and the cards reveal secured content through
     // `security`; the application owns both.
-    MemoListWidget(MemoCommands &commands, SecurityService &security, QWidget *parent = nullptr);
+    MemoListWidget(MemoCommands &commands, SecurityService &security, PlatformPlugins &platform,
+                   QWidget *parent = nullptr);
 
     // Inputs; call reload() after changing them (setHighlightedMemoId acts at once).
     void setDay(const QDate &day);
@@ -110,6 +112,8 @@ private:
     void scrollToHighlighted();
     void startBlink();
     void updateBlinkColors();
+
+    PlatformPlugins &m_platform;
 
     QDate m_day;
     std::optional<QList<Memo>> m_explicitMemos;

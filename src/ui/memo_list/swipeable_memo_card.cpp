@@ -79,8 +79,9 @@ ContentBox *box(QWidget *widget) {
 }  // namespace
 
 SwipeableMemoCard::SwipeableMemoCard(const Memo &memo, bool inDrawer, MemoCommands &commands,
-                                     SecurityService &security, QWidget *parent)
-    : QWidget(parent), m_inDrawer(inDrawer) {
+                                     SecurityService &security, PlatformPlugins &platform,
+                                     QWidget *parent)
+    : QWidget(parent), m_platform(platform), m_inDrawer(inDrawer) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -101,7 +102,7 @@ SwipeableMemoCard::SwipeableMemoCard(const Memo &memo, bool inDrawer, MemoComman
     m_box = new ContentBox(this);
     auto *boxLayout = new QVBoxLayout(m_box);
     boxLayout->setContentsMargins(1, 1, 1, 1);
-    m_content = new MemoCardContent(memo, commands, security, m_box);
+    m_content = new MemoCardContent(memo, commands, security, platform, m_box);
     connect(m_content, &MemoCardContent::tapHandled, this, [this] { m_tapPending = false; });
     boxLayout->addWidget(m_content);
     box(m_box)->otherDay = !MemoCardContent::sharesDay(memo);

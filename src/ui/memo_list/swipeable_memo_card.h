@@ -11,8 +11,9 @@
 
 class MemoCardContent;
 class MemoCommands;
-class SecurityService;
+class PlatformPlugins;
 class QToolButton;
+class SecurityService;
 
 // The frame of one memo in the day list: swipe right to quote, swipe left to reveal
 // the delete button (mouse drag or trackpad), right-click for Edit, Quote and Delete,
@@ -30,7 +31,8 @@ public:
     static constexpr int kCornerRadius = 8;
 
     SwipeableMemoCard(const Memo &memo, bool inDrawer, MemoCommands &commands,
-                      SecurityService &security, QWidget *parent = nullptr);
+                      SecurityService &security, PlatformPlugins &platform,
+                      QWidget *parent = nullptr);
 
     const Memo &memo() const;
     MemoCardContent *content() const { return m_content; }
@@ -71,6 +73,8 @@ private:
     void endDrag();
     void animateTo(double offset);
     void placeChildren();
+
+    PlatformPlugins &m_platform;
 
     bool m_inDrawer;
     bool m_editable = true;

@@ -37,8 +37,9 @@ QPlainTextEdit *textField(const QString &hint, int lines, const QString &objectN
 
 }  // namespace
 
-BugReportDialog::BugReportDialog(QWidget *parent)
+BugReportDialog::BugReportDialog(FileDialogs &fileDialogs, QWidget *parent)
     : QDialog(parent),
+      m_fileDialogs(fileDialogs),
       m_type(new QComboBox),
       m_screenshotButton(new QPushButton),
       m_error(new QLabel),
@@ -129,7 +130,7 @@ void BugReportDialog::showScreenshotState() {
 
 void BugReportDialog::attachScreenshot() {
     const QPointer<BugReportDialog> self(this);
-    whenFinished(BugReportService::pickScreenshot(), this,
+    whenFinished(BugReportService::pickScreenshot(m_fileDialogs), this,
                  [self](QFuture<std::optional<QByteArray>> done) {
                      if (!self) {
                          return;

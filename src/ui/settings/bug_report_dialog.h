@@ -6,6 +6,7 @@
 #include <optional>
 
 class BusyButton;
+class FileDialogs;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -21,7 +22,7 @@ class BugReportDialog : public QDialog {
 public:
     static constexpr int kContentWidth = 400;
 
-    explicit BugReportDialog(QWidget *parent = nullptr);
+    BugReportDialog(FileDialogs &fileDialogs, QWidget *parent = nullptr);
 
     QComboBox *typeBox() const { return m_type; }
     QPlainTextEdit *descriptionField() const { return m_description; }
@@ -41,6 +42,8 @@ private:
     void submit();
     void setSending(bool sending);
     void showScreenshotState();
+
+    FileDialogs &m_fileDialogs;
 
     QComboBox *m_type;
     QPlainTextEdit *m_description;

@@ -11,7 +11,8 @@ namespace {
 constexpr int kIconSize = 18;
 }  // namespace
 
-InfoPanel::InfoPanel(QWidget *parent) : SettingsPanel(parent) {
+InfoPanel::InfoPanel(FileDialogs &fileDialogs, QWidget *parent)
+    : SettingsPanel(parent), m_fileDialogs(fileDialogs) {
     setObjectName(QStringLiteral("infoPanel"));
     rebuild();
 }
@@ -32,7 +33,7 @@ void InfoPanel::build() {
     addHeader(texts.settingsReportBug());
     addTile(QStringLiteral("reportBugTile"), LineIcons::Kind::bug, texts.settingsReportBug(),
             texts.settingsReportBugSubtitle(), [this] {
-                auto *dialog = new BugReportDialog(this);
+                auto *dialog = new BugReportDialog(m_fileDialogs, this);
                 dialog->setAttribute(Qt::WA_DeleteOnClose);
                 dialog->open();
             });

@@ -21,8 +21,9 @@
 #include <QLabel>
 #include <QPointer>
 
-MorePanel::MorePanel(AppSettings &settings, SecurityService &security, QWidget *parent)
-    : SettingsPanel(parent), m_settings(settings), m_security(security) {
+MorePanel::MorePanel(AppSettings &settings, SecurityService &security, PlatformPlugins &platform,
+                     QWidget *parent)
+    : SettingsPanel(parent), m_platform(platform), m_settings(settings), m_security(security) {
     setObjectName(QStringLiteral("morePanel"));
     connect(m_security.notifier(), &SecurityNotifier::stateChanged, this,
             [this] { later([this] { rebuild(); }); });
@@ -31,11 +32,11 @@ MorePanel::MorePanel(AppSettings &settings, SecurityService &security, QWidget *
     rebuild();
 }
 
-void MorePanel::openLegalPage(const QUrl &url) {
+void MorePanel::openLegalPage(UrlLauncher &launcher, const QUrl &url) {
     if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")) {
         return;
     }
-    PlatformPlugins::urlLauncher().openUrl(url);
+    launcher.openUrl(url);
 }
 
 void MorePanel::build() {
@@ -67,9 +68,9 @@ void MorePanel::build() {
 
     addHeader(texts.settingsLegal());
     addTile(QStringLiteral("privacyTile"), LineIcons::Kind::shield, texts.settingsPrivacy(), {},
-            [] { openLegalPage(ApiConfig::privacyPolicyUrl()); });
+            [this] { openLegalPage(m_platform.urlLauncher(), ApiConfig::privacyPolicyUrl()); });
     addTile(QStringLiteral("termsTile"), LineIcons::Kind::document, texts.settingsTerms(), {},
-            [] { openLegalPage(ApiConfig::termsOfServiceUrl()); });
+            [this] { openLegalPage(m_platform.urlLauncher(), ApiConfig::termsOfServiceUrl()); });
 }
 
 void MorePanel::addDetectionSwitches() {
@@ -147,14 +148,15 @@ void MorePanel::clearAppCache() {
         if (!panel || !panel->isVisible()) {
             return;
         }
-        whenFinished(AppCacheService::clearAppCache(), panel, [panel](QFuture<void> done) {
-            const AppLocalizations &t = AppLocalizations::current();
-            try {
-                done.waitForFinished();
-                TransientNotice::show(panel, t.settingsCacheCleared());
-            } catch (...) {
-                TransientNotice::show(panel, t.settingsCacheDeleteFailed());
-            }
-        });
+        whenFinished(AppCacheService::clearAppCache(panel->m_platform.directories()), panel,
+                     [panel](QFuture<void> done) {
+                         const AppLocalizations &t = AppLocalizations::current();
+                         try {
+                             done.waitForFinished();
+                             TransientNotice::show(panel, t.settingsCacheCleared());
+                         } catch (...) {
+                             TransientNotice::show(panel, t.settingsCacheDeleteFailed());
+                         }
+                     });
     });
 }

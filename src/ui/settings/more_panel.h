@@ -5,7 +5,9 @@
 #include <QUrl>
 
 class AppSettings;
+class PlatformPlugins;
 class SecurityService;
+class UrlLauncher;
 
 // The More section: language, sensitive-text detection, the password, the caches, the
 // licenses and the legal pages.
@@ -18,11 +20,12 @@ public:
         QStringLiteral("nationalId"), QStringLiteral("cardNumber"), QStringLiteral("bankAccount"),
         QStringLiteral("phone"), QStringLiteral("email")};
 
-    MorePanel(AppSettings &settings, SecurityService &security, QWidget *parent = nullptr);
+    MorePanel(AppSettings &settings, SecurityService &security, PlatformPlugins &platform,
+              QWidget *parent = nullptr);
 
-    // Opens `url` in the browser when it is an http or https address; anything else
-    // does nothing.
-    static void openLegalPage(const QUrl &url);
+    // Opens `url` through `launcher` when it is an http or https address; anything
+    // else does nothing.
+    static void openLegalPage(UrlLauncher &launcher, const QUrl &url);
 
 protected:
     void build() override;
@@ -32,6 +35,8 @@ private:
     void addSecurityTile();
     void openPasswordDialog();
     void clearAppCache();
+
+    PlatformPlugins &m_platform;
 
     AppSettings &m_settings;
     SecurityService &m_security;

@@ -1,5 +1,7 @@
 #include "ui/settings/options_screen.h"
 
+#include "core/platform/platform_plugins.h"
+
 #include "core/l10n/app_localizations.h"
 #include "ui/common/line_icons.h"
 #include "ui/settings/account_panel.h"
@@ -63,7 +65,7 @@ QWidget *emptySyncPanel(QLabel *title) {
 
 OptionsScreen::OptionsScreen(AppSettings &settings, CalendarSession &calendar,
                              AppleSignInService &apple, SecurityService &security,
-                             QWidget *syncPanel, QWidget *parent)
+                             PlatformPlugins &platform, QWidget *syncPanel, QWidget *parent)
     : QWidget(parent),
       m_back(new QToolButton(this)),
       m_title(new QLabel(this)),
@@ -125,8 +127,8 @@ OptionsScreen::OptionsScreen(AppSettings &settings, CalendarSession &calendar,
     m_panels->addWidget(new AccountPanel(calendar, apple, m_panels));
     m_panels->addWidget(syncPanel);
     m_panels->addWidget(new MediaPanel(settings, m_panels));
-    m_panels->addWidget(new MorePanel(settings, security, m_panels));
-    m_panels->addWidget(new InfoPanel(m_panels));
+    m_panels->addWidget(new MorePanel(settings, security, platform, m_panels));
+    m_panels->addWidget(new InfoPanel(platform.fileDialogs(), m_panels));
     body->addWidget(m_panels, 1);
     column->addLayout(body, 1);
 

@@ -78,13 +78,13 @@ QString lastSyncText(const std::optional<QString> &stored) {
            time->time().toString(QStringLiteral("HH:mm"));
 }
 
-bool syncedRecently(const std::optional<QString> &stored) {
+bool syncedRecently(const Clock &clock, const std::optional<QString> &stored) {
     const auto time = stored ? DateTime::parseIso(*stored) : std::nullopt;
     if (!time) {
         return false;
     }
-    const qint64 ageMicros = PlatformPlugins::clock().now().toUtc().microsSinceEpoch() -
-                             time->toUtc().microsSinceEpoch();
+    const qint64 ageMicros =
+        clock.now().toUtc().microsSinceEpoch() - time->toUtc().microsSinceEpoch();
     return ageMicros >= 0 && ageMicros < SyncPanel::kRecentSyncSecs * 1'000'000;
 }
 
@@ -108,8 +108,10 @@ QFrame *box(QWidget *parent, const QString &name) {
 
 SyncPanel::SyncPanel(GoogleSignIn &signIn, AppSettings &settings, PeerDirectory &peers,
                      SecurityService &security, TailscaleService &tailnet,
-                     TailscaleAuthService &registry, SyncService &sync, QWidget *parent)
+                     TailscaleAuthService &registry, SyncService &sync, const Clock &clock,
+                     QWidget *parent)
     : QWidget(parent),
+      m_clock(clock),
       m_peers(peers),
       m_tailnet(tailnet),
       m_registry(registry),
@@ -332,9 +334,10 @@ QWidget *SyncPanel::deviceRow(const PeerDevice &device) {
     auto *layout = new QHBoxLayout(row);
     auto *icon = new LineIconLabel(row);
     icon->setObjectName(QStringLiteral("syncDeviceIcon"));
-    icon->setIcon(
-        platform ? platform->icon : LineIcons::Kind::devices, kDeviceIconPx,
-        syncedRecently(device.lastSyncTime) ? kRecentGreen : palette().color(QPalette::WindowText));
+    icon->setIcon(platform ? platform->icon : LineIcons::Kind::devices, kDeviceIconPx,
+                  syncedRecently(m_clock, device.lastSyncTime)
+                      ? kRecentGreen
+                      : palette().color(QPalette::WindowText));
     layout->addWidget(icon);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);

@@ -8,10 +8,8 @@
 
 class AppSettings;
 class BusyButton;
+class Clock;
 class GoogleSignIn;
-class SyncService;
-class TailscaleAuthService;
-class TailscaleService;
 class LineIconLabel;
 class PeerDirectory;
 class QFrame;
@@ -20,6 +18,9 @@ class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 class SecurityService;
+class SyncService;
+class TailscaleAuthService;
+class TailscaleService;
 struct PeerDevice;
 
 // The Sync section of the settings screen: the tailnet node's status, connecting with a
@@ -35,7 +36,7 @@ public:
 
     SyncPanel(GoogleSignIn &signIn, AppSettings &settings, PeerDirectory &peers,
               SecurityService &security, TailscaleService &tailnet, TailscaleAuthService &registry,
-              SyncService &sync, QWidget *parent = nullptr);
+              SyncService &sync, const Clock &clock, QWidget *parent = nullptr);
 
 protected:
     // Icons are drawn in the palette's colours: a new look draws them again.
@@ -50,6 +51,8 @@ private:
     void refreshSyncArea();
     QWidget *deviceRow(const PeerDevice &device);
     void tell(const QString &text);
+
+    const Clock &m_clock;
 
     PeerDirectory &m_peers;
     TailscaleService &m_tailnet;

@@ -42,12 +42,13 @@
 #include <QLocale>
 #include <QMainWindow>
 
-MyApp::MyApp(QMainWindow *window, std::unique_ptr<HiveService> journal,
+MyApp::MyApp(QMainWindow *window, PlatformPlugins &platform, std::unique_ptr<HiveService> journal,
              std::unique_ptr<AppSettings> settings, std::unique_ptr<PeerDirectory> peers,
              std::unique_ptr<SecurityService> security)
     : QObject(window),
       m_window(window),
       m_style(new AppStyle),
+      m_platform(platform),
       m_journal(std::move(journal)),
       m_settings(std::move(settings)),
       m_peers(std::move(peers)),
@@ -57,10 +58,9 @@ MyApp::MyApp(QMainWindow *window, std::unique_ptr<HiveService> journal,
       m_tailnetRegistry(std::make_unique<TailscaleAuthService>(*m_tailnet, *m_settings, *m_peers)),
       m_sync(std::make_unique<SyncService>(*m_journal, *m_peers, m_commands->localChanges(),
                                            *m_tailnet, *m_tailnetRegistry, *m_security)),
-      m_calendar(new CalendarSession(PlatformPlugins::credentialStore(),
-                                     PlatformPlugins::urlLauncher(), PlatformPlugins::clock(),
-                                     *m_commands, this)),
-      m_apple(new AppleSignInService(*m_settings, PlatformPlugins::appleIdProvider(), this)),
+      m_calendar(new CalendarSession(m_platform.credentialStore(), m_platform.urlLauncher(),
+                                     m_platform.clock(), *m_commands, this)),
+      m_apple(new AppleSignInService(*m_settings, m_platform.appleIdProvider(), this)),
       m_linkPreviews(std::make_unique<LinkPreviewService>(*m_journal)),
       m_memoSearch(std::make_unique<MemoSearchService>(*m_journal)) {
     m_tailnet->initBindings();
@@ -162,10 +162,10 @@ void MyApp::changeLanguage() {
 
 HomeScreen *MyApp::buildHomeScreen() {
     auto *home = new HomeScreen(*m_commands, *m_settings, *m_security, *m_tailnet,
-                                *m_tailnetRegistry, *m_sync, m_window);
+                                *m_tailnetRegistry, *m_sync, m_platform, m_window);
     const QDate day = home->selectedDay().date();
 
-    auto *composer = new InputWidget(*m_commands, *m_settings, *m_security);
+    auto *composer = new InputWidget(*m_commands, *m_settings, *m_security, m_platform);
     connect(composer, &InputWidget::noticeRequested, home,
             [home](const QString &text) { TransientNotice::show(home, text); });
     composer->setScheduleAvailable(true);
@@ -195,8 +195,8 @@ HomeScreen *MyApp::buildHomeScreen() {
     connect(home, &HomeScreen::currentPageChanged, indicator, &TimelinePageIndicator::setPage);
     home->setPageIndicatorWidget(indicator);
 
-    auto *timeline =
-        new TimelineViewWidget(day, home->showCalendarEvents(), *m_commands, *m_security);
+    auto *timeline = new TimelineViewWidget(day, home->showCalendarEvents(), *m_commands,
+                                            *m_security, m_platform);
     connect(home, &HomeScreen::selectedDayChanged, timeline, &TimelineViewWidget::setDay);
     connect(home, &HomeScreen::showCalendarEventsChanged, timeline,
             &TimelineViewWidget::setShowCalendarEvents);
@@ -217,7 +217,7 @@ HomeScreen *MyApp::buildHomeScreen() {
 void MyApp::openCalendarEventDialog(HomeScreen *home, const QDate &day) {
     auto *dialog =
         new CalendarEventDialog(day, m_calendar->googleCalendar(), m_calendar->recurrence(),
-                                PlatformPlugins::clock(), *m_commands, home);
+                                m_platform.clock(), *m_commands, home);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &CalendarEventDialog::eventSaved, home, [home, day](const QString &id) {
         home->navigateToMemo(DateTime::fromLocal(day, QTime(0, 0)), id);
@@ -292,10 +292,10 @@ OptionsScreen *MyApp::openSettings(HomeScreen *home) {
     if (m_window->centralWidget() != home) {
         return nullptr;
     }
-    auto *settings =
-        new OptionsScreen(*m_settings, *m_calendar, *m_apple, *m_security,
-                          new SyncPanel(*m_calendar->googleAccount(), *m_settings, *m_peers,
-                                        *m_security, *m_tailnet, *m_tailnetRegistry, *m_sync));
+    auto *settings = new OptionsScreen(
+        *m_settings, *m_calendar, *m_apple, *m_security, m_platform,
+        new SyncPanel(*m_calendar->googleAccount(), *m_settings, *m_peers, *m_security, *m_tailnet,
+                      *m_tailnetRegistry, *m_sync, m_platform.clock()));
     connect(settings, &OptionsScreen::dismissed, home, showOverHome(home, settings));
     return settings;
 }

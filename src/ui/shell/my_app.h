@@ -19,6 +19,7 @@ class MemoCommands;
 class MemoSearchService;
 class OptionsScreen;
 class PeerDirectory;
+class PlatformPlugins;
 class QMainWindow;
 class SecurityService;
 class SyncService;
@@ -37,8 +38,9 @@ public:
     static constexpr int kLongNoticeMs = 12000;
 
     // Takes over the open `journal`, the stores over its settings box and `security`,
-    // which start-up has brought up before the first screen.
-    MyApp(QMainWindow *window, std::unique_ptr<HiveService> journal,
+    // which start-up has brought up before the first screen. The runner's `platform`
+    // plug-ins must outlive it.
+    MyApp(QMainWindow *window, PlatformPlugins &platform, std::unique_ptr<HiveService> journal,
           std::unique_ptr<AppSettings> settings, std::unique_ptr<PeerDirectory> peers,
           std::unique_ptr<SecurityService> security);
     ~MyApp() override;
@@ -91,6 +93,7 @@ private:
 
     QPointer<QMainWindow> m_window;
     AppStyle *m_style;
+    PlatformPlugins &m_platform;
     // The services in the order they depend on each other: each one goes before those it
     // was given.
     std::unique_ptr<HiveService> m_journal;

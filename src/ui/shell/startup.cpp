@@ -69,15 +69,15 @@ private:
 
 }  // namespace
 
-MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
+MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory, PlatformPlugins &platform) {
     themeNotifier().setPlatformDark(platformAppearanceIsDark());
 
     auto journal = std::make_unique<HiveService>();
     journal->init(dataDirectory);
     PathService::init(dataDirectory);
-    auto settings = std::make_unique<AppSettings>(journal->settingsBox());
+    auto settings = std::make_unique<AppSettings>(journal->settingsBox(), platform);
     auto peers = std::make_unique<PeerDirectory>(journal->settingsBox());
-    auto security = std::make_unique<SecurityService>(*journal);
+    auto security = std::make_unique<SecurityService>(*journal, platform);
     // The application keeps the directory for as long as the security service.
     security->setUnsyncedPeersCheck(
         [&directory = *peers] { return directory.hasOnlyUnsyncedPeers(); });
@@ -88,8 +88,8 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory) {
     themeNotifier().setValue(ThemeNotifier::fromText(settings->getThemeMode()));
     localeNotifier().setValue(settings->getLocale());
 
-    auto *app = new MyApp(window, std::move(journal), std::move(settings), std::move(peers),
-                          std::move(security));
+    auto *app = new MyApp(window, platform, std::move(journal), std::move(settings),
+                          std::move(peers), std::move(security));
     app->show();
 
     // Background start-up, once the window is drawn: none of these is awaited, and their

@@ -6,10 +6,12 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-TimelineDrawer::TimelineDrawer(MemoCommands &commands, SecurityService &security, QWidget *parent)
+TimelineDrawer::TimelineDrawer(MemoCommands &commands, SecurityService &security,
+                               PlatformPlugins &platform, QWidget *parent)
     : QWidget(parent),
+      m_platform(platform),
       m_panel(new QWidget(this)),
-      m_list(new MemoListWidget(commands, security, m_panel)) {
+      m_list(new MemoListWidget(commands, security, platform, m_panel)) {
     setObjectName(QStringLiteral("timelineDrawer"));
     m_panel->setObjectName(QStringLiteral("timelineDrawerPanel"));
     m_panel->setAutoFillBackground(true);

@@ -8,8 +8,9 @@
 #include <QWidget>
 
 class MemoCommands;
-class SecurityService;
 class MemoListWidget;
+class PlatformPlugins;
+class SecurityService;
 
 // The overlay of the timeline that lists the memos of a cluster as full memo cards: a
 // scrim that darkens the view and a panel of 75 % of its width sliding in from the
@@ -22,7 +23,8 @@ public:
     static constexpr qreal kPanelShare = 0.75;
     static constexpr qreal kScrimOpacity = 0.25;
 
-    TimelineDrawer(MemoCommands &commands, SecurityService &security, QWidget *parent);
+    TimelineDrawer(MemoCommands &commands, SecurityService &security, PlatformPlugins &platform,
+                   QWidget *parent);
 
     void open(const QDate &day, const QList<Memo> &memos);
     void close();
@@ -43,6 +45,8 @@ protected:
 private:
     void setValue(qreal value);
     void placePanel();
+
+    PlatformPlugins &m_platform;
 
     QVariantAnimation m_controller;
     qreal m_value = 0;

@@ -18,8 +18,9 @@
 
 TimelineViewWidget::TimelineViewWidget(const QDate &day, bool showCalendarEvents,
                                        MemoCommands &commands, SecurityService &security,
-                                       QWidget *parent)
+                                       PlatformPlugins &platform, QWidget *parent)
     : QWidget(parent),
+      m_platform(platform),
       m_journal(commands.journal()),
       m_day(day),
       m_showCalendarEvents(showCalendarEvents),
@@ -41,7 +42,7 @@ TimelineViewWidget::TimelineViewWidget(const QDate &day, bool showCalendarEvents
     m_scrollAnimation = new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this);
     m_scrollAnimation->setDuration(kScrollMs);
     m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    m_drawer = new TimelineDrawer(commands, security, this);
+    m_drawer = new TimelineDrawer(commands, security, platform, this);
 
     connect(m_canvas, &TimelineCanvas::memoTapped, this, &TimelineViewWidget::showPreview);
     connect(m_allDay, &TimelineAllDayStrip::memoTapped, this, &TimelineViewWidget::showPreview);

@@ -10,9 +10,10 @@
 
 class HiveService;
 class MemoCommands;
-class SecurityService;
+class PlatformPlugins;
 class QPropertyAnimation;
 class QScrollArea;
+class SecurityService;
 class TimelineAllDayStrip;
 class TimelineCanvas;
 class TimelineDrawer;
@@ -33,7 +34,8 @@ public:
     // The drawer's cards change memos through `commands` and reveal secured content
     // through `security`, which the application owns.
     TimelineViewWidget(const QDate &day, bool showCalendarEvents, MemoCommands &commands,
-                       SecurityService &security, QWidget *parent = nullptr);
+                       SecurityService &security, PlatformPlugins &platform,
+                       QWidget *parent = nullptr);
 
     QDate day() const { return m_day; }
     // A new day scrolls, after the next frame, to now when it is today, else to 08:00.
@@ -63,6 +65,8 @@ protected:
 private:
     void showPreview(const Memo &memo);
     void scrollToOffset(int offset, bool animated);
+
+    PlatformPlugins &m_platform;
 
     HiveService &m_journal;
     QDate m_day;

@@ -63,7 +63,7 @@ TEST_F(AppleSignInServiceTest, refusedOrUnavailableSignInChangesNothing) {
     EXPECT_FALSE(await(service.signIn()));
     EXPECT_FALSE(service.isSignedIn());
     // Without a registered Sign in with Apple (Linux), the platform reports it missing.
-    AppleSignInService unregistered(settings, PlatformPlugins::appleIdProvider());
+    AppleSignInService unregistered(settings, platform.appleIdProvider());
     EXPECT_FALSE(await(unregistered.signIn()));
     EXPECT_FALSE(settings.getAppleUserId());
 }

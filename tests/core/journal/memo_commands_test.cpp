@@ -3,9 +3,7 @@
 #include "core/box/box_error.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/local_change_notifier.h"
-#include "core/platform/platform_plugins.h"
 #include "support/await.h"
-#include "support/fake_credential_store.h"
 #include "support/file_size_limit.h"
 
 #include <QDir>
@@ -60,13 +58,9 @@ class MemoCommandsTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         testApplication();
-        PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
         journal.init(dir.path());
     }
-    void TearDown() override {
-        journal.close();
-        PlatformPlugins::reset();
-    }
+    void TearDown() override { journal.close(); }
 
     // Makes `box` the largest file, so that a limit just above it fails only its writes.
     void padBox(const QString &box) {
@@ -244,7 +238,6 @@ INSTANTIATE_TEST_SUITE_P(
 // and a command must still run to its end when the object goes first.
 TEST(MemoCommandsLifetimeTest, aCommandEndsAfterItsObjectIsGone_andFinishPendingWaitsForOne) {
     testApplication();
-    PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
     QTemporaryDir dir;
     HiveService journal;
     journal.init(dir.path());
@@ -267,7 +260,6 @@ TEST(MemoCommandsLifetimeTest, aCommandEndsAfterItsObjectIsGone_andFinishPending
     EXPECT_TRUE(journal.isTombstoned(kNew));
 
     journal.close();
-    PlatformPlugins::reset();
 }
 
 }  // namespace

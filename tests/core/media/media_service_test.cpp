@@ -36,10 +36,7 @@ protected:
         PathService::init(base.path());
         journal.init(base.path());
     }
-    void TearDown() override {
-        journal.close();
-        PlatformPlugins::reset();
-    }
+    void TearDown() override { journal.close(); }
     QString source(const QString &name, const QByteArray &bytes = QByteArray("content")) {
         const QString path = outside.filePath(name);
         QFile f(path);
@@ -122,17 +119,16 @@ TEST_F(MediaServiceTest, import_largeFileIsCopiedWhole) {
 }
 
 TEST_F(MediaServiceTest, pickAnyFiles_usesPickerNamesAndEmptyOnCancel) {
-    auto dialogs = std::make_shared<FakeFileDialogs>();
-    PlatformPlugins::setFileDialogs(dialogs);
-    EXPECT_TRUE(await(MediaService::pickAnyFiles()).isEmpty());
+    FakeFileDialogs dialogs;
+    EXPECT_TRUE(await(MediaService::pickAnyFiles(dialogs)).isEmpty());
 
-    dialogs->picked = {{source(QStringLiteral("tmp123")), QStringLiteral("song.mp3")}};
-    const ImportResult r = await(MediaService::pickAnyFiles());
+    dialogs.picked = {{source(QStringLiteral("tmp123")), QStringLiteral("song.mp3")}};
+    const ImportResult r = await(MediaService::pickAnyFiles(dialogs));
     ASSERT_EQ(r.audios.size(), 1);
     EXPECT_TRUE(r.audios[0].endsWith(QStringLiteral("_song.mp3")));
 
-    PlatformPlugins::reset();  // no picker registered: an empty result, not a crash
-    EXPECT_TRUE(await(MediaService::pickAnyFiles()).isEmpty());
+    const PlatformPlugins nothingRegistered;  // no picker: an empty result, not a crash
+    EXPECT_TRUE(await(MediaService::pickAnyFiles(nothingRegistered.fileDialogs())).isEmpty());
 }
 
 TEST_F(MediaServiceTest, saveImageBytes_neverReplacesAnExistingImage) {

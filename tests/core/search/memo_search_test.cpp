@@ -5,10 +5,8 @@
 #include "core/box/box.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/memo_adapter.h"
-#include "core/platform/platform_plugins.h"
 #include "core/security/secured_markers.h"
 #include "support/await.h"
-#include "support/fake_credential_store.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -132,13 +130,9 @@ class MemoSearchServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testApplication();
-        PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
         journal.init(dir.path());
     }
-    void TearDown() override {
-        journal.close();
-        PlatformPlugins::reset();
-    }
+    void TearDown() override { journal.close(); }
     QStringList find(const QString &query) { return contents(await(service.search(query))); }
 
     QTemporaryDir dir;

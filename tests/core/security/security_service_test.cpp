@@ -87,7 +87,7 @@ protected:
     QString keyEntry() const { return SecurityFormat::keyEntry(fixture.dir.path()); }
     // A restart: the key held in memory is gone, the stores keep what they hold.
     void restart() {
-        fixture.security = std::make_unique<SecurityService>(fixture.hive);
+        fixture.security = std::make_unique<SecurityService>(fixture.hive, fixture.platform);
         await(fixture.security->init());
     }
     Memo storedMemo(const QString &id, const QStringList &segments) {
@@ -201,7 +201,7 @@ TEST_F(SecurityServiceTest, keyEntry_isPerDataDirectory) {
     fixture.hive.close();
     QTemporaryDir other;
     fixture.hive.init(other.path());
-    fixture.security = std::make_unique<SecurityService>(fixture.hive);
+    fixture.security = std::make_unique<SecurityService>(fixture.hive, fixture.platform);
     setUpPassword(QStringLiteral("another installation"));
     fixture.hive.close();
 

@@ -30,18 +30,16 @@ class AppCacheServiceTest : public ::testing::Test {
 protected:
     AppCacheServiceTest() {
         testApplication();
-        PlatformPlugins::setDirectories(directories);
-        PathService::init(directories->documents());
+        PathService::init(directories.documents());
     }
-    ~AppCacheServiceTest() override { PlatformPlugins::reset(); }
 
-    std::shared_ptr<FakeDirectories> directories = std::make_shared<FakeDirectories>();
+    FakeDirectories directories;
 };
 
 }  // namespace
 
 TEST_F(AppCacheServiceTest, deleteThumbnailCache_emptiesOnlyThumbnails) {
-    const QDir base(directories->documents());
+    const QDir base(directories.documents());
     writeFile(base.filePath(QStringLiteral("thumbnails/a.jpg")));
     writeFile(base.filePath(QStringLiteral("thumbnails/nested/b.jpg")));
     writeFile(base.filePath(QStringLiteral("memo_images/keep.png")));
@@ -56,14 +54,14 @@ TEST_F(AppCacheServiceTest, deleteThumbnailCache_withoutDirectory_succeeds) {
 }
 
 TEST_F(AppCacheServiceTest, clearAppCache_deletesEntriesButNotWhatLinksPointTo) {
-    const QDir temporary(directories->temporary());
+    const QDir temporary(directories.temporary());
     QTemporaryDir outside;
     writeFile(outside.filePath(QStringLiteral("precious.txt")));
     writeFile(temporary.filePath(QStringLiteral("file.tmp")));
     writeFile(temporary.filePath(QStringLiteral(".hidden")));
     writeFile(temporary.filePath(QStringLiteral("dir/inner/deep.tmp")));
     ASSERT_TRUE(QFile::link(outside.path(), temporary.filePath(QStringLiteral("link"))));
-    await(AppCacheService::clearAppCache());
+    await(AppCacheService::clearAppCache(directories));
     EXPECT_TRUE(temporary.exists());
     EXPECT_TRUE(entriesOf(temporary.path()).isEmpty());
     EXPECT_TRUE(QFile::exists(outside.filePath(QStringLiteral("precious.txt"))));
@@ -73,9 +71,9 @@ TEST_F(AppCacheServiceTest, clearAppCache_refusesTheSharedTemporaryDirectory) {
     struct SharedTemporary : FakeDirectories {
         QString temporary() const override { return QDir::tempPath(); }
     };
-    PlatformPlugins::setDirectories(std::make_shared<SharedTemporary>());
+    const SharedTemporary shared;
     QTemporaryDir otherProgram;  // lies in the shared directory
     writeFile(otherProgram.filePath(QStringLiteral("work.txt")));
-    EXPECT_ANY_THROW(await(AppCacheService::clearAppCache()));
+    EXPECT_ANY_THROW(await(AppCacheService::clearAppCache(shared)));
     EXPECT_TRUE(QFile::exists(otherProgram.filePath(QStringLiteral("work.txt"))));
 }

@@ -50,7 +50,7 @@ protected:
         m_server = std::make_unique<DevServerProcess>(
             QStringList{QStringLiteral("--google-consent"), kEmail});
         m_server->useInThisProcess();
-        PlatformPlugins::setCredentialStore(m_credentials);
+        m_platform.setCredentialStore(m_credentials);
         m_journal.init(m_dir.path());
         PathService::init(m_dir.path());
         m_signIn = std::make_shared<GoogleSignIn>(m_network, *m_credentials, m_launcher);
@@ -69,7 +69,6 @@ protected:
         m_connection.reset();
         m_sync.reset();
         m_journal.close();
-        PlatformPlugins::reset();
         m_server.reset();
     }
 
@@ -100,9 +99,10 @@ protected:
     }
 
     std::unique_ptr<DevServerProcess> m_server;
+    PlatformPlugins m_platform;
     QTemporaryDir m_dir;
     HiveService m_journal;
-    AppSettings m_settings{m_journal.settingsBox()};
+    AppSettings m_settings{m_journal.settingsBox(), m_platform};
     PeerDirectory m_peers{m_journal.settingsBox()};
     std::shared_ptr<FakeCredentialStore> m_credentials = std::make_shared<FakeCredentialStore>();
     QNetworkAccessManager m_network;
@@ -111,7 +111,7 @@ protected:
     TailscaleService m_tailnet{m_peers};
     TailscaleAuthService m_registry{m_tailnet, m_settings, m_peers};
     LocalChangeNotifier m_noLocalChanges;
-    SecurityService m_security{m_journal};
+    SecurityService m_security{m_journal, m_platform};
     std::unique_ptr<SyncService> m_sync;
     std::unique_ptr<SyncConnection> m_connection;
     std::vector<int64_t> m_otherNodes;

@@ -104,14 +104,15 @@ QByteArray readFile(const QString &location) {
 struct ServiceUnderTest {
     ServiceUnderTest() { TailnetSyncCoordinator::init(sync, registry); }
     // Each test opens it on its own data directory.
+    PlatformPlugins platform;
     HiveService journal;
-    AppSettings settings{journal.settingsBox()};
+    AppSettings settings{journal.settingsBox(), platform};
     PeerDirectory peers{journal.settingsBox()};
     TailscaleService tailnet{peers};
     TailscaleAuthService registry{tailnet, settings, peers};
     MemoCommands commands{journal};
     // Each test brings it up again on its own data directory.
-    SecurityService security{journal};
+    SecurityService security{journal, platform};
     SyncService sync{journal, peers, commands.localChanges(), tailnet, registry, security};
 };
 
@@ -283,7 +284,7 @@ protected:
     static void TearDownTestSuite() { s_server.reset(); }
 
     void SetUp() override {
-        PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
+        underTest().platform.setCredentialStore(std::make_shared<FakeCredentialStore>());
         journal().init(m_dirA.path());
         PathService::init(m_dirA.path());
         await(security().init());
@@ -311,7 +312,6 @@ protected:
         await(tailnet().disconnect());
         tailnet().binding()->calls.close(m_nodeB);
         journal().close();
-        PlatformPlugins::reset();
     }
 
     // Serves B's snapshot on B's tailnet address; its messages land in m_messagesB.

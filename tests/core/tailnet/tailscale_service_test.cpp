@@ -66,7 +66,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(m_tailnet.initBindings());
-        PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
+        m_platform.setCredentialStore(std::make_shared<FakeCredentialStore>());
         m_journal.init(m_dir.path());
         PathService::init(m_dir.path());
         m_account = std::make_shared<FakeGoogleAccount>();
@@ -82,7 +82,6 @@ protected:
             m_tailnet.binding()->calls.close(node);
         }
         m_journal.close();
-        PlatformPlugins::reset();
     }
 
     void signIn(const QString &email) {
@@ -124,9 +123,10 @@ protected:
     }
 
     static inline std::unique_ptr<DevServerProcess> s_server;
+    PlatformPlugins m_platform;
     QTemporaryDir m_dir;
     HiveService m_journal;
-    AppSettings m_settings{m_journal.settingsBox()};
+    AppSettings m_settings{m_journal.settingsBox(), m_platform};
     PeerDirectory m_peers{m_journal.settingsBox()};
     TailscaleService m_tailnet{m_peers};
     TailscaleAuthService m_registry{m_tailnet, m_settings, m_peers};

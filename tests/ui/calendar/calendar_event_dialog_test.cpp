@@ -73,13 +73,11 @@ private:
     struct Services {
         explicit Services(const DateTime &now) : clock(now) {
             server.useInThisProcess();
-            PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
+            platform.setCredentialStore(std::make_shared<FakeCredentialStore>());
             journal.init(dir.path());
         }
-        ~Services() {
-            journal.close();
-            PlatformPlugins::reset();
-        }
+        ~Services() { journal.close(); }
+        PlatformPlugins platform;
         QTemporaryDir dir;
         HiveService journal;
         DevServerProcess server{{QStringLiteral("--google-consent"), kEmail}};

@@ -191,7 +191,8 @@ private Q_SLOTS:
         QWidget window;
         auto *column = new QVBoxLayout(&window);
         showOn(window, 0);
-        auto *card = new MemoCardContent(memo, fixture.commands, fixture.security, &window);
+        auto *card = new MemoCardContent(memo, fixture.commands, fixture.security, fixture.platform,
+                                         &window);
         column->addWidget(card);
         QList<QLabel *> icons;
         for (QLabel *label : card->findChildren<QLabel *>()) {
@@ -216,7 +217,8 @@ private Q_SLOTS:
         QWidget window;
         auto *column = new QVBoxLayout(&window);
         showOn(window, 1);
-        auto *card = new MemoCardContent(memo, fixture.commands, fixture.security, &window);
+        auto *card = new MemoCardContent(memo, fixture.commands, fixture.security, fixture.platform,
+                                         &window);
         column->addWidget(card);
         auto *label = card->findChild<LinkLabel *>(QStringLiteral("securedText"));
         QVERIFY(label);

@@ -52,8 +52,9 @@ class InputWidgetTest : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<FakeClipboard> m_clipboard;
+    PlatformPlugins m_platform;
     HiveService m_journal;
-    AppSettings m_settings{m_journal.settingsBox()};
+    AppSettings m_settings{m_journal.settingsBox(), m_platform};
     MemoCommands m_commands{m_journal};
     std::unique_ptr<SecurityService> m_security;
     std::unique_ptr<InputWidget> m_widget;
@@ -91,13 +92,13 @@ private Q_SLOTS:
 
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
-        PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>());
+        m_platform.setCredentialStore(std::make_shared<FakeCredentialStore>());
         m_clipboard = std::make_shared<FakeClipboard>();
-        PlatformPlugins::setClipboard(m_clipboard);
+        m_platform.setClipboard(m_clipboard);
         m_journal.init(m_dir->path());
         PathService::init(m_dir->path());
-        m_security = std::make_unique<SecurityService>(m_journal);
-        m_widget = std::make_unique<InputWidget>(m_commands, m_settings, *m_security);
+        m_security = std::make_unique<SecurityService>(m_journal, m_platform);
+        m_widget = std::make_unique<InputWidget>(m_commands, m_settings, *m_security, m_platform);
         m_widget->resize(600, 300);
         m_widget->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
@@ -107,7 +108,6 @@ private Q_SLOTS:
         m_widget.reset();
         m_security.reset();
         m_journal.close();
-        PlatformPlugins::reset();
         m_dir.reset();
     }
 

@@ -136,7 +136,7 @@ private Q_SLOTS:
                                                *m_registry, m_fixture->security);
         auto clock = std::make_shared<FixedClock>();
         clock->at = DateTime::fromLocal(kToday, QTime(10, 0));
-        PlatformPlugins::setClock(clock);
+        m_fixture->platform.setClock(clock);
     }
     void cleanup() {
         m_sync.reset();
@@ -159,7 +159,7 @@ private Q_SLOTS:
         QFETCH(QRect, column);
         QFETCH(bool, panelShown);
         HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
-                          *m_registry, *m_sync);
+                          *m_registry, *m_sync, m_fixture->platform);
         screen.resize(width, 800);
         screen.show();
         screen.showInSidePanel(imageContent());
@@ -174,7 +174,7 @@ private Q_SLOTS:
 
     void layout_narrowingKeepsPanelContentForLater() {
         HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
-                          *m_registry, *m_sync);
+                          *m_registry, *m_sync, m_fixture->platform);
         screen.resize(1200, 800);
         screen.show();
         screen.showInSidePanel(imageContent());
@@ -191,7 +191,7 @@ private Q_SLOTS:
 
     void height_belowThreeHundred_hidesCalendarAndComposerMenu() {
         HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
-                          *m_registry, *m_sync);
+                          *m_registry, *m_sync, m_fixture->platform);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
         screen.resize(500, 299);
@@ -225,7 +225,7 @@ private Q_SLOTS:
         memo.filePaths = files;
         m_fixture->store(memo);
         HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
-                          *m_registry, *m_sync);
+                          *m_registry, *m_sync, m_fixture->platform);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
         screen.resize(600, 800);
@@ -245,7 +245,7 @@ private Q_SLOTS:
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0), QStringLiteral("draft"));
         m_fixture->store(memo);
         HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
-                          *m_registry, *m_sync);
+                          *m_registry, *m_sync, m_fixture->platform);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
         screen.resize(600, 800);
@@ -264,7 +264,7 @@ private Q_SLOTS:
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0), QStringLiteral("keep me"));
         m_fixture->store(memo);
         HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
-                          *m_registry, *m_sync);
+                          *m_registry, *m_sync, m_fixture->platform);
         screen.resize(600, 800);
         screen.show();
         QSignalSpy deleted(screen.memoList(), &MemoListWidget::memoDeleted);
@@ -289,7 +289,7 @@ private Q_SLOTS:
 
     void memoAdded_highlightsForAWhile() {
         HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
-                          *m_registry, *m_sync);
+                          *m_registry, *m_sync, m_fixture->platform);
         auto *composer = new RecordingComposer;
         screen.setComposer(composer);
         screen.show();
@@ -300,7 +300,7 @@ private Q_SLOTS:
 
     void ctrlR_refreshesFromStorage() {
         HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
-                          *m_registry, *m_sync);
+                          *m_registry, *m_sync, m_fixture->platform);
         screen.resize(600, 800);
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen) || QTest::qWaitForWindowExposed(&screen));
@@ -315,7 +315,7 @@ private Q_SLOTS:
 
     void syncCompletion_refreshesFromStorage() {
         HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
-                          *m_registry, *m_sync);
+                          *m_registry, *m_sync, m_fixture->platform);
         screen.show();
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0));
         m_fixture->store(memo);
@@ -335,7 +335,7 @@ private Q_SLOTS:
         m_fixture->store(quoted);
         m_fixture->store(reply);
         HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
-                          *m_registry, *m_sync);
+                          *m_registry, *m_sync, m_fixture->platform);
         screen.resize(600, 800);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -351,7 +351,7 @@ private Q_SLOTS:
 
     void pager_tabSelection_slidesToThePageAndEndsExactlyOnIt() {
         HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
-                          *m_registry, *m_sync);
+                          *m_registry, *m_sync, m_fixture->platform);
         TimelinePageIndicator *indicator = showWithPageTabs(m_fixture->settings, screen);
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         auto *pager = screen.findChild<HorizontalPager *>(QStringLiteral("pager"));
@@ -422,7 +422,7 @@ private Q_SLOTS:
         const Memo memo = MemoViewFixture::memoAt(kToday, QTime(9, 0));
         m_fixture->store(memo);
         HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
-                          *m_registry, *m_sync);
+                          *m_registry, *m_sync, m_fixture->platform);
         TimelinePageIndicator *indicator = showWithPageTabs(m_fixture->settings, screen);
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         auto *pager = screen.findChild<HorizontalPager *>(QStringLiteral("pager"));
@@ -471,9 +471,9 @@ private Q_SLOTS:
         const QDate start(2026, 3, 14);
         auto clock = std::make_shared<FixedClock>();
         clock->at = DateTime::fromLocal(start, QTime(23, 58));
-        PlatformPlugins::setClock(clock);
+        m_fixture->platform.setClock(clock);
         HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
-                          *m_registry, *m_sync);
+                          *m_registry, *m_sync, m_fixture->platform);
         screen.resize(600, 800);
         screen.show();
         QCOMPARE(screen.selectedDay().date(), start);
@@ -498,7 +498,7 @@ private Q_SLOTS:
 
     void todayButton_showsOnOtherDayAndReturns() {
         HomeScreen screen(m_fixture->commands, m_fixture->settings, m_fixture->security, *m_tailnet,
-                          *m_registry, *m_sync);
+                          *m_registry, *m_sync, m_fixture->platform);
         screen.resize(600, 800);
         screen.show();
         auto *today = screen.findChild<QToolButton *>(QStringLiteral("todayButton"));

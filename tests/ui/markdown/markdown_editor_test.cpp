@@ -73,7 +73,7 @@ private Q_SLOTS:
     void init() {
         m_fixture = std::make_unique<MemoViewFixture>();
         m_dialogs = std::make_shared<ChosenSaveDialog>();
-        PlatformPlugins::setFileDialogs(m_dialogs);
+        m_fixture->platform.setFileDialogs(m_dialogs);
     }
     void cleanup() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -96,7 +96,8 @@ private Q_SLOTS:
         if (!file.isNull()) {
             writeFile(docPath(), file);
         }
-        MarkdownEditorScreen screen({docPath(), std::nullopt, {}, {}}, m_fixture->commands);
+        MarkdownEditorScreen screen({docPath(), std::nullopt, {}, {}}, m_fixture->commands,
+                                    m_fixture->platform);
         QCOMPARE(screen.titleField()->text(), title);
         QCOMPARE(screen.editor()->document()->firstBlock().text(), firstBlockText);
     }
@@ -107,7 +108,7 @@ private Q_SLOTS:
         QList<Memo> saved;
         auto *screen = new MarkdownEditorScreen(
             {docPath(), memo, {}, [&saved](const Memo &m) { saved.append(m); }},
-            m_fixture->commands);
+            m_fixture->commands, m_fixture->platform);
         screen->save();
         QTRY_COMPARE(saved.size(), 1);
         QCOMPARE(readFile(docPath()), u"# Plan\n\nStep one\n"_qs);
@@ -139,7 +140,8 @@ private Q_SLOTS:
 
     void save_newDocument_untitledRuleAndResult() {
         MarkdownEditorScreen *screen = MarkdownEditorScreen::pushFullWindow(
-            new QWidget, m_fixture->commands, {std::nullopt, std::nullopt, {}, {}});
+            new QWidget, m_fixture->commands, m_fixture->platform,
+            {std::nullopt, std::nullopt, {}, {}});
         QSignalSpy finished(screen, &MarkdownEditorScreen::finished);
         screen->titleField()->clear();
         screen->save();  // empty title and empty body: nothing happens
@@ -156,7 +158,8 @@ private Q_SLOTS:
     }
 
     void close_newDocument_createsNothing() {
-        auto *screen = MarkdownEditorScreen::pushFullWindow(new QWidget, m_fixture->commands, {});
+        auto *screen = MarkdownEditorScreen::pushFullWindow(new QWidget, m_fixture->commands,
+                                                            m_fixture->platform, {});
         QSignalSpy finished(screen, &MarkdownEditorScreen::finished);
         QTest::keyClicks(screen->editor(), QStringLiteral("draft"));
         screen->closeScreen();
@@ -169,7 +172,8 @@ private Q_SLOTS:
     void export_suggestsSanitisedNameAndWritesChosenFile() {
         const QString target = m_fixture->dir.filePath(QStringLiteral("out.md"));
         m_dialogs->chosen = target;
-        MarkdownEditorScreen screen({std::nullopt, std::nullopt, {}, {}}, m_fixture->commands);
+        MarkdownEditorScreen screen({std::nullopt, std::nullopt, {}, {}}, m_fixture->commands,
+                                    m_fixture->platform);
         screen.titleField()->setText(QStringLiteral("a/b: c"));
         screen.exportDocument();
         QCOMPARE(m_dialogs->suggested, u"a_b_ c.md"_qs);

@@ -88,7 +88,8 @@ private Q_SLOTS:
         if (exists) {
             writeFile(m_fixture->dir.filePath(stored), 1536);
         }
-        MemoCardContent content(memoWith({stored}), m_fixture->commands, m_fixture->security);
+        MemoCardContent content(memoWith({stored}), m_fixture->commands, m_fixture->security,
+                                m_fixture->platform);
         lend(content);
         auto *card = content.findChild<FileCardWidget *>();
         QVERIFY(card);
@@ -99,7 +100,8 @@ private Q_SLOTS:
     void securedFileAndAudio_showSecuredContentAndOpenOnlyAfterUnlock() {
         Memo memo = memoWith({QStringLiteral("files/1_a.pdf")}, {QStringLiteral("audios/1_b.m4a")});
         memo.securedMediaIndices = {QStringLiteral("file:0"), QStringLiteral("aud:0")};
-        MemoCardContent content(memo, m_fixture->commands, m_fixture->security);
+        MemoCardContent content(memo, m_fixture->commands, m_fixture->security,
+                                m_fixture->platform);
         lend(content);
         const QList<LockedPlaceholder *> locked = content.findChildren<LockedPlaceholder *>();
         QCOMPARE(locked.size(), 2);
@@ -114,7 +116,7 @@ private Q_SLOTS:
 
     void audio_remainingTimeDropsHoursAndSliderMaximumIsAtLeastOne() {
         MemoCardContent content(memoWith({}, {QStringLiteral("audios/1_talk.m4a")}),
-                                m_fixture->commands, m_fixture->security);
+                                m_fixture->commands, m_fixture->security, m_fixture->platform);
         lend(content);
         auto *audio = content.findChild<AudioPlayerWidget *>();
         QVERIFY(audio);
@@ -137,7 +139,7 @@ private Q_SLOTS:
         const QString clip = MediaFixtures::video(dir, QStringLiteral("1_clip.mp4"), 2);
         QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
         MemoCardContent content(memoWith({}, {}, {QStringLiteral("videos/1_clip.mp4")}),
-                                m_fixture->commands, m_fixture->security);
+                                m_fixture->commands, m_fixture->security, m_fixture->platform);
         lend(content);
         content.resize(400, 600);
         content.show();

@@ -126,7 +126,8 @@ private Q_SLOTS:
         Memo memo = MemoViewFixture::memoAt(kDay, QTime(9, 0), QStringLiteral("reply"));
         memo.quotedMemoId = lookup == 2 ? originId : quoted.id;
         memo.quotedMemoPreview = QStringLiteral("original");
-        MemoCardContent content(memo, m_fixture->commands, m_fixture->security);
+        MemoCardContent content(memo, m_fixture->commands, m_fixture->security,
+                                m_fixture->platform);
         const QStringList deleted = labelTexts(content, QStringLiteral("deletedQuote"));
         if (lookup == 0) {
             QCOMPARE(deleted, QStringList{AppLocalizations::current().memoDeletedQuote()});
@@ -144,7 +145,8 @@ private Q_SLOTS:
         Memo memo = MemoViewFixture::memoAt(kDay, QTime(9, 0),
                                             QStringLiteral("PIN {{SECURED:0}} for #bank"));
         memo.encryptedSegments = {QString(100, QLatin1Char('x'))};
-        MemoCardContent content(memo, m_fixture->commands, m_fixture->security);
+        MemoCardContent content(memo, m_fixture->commands, m_fixture->security,
+                                m_fixture->platform);
         auto *label = content.findChild<LinkLabel *>(QStringLiteral("securedText"));
         QVERIFY(label);
         QVERIFY(label->text().contains(u"href=\"secured:0\""));
@@ -182,7 +184,7 @@ private Q_SLOTS:
                 DateTime::fromLocal(end == u"00:00" ? kDay.addDays(1) : kDay,
                                     QTime::fromString(end, QStringLiteral("HH:mm")));
         }
-        MemoCardContent card(memo, m_fixture->commands, m_fixture->security);
+        MemoCardContent card(memo, m_fixture->commands, m_fixture->security, m_fixture->platform);
         QCOMPARE(labelTexts(card, QStringLiteral("eventTime")), QStringList{time});
         QCOMPARE(card.findChildren<LinkLabel *>(QStringLiteral("memoText")).size(),
                  description ? 1 : 0);
@@ -192,7 +194,7 @@ private Q_SLOTS:
     void markdownContent_emptyContent_isUntitledWithoutExcerpt() {
         Memo memo = MemoViewFixture::memoAt(kDay, QTime(9, 0), QString());
         memo.mdFilePath = QStringLiteral("md_files/doc.md");
-        MemoCardContent card(memo, m_fixture->commands, m_fixture->security);
+        MemoCardContent card(memo, m_fixture->commands, m_fixture->security, m_fixture->platform);
         auto *title = card.findChild<ElidedLabel *>(QStringLiteral("documentTitle"));
         QVERIFY(title);
         QCOMPARE(title->text(), AppLocalizations::current().markdownUntitled());
@@ -213,7 +215,7 @@ private Q_SLOTS:
         for (int i = 0; i < count; ++i) {
             memo.imagePaths.append(QStringLiteral("memo_images/%1.png").arg(i));
         }
-        MemoCardContent card(memo, m_fixture->commands, m_fixture->security);
+        MemoCardContent card(memo, m_fixture->commands, m_fixture->security, m_fixture->platform);
         const QList<ImageTile *> tiles = card.findChildren<ImageTile *>();
         QCOMPARE(tiles.size(), count);
         for (ImageTile *t : tiles) {
@@ -252,7 +254,7 @@ private Q_SLOTS:
         const QString address = QStringLiteral("http://127.0.0.1:9/private");
         Memo memo = MemoViewFixture::memoAt(kDay, QTime(9, 0), QString());
         memo.linkCardUrls = {address};
-        MemoCardContent card(memo, m_fixture->commands, m_fixture->security);
+        MemoCardContent card(memo, m_fixture->commands, m_fixture->security, m_fixture->platform);
         card.show();
         // Without the application's link previews the card shows the address alone.
         QVERIFY(!card.findChild<QProgressBar *>());
@@ -304,7 +306,7 @@ private Q_SLOTS:
         });
         Memo memo = MemoViewFixture::memoAt(kDay, QTime(9, 0), QString());
         memo.linkCardUrls = {server.url(QStringLiteral("/page"))};
-        MemoCardContent card(memo, m_fixture->commands, m_fixture->security);
+        MemoCardContent card(memo, m_fixture->commands, m_fixture->security, m_fixture->platform);
         card.setLinkPreviews(&previews);
         card.resize(400, 400);
         card.show();
@@ -344,7 +346,7 @@ private Q_SLOTS:
         Memo memo = MemoViewFixture::memoAt(kDay, QTime(9, 0), QString());
         memo.imagePaths = {QStringLiteral("memo_images/a.png")};
         m_fixture->store(memo);
-        MemoCardContent card(memo, m_fixture->commands, m_fixture->security);
+        MemoCardContent card(memo, m_fixture->commands, m_fixture->security, m_fixture->platform);
         card.resize(400, 400);
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
@@ -373,7 +375,7 @@ private Q_SLOTS:
     void imagePathOutsideDataDirectory_isBrokenNotOpened() {
         Memo memo = MemoViewFixture::memoAt(kDay, QTime(9, 0), QString());
         memo.imagePaths = {QStringLiteral("../../outside.png")};
-        MemoCardContent card(memo, m_fixture->commands, m_fixture->security);
+        MemoCardContent card(memo, m_fixture->commands, m_fixture->security, m_fixture->platform);
         card.show();
         auto *tile = card.findChild<ImageTile *>();
         QVERIFY(tile);

@@ -78,7 +78,8 @@ private:
         for (const Memo &memo : memos) {
             m_fixture->store(memo);
         }
-        auto list = std::make_unique<MemoListWidget>(m_fixture->commands, m_fixture->security);
+        auto list = std::make_unique<MemoListWidget>(m_fixture->commands, m_fixture->security,
+                                                     m_fixture->platform);
         list->resize(500, 700);
         list->setDay(kDay);
         list->reload();
@@ -233,7 +234,7 @@ private Q_SLOTS:
 
     void revealingASecondSecuredValue_keepsTheFirstShown() {
         auto biometrics = std::make_shared<FakeBiometrics>();
-        PlatformPlugins::setBiometrics(biometrics);
+        m_fixture->platform.setBiometrics(biometrics);
         await(m_fixture->security.setupPassword(QStringLiteral("hunter22")), 60000);
         Memo memo = MemoViewFixture::memoAt(kDay, QTime(9, 0),
                                             QStringLiteral("card {{SECURED:0}} pin {{SECURED:1}}"));
@@ -389,7 +390,7 @@ private Q_SLOTS:
                                                  QStringLiteral("memo %1").arg(i)));
             m_fixture->store(memos.last());
         }
-        MemoListWidget list(m_fixture->commands, m_fixture->security);
+        MemoListWidget list(m_fixture->commands, m_fixture->security, m_fixture->platform);
         list.resize(500, 400);
         list.setDay(kDay);
         list.reload();

@@ -50,7 +50,8 @@ private:
     void enterRecovery() {
         await(security().setupPassword(kPassword));
         m_fixture->credentials->entries.clear();
-        m_fixture->security = std::make_unique<SecurityService>(m_fixture->hive);
+        m_fixture->security =
+            std::make_unique<SecurityService>(m_fixture->hive, m_fixture->platform);
         await(security().init());
         QCOMPARE(security().state(), SecurityState::recovery);
     }

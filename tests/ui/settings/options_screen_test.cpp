@@ -129,7 +129,7 @@ private:
     void startApp(const QString &dir) {
         m_window = std::make_unique<QMainWindow>();
         m_window->resize(1000, 760);
-        m_app = Startup::run(m_window.get(), dir);
+        m_app = Startup::run(m_window.get(), dir, m_fixture->platform);
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
     OptionsScreen *openSettingsFromCalendar() {
@@ -270,7 +270,7 @@ private Q_SLOTS:
     }
 
     void detectionSwitches_storeEachType() {
-        MorePanel panel(m_fixture->settings, security());
+        MorePanel panel(m_fixture->settings, security(), m_fixture->platform);
         auto *phone = child<QCheckBox>(&panel, QStringLiteral("sensitive_phone"));
         auto *card = child<QCheckBox>(&panel, QStringLiteral("sensitive_cardNumber"));
         QVERIFY(phone && card);
@@ -285,11 +285,10 @@ private Q_SLOTS:
 
     void legalPages_openOnlyWebAddresses() {
         auto launcher = std::make_shared<RecordingUrlLauncher>();
-        PlatformPlugins::setUrlLauncher(launcher);
         for (const char *address :
              {"https://tarno.example/privacy", "http://tarno.example/terms", "file:///etc/passwd",
               "javascript:alert(1)", "mailto:a@b.c", ""}) {
-            MorePanel::openLegalPage(QUrl(QString::fromUtf8(address)));
+            MorePanel::openLegalPage(*launcher, QUrl(QString::fromUtf8(address)));
         }
         QCOMPARE(launcher->opened,
                  (QList<QUrl>{QUrl(QStringLiteral("https://tarno.example/privacy")),
@@ -298,8 +297,9 @@ private Q_SLOTS:
 
     void accountPanel_appleSignInShowsNameAndDeleteSignsOut() {
         MemoCommands commands(m_fixture->hive);
-        CalendarSession calendar(PlatformPlugins::credentialStore(), PlatformPlugins::urlLauncher(),
-                                 PlatformPlugins::clock(), commands);
+        const PlatformPlugins &platform = m_fixture->platform;
+        CalendarSession calendar(platform.credentialStore(), platform.urlLauncher(),
+                                 platform.clock(), commands);
         NamedAppleIdProvider provider;
         AppleSignInService apple(m_fixture->settings, provider);
         AccountPanel panel(calendar, apple);
@@ -338,7 +338,7 @@ private Q_SLOTS:
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(QString, error);
-        MorePanel panel(m_fixture->settings, security());
+        MorePanel panel(m_fixture->settings, security(), m_fixture->platform);
         panel.show();
         QCOMPARE(child<SettingsTile>(&panel, QStringLiteral("passwordTile"))->title(),
                  texts().passwordSetButton());
@@ -352,7 +352,7 @@ private Q_SLOTS:
     }
 
     void setPassword_valid_turnsTileIntoChangePassword() {
-        MorePanel panel(m_fixture->settings, security());
+        MorePanel panel(m_fixture->settings, security(), m_fixture->platform);
         panel.show();
         clickTile(&panel, QStringLiteral("passwordTile"));
         auto *dialog = qobject_cast<PasswordDialogBase *>(activeDialog());
@@ -369,10 +369,11 @@ private Q_SLOTS:
     void setPassword_inRecovery_asksForTheExistingPassword() {
         await(security().setupPassword(kPassword), kDerivationWaitMs);
         m_fixture->credentials->entries.clear();
-        m_fixture->security = std::make_unique<SecurityService>(m_fixture->hive);
+        m_fixture->security =
+            std::make_unique<SecurityService>(m_fixture->hive, m_fixture->platform);
         await(security().init());
         QCOMPARE(security().state(), SecurityState::recovery);
-        MorePanel panel(m_fixture->settings, security());
+        MorePanel panel(m_fixture->settings, security(), m_fixture->platform);
         panel.show();
         clickTile(&panel, QStringLiteral("passwordTile"));
         auto *dialog = qobject_cast<PasswordDialogBase *>(activeDialog());
@@ -408,7 +409,7 @@ private Q_SLOTS:
         QFETCH(QString, confirmation);
         QFETCH(QString, error);
         await(security().setupPassword(kPassword), kDerivationWaitMs);
-        MorePanel panel(m_fixture->settings, security());
+        MorePanel panel(m_fixture->settings, security(), m_fixture->platform);
         panel.show();
         QCOMPARE(child<SettingsTile>(&panel, QStringLiteral("passwordTile"))->title(),
                  texts().settingsChangePassword());
@@ -426,7 +427,7 @@ private Q_SLOTS:
 
     void changePassword_right_closesAndChangesIt() {
         await(security().setupPassword(kPassword), kDerivationWaitMs);
-        MorePanel panel(m_fixture->settings, security());
+        MorePanel panel(m_fixture->settings, security(), m_fixture->platform);
         panel.show();
         clickTile(&panel, QStringLiteral("passwordTile"));
         QPointer<QWidget> dialog = activeDialog();
@@ -443,7 +444,7 @@ private Q_SLOTS:
     void bugReport_onlySpaces_isRefusedAndNothingSent() {
         DevServerProcess server;
         server.useInThisProcess();
-        BugReportDialog dialog;
+        BugReportDialog dialog(m_fixture->platform.fileDialogs());
         dialog.show();
         QTest::keyClicks(dialog.descriptionField(), QStringLiteral("    "));
         QTest::mouseClick(dialog.submitButton(), Qt::LeftButton);
@@ -464,10 +465,10 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(bytes);
         }
-        PlatformPlugins::setFileDialogs(std::make_shared<PickingFileDialogs>(shot));
+        m_fixture->platform.setFileDialogs(std::make_shared<PickingFileDialogs>(shot));
         QWidget host;
         host.show();
-        auto *dialog = new BugReportDialog(&host);
+        auto *dialog = new BugReportDialog(m_fixture->platform.fileDialogs(), &host);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
         QTest::keyClicks(dialog->descriptionField(), QStringLiteral("  The list stays empty  "));
@@ -503,7 +504,7 @@ private Q_SLOTS:
         const quint16 port = closed.serverPort();
         closed.close();
         qputenv("TARNO_REGISTRY_URL", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
-        BugReportDialog dialog;
+        BugReportDialog dialog(m_fixture->platform.fileDialogs());
         dialog.show();
         QTest::keyClicks(dialog.descriptionField(), QStringLiteral("Sync stops"));
         QTest::mouseClick(dialog.submitButton(), Qt::LeftButton);

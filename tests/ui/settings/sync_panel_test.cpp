@@ -85,7 +85,8 @@ private:
 
     std::unique_ptr<SyncPanel> shownPanel() {
         auto panel = std::make_unique<SyncPanel>(*m_signIn, m_journal->settings, m_journal->peers,
-                                                 *m_security, *m_tailnet, *m_registry, *m_sync);
+                                                 *m_security, *m_tailnet, *m_registry, *m_sync,
+                                                 m_journal->platform.clock());
         panel->resize(480, 800);
         panel->show();
         return panel;
@@ -94,14 +95,14 @@ private:
 private Q_SLOTS:
     void init() {
         m_journal = std::make_unique<JournalFixture>();
-        PlatformPlugins::setClock(std::make_shared<FixedClock>(now()));
+        m_journal->platform.setClock(std::make_shared<FixedClock>(now()));
         m_signIn = std::make_unique<GoogleSignIn>(m_network, *m_journal->credentials, m_launcher);
         qputenv("TARNO_BRIDGE_PATH", TARNO_BRIDGE_PATH);
         m_tailnet = std::make_unique<TailscaleService>(m_journal->peers);
         QVERIFY(m_tailnet->initBindings());
         m_registry = std::make_unique<TailscaleAuthService>(*m_tailnet, m_journal->settings,
                                                             m_journal->peers);
-        m_security = std::make_unique<SecurityService>(m_journal->hive);
+        m_security = std::make_unique<SecurityService>(m_journal->hive, m_journal->platform);
         m_sync = std::make_unique<SyncService>(m_journal->hive, m_journal->peers, m_localChanges,
                                                *m_tailnet, *m_registry, *m_security);
     }

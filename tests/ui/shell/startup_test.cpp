@@ -38,7 +38,7 @@ class StartupTest : public QObject {
 private:
     void start(const QString &dir) {
         window = std::make_unique<QMainWindow>();
-        app = Startup::run(window.get(), dir);
+        app = Startup::run(window.get(), dir, *platform);
     }
     void stop() {
         // The journal closes with the application, a child of the window.
@@ -51,20 +51,25 @@ private:
     void seed(const QString &dir, const QString &theme, const std::optional<QString> &locale) {
         HiveService journal;
         journal.init(dir);
-        AppSettings settings(journal.settingsBox());
+        AppSettings settings(journal.settingsBox(), *platform);
         await(settings.setThemeMode(theme));
         await(settings.setLocale(locale));
         journal.close();
     }
 
+    // Made afresh for each test; it outlives the window and the application in it.
+    std::unique_ptr<PlatformPlugins> platform;
     std::unique_ptr<QMainWindow> window;
     MyApp *app = nullptr;  // the window's
 
 private Q_SLOTS:
-    void init() { PlatformPlugins::setCredentialStore(std::make_shared<FakeCredentialStore>()); }
+    void init() {
+        platform = std::make_unique<PlatformPlugins>();
+        platform->setCredentialStore(std::make_shared<FakeCredentialStore>());
+    }
     void cleanup() {
         stop();
-        PlatformPlugins::reset();
+        platform.reset();
     }
 
     void storedDarkTheme_winsOverPlatform() {
@@ -218,12 +223,12 @@ private Q_SLOTS:
         QTemporaryDir dir;
         HiveService journal;
         journal.init(dir.path());
-        SecurityService security(journal);
+        SecurityService security(journal, *platform);
         await(security.setupPassword(QStringLiteral("hunter22")), 60000);
         journal.close();
         auto store = std::make_shared<FakeCredentialStore>();
         store->failing = true;
-        PlatformPlugins::setCredentialStore(store);
+        platform->setCredentialStore(store);
         start(dir.path());
         const auto notices = [this] {
             QStringList texts;

@@ -50,8 +50,9 @@ private:
     std::unique_ptr<TimelineFixture> m_fixture;
 
     std::unique_ptr<TimelineViewWidget> shownView(int width = 480, int height = 600) {
-        auto view = std::make_unique<TimelineViewWidget>(TimelineFixture::kDay, true,
-                                                         m_fixture->commands, m_fixture->security);
+        auto view =
+            std::make_unique<TimelineViewWidget>(TimelineFixture::kDay, true, m_fixture->commands,
+                                                 m_fixture->security, m_fixture->platform);
         view->resize(width, height);
         view->show();
         if (!QTest::qWaitForWindowExposed(view.get())) {
