@@ -59,57 +59,63 @@ void cleanUpCompaction(const QString &boxPath, const QString &compactionPath) {
 
 }  // namespace
 
-qint64 Box::buildIndex(std::vector<BoxParsedFrame> &parsed, BoxFileMap &frames) {
+qint64 Box::buildIndex(BoxParsedChunks &parsed, BoxFileMap &frames) {
     // Sorting once and appending at the end of the index is much cheaper than a tree
     // search per frame in both maps. Each frame is sorted by a prefix of its key that orders as the
     // key does, so most comparisons touch neither the key nor the frame; ties compare
-    // the keys, then the file order, so each key's frames stay in file order.
+    // the keys, then the file offsets, so each key's frames stay in file order.
     struct Sorted {
         quint64 prefix;  // integer keys: the value; text keys: the first 4 UTF-16 units
-        quint32 frame;
+        BoxParsedFrame *frame;
         bool text;
     };
-    std::vector<Sorted> order(parsed.size());
-    for (quint32 i = 0; i < order.size(); ++i) {
-        const BoxKey &key = parsed[i].key;
-        quint64 prefix = 0;
-        if (key.isInt()) {
-            prefix = key.toInt();
-        } else {
-            const QString &text = key.toString();
-            for (qsizetype u = 0; u < 4; ++u) {
-                prefix = (prefix << 16) | (u < text.size() ? text[u].unicode() : 0u);
-            }
-        }
-        order[i] = {prefix, i, !key.isInt()};
+    size_t count = 0;
+    for (const std::vector<BoxParsedFrame> &chunk : parsed) {
+        count += chunk.size();
     }
-    std::sort(order.begin(), order.end(), [&](const Sorted &a, const Sorted &b) {
+    std::vector<Sorted> order;
+    order.reserve(count);
+    for (std::vector<BoxParsedFrame> &chunk : parsed) {
+        for (BoxParsedFrame &frame : chunk) {
+            const BoxKey &key = frame.key;
+            quint64 prefix = 0;
+            if (key.isInt()) {
+                prefix = key.toInt();
+            } else {
+                const QString &text = key.toString();
+                for (qsizetype u = 0; u < 4; ++u) {
+                    prefix = (prefix << 16) | (u < text.size() ? text[u].unicode() : 0u);
+                }
+            }
+            order.push_back({prefix, &frame, !key.isInt()});
+        }
+    }
+    std::sort(order.begin(), order.end(), [](const Sorted &a, const Sorted &b) {
         if (a.text != b.text) {
             return b.text;
         }
         if (a.prefix != b.prefix) {
             return a.prefix < b.prefix;
         }
-        if (const auto c = parsed[a.frame].key <=> parsed[b.frame].key; c != 0) {
+        if (const auto c = a.frame->key <=> b.frame->key; c != 0) {
             return c < 0;
         }
-        return a.frame < b.frame;
+        return a.frame->offset < b.frame->offset;
     });
-    frames.reserve(static_cast<qsizetype>(parsed.size()));
+    frames.reserve(static_cast<qsizetype>(count));
     qint64 deadFrames = 0;
     for (size_t i = 0; i < order.size();) {
         size_t end = i;
         bool live = false;
         while (end < order.size() && order[end].prefix == order[i].prefix &&
-               order[end].text == order[i].text &&
-               parsed[order[end].frame].key == parsed[order[i].frame].key) {
-            const bool puts = parsed[order[end].frame].value.has_value();
+               order[end].text == order[i].text && order[end].frame->key == order[i].frame->key) {
+            const bool puts = order[end].frame->value.has_value();
             // A replacement or a deletion of a live key leaves a dead frame behind.
             deadFrames += live ? 1 : 0;
             live = puts;
             ++end;
         }
-        BoxParsedFrame &last = parsed[order[end - 1].frame];
+        BoxParsedFrame &last = *order[end - 1].frame;
         if (live) {
             frames.emplace(last.key, BoxFrameSlot{last.offset, last.length});
             m_index.emplace_hint(m_index.end(), std::move(last.key), std::move(*last.value));
@@ -142,10 +148,8 @@ void Box::open(const QString &directory, const BoxAdapterRegistry *registry) {
         FdGuard fd(BoxFiles::openReadWrite(boxPath, true));
         QByteArray data = BoxFiles::readAll(fd.get(), boxPath);
 
-        std::vector<BoxParsedFrame> parsed;
-        const BoxFileParser parser(registry);
-        const BoxFileParser::Report report =
-            parser.parse(data, [&](BoxParsedFrame &&frame) { parsed.push_back(std::move(frame)); });
+        BoxFileParser::Report report;
+        BoxParsedChunks parsed = BoxFileParser(registry).parseAll(data, report);
         BoxFileMap frames;
         const qint64 deadFrames = buildIndex(parsed, frames);
         qint64 length = data.size();

@@ -102,7 +102,8 @@ private:
     // Locks, repairs and loads the box file of `directory`. Throws BoxError.
     void open(const QString &directory, const BoxAdapterRegistry *registry);
     // Fills the index and `frames` from the frames of the file; returns the dead frames.
-    qint64 buildIndex(std::vector<BoxParsedFrame> &parsed, QHash<BoxKey, BoxFrameSlot> &frames);
+    qint64 buildIndex(std::vector<std::vector<BoxParsedFrame>> &parsed,
+                      QHash<BoxKey, BoxFrameSlot> &frames);
     void ensureOpen() const;
     // Null values delete their keys.
     QFuture<void> write(std::span<const std::pair<const BoxKey *, const BoxValue *>> changes);
