@@ -442,7 +442,10 @@ void Box::deliverOutcomes() {
     std::vector<QPromise<void>> finished;
     finished.reserve(static_cast<size_t>(outcomes.size()));
     for (const Outcome &o : outcomes) {
-        const auto it = laterWrites(o.ticket - 1);
+        // Almost always the oldest: outcomes arrive in issue order.
+        const auto it = !m_pending.empty() && m_pending.front().ticket == o.ticket
+                            ? m_pending.begin()
+                            : laterWrites(o.ticket - 1);
         if (it == m_pending.end() || it->ticket != o.ticket) {
             continue;
         }
