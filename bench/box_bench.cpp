@@ -8,6 +8,7 @@
 // file cannot hide what the open allocates.
 #include "core/box/box.h"
 #include "core/box/box_codec.h"
+#include "core/box/box_format.h"
 #include "core/box/box_frame_encoder.h"
 #include "core/box/box_store.h"
 #include "core/box/crc32.h"
@@ -27,6 +28,7 @@
 #include <QtEndian>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
@@ -40,6 +42,14 @@ constexpr int kBuildBatch = 2'000;
 constexpr int kOpenRepeats = 3;
 
 const QString kBoxName = QStringLiteral("memos");
+
+// Minor page faults of the calling thread: on a virtual machine each can cost microseconds,
+// and fresh memory for the records and their futures is a large share of the puts.
+long threadPageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
 
 int openMemos() {
     bool ok = false;
@@ -219,10 +229,12 @@ void benchPuts() {
     double putsMs = 0;
     double issueMs = 0;
     double issueCpuMs = 0;
+    long issueFaults = 0;
     {
         BoxStore store(dir.path());
         store.registerAdapter(std::make_shared<MemoAdapter>());
         Box *box = store.openBox(kBoxName);
+        const long faultsStart = threadPageFaults();
         const double cpuStart = threadCpuMs();
         QElapsedTimer timer;
         timer.start();
@@ -233,6 +245,7 @@ void benchPuts() {
         }
         issueMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         issueCpuMs = threadCpuMs() - cpuStart;
+        issueFaults = threadPageFaults() - faultsStart;
         for (const QFuture<void> &f : futures) {
             FutureWaiter::result(f);
         }
@@ -250,11 +263,21 @@ void benchPuts() {
         for (const Memo &m : memos) {
             values.append(BoxValue::record(MemoAdapter::kTypeId, m));
         }
-        BoxWriter writer(&registry, 8 * 1024 * 1024);
+        // Written out whenever it passes the flush size, as the writer thread does; the
+        // second pass is timed, so the buffer has grown already, as the thread's has after
+        // its first batch.
+        BoxWriter writer(&registry, BoxFormat::kEncodeReserveBytes);
+        const auto encodeAll = [&] {
+            for (qsizetype i = 0; i < memos.size(); ++i) {
+                BoxFrameEncoder::append(writer, BoxKey(memos[i].id), &values[i]);
+                if (writer.size() >= BoxFormat::kEncodeFlushBytes) {
+                    writer.clear();
+                }
+            }
+        };
+        encodeAll();
         const double cpuStart = threadCpuMs();
-        for (qsizetype i = 0; i < memos.size(); ++i) {
-            BoxFrameEncoder::append(writer, BoxKey(memos[i].id), &values[i]);
-        }
+        encodeAll();
         encodeMs = threadCpuMs() - cpuStart;
     }
 
@@ -273,8 +296,9 @@ void benchPuts() {
 
     std::printf("puts: %d memos, %.1f MB\n", kPutMemos, static_cast<double>(bytes.size()) / 1e6);
     std::printf(
-        "  puts issued back to back, all awaited  %9.1f ms (issuing alone %.1f ms, %.1f ms CPU)\n",
-        putsMs, issueMs, issueCpuMs);
+        "  puts issued back to back, all awaited  %9.1f ms (issuing alone %.1f ms, %.1f ms CPU, "
+        "%ld page faults)\n",
+        putsMs, issueMs, issueCpuMs, issueFaults);
     std::printf("  baseline: one append + one fdatasync   %9.1f ms%s\n", baselineMs,
                 ok ? "" : " (failed)");
     std::printf("  encoding the frames alone, no I/O      %9.1f ms CPU\n", encodeMs);

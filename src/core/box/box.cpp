@@ -59,57 +59,63 @@ void cleanUpCompaction(const QString &boxPath, const QString &compactionPath) {
 
 }  // namespace
 
-qint64 Box::buildIndex(std::vector<BoxParsedFrame> &parsed, BoxFileMap &frames) {
+qint64 Box::buildIndex(BoxParsedChunks &parsed, BoxFileMap &frames) {
     // Sorting once and appending at the end of the index is much cheaper than a tree
     // search per frame in both maps. Each frame is sorted by a prefix of its key that orders as the
     // key does, so most comparisons touch neither the key nor the frame; ties compare
-    // the keys, then the file order, so each key's frames stay in file order.
+    // the keys, then the file offsets, so each key's frames stay in file order.
     struct Sorted {
         quint64 prefix;  // integer keys: the value; text keys: the first 4 UTF-16 units
-        quint32 frame;
+        BoxParsedFrame *frame;
         bool text;
     };
-    std::vector<Sorted> order(parsed.size());
-    for (quint32 i = 0; i < order.size(); ++i) {
-        const BoxKey &key = parsed[i].key;
-        quint64 prefix = 0;
-        if (key.isInt()) {
-            prefix = key.toInt();
-        } else {
-            const QString &text = key.toString();
-            for (qsizetype u = 0; u < 4; ++u) {
-                prefix = (prefix << 16) | (u < text.size() ? text[u].unicode() : 0u);
-            }
-        }
-        order[i] = {prefix, i, !key.isInt()};
+    size_t count = 0;
+    for (const std::vector<BoxParsedFrame> &chunk : parsed) {
+        count += chunk.size();
     }
-    std::sort(order.begin(), order.end(), [&](const Sorted &a, const Sorted &b) {
+    std::vector<Sorted> order;
+    order.reserve(count);
+    for (std::vector<BoxParsedFrame> &chunk : parsed) {
+        for (BoxParsedFrame &frame : chunk) {
+            const BoxKey &key = frame.key;
+            quint64 prefix = 0;
+            if (key.isInt()) {
+                prefix = key.toInt();
+            } else {
+                const QString &text = key.toString();
+                for (qsizetype u = 0; u < 4; ++u) {
+                    prefix = (prefix << 16) | (u < text.size() ? text[u].unicode() : 0u);
+                }
+            }
+            order.push_back({prefix, &frame, !key.isInt()});
+        }
+    }
+    std::sort(order.begin(), order.end(), [](const Sorted &a, const Sorted &b) {
         if (a.text != b.text) {
             return b.text;
         }
         if (a.prefix != b.prefix) {
             return a.prefix < b.prefix;
         }
-        if (const auto c = parsed[a.frame].key <=> parsed[b.frame].key; c != 0) {
+        if (const auto c = a.frame->key <=> b.frame->key; c != 0) {
             return c < 0;
         }
-        return a.frame < b.frame;
+        return a.frame->offset < b.frame->offset;
     });
-    frames.reserve(static_cast<qsizetype>(parsed.size()));
+    frames.reserve(static_cast<qsizetype>(count));
     qint64 deadFrames = 0;
     for (size_t i = 0; i < order.size();) {
         size_t end = i;
         bool live = false;
         while (end < order.size() && order[end].prefix == order[i].prefix &&
-               order[end].text == order[i].text &&
-               parsed[order[end].frame].key == parsed[order[i].frame].key) {
-            const bool puts = parsed[order[end].frame].value.has_value();
+               order[end].text == order[i].text && order[end].frame->key == order[i].frame->key) {
+            const bool puts = order[end].frame->value.has_value();
             // A replacement or a deletion of a live key leaves a dead frame behind.
             deadFrames += live ? 1 : 0;
             live = puts;
             ++end;
         }
-        BoxParsedFrame &last = parsed[order[end - 1].frame];
+        BoxParsedFrame &last = *order[end - 1].frame;
         if (live) {
             frames.emplace(last.key, BoxFrameSlot{last.offset, last.length});
             m_index.emplace_hint(m_index.end(), std::move(last.key), std::move(*last.value));
@@ -142,10 +148,8 @@ void Box::open(const QString &directory, const BoxAdapterRegistry *registry) {
         FdGuard fd(BoxFiles::openReadWrite(boxPath, true));
         QByteArray data = BoxFiles::readAll(fd.get(), boxPath);
 
-        std::vector<BoxParsedFrame> parsed;
-        const BoxFileParser parser(registry);
-        const BoxFileParser::Report report =
-            parser.parse(data, [&](BoxParsedFrame &&frame) { parsed.push_back(std::move(frame)); });
+        BoxFileParser::Report report;
+        BoxParsedChunks parsed = BoxFileParser(registry).parseAll(data, report);
         BoxFileMap frames;
         const qint64 deadFrames = buildIndex(parsed, frames);
         qint64 length = data.size();
@@ -264,14 +268,15 @@ QList<BoxValue> Box::valuesAfter(const std::optional<BoxKey> &after, qsizetype c
 }
 
 QFuture<void> Box::put(const BoxKey &key, const BoxValue &value) {
-    return write({{key, &value}});
+    const std::pair<const BoxKey *, const BoxValue *> change{&key, &value};
+    return write({&change, 1});
 }
 
 QFuture<void> Box::putAll(const QList<std::pair<BoxKey, BoxValue>> &entries) {
-    std::vector<std::pair<BoxKey, const BoxValue *>> changes;
+    std::vector<std::pair<const BoxKey *, const BoxValue *>> changes;
     changes.reserve(static_cast<size_t>(entries.size()));
     for (const auto &[key, value] : entries) {
-        changes.emplace_back(key, &value);
+        changes.emplace_back(&key, &value);
     }
     return write(changes);
 }
@@ -282,16 +287,16 @@ QFuture<void> Box::remove(const BoxKey &key) {
 
 QFuture<void> Box::removeAll(const QList<BoxKey> &keys) {
     ensureOpen();
-    std::vector<std::pair<BoxKey, const BoxValue *>> changes;
+    std::vector<std::pair<const BoxKey *, const BoxValue *>> changes;
     for (const BoxKey &key : keys) {
         if (m_index.contains(key)) {
-            changes.emplace_back(key, nullptr);
+            changes.emplace_back(&key, nullptr);
         }
     }
     return write(changes);
 }
 
-QFuture<void> Box::write(const std::vector<std::pair<BoxKey, const BoxValue *>> &changes) {
+QFuture<void> Box::write(std::span<const std::pair<const BoxKey *, const BoxValue *>> changes) {
     ensureOpen();
     if (changes.empty()) {
         return QtFuture::makeReadyFuture();
@@ -299,42 +304,40 @@ QFuture<void> Box::write(const std::vector<std::pair<BoxKey, const BoxValue *>> 
     // Checked first: a key or value the format cannot hold fails before anything changed.
     // The frames themselves are encoded on the box's thread.
     for (const auto &[key, value] : changes) {
-        BoxWriter::check(m_registry, key, value);
+        BoxWriter::check(m_registry, *key, value);
     }
 
-    const quint64 ticket = m_nextTicket++;
-    PendingWrite pending;
-    pending.undo.reserve(changes.size());
+    PendingWrite &pending = m_pending.emplace_back();
+    pending.ticket = m_nextTicket++;
+    pending.undo.reserve(static_cast<qsizetype>(changes.size()));
     m_changes.clear();
     for (const auto &[key, value] : changes) {
-        Undo undo{key, std::nullopt};
+        Undo undo{*key, std::nullopt};
         // One search of the index per change: sync imports put thousands of memos in a row.
-        auto it = m_index.lower_bound(key);
-        const bool present = it != m_index.end() && it->first == key;
+        auto it = m_index.lower_bound(*key);
+        const bool present = it != m_index.end() && it->first == *key;
         if (present) {
             undo.previous = value ? std::exchange(it->second, *value) : std::move(it->second);
             if (!value) {
                 m_index.erase(it);
             }
         } else if (value) {
-            m_index.emplace_hint(it, key, *value);
+            m_index.emplace_hint(it, *key, *value);
         }
         pending.undo.push_back(std::move(undo));
-        m_changes.push_back({key, value ? std::optional<BoxValue>(*value) : std::nullopt});
+        m_changes.push_back({*key, value ? std::optional<BoxValue>(*value) : std::nullopt});
     }
     pending.promise.start();
     QFuture<void> future = pending.promise.future();
-    m_pending.emplace(ticket, std::move(pending));
-    m_writer->append(ticket, m_changes);
+    m_writer->append(pending.ticket, m_changes);
     return future;
 }
 
 quint64 Box::startPending(PendingWrite pending, QFuture<void> &future) {
-    const quint64 ticket = m_nextTicket++;
+    pending.ticket = m_nextTicket++;
     pending.promise.start();
     future = pending.promise.future();
-    m_pending.emplace(ticket, std::move(pending));
-    return ticket;
+    return m_pending.emplace_back(std::move(pending)).ticket;
 }
 
 QFuture<void> Box::compact() {
@@ -374,23 +377,30 @@ void Box::receiveOutcomes(QList<Outcome> &&outcomes) {
     }
 }
 
+std::deque<Box::PendingWrite>::iterator Box::laterWrites(quint64 ticket) {
+    return std::upper_bound(
+        m_pending.begin(), m_pending.end(), ticket,
+        [](quint64 t, const PendingWrite &pending) { return t < pending.ticket; });
+}
+
 Box::LaterChanges Box::pendingChanges() {
     LaterChanges changes;
-    for (auto &[ticket, pending] : m_pending) {
+    for (PendingWrite &pending : m_pending) {
         for (Undo &undo : pending.undo) {
             auto &writes = changes[undo.key];
-            if (writes.empty() || writes.back().first != ticket) {
-                writes.emplace_back(ticket, &undo);
+            if (writes.empty() || writes.back().first != pending.ticket) {
+                writes.emplace_back(pending.ticket, &undo);
             }
         }
     }
     return changes;
 }
 
-void Box::rollBack(PendingWrite &pending, quint64 ticket, const LaterChanges &later) {
-    const auto clear = std::find_if(m_pending.upper_bound(ticket), m_pending.end(),
-                                    [](const auto &entry) { return entry.second.clears; });
-    const quint64 clearTicket = clear == m_pending.end() ? 0 : clear->first;
+void Box::rollBack(const PendingWrite &pending, const LaterChanges &later) {
+    const quint64 ticket = pending.ticket;
+    const auto clear = std::find_if(laterWrites(ticket), m_pending.end(),
+                                    [](const PendingWrite &p) { return p.clears; });
+    const quint64 clearTicket = clear == m_pending.end() ? 0 : clear->ticket;
     // Newest change first, so a key changed twice by this write ends at its first previous.
     for (auto undo = pending.undo.rbegin(); undo != pending.undo.rend(); ++undo) {
         Undo *next = nullptr;
@@ -429,27 +439,36 @@ void Box::deliverOutcomes() {
     // Outcomes come in the order the writes were issued, so a failed write still finds
     // every later write of its keys pending.
     std::optional<LaterChanges> later;
-    std::vector<PendingWrite> finished;
+    std::vector<QPromise<void>> finished;
     finished.reserve(static_cast<size_t>(outcomes.size()));
     for (const Outcome &o : outcomes) {
-        const auto it = m_pending.find(o.ticket);
-        if (it == m_pending.end()) {
+        // Almost always the oldest: outcomes arrive in issue order.
+        const auto it = !m_pending.empty() && m_pending.front().ticket == o.ticket
+                            ? m_pending.begin()
+                            : laterWrites(o.ticket - 1);
+        if (it == m_pending.end() || it->ticket != o.ticket) {
             continue;
         }
         if (!o.error.isEmpty()) {
             if (!later) {
                 later = pendingChanges();
             }
-            rollBack(it->second, o.ticket, *later);
-            it->second.promise.setException(std::make_exception_ptr(BoxError(o.error)));
+            rollBack(*it, *later);
+            it->promise.setException(std::make_exception_ptr(BoxError(o.error)));
         }
-        finished.push_back(std::move(it->second));
-        m_pending.erase(it);
+        finished.push_back(std::move(it->promise));
+        // Only the front leaves, so the undo entries `later` points to stay in place.
+        if (it == m_pending.begin()) {
+            m_pending.pop_front();
+        } else {
+            m_pending.erase(it);
+            later.reset();
+        }
     }
     // Callers may react to a finished future by writing again; the bookkeeping above is
     // complete before any of them runs.
-    for (PendingWrite &pending : finished) {
-        pending.promise.finish();
+    for (QPromise<void> &promise : finished) {
+        promise.finish();
     }
 }
 
@@ -459,7 +478,7 @@ void Box::close() {
     }
     m_writer->stop();
     deliverOutcomes();
-    for (auto &[ticket, pending] : m_pending) {
+    for (PendingWrite &pending : m_pending) {
         pending.promise.setException(std::make_exception_ptr(BoxError(kClosedMessage)));
         pending.promise.finish();
     }

@@ -12,10 +12,12 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -79,12 +81,14 @@ private:
 
     // How to take one change back if its append fails.
     struct Undo {
-        BoxKey key;
+        BoxKey key = 0u;  // QVarLengthArray default-constructs when it grows
         std::optional<BoxValue> previous;
     };
+    // A put changes one key: its undo is kept inline, without an allocation of its own.
     struct PendingWrite {
+        quint64 ticket = 0;
         QPromise<void> promise;
-        std::vector<Undo> undo;
+        QVarLengthArray<Undo, 1> undo;
         bool clears = false;
     };
     // For each key, the pending writes that change it, oldest first, with each one's
@@ -98,12 +102,15 @@ private:
     // Locks, repairs and loads the box file of `directory`. Throws BoxError.
     void open(const QString &directory, const BoxAdapterRegistry *registry);
     // Fills the index and `frames` from the frames of the file; returns the dead frames.
-    qint64 buildIndex(std::vector<BoxParsedFrame> &parsed, QHash<BoxKey, BoxFrameSlot> &frames);
+    qint64 buildIndex(std::vector<std::vector<BoxParsedFrame>> &parsed,
+                      QHash<BoxKey, BoxFrameSlot> &frames);
     void ensureOpen() const;
     // Null values delete their keys.
-    QFuture<void> write(const std::vector<std::pair<BoxKey, const BoxValue *>> &changes);
+    QFuture<void> write(std::span<const std::pair<const BoxKey *, const BoxValue *>> changes);
     quint64 startPending(PendingWrite pending, QFuture<void> &future);
-    void rollBack(PendingWrite &pending, quint64 ticket, const LaterChanges &later);
+    // The first pending write issued after `ticket`.
+    std::deque<PendingWrite>::iterator laterWrites(quint64 ticket);
+    void rollBack(const PendingWrite &pending, const LaterChanges &later);
     LaterChanges pendingChanges();
     // Called on the writer thread.
     void receiveOutcomes(QList<Outcome> &&outcomes);
@@ -119,7 +126,8 @@ private:
     std::unique_ptr<BoxFileWriter> m_writer;
 
     quint64 m_nextTicket = 1;
-    std::map<quint64, PendingWrite> m_pending;
+    // Oldest first; the writer reports outcomes in this order, so they finish at the front.
+    std::deque<PendingWrite> m_pending;
 
     std::mutex m_outcomesMutex;  // guards m_outcomes
     QList<Outcome> m_outcomes;

@@ -72,9 +72,7 @@ BoxParsedFrame BoxFileParser::decodeFrame(QByteArrayView data, qint64 offset,
     return frame;
 }
 
-qint64 BoxFileParser::parseChain(QByteArrayView data,
-                                 const std::function<void(BoxParsedFrame &&)> &onFrame,
-                                 Report &report) const {
+qint64 BoxFileParser::parseChain(QByteArrayView data, BoxParsedChunks &chunks) const {
     const unsigned threads =
         std::min(kMaxParseThreads, std::max(1u, std::thread::hardware_concurrency()));
     if (threads < 2 || data.size() < kParallelMinBytes) {
@@ -137,10 +135,7 @@ qint64 BoxFileParser::parseChain(QByteArrayView data,
         worker.join();
     }
     for (Part &part : parts) {
-        for (BoxParsedFrame &frame : part.frames) {
-            onFrame(std::move(frame));
-            ++report.frameCount;
-        }
+        chunks.push_back(std::move(part.frames));
         if (part.stoppedAt >= 0) {
             return part.stoppedAt;
         }
@@ -148,10 +143,8 @@ qint64 BoxFileParser::parseChain(QByteArrayView data,
     return chainEnd;
 }
 
-BoxFileParser::Report BoxFileParser::parse(
-    QByteArrayView data, const std::function<void(BoxParsedFrame &&)> &onFrame) const {
-    Report report;
-    qint64 pos = parseChain(data, onFrame, report);
+void BoxFileParser::parseRest(QByteArrayView data, qint64 pos, Report &report,
+                              const std::function<void(BoxParsedFrame &&)> &onFrame) const {
     while (pos < data.size()) {
         const quint32 length = intactFrameLength(data, pos);
         if (length == 0) {
@@ -168,5 +161,33 @@ BoxFileParser::Report BoxFileParser::parse(
         ++report.frameCount;
         pos += length;
     }
+}
+
+BoxFileParser::Report BoxFileParser::parse(
+    QByteArrayView data, const std::function<void(BoxParsedFrame &&)> &onFrame) const {
+    Report report;
+    BoxParsedChunks chunks;
+    const qint64 pos = parseChain(data, chunks);
+    for (std::vector<BoxParsedFrame> &chunk : chunks) {
+        for (BoxParsedFrame &frame : chunk) {
+            onFrame(std::move(frame));
+            ++report.frameCount;
+        }
+    }
+    chunks.clear();
+    parseRest(data, pos, report, onFrame);
     return report;
+}
+
+BoxParsedChunks BoxFileParser::parseAll(QByteArrayView data, Report &report) const {
+    report = Report();
+    BoxParsedChunks chunks;
+    const qint64 pos = parseChain(data, chunks);
+    for (const std::vector<BoxParsedFrame> &chunk : chunks) {
+        report.frameCount += static_cast<qint64>(chunk.size());
+    }
+    std::vector<BoxParsedFrame> &rest = chunks.emplace_back();
+    parseRest(data, pos, report,
+              [&rest](BoxParsedFrame &&frame) { rest.push_back(std::move(frame)); });
+    return chunks;
 }

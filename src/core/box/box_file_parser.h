@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // One intact frame of a box file.
 struct BoxParsedFrame {
@@ -15,6 +16,9 @@ struct BoxParsedFrame {
     BoxKey key = BoxKey(0u);
     std::optional<BoxValue> value;  // absent: the frame deletes the key
 };
+
+// Frames in file order, in the chunks the threads that decoded them filled.
+using BoxParsedChunks = std::vector<std::vector<BoxParsedFrame>>;
 
 // Splits the bytes of a box file into frames and decodes them, without touching disk.
 // Damage is reported, not repaired: the caller decides what to do with the file.
@@ -45,6 +49,9 @@ public:
     // A large file is checked and decoded on several threads (the registry's adapters
     // must allow that); `onFrame` is called on the calling thread.
     Report parse(QByteArrayView data, const std::function<void(BoxParsedFrame &&)> &onFrame) const;
+    // The same frames, kept where they were decoded instead of handed over one by one, so a
+    // large file's frames are neither moved nor copied into one array. Throws as parse().
+    BoxParsedChunks parseAll(QByteArrayView data, Report &report) const;
 
     // The length of the intact frame at `offset`, or 0 when there is none.
     static quint32 intactFrameLength(QByteArrayView data, qint64 offset);
@@ -53,10 +60,12 @@ private:
     static qint64 findNextFrame(QByteArrayView data, qint64 from);
     BoxParsedFrame decodeFrame(QByteArrayView data, qint64 offset, quint32 length) const;
     // Checks and decodes, on several threads, the frames that the length fields chain
-    // together from offset 0, and delivers them up to the first that is damaged or
-    // cannot be decoded. Returns where one-by-one parsing must go on.
-    qint64 parseChain(QByteArrayView data, const std::function<void(BoxParsedFrame &&)> &onFrame,
-                      Report &report) const;
+    // together from offset 0, and appends them, a chunk per thread, up to the first that is
+    // damaged or cannot be decoded. Returns where one-by-one parsing must go on.
+    qint64 parseChain(QByteArrayView data, BoxParsedChunks &chunks) const;
+    // Parses one frame at a time from `pos` to the end.
+    void parseRest(QByteArrayView data, qint64 pos, Report &report,
+                   const std::function<void(BoxParsedFrame &&)> &onFrame) const;
 
     const BoxAdapterRegistry *m_registry;
 };

@@ -5,29 +5,27 @@
 
 #include <algorithm>
 #include <compare>
-#include <variant>
 
 // A box key: an unsigned 32-bit integer or a text of at most 255 UTF-8 bytes.
 // Keys order integers first, by value, then texts by their UTF-16 code units.
 class BoxKey {
 public:
-    BoxKey(quint32 v) : m_data(v) {}
-    BoxKey(const QString &v) : m_data(v) {}
-    BoxKey(const char *utf8) : m_data(QString::fromUtf8(utf8)) {}
+    BoxKey(quint32 v) : m_order(v) {}
+    BoxKey(const QString &v) : m_text(v), m_order(textOrder(v)) {}
+    BoxKey(const char *utf8) : BoxKey(QString::fromUtf8(utf8)) {}
 
-    bool isInt() const { return m_data.index() == 0; }
-    quint32 toInt() const { return std::get<0>(m_data); }
-    const QString &toString() const { return std::get<1>(m_data); }
+    bool isInt() const { return (m_order & kTextFlag) == 0; }
+    quint32 toInt() const { return static_cast<quint32>(m_order); }
+    const QString &toString() const { return m_text; }
 
-    bool operator==(const BoxKey &) const = default;
+    bool operator==(const BoxKey &other) const {
+        return m_order == other.m_order && m_text == other.m_text;
+    }
     std::strong_ordering operator<=>(const BoxKey &other) const {
-        if (m_data.index() != other.m_data.index()) {
-            return m_data.index() <=> other.m_data.index();
+        if (m_order != other.m_order || isInt()) {
+            return m_order <=> other.m_order;
         }
-        if (isInt()) {
-            return toInt() <=> other.toInt();
-        }
-        return compareUtf16(toString(), other.toString());
+        return compareUtf16(m_text, other.m_text);
     }
 
     friend size_t qHash(const BoxKey &key, size_t seed = 0) {
@@ -35,8 +33,19 @@ public:
     }
 
 private:
-    // By UTF-16 code units, inline: keys are compared millions of times while a box
-    // opens and most differ within their first few units.
+    static constexpr quint64 kTextFlag = quint64(1) << 63;
+
+    // The flag over the first three UTF-16 units, missing ones as 0: it orders as the keys
+    // do, so lookups in a large index mostly decide without reading the texts.
+    static quint64 textOrder(const QString &v) {
+        quint64 order = 0;
+        for (qsizetype i = 0; i < 3; ++i) {
+            order = (order << 16) | (i < v.size() ? v[i].unicode() : 0u);
+        }
+        return kTextFlag | order;
+    }
+
+    // By UTF-16 code units, inline: reached only by texts whose first units match.
     static std::strong_ordering compareUtf16(const QString &a, const QString &b) {
         const QChar *x = a.constData();
         const QChar *y = b.constData();
@@ -49,5 +58,6 @@ private:
         return a.size() <=> b.size();
     }
 
-    std::variant<quint32, QString> m_data;
+    QString m_text;   // null for integer keys
+    quint64 m_order;  // integer keys: the value; texts: textOrder()
 };

@@ -185,6 +185,36 @@ TEST(BoxCodec, keys_orderIntegersFirstThenTextsByUtf16Units) {
     EXPECT_LT(BoxKey(4000000000u), BoxKey(QStringLiteral("")));
     EXPECT_LT(BoxKey(QStringLiteral("😀")), BoxKey(QStringLiteral("～")));
     EXPECT_LT(BoxKey(QStringLiteral("B")), BoxKey(QStringLiteral("a")));
+
+    // In order; texts that share their first units, or end where others hold a zero unit,
+    // are where a shortcut on the leading units would go wrong.
+    const QChar zero(u'\0');
+    const QList<BoxKey> ordered{0u,
+                                4000000000u,
+                                QString(),
+                                QString(zero),
+                                QString(QString(2, zero) + u'a'),
+                                QStringLiteral("a"),
+                                QString(QStringLiteral("a") + zero),
+                                QStringLiteral("ab"),
+                                QStringLiteral("abc"),
+                                QString(QStringLiteral("abc") + zero),
+                                QStringLiteral("abca"),
+                                QStringLiteral("abd"),
+                                QString(3, QChar(0xFFFF)),
+                                QString(QString(3, QChar(0xFFFF)) + u'a')};
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        const QString &text = ordered[i].toString();
+        const BoxKey copy = ordered[i].isInt() ? BoxKey(ordered[i].toInt())
+                                               : BoxKey(QString(text.constData(), text.size()));
+        EXPECT_EQ(copy, ordered[i]) << i;
+        EXPECT_EQ(copy <=> ordered[i], std::strong_ordering::equal) << i;
+        EXPECT_EQ(qHash(copy), qHash(ordered[i])) << i;
+        for (qsizetype j = i + 1; j < ordered.size(); ++j) {
+            EXPECT_LT(ordered[i], ordered[j]) << i << " " << j;
+            EXPECT_NE(ordered[i], ordered[j]) << i << " " << j;
+        }
+    }
 }
 
 struct Utf8Case {

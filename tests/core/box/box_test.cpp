@@ -337,6 +337,37 @@ INSTANTIATE_TEST_SUITE_P(
                     LargeDamageCase{"tornTail", Damage::tornTail, 3999}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The frames of a few keys written over and over through a file decoded on several
+// threads, with damage late in it so that what follows is parsed one frame at a time:
+// the last frame of each key wins wherever it was decoded.
+TEST_F(BoxTest, openBox_largeFile_lastFrameOfEachKeyWins_acrossThreadsAndAfterDamage) {
+    constexpr int kFrames = 4000;  // about 1.3 MB
+    constexpr int kKeys = 50;
+    const auto keyOf = [](int i) {
+        return QStringLiteral("k%1").arg(i % kKeys, 2, 10, QLatin1Char('0'));
+    };
+    QByteArray file;
+    for (int i = 0; i < kFrames; ++i) {
+        if (i == kFrames - 2 * kKeys) {
+            file += QByteArray(7, 'x');
+        }
+        file += valueFrame(keyOf(i), QString(QString::number(i) + QString(300, u'a')));
+    }
+    for (int k = 0; k < 10; ++k) {
+        file += rawFrame(textKey(keyOf(k).toUtf8()));
+    }
+    writeFile(boxPath(), file);
+
+    Box *box = open();
+    ASSERT_TRUE(box->repair().has_value());
+    ASSERT_EQ(box->length(), kKeys - 10);
+    for (int k = 10; k < kKeys; ++k) {
+        EXPECT_EQ(box->get(keyOf(k))->toString().section(u'a', 0, 0),
+                  QString::number(kFrames - kKeys + k))
+            << k;
+    }
+}
+
 struct CompactionCase {
     const char *name;
     int overwritesBeforeReopen;
