@@ -93,7 +93,6 @@ HomeScreen::HomeScreen(MemoCommands &commands, AppSettings &settings, SecuritySe
       m_lastSeenDay(now(platform)),
       m_showCalendarEvents(commands.journal().isOpen() ? settings.getShowCalendarEvents() : true),
       m_commands(commands),
-      m_settings(settings),
       m_tailnet(tailnet),
       m_registry(registry),
       m_sync(sync),
@@ -433,7 +432,6 @@ void HomeScreen::setShowCalendarEvents(bool show) {
         return;
     }
     m_showCalendarEvents = show;
-    m_settings.setShowCalendarEvents(show);
     Q_EMIT showCalendarEventsChanged(show);
     refresh();
 }

@@ -48,8 +48,8 @@ public:
     static constexpr double kRegionShare = 0.4;
 
     // Memos are deleted and restored through `commands`, and the day's cards reveal
-    // secured content through `security`; the calendar-events switch and the download
-    // naming rule are kept in `settings`; peers sync through `sync` on `tailnet`, whose
+    // secured content through `security`; the calendar-events switch starts from, and
+    // downloads are named by, `settings`; peers sync through `sync` on `tailnet`, whose
     // devices `registry` lists. The application owns them all.
     HomeScreen(MemoCommands &commands, AppSettings &settings, SecurityService &security,
                TailscaleService &tailnet, TailscaleAuthService &registry, SyncService &sync,
@@ -89,6 +89,8 @@ public Q_SLOTS:
     void navigateToMemo(const DateTime &date, const QString &memoId);
     // Slides the pager to `page`.
     void setCurrentPage(int page);
+    // Shows or hides calendar events in the day views; the page tabs' box, which
+    // calls this, has already stored the choice.
     void setShowCalendarEvents(bool show);
     // The refresh command (Ctrl/Command+R, the calendar's refresh button): registers
     // peers and syncs first while the tailnet is connected, then re-reads storage.
@@ -152,7 +154,6 @@ private:
     std::optional<SpaceTier> m_lastTier;
     bool m_showCalendarEvents;
     MemoCommands &m_commands;
-    AppSettings &m_settings;
     TailscaleService &m_tailnet;
     TailscaleAuthService &m_registry;
     SyncService &m_sync;
