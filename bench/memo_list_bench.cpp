@@ -7,7 +7,6 @@
 #include "core/journal/hive_service.h"
 #include "core/journal/memo_commands.h"
 #include "core/platform/local_time_zone.h"
-#include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
 #include "core/security/security_service.h"
 #include "cpu_time.h"
@@ -158,7 +157,6 @@ Result measure(HiveService &journal) {
 
 Result run(int count, bool withPhotos) {
     QTemporaryDir dir;
-    PathService::init(dir.path());
     HiveService journal;
     journal.init(dir.path());
     seed(journal, dir.path(), count, withPhotos);

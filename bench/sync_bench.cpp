@@ -10,7 +10,6 @@
 #include "core/journal/memo.h"
 #include "core/journal/memo_commands.h"
 #include "core/platform/local_time_zone.h"
-#include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
 #include "core/security/security_service.h"
 #include "core/settings/app_settings.h"
@@ -48,13 +47,12 @@ int main(int argc, char **argv) {
     journal.init(dirA.path());
     AppSettings settings(journal.settingsBox(), platform);
     PeerDirectory peers(journal.settingsBox());
-    TailscaleService tailnet(peers);
+    TailscaleService tailnet(peers, journal.paths());
     TailscaleAuthService registry(tailnet, settings, peers);
     if (!tailnet.initBindings()) {
         std::fprintf(stderr, "bridge not bound\n");
         return 1;
     }
-    PathService::init(dirA.path());
     MemoCommands commands(journal);
     SecurityService security(journal, platform);
     SyncService sync(journal, peers, commands.localChanges(), tailnet, registry, security);

@@ -105,7 +105,6 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;
-    PathService::init(dir.path());
     HiveService journal;
     journal.init(dir.path());
     const QString videoDir = dir.filePath(PathService::kVideosDir);

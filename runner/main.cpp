@@ -276,10 +276,10 @@ int main(int argc, char *argv[]) {
     std::optional<SidePanelContent> open;
     if (parser.isSet(openOption)) {
         const QString attachment = parser.value(openOption);
+        const PathService &tree = app->journal().paths();
         QString absolute;
         try {
-            absolute =
-                QDir::isAbsolutePath(attachment) ? attachment : PathService::toAbsolute(attachment);
+            absolute = QDir::isAbsolutePath(attachment) ? attachment : tree.toAbsolute(attachment);
         } catch (const std::exception &e) {
             return fail(QStringLiteral("--open: %1").arg(QString::fromUtf8(e.what())));
         }
@@ -290,7 +290,7 @@ int main(int argc, char *argv[]) {
         // A document memo's file opens in the markdown editor, as its card does.
         for (const Memo &memo : app->journal().getAllMemos()) {
             if (memo.mdFilePath &&
-                QFileInfo(PathService::toAbsolute(*memo.mdFilePath)) == QFileInfo(absolute)) {
+                QFileInfo(tree.toAbsolute(*memo.mdFilePath)) == QFileInfo(absolute)) {
                 open = SidePanelContent{SidePanelType::markdown, {}, 0, absolute, memo};
                 break;
             }

@@ -128,8 +128,8 @@ QByteArray drawPicture(const QColor &top, const QColor &bottom, const QColor &su
     return png;
 }
 
-QString storeImage(const QByteArray &png, const QString &name) {
-    const std::optional<QString> path = wait(MediaService::saveImageBytes(png, name));
+QString storeImage(const PathService &tree, const QByteArray &png, const QString &name) {
+    const std::optional<QString> path = wait(MediaService::saveImageBytes(tree, png, name));
     if (!path) {
         throw std::runtime_error("could not store " + name.toStdString());
     }
@@ -174,18 +174,22 @@ public:
         const auto day = [&](int back) { return today.addDays(-back); };
 
         const QString sunset =
-            storeImage(drawPicture(QColor(0xFF, 0x9A, 0x62), QColor(0x6A, 0x4C, 0x93),
+            storeImage(m_journal.paths(),
+                       drawPicture(QColor(0xFF, 0x9A, 0x62), QColor(0x6A, 0x4C, 0x93),
                                    QColor(0xFF, 0xE0, 0x8A), QStringLiteral("Han River, 7:12 pm")),
                        QStringLiteral("han_river.png"));
         const QString mountain =
-            storeImage(drawPicture(QColor(0x8E, 0xC5, 0xFC), QColor(0x2E, 0x7D, 0x32),
+            storeImage(m_journal.paths(),
+                       drawPicture(QColor(0x8E, 0xC5, 0xFC), QColor(0x2E, 0x7D, 0x32),
                                    QColor(0xFF, 0xFF, 0xFF), QStringLiteral("북한산 백운대")),
                        QStringLiteral("bukhansan.png"));
         const QString market =
-            storeImage(drawPicture(QColor(0x26, 0x32, 0x38), QColor(0xD8, 0x43, 0x15),
+            storeImage(m_journal.paths(),
+                       drawPicture(QColor(0x26, 0x32, 0x38), QColor(0xD8, 0x43, 0x15),
                                    QColor(0xFF, 0xC1, 0x07), QStringLiteral("광장시장 빈대떡")),
                        QStringLiteral("gwangjang.png"));
         const QString receipt = storeImage(
+            m_journal.paths(),
             drawPicture(QColor(0xEC, 0xEF, 0xF1), QColor(0x90, 0xA4, 0xAE),
                         QColor(0x54, 0x6E, 0x7A), QStringLiteral("Lease deposit receipt")),
             QStringLiteral("receipt.png"));
@@ -233,8 +237,8 @@ public:
                                    "Remember to book the airport train the day before.\n"));
         // A document with every kind of block the editor shows: its picture sits beside
         // it in md_files, the map is remote and shows as a placeholder.
-        const QString river = PathService::toAbsolute(PathService::kMarkdownDir +
-                                                      QStringLiteral("/trip-plan-river.png"));
+        const QString river = m_journal.paths().toAbsolute(PathService::kMarkdownDir +
+                                                           QStringLiteral("/trip-plan-river.png"));
         QDir().mkpath(QFileInfo(river).absolutePath());
         QFile riverFile(river);
         if (!riverFile.open(QIODevice::WriteOnly) ||
@@ -346,8 +350,8 @@ private:
         Memo memo = make(day, hour, minute, documentMemoText(title, fileText));
         const QString relative = PathService::kMarkdownDir + QLatin1Char('/') +
                                  (fileName.isEmpty() ? memo.id + QStringLiteral(".md") : fileName);
-        QDir(PathService::basePath()).mkpath(PathService::kMarkdownDir);
-        QFile file(PathService::toAbsolute(relative));
+        QDir(m_journal.paths().basePath()).mkpath(PathService::kMarkdownDir);
+        QFile file(m_journal.paths().toAbsolute(relative));
         if (!file.open(QIODevice::WriteOnly) || file.write(fileText.toUtf8()) < 0) {
             throw std::runtime_error("could not write " + relative.toStdString());
         }
@@ -388,7 +392,6 @@ int main(int argc, char **argv) {
                          qPrintable(directory));
             return kExitFailed;
         }
-        PathService::init(directory);
         SecurityService security(journal, platform);
         wait(security.init());
         if (security.state() != SecurityState::virgin) {

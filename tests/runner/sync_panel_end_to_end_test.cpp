@@ -80,7 +80,7 @@ TEST(SyncPanelEndToEndTest, connectFromBothPanels_thenSyncBringsAMemoWithItsPhot
             const DateTime t = *DateTime::parseIso(QStringLiteral("2026-12-17T09:30:00.000"));
             Memo memo(kMemoId, t, t, QStringLiteral("Harbour at dawn"), t);
             memo.imagePaths = {kPhotoPath};
-            const QString location = PathService::basePath() + u'/' + kPhotoPath;
+            const QString location = journal.paths().basePath() + u'/' + kPhotoPath;
             QDir().mkpath(QFileInfo(location).absolutePath());
             QFile f(location);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));

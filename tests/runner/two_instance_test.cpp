@@ -45,8 +45,8 @@ QByteArray pattern(qsizetype size, quint32 seed) {
     return b;
 }
 
-void writeAttachment(const QString &path, const QByteArray &bytes) {
-    const QString location = PathService::basePath() + u'/' + path;
+void writeAttachment(const HiveService &journal, const QString &path, const QByteArray &bytes) {
+    const QString location = journal.paths().basePath() + u'/' + path;
     QDir().mkpath(QFileInfo(location).absolutePath());
     QFile f(location);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
@@ -115,7 +115,7 @@ TEST_F(TwoInstanceTest, passOfB_bringsMemosFilesDeletionsEditsAndPasswordTogethe
             const Attachment &att = kAttachments[i];
             Memo m = memo(text(att.memoId), kT1, text(att.memoId));
             (m.*att.list).append(text(att.path));
-            writeAttachment(text(att.path), attachmentBytes[i]);
+            writeAttachment(journal, text(att.path), attachmentBytes[i]);
             await(journal.addMemo(m));
         }
         await(journal.addMemo(memo(QStringLiteral("m-shared"), kT1, QStringLiteral("both"))));
@@ -132,7 +132,7 @@ TEST_F(TwoInstanceTest, passOfB_bringsMemosFilesDeletionsEditsAndPasswordTogethe
     const QString offlineIp = s_server->unusedAddress();
     b.prepare([&](HiveService &journal, SecurityService &) {
         await(journal.addMemo(lost));
-        writeAttachment(kLostFilePath, lostBytes);
+        writeAttachment(journal, kLostFilePath, lostBytes);
         // Deleted on B as the memo list deletes: gone and tombstoned.
         await(journal.addMemo(memo(QStringLiteral("m-shared"), kT1, QStringLiteral("both"))));
         await(journal.deleteMemo(QStringLiteral("m-shared")));

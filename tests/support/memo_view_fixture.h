@@ -4,7 +4,6 @@
 #include "core/journal/memo.h"
 #include "core/journal/memo_commands.h"
 #include "core/platform/clipboard.h"
-#include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
 #include "core/platform/url_launcher.h"
 #include "core/security/security_service.h"
@@ -48,7 +47,6 @@ class MemoViewFixture {
 public:
     MemoViewFixture() {
         QStandardPaths::setTestModeEnabled(true);
-        PathService::init(dir.path());
         hive.init(dir.path());
         launcher = std::make_shared<RecordingUrlLauncher>();
         clipboard = std::make_shared<RecordingClipboard>();

@@ -8,7 +8,6 @@
 #include "core/box/box_store.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/memo_adapter.h"
-#include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
 #include "core/security/security_service.h"
 #include "core/settings/app_settings.h"
@@ -128,7 +127,6 @@ void TarnoInstance::prepare(const std::function<void(HiveService &, SecurityServ
     platform.setCredentialStore(std::make_shared<FakeCredentialStore>());
     HiveService journal;
     journal.init(dataDir());
-    PathService::init(dataDir());
     SecurityService security(journal, platform);
     await(security.init());
     if (steps) {

@@ -34,9 +34,13 @@ QFuture<Memo> DocumentMemoService::createDocument(const QString &fileText, const
                                                   const DateTime &day) const {
     const QString id = Memo::newId();
     const QString relative = PathService::kMarkdownDir + u'/' + id + QStringLiteral(".md");
-    m_files.write(PathService::basePath() + u'/' + relative, fileText);
+    m_files.write(m_commands.journal().paths().basePath() + u'/' + relative, fileText);
     const DateTime now = DateTime::now();
     Memo memo(id, day, now, MarkdownDocumentText::memoText(fileText, title), now);
     memo.mdFilePath = relative;
     return m_commands.saveMemo(memo).then([memo] { return memo; });
+}
+
+QString DocumentMemoService::absolutePath(const Memo &memo) const {
+    return m_commands.journal().paths().toAbsolute(memo.mdFilePath.value_or(QString()));
 }

@@ -23,6 +23,9 @@ public:
     // A new document memo filed under `day`: its file "md_files/<id>.md" holds `fileText`.
     QFuture<Memo> createDocument(const QString &fileText, const QString &title,
                                  const DateTime &day) const;
+    // Where the file of a document memo lies. Throws PathError when its path leads out of
+    // the data directory.
+    QString absolutePath(const Memo &memo) const;
 
 private:
     const MarkdownFileStore &m_files;

@@ -167,6 +167,7 @@ void HiveService::init(const QString &directory) {
         }
     }
     s.store = std::move(store);
+    m_paths = PathService(directory);
     m_settings.attach(settings);
     s.dayIndex.rebuild(*s.memos);
     Q_EMIT s.changes.memosReset();

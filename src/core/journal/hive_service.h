@@ -3,6 +3,7 @@
 #include "core/box/box_repair.h"
 #include "core/box/box_value.h"
 #include "core/journal/memo.h"
+#include "core/platform/path_service.h"
 #include "core/settings/settings_box.h"
 
 #include <QDate>
@@ -52,6 +53,9 @@ public:
     SettingsBox &settingsBox() { return m_settings; }
     // The directory of the boxes, beside which other files of the journal are kept.
     QString directory() const;
+    // The attachment tree under that directory, which the paths in memos are relative to;
+    // it has no base path before the first init.
+    const PathService &paths() const { return m_paths; }
     // A box of another subsystem kept in the same store (the link-preview cache), owned
     // by its caller: opens it, or returns it when already open. Throws BoxError when
     // the journal is closed or the box cannot be opened.
@@ -106,4 +110,5 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
     SettingsBox m_settings;
+    PathService m_paths;
 };

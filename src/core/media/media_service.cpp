@@ -75,9 +75,9 @@ std::optional<QString> createUnique(const QDir &dir, const QString &name, QFile 
 }
 
 // Streams `source` into a new attachment file of `kind`; returns its relative path.
-QString copyIn(const QString &source, const QString &baseName) {
+QString copyIn(const QString &base, const QString &source, const QString &baseName) {
     const auto kind = MediaService::kindOf(baseName);
-    QDir dir(PathService::basePath());
+    QDir dir(base);
     const QString subdir = MediaService::directoryOf(kind);
     if (!PathService::makePrivateDirectory(dir.filePath(subdir)) || !dir.cd(subdir)) {
         throw std::runtime_error("cannot create attachment directory");
@@ -134,7 +134,7 @@ struct Source {
 };
 
 // Runs on a worker thread: copies never block the user-interface thread.
-ImportResult importAll(const QList<Source> &sources) {
+ImportResult importAll(const QString &base, const QList<Source> &sources) {
     ImportResult result;
     try {
         for (const Source &s : sources) {
@@ -142,7 +142,7 @@ ImportResult importAll(const QList<Source> &sources) {
             if (!info.exists() || !info.isFile()) {
                 continue;
             }
-            append(result, MediaService::kindOf(s.name), copyIn(s.path, s.name));
+            append(result, MediaService::kindOf(s.name), copyIn(base, s.path, s.name));
         }
     } catch (const std::exception &e) {
         qCWarning(lcMedia).noquote() << "[MediaService] import:" << e.what();
@@ -164,34 +164,35 @@ qint64 directorySize(const QString &path) {
 
 }  // namespace
 
-QFuture<ImportResult> MediaService::importExternalFiles(const QStringList &paths) {
+QFuture<ImportResult> MediaService::importExternalFiles(const PathService &into,
+                                                        const QStringList &paths) {
     QList<Source> sources;
     for (const QString &p : paths) {
         sources.append({p, QFileInfo(p).fileName()});
     }
-    return QtConcurrent::run(importAll, sources);
+    return QtConcurrent::run(importAll, into.basePath(), sources);
 }
 
-QFuture<ImportResult> MediaService::pickAnyFiles(FileDialogs &dialogs) {
+QFuture<ImportResult> MediaService::pickAnyFiles(const PathService &into, FileDialogs &dialogs) {
     return dialogs.pickFiles(true, {})
         .then(QtFuture::Launch::Async,
-              [](const QList<PickedFile> &picked) {
+              [base = into.basePath()](const QList<PickedFile> &picked) {
                   QList<Source> sources;
                   for (const PickedFile &f : picked) {
                       sources.append(
                           {f.path, f.name.isEmpty() ? QFileInfo(f.path).fileName() : f.name});
                   }
-                  return importAll(sources);
+                  return importAll(base, sources);
               })
         .onFailed([] { return ImportResult{}; });
 }
 
 QFuture<std::optional<QString>> MediaService::saveImageBytes(
-    const QByteArray &bytes, const std::optional<QString> &originalName) {
+    const PathService &into, const QByteArray &bytes, const std::optional<QString> &originalName) {
     const QString name =
         originalName.value_or(QString::number(QDateTime::currentMSecsSinceEpoch()) +
                               QStringLiteral("_clipboard_image.png"));
-    const QString base = PathService::basePath();
+    const QString base = into.basePath();
     return QtConcurrent::run([bytes, name, base]() -> std::optional<QString> {
         QDir dir(base);
         if (!PathService::makePrivateDirectory(dir.filePath(PathService::kImagesDir)) ||
@@ -301,8 +302,8 @@ QString MediaService::displayName(const QString &path) {
     return QFileInfo(path).fileName().remove(timeStampPrefix());
 }
 
-QFuture<QList<StorageUsage>> MediaService::measureStorage() {
-    const QString base = PathService::basePath();
+QFuture<QList<StorageUsage>> MediaService::measureStorage(const PathService &tree) {
+    const QString base = tree.basePath();
     return QtConcurrent::run([base] {
         const QList<std::pair<StorageUsage::Kind, QString>> dirs = {
             {StorageUsage::Kind::image, PathService::kImagesDir},

@@ -9,6 +9,7 @@
 #include <optional>
 
 class FileDialogs;
+class PathService;
 
 // Relative paths of imported attachments by kind, each in the order the files came.
 struct ImportResult {
@@ -38,13 +39,15 @@ public:
     enum class FileIcon { pdf, textDocument, table, slideShow, article, archive, generic };
 
     // Copies each existing regular file (directories and missing paths are skipped) into
-    // its kind's directory under a new stored name.
-    static QFuture<ImportResult> importExternalFiles(const QStringList &paths);
+    // its kind's directory of the tree `into` under a new stored name.
+    static QFuture<ImportResult> importExternalFiles(const PathService &into,
+                                                     const QStringList &paths);
     // Opens the file picker for any number of files of any type and imports them.
-    static QFuture<ImportResult> pickAnyFiles(FileDialogs &dialogs);
+    static QFuture<ImportResult> pickAnyFiles(const PathService &into, FileDialogs &dialogs);
     // Stores image bytes in "memo_images", by default as "<ms>_clipboard_image.png".
     static QFuture<std::optional<QString>> saveImageBytes(
-        const QByteArray &bytes, const std::optional<QString> &originalName = std::nullopt);
+        const PathService &into, const QByteArray &bytes,
+        const std::optional<QString> &originalName = std::nullopt);
 
     static AttachmentKind kindOf(const QString &fileName);
     static QString directoryOf(AttachmentKind kind);
@@ -60,5 +63,5 @@ public:
 
     // Sizes of the image, video, audio and thumbnail directories, measured off the
     // user-interface thread.
-    static QFuture<QList<StorageUsage>> measureStorage();
+    static QFuture<QList<StorageUsage>> measureStorage(const PathService &tree);
 };

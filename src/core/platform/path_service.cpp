@@ -6,36 +6,23 @@
 #include <QFile>
 #include <QFileDevice>
 
-namespace {
+PathService::PathService(const QString &basePath)
+    : m_base(QDir::cleanPath(QDir(basePath).absolutePath())) {}
 
-QString &base() {
-    static QString path;
-    return path;
-}
-
-}  // namespace
-
-void PathService::init(const QString &basePath) {
-    base() = QDir::cleanPath(QDir(basePath).absolutePath());
-}
-
-const QString &PathService::basePath() {
-    return base();
-}
-
-QString PathService::toAbsolute(const QString &path) {
-    const QString joined = path.startsWith(u'/') ? path : base() + u'/' + path;
+QString PathService::toAbsolute(const QString &path) const {
+    const QString joined = path.startsWith(u'/') ? path : m_base + u'/' + path;
     const QString normalised = QDir::cleanPath(joined);
-    if (normalised != base() && !normalised.startsWith(base() + u'/')) {
+    // Without a base every absolute path would count as lying below it.
+    if (m_base.isEmpty() || (normalised != m_base && !normalised.startsWith(m_base + u'/'))) {
         throw PathError(QStringLiteral("Path escapes app directory: ") + path);
     }
     return normalised;
 }
 
-QString PathService::toRelative(const QString &path) {
+QString PathService::toRelative(const QString &path) const {
     const QString normalised = QDir::cleanPath(path);
-    const QString prefix = base() + u'/';
-    if (normalised.startsWith(prefix)) {
+    const QString prefix = m_base + u'/';
+    if (!m_base.isEmpty() && normalised.startsWith(prefix)) {
         return normalised.mid(prefix.size());
     }
     return path;

@@ -4,8 +4,9 @@
 
 class QFileDevice;
 
-// The root of the attachment tree (the application documents directory) and the
-// conversion between the relative paths stored in memos and absolute paths on disk.
+// The root of the attachment tree (the journal's data directory) and the conversion
+// between the relative paths stored in memos and absolute paths on disk. The journal
+// holds the one for its directory; a path service without a base path resolves nothing.
 class PathService {
 public:
     // Attachment directories under the base path.
@@ -17,19 +18,24 @@ public:
     static inline const QString kThumbnailsDir = QStringLiteral("thumbnails");
     static inline const QString kTailscaleStateDir = QStringLiteral("tailscale_state");
 
-    static void init(const QString &basePath);
-    static const QString &basePath();
+    PathService() = default;
+    explicit PathService(const QString &basePath);
+
+    const QString &basePath() const { return m_base; }
 
     // A path starting with "/" is taken as it is, any other is joined to the base path;
     // the normalised result must be the base path or lie below it, else PathError
     // "Path escapes app directory: " + path.
-    static QString toAbsolute(const QString &path);
+    QString toAbsolute(const QString &path) const;
     // Strips the base path from a path below it; any other path comes back as given.
-    static QString toRelative(const QString &path);
+    QString toRelative(const QString &path) const;
 
     // Everything under the base path is the user's alone, whatever the umask. Creates
     // `directory` with its missing parents and makes it 0700; false on failure.
     static bool makePrivateDirectory(const QString &directory);
     // Makes a file 0600; false on failure.
     static bool makePrivate(QFileDevice &file);
+
+private:
+    QString m_base;
 };

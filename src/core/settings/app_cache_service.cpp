@@ -46,8 +46,8 @@ bool isShared(const QString &directory) {
 
 }  // namespace
 
-QFuture<void> AppCacheService::deleteThumbnailCache() {
-    const QString directory = QDir(PathService::basePath()).filePath(PathService::kThumbnailsDir);
+QFuture<void> AppCacheService::deleteThumbnailCache(const PathService &tree) {
+    const QString directory = QDir(tree.basePath()).filePath(PathService::kThumbnailsDir);
     return QtConcurrent::run([directory] {
         const QString operation = QStringLiteral("deleteThumbnailCache");
         if (!QFileInfo(directory).isDir()) {

@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QString>
 
+class PathService;
 class StandardDirectories;
 
 // Frees space the application can make again: the video thumbnails under the base
@@ -11,8 +12,9 @@ class StandardDirectories;
 // deleted, after a diagnostic line.
 class AppCacheService {
 public:
-    // Empties "thumbnails" under the base directory when it exists; it stays, empty.
-    static QFuture<void> deleteThumbnailCache();
+    // Empties "thumbnails" under the base directory of `tree` when it exists; it stays,
+    // empty.
+    static QFuture<void> deleteThumbnailCache(const PathService &tree);
     // Deletes every entry of the temporary directory of `directories`; the directory stays. A
     // directory other programs share (the system's temporary directory, the home or
     // root directory) is refused: its entries are not ours.

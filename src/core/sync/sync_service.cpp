@@ -88,7 +88,7 @@ SyncService::SyncService(HiveService &journal, PeerDirectory &peers,
     m_watchdog.start();
     // Files a worker verified but the main side never moved (the app ended first) are
     // left over from an earlier run; no worker runs yet.
-    if (const QString base = PathService::basePath(); !base.isEmpty()) {
+    if (const QString base = m_journal.paths().basePath(); !base.isEmpty()) {
         QDir(MediaTransfer::incomingDirectory(base)).removeRecursively();
     }
     QObject::connect(&m_tailnet.statusNotifier(), &TailscaleStatusNotifier::changed, &m_context,
@@ -404,7 +404,7 @@ std::optional<SyncService::ExchangeEnd> SyncService::handleWorkerMessage(
 }
 
 void SyncService::storeFile(const QString &memoId, const QString &path, const QString &tempPath) {
-    const QString base = PathService::basePath();
+    const QString base = m_journal.paths().basePath();
     // Only temporary files of this base path's incoming directory are moved; the path
     // comes from a peer and is checked by storeReceivedFile.
     if (QFileInfo(tempPath).absolutePath() !=

@@ -1,7 +1,6 @@
 #include "core/sync/sync_snapshot.h"
 
 #include "core/journal/hive_service.h"
-#include "core/platform/path_service.h"
 #include "core/security/password_store.h"
 #include "core/sync/media_transfer.h"
 #include "core/tailnet/peer_directory.h"
@@ -9,7 +8,7 @@
 SyncSnapshot SyncSnapshot::take(const HiveService &journal, PeerDirectory &peers,
                                 const PasswordStore &passwords) {
     SyncSnapshot s;
-    s.basePath = PathService::basePath();
+    s.basePath = journal.paths().basePath();
     // The stored records are shared, so no memo is copied on the way to its JSON.
     const QList<BoxValue> records = journal.getAllMemoRecords();
     s.memos.reserve(records.size());

@@ -195,7 +195,7 @@ QFuture<QString> TailscaleAuthService::obtainAuthKey() {
             *accountId != *previous) {
             // Another Google user: the old node identity, key and peers belong to the
             // previous user's tailnet.
-            QDir(TailscaleService::stateDirectory()).removeRecursively();
+            QDir(m_tailnet.stateDirectory()).removeRecursively();
             m_settings.setTailscaleAuthKey(std::nullopt);
             m_directory.setPeerDevices({});
             refreshPeerDevices();

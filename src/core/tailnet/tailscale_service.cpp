@@ -64,7 +64,8 @@ int64_t TailscaleService::nodeHandle() const {
     return m_node;
 }
 
-TailscaleService::TailscaleService(PeerDirectory &peers) : m_peers(peers) {}
+TailscaleService::TailscaleService(PeerDirectory &peers, const PathService &tree)
+    : m_peers(peers), m_tree(tree) {}
 
 QString TailscaleService::hostname(const QString &deviceId) {
     QString id = deviceId;
@@ -72,8 +73,8 @@ QString TailscaleService::hostname(const QString &deviceId) {
     return QStringLiteral("tarno-") + kPlatformWord + u'-' + id.left(8);
 }
 
-QString TailscaleService::stateDirectory() {
-    return QDir(PathService::basePath()).filePath(PathService::kTailscaleStateDir);
+QString TailscaleService::stateDirectory() const {
+    return QDir(m_tree.basePath()).filePath(PathService::kTailscaleStateDir);
 }
 
 QFuture<void> TailscaleService::connect(const QString &authKey) {

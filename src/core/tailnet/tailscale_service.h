@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+class PathService;
 class PeerDirectory;
 class TailscaleFFI;
 
@@ -23,8 +24,9 @@ class TailscaleFFI;
 // before disconnect() closes the node. The application makes one.
 class TailscaleService {
 public:
-    // Names its node after the device id that `peers` keeps.
-    explicit TailscaleService(PeerDirectory &peers);
+    // Names its node after the device id that `peers` keeps and keeps its state under
+    // the base path of `tree`.
+    TailscaleService(PeerDirectory &peers, const PathService &tree);
     TailscaleService(const TailscaleService &) = delete;
     TailscaleService &operator=(const TailscaleService &) = delete;
 
@@ -51,12 +53,13 @@ public:
     // "-" removed.
     static QString hostname(const QString &deviceId);
     // The node's state directory: the base path + "/tailscale_state".
-    static QString stateDirectory();
+    QString stateDirectory() const;
 
 private:
     void fail(const QString &error);
 
     PeerDirectory &m_peers;
+    const PathService &m_tree;
     std::shared_ptr<const TailscaleFFI> m_binding;
     int64_t m_node = 0;
     TailscaleStatusNotifier m_status;

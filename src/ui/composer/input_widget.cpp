@@ -269,8 +269,8 @@ void InputWidget::buildUi() {
     connect(m_edit, &ComposerTextEdit::pasteRequested, this, &InputWidget::handleClipboardPaste);
     connect(m_edit, &ComposerTextEdit::imageInserted, this, &InputWidget::handleInsertedImage);
     connect(m_edit, &ComposerTextEdit::filesInserted, this, [this](const QStringList &paths) {
-        MediaService::importExternalFiles(paths).then(
-            this, [this](const ImportResult &imported) { appendImported(imported); });
+        MediaService::importExternalFiles(m_commands.journal().paths(), paths)
+            .then(this, [this](const ImportResult &imported) { appendImported(imported); });
     });
     connect(m_edit, &ComposerTextEdit::secureRequested, this, [this](int start, int end) {
         m_controller->markSecured({start, end});
@@ -429,19 +429,20 @@ void InputWidget::onCaretPlaced(int position) {
 void InputWidget::handleClipboardPaste() {
     if (const std::optional<QStringList> files =
             ClipboardService::getClipboardFiles(m_platform.clipboard())) {
-        MediaService::importExternalFiles(*files).then(
-            this, [this](const ImportResult &imported) { appendImported(imported); });
+        MediaService::importExternalFiles(m_commands.journal().paths(), *files)
+            .then(this, [this](const ImportResult &imported) { appendImported(imported); });
         return;
     }
     if (const std::optional<QByteArray> image =
             ClipboardService::getClipboardImage(m_platform.clipboard())) {
-        MediaService::saveImageBytes(*image).then(this, [this](const std::optional<QString> &path) {
-            if (path) {
-                m_attachments.appendImage(*path);
-                rebuildStrip();
-                refresh();
-            }
-        });
+        MediaService::saveImageBytes(m_commands.journal().paths(), *image)
+            .then(this, [this](const std::optional<QString> &path) {
+                if (path) {
+                    m_attachments.appendImage(*path);
+                    rebuildStrip();
+                    refresh();
+                }
+            });
         return;
     }
     if (const std::optional<QString> text =
@@ -457,7 +458,7 @@ void InputWidget::handleInsertedImage(const QByteArray &bytes, const QString &mi
     const QString name = QString::number(QDateTime::currentMSecsSinceEpoch()) +
                          QStringLiteral("_clipboard_image.") +
                          mimeType.section(QLatin1Char('/'), 1);
-    MediaService::saveImageBytes(bytes, name)
+    MediaService::saveImageBytes(m_commands.journal().paths(), bytes, name)
         .then(this, [this](const std::optional<QString> &path) {
             if (path) {
                 m_attachments.appendImage(*path);
@@ -473,15 +474,16 @@ void InputWidget::handleDroppedFiles(const QStringList &paths) {
         m_overlay->hide();
         return;
     }
-    MediaService::importExternalFiles(paths).then(this, [this](const ImportResult &imported) {
-        m_dragging = false;
-        m_overlay->hide();
-        appendImported(imported);
-    });
+    MediaService::importExternalFiles(m_commands.journal().paths(), paths)
+        .then(this, [this](const ImportResult &imported) {
+            m_dragging = false;
+            m_overlay->hide();
+            appendImported(imported);
+        });
 }
 
 void InputWidget::pickAnyFiles() {
-    MediaService::pickAnyFiles(m_platform.fileDialogs())
+    MediaService::pickAnyFiles(m_commands.journal().paths(), m_platform.fileDialogs())
         .then(this, [this](const ImportResult &imported) { appendImported(imported); });
 }
 
@@ -871,7 +873,7 @@ void InputWidget::rebuildStrip() {
     for (const ComposerAttachments::MediaItem &item : m_attachments.mediaItems()) {
         QString absolute;
         try {
-            absolute = PathService::toAbsolute(item.path);
+            absolute = m_commands.journal().paths().toAbsolute(item.path);
         } catch (const std::exception &) {
             absolute.clear();  // drawn as a broken tile
         }

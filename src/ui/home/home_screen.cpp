@@ -97,8 +97,8 @@ HomeScreen::HomeScreen(MemoCommands &commands, AppSettings &settings, SecuritySe
       m_registry(registry),
       m_sync(sync),
       m_media(std::make_unique<MediaServices>(
-          platform.directories(), PathService::basePath() + u'/' + PathService::kThumbnailsDir,
-          settings)) {
+          platform.directories(),
+          commands.journal().paths().basePath() + u'/' + PathService::kThumbnailsDir, settings)) {
     setObjectName(QStringLiteral("homeScreen"));
     setFocusPolicy(Qt::StrongFocus);
 
@@ -370,7 +370,7 @@ void HomeScreen::onEditMemo(const Memo &memo) {
 void HomeScreen::editMarkdownMemo(const Memo &memo) {
     QString path;
     try {
-        path = PathService::toAbsolute(*memo.mdFilePath);
+        path = m_commands.journal().paths().toAbsolute(*memo.mdFilePath);
     } catch (const PathError &) {
         return;
     }

@@ -6,7 +6,6 @@
 #include "core/markdown/markdown_patches.h"
 #include "core/markdown/markdown_writer.h"
 #include "core/platform/file_dialogs.h"
-#include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
 #include "ui/common/transient_notice.h"
 #include "ui/markdown/block_editor.h"
@@ -193,7 +192,7 @@ QString MarkdownEditorScreen::documentPath() const {
     if (m_inputs.filePath) {
         return *m_inputs.filePath;
     }
-    return PathService::toAbsolute(m_editingMemo->mdFilePath.value_or(QString()));
+    return m_documents.absolutePath(*m_editingMemo);
 }
 
 QFuture<Memo> MarkdownEditorScreen::performSave(const QString &fileText, const QString &title) {

@@ -99,16 +99,6 @@ QString chipImageTag(const QString &placeholder, const QFont &font, const QColor
     return tag;
 }
 
-// The absolute path of a stored attachment path, or an empty path when it would lie
-// outside the data directory (a memo from a peer cannot point the card at other files).
-QString resolved(const QString &path) {
-    try {
-        return PathService::toAbsolute(path);
-    } catch (const PathError &) {
-        return {};
-    }
-}
-
 QColor surfaceContainerHighest(const QPalette &palette) {
     const QColor base = palette.color(QPalette::Base);
     return base.lightness() > 128 ? base.darker(112) : base.lighter(160);
@@ -119,6 +109,15 @@ QColor dimmed(const QPalette &palette) {
 }
 
 }  // namespace
+
+// A memo from a peer cannot point the card at files outside the data directory.
+QString MemoCardContent::resolved(const QString &path) const {
+    try {
+        return m_commands.journal().paths().toAbsolute(path);
+    } catch (const PathError &) {
+        return {};
+    }
+}
 
 MemoCardContent::MemoCardContent(const Memo &memo, MemoCommands &commands,
                                  SecurityService &security, PlatformPlugins &platform,

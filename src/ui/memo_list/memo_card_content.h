@@ -82,6 +82,9 @@ private:
     // The quoted memo as it is stored now, found by id or by origin id.
     std::optional<Memo> findQuotedMemo() const;
     std::optional<QString> findQuotedMemoId() const;
+    // The absolute path of a stored attachment path, or an empty path when it would lie
+    // outside the data directory.
+    QString resolved(const QString &path) const;
     QWidget *buildTextWithLinks(const QString &text);
     QWidget *buildPlainTextWithLinks(const QString &text, bool bold = false);
     QWidget *buildSecuredContent(const QString &text);

@@ -20,8 +20,11 @@
 
 #include <array>
 
-MediaPanel::MediaPanel(AppSettings &settings, QWidget *parent)
-    : SettingsPanel(parent), m_settings(settings), m_storage(new MediaStorageInfo) {
+MediaPanel::MediaPanel(AppSettings &settings, const PathService &tree, QWidget *parent)
+    : SettingsPanel(parent),
+      m_settings(settings),
+      m_tree(tree),
+      m_storage(new MediaStorageInfo(tree)) {
     setObjectName(QStringLiteral("mediaPanel"));
     keep(m_storage);
     rebuild();
@@ -85,14 +88,15 @@ void MediaPanel::deleteThumbnailCache() {
                                           texts.settingsDeleteThumbnailMessage(),
                                           texts.settingsDelete(), this);
     dialog->ask([this] {
-        whenFinished(AppCacheService::deleteThumbnailCache(), this, [this](QFuture<void> done) {
-            const AppLocalizations &t = AppLocalizations::current();
-            try {
-                done.waitForFinished();
-                TransientNotice::show(this, t.settingsThumbnailDeleted());
-            } catch (...) {
-                TransientNotice::show(this, t.settingsCacheDeleteFailed());
-            }
-        });
+        whenFinished(AppCacheService::deleteThumbnailCache(m_tree), this,
+                     [this](QFuture<void> done) {
+                         const AppLocalizations &t = AppLocalizations::current();
+                         try {
+                             done.waitForFinished();
+                             TransientNotice::show(this, t.settingsThumbnailDeleted());
+                         } catch (...) {
+                             TransientNotice::show(this, t.settingsCacheDeleteFailed());
+                         }
+                     });
     });
 }

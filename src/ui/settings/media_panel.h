@@ -4,6 +4,7 @@
 
 class AppSettings;
 class MediaStorageInfo;
+class PathService;
 
 // The Media section: the download naming rule, the attachment directories, their
 // sizes and the thumbnail cache.
@@ -11,7 +12,7 @@ class MediaPanel : public SettingsPanel {
     Q_OBJECT
 
 public:
-    explicit MediaPanel(AppSettings &settings, QWidget *parent = nullptr);
+    MediaPanel(AppSettings &settings, const PathService &tree, QWidget *parent = nullptr);
 
 protected:
     void build() override;
@@ -21,5 +22,6 @@ private:
     void deleteThumbnailCache();
 
     AppSettings &m_settings;
+    const PathService &m_tree;
     MediaStorageInfo *m_storage;
 };

@@ -32,8 +32,8 @@ QString labelOf(StorageUsage::Kind kind) {
 
 }  // namespace
 
-MediaStorageInfo::MediaStorageInfo(QWidget *parent)
-    : QWidget(parent), m_rows(new QVBoxLayout), m_progress(new QProgressBar(this)) {
+MediaStorageInfo::MediaStorageInfo(const PathService &tree, QWidget *parent)
+    : QWidget(parent), m_tree(tree), m_rows(new QVBoxLayout), m_progress(new QProgressBar(this)) {
     setObjectName(QStringLiteral("mediaStorageInfo"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 10, 14, 10);
@@ -64,20 +64,21 @@ void MediaStorageInfo::showEvent(QShowEvent *event) {
         return;
     }
     m_started = true;
-    whenFinished(MediaService::measureStorage(), this, [this](QFuture<QList<StorageUsage>> done) {
-        try {
-            m_usage = done.result();
-        } catch (const std::exception &e) {
-            // Sizes are a courtesy: a directory that cannot be read shows as empty.
-            qCWarning(lcStorageInfo).noquote() << "[MediaService] measureStorage:" << e.what();
-            m_usage = QList<StorageUsage>{{StorageUsage::Kind::image},
-                                          {StorageUsage::Kind::video},
-                                          {StorageUsage::Kind::audio},
-                                          {StorageUsage::Kind::thumbnail}};
-        }
-        m_progress->hide();
-        showRows();
-    });
+    whenFinished(
+        MediaService::measureStorage(m_tree), this, [this](QFuture<QList<StorageUsage>> done) {
+            try {
+                m_usage = done.result();
+            } catch (const std::exception &e) {
+                // Sizes are a courtesy: a directory that cannot be read shows as empty.
+                qCWarning(lcStorageInfo).noquote() << "[MediaService] measureStorage:" << e.what();
+                m_usage = QList<StorageUsage>{{StorageUsage::Kind::image},
+                                              {StorageUsage::Kind::video},
+                                              {StorageUsage::Kind::audio},
+                                              {StorageUsage::Kind::thumbnail}};
+            }
+            m_progress->hide();
+            showRows();
+        });
 }
 
 void MediaStorageInfo::showRows() {

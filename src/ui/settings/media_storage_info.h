@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class PathService;
 class QLabel;
 class QProgressBar;
 class QVBoxLayout;
@@ -18,7 +19,7 @@ class MediaStorageInfo : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MediaStorageInfo(QWidget *parent = nullptr);
+    explicit MediaStorageInfo(const PathService &tree, QWidget *parent = nullptr);
 
     // The rows shown, as label and size text.
     QList<std::pair<QString, QString>> rows() const;
@@ -30,6 +31,7 @@ protected:
 private:
     void showRows();
 
+    const PathService &m_tree;
     QVBoxLayout *m_rows;
     QProgressBar *m_progress;
     std::optional<QList<StorageUsage>> m_usage;

@@ -65,7 +65,8 @@ QWidget *emptySyncPanel(QLabel *title) {
 
 OptionsScreen::OptionsScreen(AppSettings &settings, CalendarSession &calendar,
                              AppleSignInService &apple, SecurityService &security,
-                             PlatformPlugins &platform, QWidget *syncPanel, QWidget *parent)
+                             PlatformPlugins &platform, const PathService &tree, QWidget *syncPanel,
+                             QWidget *parent)
     : QWidget(parent),
       m_back(new QToolButton(this)),
       m_title(new QLabel(this)),
@@ -126,7 +127,7 @@ OptionsScreen::OptionsScreen(AppSettings &settings, CalendarSession &calendar,
     }
     m_panels->addWidget(new AccountPanel(calendar, apple, m_panels));
     m_panels->addWidget(syncPanel);
-    m_panels->addWidget(new MediaPanel(settings, m_panels));
+    m_panels->addWidget(new MediaPanel(settings, tree, m_panels));
     m_panels->addWidget(new MorePanel(settings, security, platform, m_panels));
     m_panels->addWidget(new InfoPanel(platform.fileDialogs(), m_panels));
     body->addWidget(m_panels, 1);

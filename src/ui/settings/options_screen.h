@@ -9,6 +9,7 @@
 class AppSettings;
 class AppleSignInService;
 class CalendarSession;
+class PathService;
 class PlatformPlugins;
 class QButtonGroup;
 class QLabel;
@@ -30,8 +31,8 @@ public:
 
     // `syncPanel` is taken over; without one the sync section shows its title only.
     OptionsScreen(AppSettings &settings, CalendarSession &calendar, AppleSignInService &apple,
-                  SecurityService &security, PlatformPlugins &platform, QWidget *syncPanel,
-                  QWidget *parent = nullptr);
+                  SecurityService &security, PlatformPlugins &platform, const PathService &tree,
+                  QWidget *syncPanel, QWidget *parent = nullptr);
 
     int currentSection() const;
     void selectSection(int section);

@@ -54,7 +54,7 @@ MyApp::MyApp(QMainWindow *window, PlatformPlugins &platform, std::unique_ptr<Hiv
       m_peers(std::move(peers)),
       m_security(std::move(security)),
       m_commands(std::make_unique<MemoCommands>(*m_journal)),
-      m_tailnet(std::make_unique<TailscaleService>(*m_peers)),
+      m_tailnet(std::make_unique<TailscaleService>(*m_peers, m_journal->paths())),
       m_tailnetRegistry(std::make_unique<TailscaleAuthService>(*m_tailnet, *m_settings, *m_peers)),
       m_sync(std::make_unique<SyncService>(*m_journal, *m_peers, m_commands->localChanges(),
                                            *m_tailnet, *m_tailnetRegistry, *m_security)),
@@ -293,7 +293,7 @@ OptionsScreen *MyApp::openSettings(HomeScreen *home) {
         return nullptr;
     }
     auto *settings = new OptionsScreen(
-        *m_settings, *m_calendar, *m_apple, *m_security, m_platform,
+        *m_settings, *m_calendar, *m_apple, *m_security, m_platform, m_journal->paths(),
         new SyncPanel(*m_calendar->googleAccount(), *m_settings, *m_peers, *m_security, *m_tailnet,
                       *m_tailnetRegistry, *m_sync, m_platform.clock()));
     connect(settings, &OptionsScreen::dismissed, home, showOverHome(home, settings));

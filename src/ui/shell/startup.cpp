@@ -7,7 +7,6 @@
 #include "core/journal/memo_commands.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/link_preview/link_preview_service.h"
-#include "core/platform/path_service.h"
 #include "core/search/memo_search_service.h"
 #include "core/security/security_service.h"
 #include "core/settings/app_settings.h"
@@ -74,7 +73,6 @@ MyApp *Startup::run(QMainWindow *window, const QString &dataDirectory, PlatformP
 
     auto journal = std::make_unique<HiveService>();
     journal->init(dataDirectory);
-    PathService::init(dataDirectory);
     auto settings = std::make_unique<AppSettings>(journal->settingsBox(), platform);
     auto peers = std::make_unique<PeerDirectory>(journal->settingsBox());
     auto security = std::make_unique<SecurityService>(*journal, platform);

@@ -1,6 +1,5 @@
 #include "core/media/media_service.h"
 
-#include "core/journal/hive_service.h"
 #include "core/platform/file_dialogs.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
@@ -31,12 +30,7 @@ public:
 
 class MediaServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        testApplication();
-        PathService::init(base.path());
-        journal.init(base.path());
-    }
-    void TearDown() override { journal.close(); }
+    void SetUp() override { testApplication(); }
     QString source(const QString &name, const QByteArray &bytes = QByteArray("content")) {
         const QString path = outside.filePath(name);
         QFile f(path);
@@ -45,12 +39,12 @@ protected:
         return path;
     }
     QByteArray stored(const QString &relative) {
-        QFile f(PathService::toAbsolute(relative));
+        QFile f(tree.toAbsolute(relative));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     QTemporaryDir base;
-    HiveService journal;
+    const PathService tree{base.path()};
     QTemporaryDir outside;
 };
 
@@ -70,7 +64,7 @@ TEST_F(MediaServiceTest, import_sortsByKindAndSkipsFolders) {
         source(QStringLiteral("clip.mov")),   source(QStringLiteral("voice.m4a")),
         source(QStringLiteral("Report.PDF")), source(QStringLiteral("archive.tar.gz")),
         source(QStringLiteral("README")),     outside.filePath(QStringLiteral("missing.png"))};
-    const ImportResult r = await(MediaService::importExternalFiles(paths));
+    const ImportResult r = await(MediaService::importExternalFiles(tree, paths));
     ASSERT_EQ(r.images.size(), 1);
     ASSERT_EQ(r.videos.size(), 1);
     ASSERT_EQ(r.audios.size(), 1);
@@ -97,7 +91,7 @@ TEST_F(MediaServiceTest, import_sameNameTwiceKeepsBothFiles) {
     f.write("second");
     f.close();
     // Imported back to back, several land in the same millisecond.
-    const ImportResult r = await(MediaService::importExternalFiles({a, b, a, b}));
+    const ImportResult r = await(MediaService::importExternalFiles(tree, {a, b, a, b}));
     ASSERT_EQ(r.images.size(), 4);
     EXPECT_EQ(QSet<QString>(r.images.begin(), r.images.end()).size(), 4);
     EXPECT_EQ(stored(r.images[0]), QByteArray("first"));
@@ -113,35 +107,35 @@ TEST_F(MediaServiceTest, import_largeFileIsCopiedWhole) {
         big[i] = static_cast<char>(i * 31);
     }
     const ImportResult r =
-        await(MediaService::importExternalFiles({source(QStringLiteral("big.bin"), big)}));
+        await(MediaService::importExternalFiles(tree, {source(QStringLiteral("big.bin"), big)}));
     ASSERT_EQ(r.files.size(), 1);
     EXPECT_EQ(stored(r.files[0]), big);
 }
 
 TEST_F(MediaServiceTest, pickAnyFiles_usesPickerNamesAndEmptyOnCancel) {
     FakeFileDialogs dialogs;
-    EXPECT_TRUE(await(MediaService::pickAnyFiles(dialogs)).isEmpty());
+    EXPECT_TRUE(await(MediaService::pickAnyFiles(tree, dialogs)).isEmpty());
 
     dialogs.picked = {{source(QStringLiteral("tmp123")), QStringLiteral("song.mp3")}};
-    const ImportResult r = await(MediaService::pickAnyFiles(dialogs));
+    const ImportResult r = await(MediaService::pickAnyFiles(tree, dialogs));
     ASSERT_EQ(r.audios.size(), 1);
     EXPECT_TRUE(r.audios[0].endsWith(QStringLiteral("_song.mp3")));
 
     const PlatformPlugins nothingRegistered;  // no picker: an empty result, not a crash
-    EXPECT_TRUE(await(MediaService::pickAnyFiles(nothingRegistered.fileDialogs())).isEmpty());
+    EXPECT_TRUE(await(MediaService::pickAnyFiles(tree, nothingRegistered.fileDialogs())).isEmpty());
 }
 
 TEST_F(MediaServiceTest, saveImageBytes_neverReplacesAnExistingImage) {
-    const auto first = await(
-        MediaService::saveImageBytes("one", QStringLiteral("1700000000000_clipboard_image.png")));
-    const auto second = await(
-        MediaService::saveImageBytes("two", QStringLiteral("1700000000000_clipboard_image.png")));
+    const auto first = await(MediaService::saveImageBytes(
+        tree, "one", QStringLiteral("1700000000000_clipboard_image.png")));
+    const auto second = await(MediaService::saveImageBytes(
+        tree, "two", QStringLiteral("1700000000000_clipboard_image.png")));
     ASSERT_TRUE(first && second);
     EXPECT_EQ(*first, QStringLiteral("memo_images/1700000000000_clipboard_image.png"));
     EXPECT_NE(*first, *second);
     EXPECT_EQ(stored(*first), QByteArray("one"));
     EXPECT_EQ(stored(*second), QByteArray("two"));
-    const auto unnamed = await(MediaService::saveImageBytes("three"));
+    const auto unnamed = await(MediaService::saveImageBytes(tree, "three"));
     ASSERT_TRUE(unnamed);
     EXPECT_TRUE(unnamed->endsWith(QStringLiteral("_clipboard_image.png")));
 }
@@ -149,13 +143,13 @@ TEST_F(MediaServiceTest, saveImageBytes_neverReplacesAnExistingImage) {
 TEST_F(MediaServiceTest, attachments_areTheOwnersAlone_whateverTheUmask) {
     const mode_t previous = ::umask(0);
     const ImportResult imported =
-        await(MediaService::importExternalFiles({source(QStringLiteral("notes.txt"))}));
-    const std::optional<QString> pasted = await(MediaService::saveImageBytes("png bytes"));
+        await(MediaService::importExternalFiles(tree, {source(QStringLiteral("notes.txt"))}));
+    const std::optional<QString> pasted = await(MediaService::saveImageBytes(tree, "png bytes"));
     ::umask(previous);
     ASSERT_EQ(imported.files.size(), 1);
     ASSERT_TRUE(pasted);
     for (const QString &relative : {imported.files[0], *pasted}) {
-        const QString file = PathService::toAbsolute(relative);
+        const QString file = tree.toAbsolute(relative);
         EXPECT_EQ(modeOf(file), 0600) << relative.toStdString();
         EXPECT_EQ(modeOf(QFileInfo(file).absolutePath()), 0700) << relative.toStdString();
     }
@@ -213,7 +207,7 @@ TEST_F(MediaServiceTest, measureStorage_sumsFilesRecursivelyPerKind) {
     c.write(QByteArray(999, 'c'));
     c.close();
 
-    const QList<StorageUsage> usage = await(MediaService::measureStorage());
+    const QList<StorageUsage> usage = await(MediaService::measureStorage(tree));
     ASSERT_EQ(usage.size(), 4);
     EXPECT_EQ(usage[0].kind, StorageUsage::Kind::image);
     EXPECT_EQ(usage[0].bytes, 123);

@@ -14,7 +14,7 @@ struct AbsoluteCase {
 
 class ToAbsolute : public ::testing::TestWithParam<AbsoluteCase> {
 protected:
-    void SetUp() override { PathService::init(kBase); }
+    const PathService paths{kBase};
 };
 
 TEST_P(ToAbsolute, resolvesInsideBaseOnly) {
@@ -22,13 +22,13 @@ TEST_P(ToAbsolute, resolvesInsideBaseOnly) {
     const QString input = QString::fromUtf8(c.input);
     if (c.expected == nullptr) {
         try {
-            PathService::toAbsolute(input);
+            paths.toAbsolute(input);
             FAIL() << "expected an escape: " << c.input;
         } catch (const PathError &e) {
             EXPECT_EQ(e.message(), QStringLiteral("Path escapes app directory: ") + input);
         }
     } else {
-        EXPECT_EQ(PathService::toAbsolute(input), QString::fromUtf8(c.expected));
+        EXPECT_EQ(paths.toAbsolute(input), QString::fromUtf8(c.expected));
     }
 }
 
@@ -43,13 +43,20 @@ INSTANTIATE_TEST_SUITE_P(
                       AbsoluteCase{"/data/tarnoX", nullptr}, AbsoluteCase{"/etc/passwd", nullptr}));
 
 TEST(PathService, toRelative_stripsBaseOrReturnsPathAsGiven) {
-    PathService::init(kBase);
-    EXPECT_EQ(PathService::toRelative(QStringLiteral("/data/tarno//memo_images/1_a.png")),
+    const PathService paths(kBase);
+    EXPECT_EQ(paths.toRelative(QStringLiteral("/data/tarno//memo_images/1_a.png")),
               QStringLiteral("memo_images/1_a.png"));
-    EXPECT_EQ(PathService::toRelative(QStringLiteral("/elsewhere//x.png")),
+    EXPECT_EQ(paths.toRelative(QStringLiteral("/elsewhere//x.png")),
               QStringLiteral("/elsewhere//x.png"));
-    EXPECT_EQ(PathService::toRelative(QStringLiteral("/data/tarno-other/x.png")),
+    EXPECT_EQ(paths.toRelative(QStringLiteral("/data/tarno-other/x.png")),
               QStringLiteral("/data/tarno-other/x.png"));
-    EXPECT_EQ(PathService::toRelative(QStringLiteral("memo_images/1_a.png")),
+    EXPECT_EQ(paths.toRelative(QStringLiteral("memo_images/1_a.png")),
               QStringLiteral("memo_images/1_a.png"));
+}
+
+TEST(PathService, withoutBase_resolvesNothingAndStripsNothing) {
+    const PathService paths;
+    EXPECT_THROW(paths.toAbsolute(QStringLiteral("/etc/passwd")), PathError);
+    EXPECT_THROW(paths.toAbsolute(QStringLiteral("memo_images/1_a.png")), PathError);
+    EXPECT_EQ(paths.toRelative(QStringLiteral("/etc/passwd")), QStringLiteral("/etc/passwd"));
 }

@@ -28,12 +28,10 @@ QStringList entriesOf(const QString &directory) {
 
 class AppCacheServiceTest : public ::testing::Test {
 protected:
-    AppCacheServiceTest() {
-        testApplication();
-        PathService::init(directories.documents());
-    }
+    AppCacheServiceTest() { testApplication(); }
 
     FakeDirectories directories;
+    const PathService tree{directories.documents()};
 };
 
 }  // namespace
@@ -43,14 +41,14 @@ TEST_F(AppCacheServiceTest, deleteThumbnailCache_emptiesOnlyThumbnails) {
     writeFile(base.filePath(QStringLiteral("thumbnails/a.jpg")));
     writeFile(base.filePath(QStringLiteral("thumbnails/nested/b.jpg")));
     writeFile(base.filePath(QStringLiteral("memo_images/keep.png")));
-    await(AppCacheService::deleteThumbnailCache());
+    await(AppCacheService::deleteThumbnailCache(tree));
     EXPECT_TRUE(QFileInfo(base.filePath(QStringLiteral("thumbnails"))).isDir());
     EXPECT_TRUE(entriesOf(base.filePath(QStringLiteral("thumbnails"))).isEmpty());
     EXPECT_TRUE(QFile::exists(base.filePath(QStringLiteral("memo_images/keep.png"))));
 }
 
 TEST_F(AppCacheServiceTest, deleteThumbnailCache_withoutDirectory_succeeds) {
-    EXPECT_NO_THROW(await(AppCacheService::deleteThumbnailCache()));
+    EXPECT_NO_THROW(await(AppCacheService::deleteThumbnailCache(tree)));
 }
 
 TEST_F(AppCacheServiceTest, clearAppCache_deletesEntriesButNotWhatLinksPointTo) {

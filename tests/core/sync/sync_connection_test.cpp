@@ -7,7 +7,6 @@
 #include "core/calendar/google_sign_in.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/local_change_notifier.h"
-#include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
 #include "core/security/security_service.h"
 #include "core/settings/api_config.h"
@@ -52,7 +51,6 @@ protected:
         m_server->useInThisProcess();
         m_platform.setCredentialStore(m_credentials);
         m_journal.init(m_dir.path());
-        PathService::init(m_dir.path());
         m_signIn = std::make_shared<GoogleSignIn>(m_network, *m_credentials, m_launcher);
         ASSERT_TRUE(m_tailnet.initBindings());
         m_registry.setGoogleAccount(m_signIn);
@@ -108,7 +106,7 @@ protected:
     QNetworkAccessManager m_network;
     FollowingUrlLauncher m_launcher;
     std::shared_ptr<GoogleSignIn> m_signIn;
-    TailscaleService m_tailnet{m_peers};
+    TailscaleService m_tailnet{m_peers, m_journal.paths()};
     TailscaleAuthService m_registry{m_tailnet, m_settings, m_peers};
     LocalChangeNotifier m_noLocalChanges;
     SecurityService m_security{m_journal, m_platform};

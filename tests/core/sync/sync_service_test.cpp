@@ -10,7 +10,6 @@
 #include "core/journal/hive_service.h"
 #include "core/journal/memo.h"
 #include "core/journal/memo_commands.h"
-#include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
 #include "core/security/password_store.h"
 #include "core/security/security_service.h"
@@ -108,7 +107,7 @@ struct ServiceUnderTest {
     HiveService journal;
     AppSettings settings{journal.settingsBox(), platform};
     PeerDirectory peers{journal.settingsBox()};
-    TailscaleService tailnet{peers};
+    TailscaleService tailnet{peers, journal.paths()};
     TailscaleAuthService registry{tailnet, settings, peers};
     MemoCommands commands{journal};
     // Each test brings it up again on its own data directory.
@@ -286,7 +285,6 @@ protected:
     void SetUp() override {
         underTest().platform.setCredentialStore(std::make_shared<FakeCredentialStore>());
         journal().init(m_dirA.path());
-        PathService::init(m_dirA.path());
         await(security().init());
         static int tests = 0;
         const QString email = QStringLiteral("sync%1@example.com").arg(++tests);

@@ -9,7 +9,6 @@
 #include "core/common/tarno_error.h"
 #include "core/common/value_notifier.h"
 #include "core/journal/hive_service.h"
-#include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
 #include "core/settings/app_settings.h"
 #include "core/tailnet/discovered_device.h"
@@ -68,7 +67,6 @@ protected:
         ASSERT_TRUE(m_tailnet.initBindings());
         m_platform.setCredentialStore(std::make_shared<FakeCredentialStore>());
         m_journal.init(m_dir.path());
-        PathService::init(m_dir.path());
         m_account = std::make_shared<FakeGoogleAccount>();
         // A new account per test, so devices of earlier tests stay out of its tailnet.
         static int tests = 0;
@@ -128,7 +126,7 @@ protected:
     HiveService m_journal;
     AppSettings m_settings{m_journal.settingsBox(), m_platform};
     PeerDirectory m_peers{m_journal.settingsBox()};
-    TailscaleService m_tailnet{m_peers};
+    TailscaleService m_tailnet{m_peers, m_journal.paths()};
     TailscaleAuthService m_registry{m_tailnet, m_settings, m_peers};
     QObject m_owner;  // of the start-up task's steps
     std::shared_ptr<FakeGoogleAccount> m_account;

@@ -5,7 +5,6 @@
 #include "core/journal/hive_service.h"
 #include "core/journal/memo_commands.h"
 #include "core/platform/clipboard.h"
-#include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
 #include "core/security/crypto.h"
 #include "core/security/secure_text_controller.h"
@@ -96,7 +95,6 @@ private Q_SLOTS:
         m_clipboard = std::make_shared<FakeClipboard>();
         m_platform.setClipboard(m_clipboard);
         m_journal.init(m_dir->path());
-        PathService::init(m_dir->path());
         m_security = std::make_unique<SecurityService>(m_journal, m_platform);
         m_widget = std::make_unique<InputWidget>(m_commands, m_settings, *m_security, m_platform);
         m_widget->resize(600, 300);

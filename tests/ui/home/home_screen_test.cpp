@@ -128,7 +128,7 @@ private:
 private Q_SLOTS:
     void init() {
         m_fixture = std::make_unique<MemoViewFixture>();
-        m_tailnet = std::make_unique<TailscaleService>(m_fixture->peers);
+        m_tailnet = std::make_unique<TailscaleService>(m_fixture->peers, m_fixture->hive.paths());
         m_registry = std::make_unique<TailscaleAuthService>(*m_tailnet, m_fixture->settings,
                                                             m_fixture->peers);
         m_sync = std::make_unique<SyncService>(m_fixture->hive, m_fixture->peers,

@@ -226,7 +226,7 @@ private Q_SLOTS:
         QFETCH(QString, subtitle);
         await(m_fixture->settings.setDownloadNamingRule(rule));
         await(m_fixture->settings.setDownloadCustomPrefix(prefix));
-        MediaPanel panel(m_fixture->settings);
+        MediaPanel panel(m_fixture->settings, m_fixture->hive.paths());
         auto *tile = child<SettingsTile>(&panel, QStringLiteral("namingRuleTile"));
         QVERIFY(tile);
         QCOMPARE(tile->subtitle(), subtitle);

@@ -98,7 +98,7 @@ private Q_SLOTS:
         m_journal->platform.setClock(std::make_shared<FixedClock>(now()));
         m_signIn = std::make_unique<GoogleSignIn>(m_network, *m_journal->credentials, m_launcher);
         qputenv("TARNO_BRIDGE_PATH", TARNO_BRIDGE_PATH);
-        m_tailnet = std::make_unique<TailscaleService>(m_journal->peers);
+        m_tailnet = std::make_unique<TailscaleService>(m_journal->peers, m_journal->hive.paths());
         QVERIFY(m_tailnet->initBindings());
         m_registry = std::make_unique<TailscaleAuthService>(*m_tailnet, m_journal->settings,
                                                             m_journal->peers);
