@@ -6,6 +6,7 @@
 #include "core/l10n/locale_notifier.h"
 #include "core/platform/linux_biometrics.h"
 #include "core/platform/local_time_zone.h"
+#include "core/platform/path_error.h"
 #include "core/platform/path_service.h"
 #include "core/platform/platform_plugins.h"
 #include "core/settings/api_config.h"
@@ -289,10 +290,14 @@ int main(int argc, char *argv[]) {
         open = MediaViewers::contentFor(absolute);
         // A document memo's file opens in the markdown editor, as its card does.
         for (const Memo &memo : app->journal().getAllMemos()) {
-            if (memo.mdFilePath &&
-                QFileInfo(tree.toAbsolute(*memo.mdFilePath)) == QFileInfo(absolute)) {
-                open = SidePanelContent{SidePanelType::markdown, {}, 0, absolute, memo};
-                break;
+            try {
+                if (memo.mdFilePath &&
+                    QFileInfo(tree.toAbsolute(*memo.mdFilePath)) == QFileInfo(absolute)) {
+                    open = SidePanelContent{SidePanelType::markdown, {}, 0, absolute, memo};
+                    break;
+                }
+            } catch (const PathError &) {
+                // A document path leading out of the data directory names no file of ours.
             }
         }
         if (!open) {

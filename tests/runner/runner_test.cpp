@@ -239,6 +239,11 @@ TEST(Runner, screenshotOpen_documentMemoOpensInTheEditor) {
     Memo memo(Memo::newId(), DateTime::fromLocal(today, QTime(0, 0)),
               DateTime::fromLocal(today, QTime(9, 0)), QStringLiteral("Doc"),
               DateTime::fromLocal(today, QTime(9, 0)));
+    // A peer's document memo whose path leads out of the data directory is passed over.
+    Memo stray = memo;
+    stray.id = QStringLiteral("0-stray");
+    stray.mdFilePath = QStringLiteral("../outside.md");
+    await(journal.addMemo(stray));
     memo.mdFilePath = QStringLiteral("md_files/doc.md");
     await(journal.addMemo(memo));
     journal.close();
@@ -263,8 +268,9 @@ TEST(Runner, screenshotOpen_documentMemoOpensInTheEditor) {
     // of the memo took its place.
     EXPECT_FALSE(r.err.contains(QStringLiteral("failed"))) << r.err.toStdString();
     journal.init(data);
-    const QList<Memo> stored = journal.getAllMemos();
+    QList<Memo> stored = journal.getAllMemos();
     journal.close();
+    stored.removeIf([&](const Memo &m) { return m.id == stray.id; });
     ASSERT_EQ(stored.size(), 1);
     EXPECT_NE(stored[0].id, memo.id);
     EXPECT_EQ(stored[0].originId, memo.id);
