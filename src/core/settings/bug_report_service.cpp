@@ -4,7 +4,6 @@
 #include "core/platform/file_dialogs.h"
 #include "core/settings/api_config.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLocale>
@@ -21,11 +20,6 @@
 namespace {
 
 Q_LOGGING_CATEGORY(lcBugReport, "tarno.settings.bugreport")
-
-QNetworkAccessManager &network() {
-    static auto *manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
-}
 
 QUrl reportUrl() {
     QUrl url = ApiConfig::registryUrl();
@@ -62,6 +56,10 @@ struct Exchange {
 };
 
 }  // namespace
+
+BugReportService::BugReportService() : m_network(std::make_unique<QNetworkAccessManager>()) {}
+
+BugReportService::~BugReportService() = default;
 
 QString BugReportService::platformName() {
 #if defined(Q_OS_MACOS)
@@ -100,7 +98,7 @@ QFuture<int> BugReportService::send(const Report &report) {
     request.setRawHeader("Content-Type", "application/json; charset=utf-8");
     request.setRawHeader("X-API-Key", ApiConfig::registryApiKey().toUtf8());
     QNetworkReply *reply =
-        network().post(request, QJsonDocument(body(report)).toJson(QJsonDocument::Compact));
+        m_network->post(request, QJsonDocument(body(report)).toJson(QJsonDocument::Compact));
 
     auto exchange = std::make_shared<Exchange>();
     exchange->promise.start();

@@ -6,13 +6,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class FileDialogs;
+class QNetworkAccessManager;
 
 // Sends a problem report to the maker's server: one POST of a JSON body to the device
 // registry's "/bug-report" with the registry's API key. Nothing is kept locally.
-// User-interface thread only.
+// User-interface thread only. A send still under way when the service goes is aborted.
 class BugReportService {
 public:
     // The whole exchange, up to the head of the answer.
@@ -32,6 +34,11 @@ public:
         std::optional<QByteArray> screenshot;
     };
 
+    BugReportService();
+    ~BugReportService();
+    BugReportService(const BugReportService &) = delete;
+    BugReportService &operator=(const BugReportService &) = delete;
+
     // Larger images are refused rather than sent.
     static constexpr qint64 kMaxScreenshotBytes = 10 * 1024 * 1024;  // 10 MiB
 
@@ -44,8 +51,11 @@ public:
     // The status of the server's answer, whatever it is. Fails with TarnoError when the
     // connection fails or no answer head arrives within kTimeoutMs; the failure is also
     // written as a diagnostic line.
-    static QFuture<int> send(const Report &report);
+    QFuture<int> send(const Report &report);
     // Opens the platform's image picker and reads the picked file; none when the pick is
     // cancelled, the file cannot be read or is larger than kMaxScreenshotBytes.
     static QFuture<std::optional<QByteArray>> pickScreenshot(FileDialogs &dialogs);
+
+private:
+    std::unique_ptr<QNetworkAccessManager> m_network;
 };

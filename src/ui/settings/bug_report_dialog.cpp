@@ -168,7 +168,7 @@ void BugReportDialog::submit() {
     report.steps = m_steps->toPlainText();
     report.screenshot = m_screenshot;
     const QPointer<QWidget> window(parentWidget() ? parentWidget()->window() : nullptr);
-    whenFinished(BugReportService::send(report), this, [this, window](QFuture<int> done) {
+    whenFinished(m_reports.send(report), this, [this, window](QFuture<int> done) {
         const AppLocalizations &t = AppLocalizations::current();
         int status = 0;
         try {

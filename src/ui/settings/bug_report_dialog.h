@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/bug_report_service.h"
+
 #include <QByteArray>
 #include <QDialog>
 
@@ -44,6 +46,7 @@ private:
     void showScreenshotState();
 
     FileDialogs &m_fileDialogs;
+    BugReportService m_reports;
 
     QComboBox *m_type;
     QPlainTextEdit *m_description;

@@ -62,9 +62,10 @@ TEST_F(BugReportServiceTest, send_anyStatusIsTheAnswer) {
     server.route(BugReportService::kPath,
                  [](int) { return LocalHttpServer::response(500, "oops", "text/plain"); });
     useRegistry(server.url(QString()));
+    BugReportService service;
     BugReportService::Report report;
     report.description = QStringLiteral("crash on start");
-    EXPECT_EQ(await(BugReportService::send(report)), 500);
+    EXPECT_EQ(await(service.send(report)), 500);
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests().first().path, BugReportService::kPath);
 }
@@ -75,9 +76,10 @@ TEST_F(BugReportServiceTest, send_unreachableServer_fails) {
     const quint16 port = closed.serverPort();
     closed.close();
     useRegistry(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    BugReportService service;
     BugReportService::Report report;
     report.description = QStringLiteral("x");
-    EXPECT_ANY_THROW(await(BugReportService::send(report)));
+    EXPECT_ANY_THROW(await(service.send(report)));
 }
 
 TEST_F(BugReportServiceTest, send_serverThatNeverAnswers_failsAfterTheLimit) {
@@ -91,11 +93,12 @@ TEST_F(BugReportServiceTest, send_serverThatNeverAnswers_failsAfterTheLimit) {
         }
     });
     useRegistry(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+    BugReportService service;
     BugReportService::Report report;
     report.description = QStringLiteral("x");
     QElapsedTimer clock;
     clock.start();
-    EXPECT_ANY_THROW(await(BugReportService::send(report), BugReportService::kTimeoutMs + 5000));
+    EXPECT_ANY_THROW(await(service.send(report), BugReportService::kTimeoutMs + 5000));
     EXPECT_GE(clock.elapsed(), BugReportService::kTimeoutMs - 500);
     EXPECT_FALSE(held.isEmpty());
 }
