@@ -59,7 +59,7 @@ void cleanUpCompaction(const QString &boxPath, const QString &compactionPath) {
 
 }  // namespace
 
-qint64 Box::buildIndex(BoxParsedChunks &parsed, BoxFileMap &frames) {
+qint64 Box::buildIndex(BoxParsedChunks &parsed, std::vector<BoxFrameSlot> &liveFrames) {
     // Sorting once and appending at the end of the index is much cheaper than a tree
     // search per frame in both maps. Each frame is sorted by a prefix of its key that orders as the
     // key does, so most comparisons touch neither the key nor the frame; ties compare
@@ -102,7 +102,6 @@ qint64 Box::buildIndex(BoxParsedChunks &parsed, BoxFileMap &frames) {
         }
         return a.frame->offset < b.frame->offset;
     });
-    frames.reserve(static_cast<qsizetype>(count));
     qint64 deadFrames = 0;
     for (size_t i = 0; i < order.size();) {
         size_t end = i;
@@ -117,7 +116,7 @@ qint64 Box::buildIndex(BoxParsedChunks &parsed, BoxFileMap &frames) {
         }
         BoxParsedFrame &last = *order[end - 1].frame;
         if (live) {
-            frames.emplace(last.key, BoxFrameSlot{last.offset, last.length});
+            liveFrames.push_back({last.offset, last.length});
             m_index.emplace_hint(m_index.end(), std::move(last.key), std::move(*last.value));
         }
         i = end;
@@ -150,8 +149,8 @@ void Box::open(const QString &directory, const BoxAdapterRegistry *registry) {
 
         BoxFileParser::Report report;
         BoxParsedChunks parsed = BoxFileParser(registry).parseAll(data, report);
-        BoxFileMap frames;
-        const qint64 deadFrames = buildIndex(parsed, frames);
+        std::vector<BoxFrameSlot> liveFrames;
+        const qint64 deadFrames = buildIndex(parsed, liveFrames);
         qint64 length = data.size();
         data = QByteArray();
 
@@ -184,10 +183,11 @@ void Box::open(const QString &directory, const BoxAdapterRegistry *registry) {
         }
 
         m_writer = std::make_unique<BoxFileWriter>(m_name, boxPath, fd.release(), length,
-                                                   std::move(frames), deadFrames, registry);
+                                                   static_cast<qint64>(m_index.size()), deadFrames,
+                                                   registry);
         if (!report.skipped.isEmpty()) {
             // Rewriting leaves only intact live frames, so the damage is not met again.
-            m_writer->compactNow();
+            m_writer->compactNow(std::move(liveFrames));
         }
     } catch (...) {
         m_writer.reset();
@@ -325,7 +325,8 @@ QFuture<void> Box::write(std::span<const std::pair<const BoxKey *, const BoxValu
             m_index.emplace_hint(it, *key, *value);
         }
         pending.undo.push_back(std::move(undo));
-        m_changes.push_back({*key, value ? std::optional<BoxValue>(*value) : std::nullopt});
+        m_changes.push_back(
+            {*key, value ? std::optional<BoxValue>(*value) : std::nullopt, present});
     }
     pending.promise.start();
     QFuture<void> future = pending.promise.future();

@@ -101,9 +101,9 @@ private:
 
     // Locks, repairs and loads the box file of `directory`. Throws BoxError.
     void open(const QString &directory, const BoxAdapterRegistry *registry);
-    // Fills the index and `frames` from the frames of the file; returns the dead frames.
+    // Fills the index and `liveFrames` from the frames of the file; returns the dead frames.
     qint64 buildIndex(std::vector<std::vector<BoxParsedFrame>> &parsed,
-                      QHash<BoxKey, BoxFrameSlot> &frames);
+                      std::vector<BoxFrameSlot> &liveFrames);
     void ensureOpen() const;
     // Null values delete their keys.
     QFuture<void> write(std::span<const std::pair<const BoxKey *, const BoxValue *>> changes);

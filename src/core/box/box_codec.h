@@ -11,6 +11,7 @@
 #include <bit>
 #include <map>
 #include <memory>
+#include <span>
 
 class BoxReader;
 class BoxWriter;
@@ -73,6 +74,15 @@ public:
     bool readTexts(QStringList &out);
     bool readTime(DateTime &out);
 
+    // From collectTexts() to shareTexts(), readText() and readTexts() decode into a buffer
+    // of this thread and hand out texts that only point into it; shareTexts() then moves the
+    // given texts into one allocation that they share. A record's texts so cost one
+    // allocation instead of one each (a decoded memo holds several). Every text read in
+    // between must be given, and none may be copied elsewhere before. The pair may nest,
+    // as records hold records; texts that share the last key's storage stay as they are.
+    void collectTexts();
+    void shareTexts(std::span<QString *const> texts);
+
 private:
     // Inline, as a large box calls it millions of times while it opens.
     void require(qsizetype n) const {
@@ -82,6 +92,10 @@ private:
     }
     [[noreturn]] static void throwShort();
     bool nextTypeIs(quint8 type) const { return m_pos < m_size && quint8(m_data[m_pos]) == type; }
+    // Whether the next `byteCount` bytes spell the last text key read.
+    bool nextTextIsKey(qsizetype byteCount) const;
+    // readUtf8(), into the collecting buffer while texts are collected.
+    QString readTextBytes(qsizetype byteCount);
 
     const char *m_data;
     qsizetype m_size;
@@ -91,6 +105,9 @@ private:
     QString m_key;
     qsizetype m_keyAt = -1;
     qsizetype m_keyBytes = 0;
+    // Nesting depth of collectTexts(), and the code units its buffer holds.
+    int m_collecting = 0;
+    qsizetype m_collected = 0;
 };
 
 // Appends encoded values to a growing buffer.

@@ -7,6 +7,7 @@
 #include "core/box/box_log.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,7 +17,7 @@
 using namespace BoxFormat;
 
 BoxFileWriter::BoxFileWriter(QString boxName, QString boxPath, int fd, qint64 fileLength,
-                             BoxFileMap frames, qint64 deadFrames,
+                             qint64 liveFrames, qint64 deadFrames,
                              const BoxAdapterRegistry *registry)
     : m_boxName(std::move(boxName)),
       m_boxPath(std::move(boxPath)),
@@ -24,7 +25,7 @@ BoxFileWriter::BoxFileWriter(QString boxName, QString boxPath, int fd, qint64 fi
       m_encoder(registry, kEncodeReserveBytes),
       m_fd(fd),
       m_length(fileLength),
-      m_frames(std::move(frames)),
+      m_liveFrames(liveFrames),
       m_deadFrames(deadFrames) {}
 
 BoxFileWriter::~BoxFileWriter() {
@@ -128,7 +129,7 @@ void BoxFileWriter::run() {
             QString error;
             try {
                 if (job.op == Op::compact) {
-                    compactNow();
+                    compactFile();
                 } else if (job.op == Op::clear) {
                     runClear();
                 }
@@ -147,9 +148,9 @@ void BoxFileWriter::run() {
 
 void BoxFileWriter::runAppends(const std::vector<Job *> &jobs, QList<Outcome> &outcomes) {
     struct Frame {
-        const BoxKey *key;
         quint32 length;
         bool deletes;
+        bool replaces;
     };
     std::vector<Frame> frames;
     // Each write's ticket with its encoding error, or an empty one when it was encoded.
@@ -177,7 +178,7 @@ void BoxFileWriter::runAppends(const std::vector<Job *> &jobs, QList<Outcome> &o
                     const BoxChange &change = job->changes[i];
                     const BoxValue *value = change.value ? &*change.value : nullptr;
                     const quint32 length = BoxFrameEncoder::append(m_encoder, change.key, value);
-                    frames.push_back({&change.key, length, value == nullptr});
+                    frames.push_back({length, value == nullptr, change.replaces});
                 }
                 writes.push_back({ticket, QString()});
             } catch (const BoxError &e) {
@@ -209,25 +210,24 @@ void BoxFileWriter::runAppends(const std::vector<Job *> &jobs, QList<Outcome> &o
         return;
     }
 
-    qint64 offset = m_length;
+    // A change issued after a write that later failed may count a key as replaced that the
+    // file never held; the counts only time compaction, which counts afresh.
     for (const Frame &frame : frames) {
-        if (frame.deletes) {
-            m_deadFrames += m_frames.remove(*frame.key) ? 1 : 0;
+        if (frame.replaces) {
+            ++m_deadFrames;
+            m_liveFrames -= frame.deletes ? 1 : 0;
         } else {
-            const qsizetype live = m_frames.size();
-            m_frames[*frame.key] = {offset, frame.length};
-            m_deadFrames += m_frames.size() == live ? 1 : 0;
+            m_liveFrames += frame.deletes ? 0 : 1;
         }
-        offset += frame.length;
+        m_length += frame.length;
     }
-    m_length = offset;
     for (Outcome &write : writes) {
         outcomes.append(std::move(write));
     }
 
     if (compactionDue()) {
         try {
-            compactNow();
+            compactFile();
         } catch (const BoxError &e) {
             failure(QStringLiteral("compact"), e.message());
         }
@@ -235,9 +235,73 @@ void BoxFileWriter::runAppends(const std::vector<Job *> &jobs, QList<Outcome> &o
 }
 
 bool BoxFileWriter::compactionDue() const {
-    const auto live = static_cast<double>(m_frames.size());
+    const auto live = static_cast<double>(m_liveFrames);
     return m_deadFrames > kCompactionMinDeadFrames &&
            static_cast<double>(m_deadFrames) > kCompactionMinDeadRatio * live;
+}
+
+std::vector<BoxFrameSlot> BoxFileWriter::liveFrames() const {
+    if (m_fd < 0) {
+        throw BoxError(BoxFiles::errnoText(EBADF));
+    }
+    // Every frame up to its key: length, key kind, key length and at most 255 key bytes.
+    constexpr qsizetype kHeadBytes = kLengthBytes + 2 + kMaxTextKeyBytes;
+    QByteArray buffer(kCompactionBufferBytes, Qt::Uninitialized);
+    qint64 bufferAt = 0;
+    qsizetype buffered = 0;
+    // The bytes [pos, pos + n) of the file, reading on from `pos` when the buffer lacks them.
+    const auto bytesAt = [&](qint64 pos, qsizetype n) {
+        if (pos < bufferAt || pos + n > bufferAt + buffered) {
+            bufferAt = pos;
+            buffered = 0;
+            while (buffered < n) {
+                const ssize_t got =
+                    ::pread(m_fd, buffer.data() + buffered,
+                            static_cast<size_t>(buffer.size() - buffered), bufferAt + buffered);
+                if (got < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (got <= 0) {
+                    throw BoxError(got == 0 ? QStringLiteral("Unexpected EOF.")
+                                            : BoxFiles::errnoText(errno));
+                }
+                buffered += got;
+            }
+        }
+        return buffer.constData() + (pos - bufferAt);
+    };
+    // Each put frame in file order, with its length set to 0 once a later frame of its key
+    // leaves it dead; the key's latest put frame by key.
+    std::vector<BoxFrameSlot> frames;
+    QHash<BoxKey, size_t> latest;
+    for (qint64 pos = 0; pos < m_length;) {
+        const qsizetype head = static_cast<qsizetype>(std::min<qint64>(kHeadBytes, m_length - pos));
+        const char *at = bytesAt(pos, head);
+        const quint32 length = head < kLengthBytes ? 0 : qFromLittleEndian<quint32>(at);
+        if (length < kMinFrameBytes || length > m_length - pos) {
+            throw BoxError(QStringLiteral("Damaged frame at byte %1.").arg(pos));
+        }
+        const qsizetype keyRoom = std::min<qsizetype>(head, length - kChecksumBytes) - kLengthBytes;
+        BoxReader reader(at + kLengthBytes, keyRoom, nullptr);
+        const BoxKey key = reader.readKey();
+        const bool deletes = kLengthBytes + reader.position() + kChecksumBytes == length;
+        if (const auto it = latest.constFind(key); it != latest.cend()) {
+            frames[*it].length = 0;
+        }
+        if (deletes) {
+            latest.remove(key);
+        } else {
+            latest.insert(key, frames.size());
+            frames.push_back({pos, length});
+        }
+        pos += length;
+    }
+    std::erase_if(frames, [](const BoxFrameSlot &frame) { return frame.length == 0; });
+    return frames;
+}
+
+void BoxFileWriter::compactFile() {
+    compactNow(liveFrames());
 }
 
 void BoxFileWriter::runClear() {
@@ -248,21 +312,16 @@ void BoxFileWriter::runClear() {
         throw BoxError(BoxFiles::errnoText(errno));
     }
     m_length = 0;
-    m_frames.clear();
+    m_liveFrames = 0;
     m_deadFrames = 0;
 }
 
-void BoxFileWriter::compactNow() {
+void BoxFileWriter::compactNow(std::vector<BoxFrameSlot> live) {
     if (m_fd < 0) {
         throw BoxError(BoxFiles::errnoText(EBADF));
     }
-    std::vector<BoxFileMap::iterator> live;
-    live.reserve(m_frames.size());
-    for (auto it = m_frames.begin(); it != m_frames.end(); ++it) {
-        live.push_back(it);
-    }
     std::sort(live.begin(), live.end(),
-              [](const auto &a, const auto &b) { return a->offset < b->offset; });
+              [](const BoxFrameSlot &a, const BoxFrameSlot &b) { return a.offset < b.offset; });
 
     const int out = BoxFiles::createPrivate(m_compactionPath, O_WRONLY | O_TRUNC);
     if (out < 0) {
@@ -279,12 +338,9 @@ void BoxFileWriter::compactNow() {
         written += buffered;
         buffered = 0;
     };
-    std::vector<qint64> newOffsets;
-    newOffsets.reserve(live.size());
-    for (const auto &it : live) {
-        newOffsets.push_back(written + buffered);
-        qint64 from = it->offset;
-        qint64 left = it->length;
+    for (const BoxFrameSlot &frame : live) {
+        qint64 from = frame.offset;
+        qint64 left = frame.length;
         while (left > 0) {
             if (buffered == buffer.size()) {
                 flushBuffer();
@@ -318,9 +374,7 @@ void BoxFileWriter::compactNow() {
     ::close(m_fd);
     m_fd = -1;
     m_fd = BoxFiles::openReadWrite(m_boxPath, false);
-    for (size_t i = 0; i < live.size(); ++i) {
-        live[i]->offset = newOffsets[i];
-    }
     m_length = written;
+    m_liveFrames = static_cast<qint64>(live.size());
     m_deadFrames = 0;
 }

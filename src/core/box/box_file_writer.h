@@ -17,23 +17,24 @@
 #include <thread>
 #include <vector>
 
-// Where the live frame of a key lies in the box file.
+// Where a frame lies in the box file.
 struct BoxFrameSlot {
     qint64 offset = 0;
     quint32 length = 0;
 };
-// Unordered: compaction sorts the slots by offset, and a hash keeps them without an
-// allocation per key.
-using BoxFileMap = QHash<BoxKey, BoxFrameSlot>;
 
 // One change of a write: a key with its new value, or without one to delete the key.
 struct BoxChange {
     BoxKey key;
     std::optional<BoxValue> value;
+    // Whether the key held a value when the change was issued: its frame then leaves the
+    // key's earlier frame dead.
+    bool replaces = false;
 };
 
-// Owns the file side of one open box on a thread of its own: the descriptor, the
-// position of every live frame and the count of dead frames.
+// Owns the file side of one open box on a thread of its own: the descriptor and the
+// counts of live and dead frames. Where the live frames lie is found by reading the file
+// when it is compacted, so an open box keeps no second index of its keys.
 //
 // Jobs run in the order they were queued. Changes are encoded into frames here, off the
 // caller's thread; values are immutable, so the caller's index may share them. All
@@ -53,7 +54,7 @@ public:
 
     // Takes ownership of `fd`, the box file opened for reading and writing. `registry`
     // is read from the writer thread and must not change while the box is open.
-    BoxFileWriter(QString boxName, QString boxPath, int fd, qint64 fileLength, BoxFileMap frames,
+    BoxFileWriter(QString boxName, QString boxPath, int fd, qint64 fileLength, qint64 liveFrames,
                   qint64 deadFrames, const BoxAdapterRegistry *registry);
     ~BoxFileWriter();
     BoxFileWriter(const BoxFileWriter &) = delete;
@@ -69,9 +70,10 @@ public:
     // Runs every queued job, then ends the thread and closes the file.
     void stop();
 
-    // Rewrites the file with only its live frames, on the calling thread; only before
-    // start(). Throws BoxError and leaves the box file as it was on failure.
-    void compactNow();
+    // Rewrites the file with only the frames of `live`, in file order, on the calling
+    // thread; only before start(). Throws BoxError and leaves the box file as it was on
+    // failure.
+    void compactNow(std::vector<BoxFrameSlot> live);
 
 private:
     enum class Op { append, compact, clear, flush };
@@ -89,6 +91,11 @@ private:
     void runAppends(const std::vector<Job *> &jobs, QList<Outcome> &outcomes);
     void runClear();
     bool compactionDue() const;
+    // The live frames of the file, which holds only intact frames once open. Throws
+    // BoxError.
+    std::vector<BoxFrameSlot> liveFrames() const;
+    // compactNow() of liveFrames().
+    void compactFile();
     QString failure(const QString &operation, const QString &error) const;
 
     const QString m_boxName;
@@ -104,7 +111,7 @@ private:
     BoxWriter m_encoder;
     int m_fd;
     qint64 m_length;
-    BoxFileMap m_frames;
+    qint64 m_liveFrames;
     qint64 m_deadFrames;
     OutcomeSink m_sink;
     std::thread m_thread;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -122,10 +123,14 @@ double BoxReader::readDouble() {
     return v;
 }
 
+bool BoxReader::nextTextIsKey(qsizetype byteCount) const {
+    return byteCount == m_keyBytes && m_keyAt >= 0 &&
+           std::memcmp(m_data + m_pos, m_data + m_keyAt, static_cast<size_t>(byteCount)) == 0;
+}
+
 QString BoxReader::readUtf8(qsizetype byteCount) {
     require(byteCount);
-    if (byteCount == m_keyBytes && m_keyAt >= 0 &&
-        std::memcmp(m_data + m_pos, m_data + m_keyAt, static_cast<size_t>(byteCount)) == 0) {
+    if (nextTextIsKey(byteCount)) {
         m_pos += byteCount;
         return m_key;
     }
@@ -145,6 +150,85 @@ QString BoxReader::readUtf8(qsizetype byteCount) {
 
 QString BoxReader::readString() {
     return readUtf8(readUint32());
+}
+
+namespace {
+
+// Holds the texts of the records being read on this thread until shareTexts() copies them
+// out; grows to the largest frame seen and stays there.
+std::vector<char16_t> &collectedTexts() {
+    thread_local std::vector<char16_t> buffer;
+    return buffer;
+}
+
+}  // namespace
+
+void BoxReader::collectTexts() {
+    if (m_collecting++ == 0) {
+        m_collected = 0;
+        // A byte of UTF-8 decodes to one code unit at most, so the texts of the rest of
+        // the frame fit, and the buffer does not move while texts point into it.
+        std::vector<char16_t> &buffer = collectedTexts();
+        if (static_cast<qsizetype>(buffer.size()) < remaining()) {
+            buffer.resize(static_cast<size_t>(remaining()));
+        }
+    }
+}
+
+QString BoxReader::readTextBytes(qsizetype byteCount) {
+    require(byteCount);
+    std::vector<char16_t> &buffer = collectedTexts();
+    if (m_collecting == 0 || byteCount == 0 || nextTextIsKey(byteCount) ||
+        byteCount > static_cast<qsizetype>(buffer.size()) - m_collected) {
+        return readUtf8(byteCount);
+    }
+    char16_t *out = buffer.data() + m_collected;
+    const qsizetype units =
+        decodeStrictUtf8(reinterpret_cast<const uchar *>(m_data + m_pos), byteCount, out);
+    if (units < 0) {
+        throw BoxError(QStringLiteral("Malformed UTF-8 text at byte %1 of the frame.").arg(m_pos));
+    }
+    m_pos += byteCount;
+    m_collected += units;
+    return QString::fromRawData(reinterpret_cast<const QChar *>(out), units);
+}
+
+void BoxReader::shareTexts(std::span<QString *const> texts) {
+    const char16_t *begin = collectedTexts().data();
+    const char16_t *end = begin + m_collected;
+    const auto collected = [&](const QString *text) {
+        const auto *at = reinterpret_cast<const char16_t *>(text->constData());
+        return !text->isEmpty() && at >= begin && at < end;
+    };
+    qsizetype units = 0;
+    for (const QString *text : texts) {
+        units += collected(text) ? text->size() + 1 : 0;
+    }
+    if (units > 0) {
+        // Each text holds a reference to the block and points at its own part of it,
+        // followed by a terminating zero as in any QString. Copy-on-write keeps them apart:
+        // a text changes the block in place only while it is the block's last holder.
+        auto [header, data] = QTypedArrayData<char16_t>::allocate(units);
+        Q_CHECK_PTR(header);
+        char16_t *at = data;
+        bool first = true;
+        for (QString *text : texts) {
+            if (!collected(text)) {
+                continue;
+            }
+            const qsizetype n = text->size();
+            std::memcpy(at, text->constData(), static_cast<size_t>(n) * sizeof(char16_t));
+            at[n] = u'\0';
+            if (!std::exchange(first, false)) {
+                header->ref();
+            }
+            *text = QString(QString::DataPointer(header, at, n));
+            at += n + 1;
+        }
+    }
+    if (--m_collecting == 0) {
+        m_collected = 0;
+    }
 }
 
 QByteArray BoxReader::readBytes(qsizetype count) {
@@ -184,7 +268,7 @@ bool BoxReader::readText(QString &out) {
         return false;
     }
     ++m_pos;
-    out = readString();
+    out = readTextBytes(readUint32());
     return true;
 }
 
@@ -198,7 +282,7 @@ bool BoxReader::readTexts(QStringList &out) {
     out.clear();
     out.reserve(n);
     for (quint32 i = 0; i < n; ++i) {
-        out.append(readString());
+        out.append(readTextBytes(readUint32()));
     }
     return true;
 }

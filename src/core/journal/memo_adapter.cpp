@@ -3,6 +3,8 @@
 #include "core/box/box_error.h"
 #include "core/journal/memo.h"
 
+#include <QVarLengthArray>
+
 #include <array>
 #include <bitset>
 #include <optional>
@@ -148,6 +150,7 @@ std::shared_ptr<const BoxRecord> MemoAdapter::read(BoxReader &reader) const {
     Memo &m = record->value;
     std::bitset<Memo::kFieldCount> direct;
     std::array<BoxValue, Memo::kFieldCount> other;
+    reader.collectTexts();
     const int count = reader.readByte();
     for (int i = 0; i < count; ++i) {
         const size_t index = reader.readByte();
@@ -166,5 +169,24 @@ std::shared_ptr<const BoxRecord> MemoAdapter::read(BoxReader &reader) const {
             convertField(m, static_cast<int>(i), other[i]);
         }
     }
+    QVarLengthArray<QString *, Memo::kFieldCount> texts;
+    for (const Field &field : kFields) {
+        std::visit(Overloaded{
+                       [&](QString Memo::*f) { texts.push_back(&(m.*f)); },
+                       [&](QStringList Memo::*f) {
+                           for (QString &text : m.*f) {
+                               texts.push_back(&text);
+                           }
+                       },
+                       [&](std::optional<QString> Memo::*f) {
+                           if (m.*f) {
+                               texts.push_back(&*(m.*f));
+                           }
+                       },
+                       [](auto) {},
+                   },
+                   field);
+    }
+    reader.shareTexts(texts);
     return record;
 }

@@ -547,6 +547,24 @@ TEST_F(BoxTest, clearAndExplicitCompact_leaveMatchingFile) {
     EXPECT_EQ(open()->keys(), (QList<BoxKey>{"c"}));
 }
 
+TEST_F(BoxTest, compact_keepsTheLatestPutOfEveryKindOfKey_andDropsDeletedKeys) {
+    Box *box = open();
+    const QString longKey(255, u'k');
+    const QString large(70000, u'x');  // a frame longer than the compaction buffer
+    await(box->putAll({{"a", 1}, {7u, large}, {longKey, 2}, {"b", 3}}));
+    await(box->remove("a"));
+    await(box->put(7u, 4));
+    await(box->remove("b"));
+    await(box->put("b", large));
+    await(box->compact());
+    EXPECT_EQ(fileKeys(), (QStringList{longKey, QString(), "b"}));
+    box = open();
+    EXPECT_EQ(box->keys(), (QList<BoxKey>{7u, "b", longKey}));
+    EXPECT_EQ(box->get(7u)->toInt(), 4);
+    EXPECT_EQ(box->get("b")->toString(), large);
+    EXPECT_EQ(box->get(longKey)->toInt(), 2);
+}
+
 TEST_F(BoxTest, directoryAndFiles_areTheOwnersAlone_whateverTheUmask) {
     const QString directory = path(QStringLiteral("journal"));
     const QString file = directory + QStringLiteral("/memos.box");

@@ -119,6 +119,39 @@ TEST(MemoAdapter, roundTrip_keepsEveryFieldAndWrites24) {
     EXPECT_TRUE(back.quotedMemoDate->isUtc());
 }
 
+TEST(MemoAdapter, read_textsStayApartWhenAnyOfThemIsEdited) {
+    BoxAdapterRegistry registry;
+    Memo m = sampleMemo();
+    m.imagePaths.append(QStringLiteral("memo_images/2_b.png"));
+    m.eventLocation = QString();  // empty, yet present
+    m.quotedMemoPreview = QStringLiteral("앞 memo");
+    const QByteArray bytes = encode(m, registry);
+    const Memo first = decode(bytes, registry);
+    const Memo second = decode(bytes, registry);
+    ASSERT_EQ(first, m);
+    ASSERT_TRUE(first.eventLocation.has_value());
+
+    Memo edited = first;
+    edited.content.append(QStringLiteral(" more"));
+    edited.imagePaths[0].prepend(u'/');
+    edited.originId->replace(u'o', u'0');
+    EXPECT_EQ(first, m);
+    EXPECT_EQ(second, m);
+    EXPECT_EQ(edited.content, m.content + QStringLiteral(" more"));
+    EXPECT_EQ(edited.imagePaths,
+              (QStringList{QStringLiteral("/memo_images/1_a.png"), m.imagePaths[1]}));
+    EXPECT_EQ(edited.originId, QStringLiteral("0rigin"));
+    EXPECT_EQ(edited.quotedMemoPreview, m.quotedMemoPreview);
+
+    // A text that outlives its memo is the last to hold their shared storage, and grows at
+    // either end without touching storage it does not own.
+    QString path = decode(bytes, registry).imagePaths[0];
+    path.prepend(QString(300, u'<'));
+    path.append(QString(300, u'>'));
+    EXPECT_EQ(path, QString(300, u'<') + m.imagePaths[0] + QString(300, u'>'));
+    EXPECT_EQ(decode(bytes, registry), m);
+}
+
 TEST(MemoAdapter, read_toleratesOlderAndNewerLayouts) {
     BoxAdapterRegistry registry;
     auto fields = requiredFields();
