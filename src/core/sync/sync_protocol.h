@@ -52,6 +52,10 @@ public:
     // Reads the chunk's bytes into `data`, which keeps its capacity; returns the index.
     quint32 readChunk(QByteArray &data);
 
+    // Whether bytes the peer sent are read already, so that the next read of a frame they
+    // begin waits for no more than its rest.
+    bool hasReadAhead() const { return m_readAheadAt < m_readAhead.size(); }
+
     // SHA-256 as 64 lowercase hexadecimal digits.
     static QString computeSHA256Bytes(QByteArrayView bytes);
 

@@ -9,6 +9,7 @@
 #include "core/tailnet/tailscale_ffi.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace M = SyncWorkerMessages;
 
@@ -75,7 +76,7 @@ QString SyncWorker::errorText(const std::exception &e) {
     return tarno ? tarno->message() : QString::fromLocal8Bit(e.what());
 }
 
-int SyncWorker::receiveMemo(SyncProtocol &protocol, const SyncSnapshot &snapshot,
+int SyncWorker::receiveMemo(SyncProtocol &protocol, Exchange &exchange,
                             const SyncMessage &memoData) {
     QString error;
     std::optional<Memo> memo =
@@ -84,15 +85,25 @@ int SyncWorker::receiveMemo(SyncProtocol &protocol, const SyncSnapshot &snapshot
         throw SyncProtocolError(QStringLiteral("unreadable memo: ") + error);
     }
     const QString memoId = memo->id;
-    post(M::StoreMemo{std::move(*memo)});
+    exchange.received.append(std::move(*memo));
     int files = 0;
     MediaTransfer::receiveMediaFiles(
-        protocol, snapshot.basePath,
-        [this, &files, &memoId](const QString &path, const QString &tempPath) {
+        protocol, exchange.snapshot->basePath,
+        [this, &exchange, &files, &memoId](const QString &path, const QString &tempPath) {
+            postReceivedMemos(exchange);
             post(M::StoreFile{memoId, path, tempPath});
             ++files;
         });
+    if (exchange.received.size() >= kMaxMemoBatch || !protocol.hasReadAhead()) {
+        postReceivedMemos(exchange);
+    }
     return files;
+}
+
+void SyncWorker::postReceivedMemos(Exchange &exchange) {
+    if (!exchange.received.isEmpty()) {
+        post(M::StoreMemos{std::exchange(exchange.received, {})});
+    }
 }
 
 void SyncWorker::postSecurityData(const QJsonObject &payload) {

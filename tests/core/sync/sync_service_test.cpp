@@ -9,6 +9,7 @@
 #include "core/common/value_notifier.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/memo.h"
+#include "core/journal/memo_change_notifier.h"
 #include "core/journal/memo_commands.h"
 #include "core/platform/platform_plugins.h"
 #include "core/security/password_store.h"
@@ -419,9 +420,10 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
 
     // B was told to store A's memo with its image (not the thumbnail) and to delete
     // "gone"; nothing else moved.
-    const auto stored = messagesOf<M::StoreMemo>();
+    const auto stored = messagesOf<M::StoreMemos>();
     ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored[0].memo.id, QStringLiteral("a-own"));
+    ASSERT_EQ(stored[0].memos.size(), 1);
+    EXPECT_EQ(stored[0].memos[0].id, QStringLiteral("a-own"));
     const auto files = messagesOf<M::StoreFile>();
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(files[0].path, QStringLiteral("memo_images/a.png"));
@@ -458,6 +460,42 @@ TEST_F(SyncServiceTest, pass_memoWithMissingFile_isFetchedAgainWithItsFile) {
     await(service().triggerSync());
     EXPECT_EQ(readFile(m_dirA.path() + QStringLiteral("/videos/clip.mp4")), clip);
     EXPECT_TRUE(journal().getMemoById(QStringLiteral("video-memo")));
+}
+
+TEST_F(SyncServiceTest, pass_manyMemos_storedInArrivalOrder_withTheirDaysAndBatchNotifications) {
+    // More memos than one batch holds, over many days; one was deleted here before.
+    const QDate first(2026, 3, 1);
+    SyncSnapshot b;
+    QStringList sent;
+    for (int i = 0; i < 1200; ++i) {
+        const DateTime t = DateTime::fromLocal(first.addDays(i / 24), QTime(i % 24, 0));
+        const QString id = QStringLiteral("m%1").arg(i, 4, 10, QLatin1Char('0'));
+        b.memos.append(Memo(id, t, t, QStringLiteral("memo ") + id, t).toSyncJson());
+        sent.append(id);
+    }
+    await(journal().addTombstone(QStringLiteral("m0600")));
+    QStringList told;
+    int single = 0;
+    QObject listener;
+    QObject::connect(&journal().memoChanges(), &MemoChangeNotifier::memosChanged, &listener,
+                     [&told](const QStringList &ids) { told += ids; });
+    QObject::connect(&journal().memoChanges(), &MemoChangeNotifier::memoChanged, &listener,
+                     [&single](const QString &) { ++single; });
+    startListenerB(b);
+    addPeers({m_ipB});
+
+    await(service().triggerSync());
+
+    EXPECT_EQ(service().lastSyncResultNotifier().value(), QStringLiteral("ok"));
+    sent.removeOne(QStringLiteral("m0600"));
+    EXPECT_EQ(told, sent);
+    EXPECT_EQ(single, 0);
+    EXPECT_EQ(journal().getAllMemoIds().size(), sent.size());
+    EXPECT_FALSE(journal().getMemoById(QStringLiteral("m0600")));
+    // Memo i is on day i / 24 after the first: 50 days, the day of m0600 with 23 memos.
+    EXPECT_EQ(journal().daysWithMemos(first, first.addDays(60)).size(), 50);
+    EXPECT_EQ(journal().getMemosForDate(first.addDays(25)).size(), 23);
+    EXPECT_EQ(journal().getMemosForDate(first.addDays(49)).constLast().id, QStringLiteral("m1199"));
 }
 
 TEST_F(SyncServiceTest, pass_offlinePeerIsSkipped_resultFollowsReachedPeers) {
@@ -721,9 +759,11 @@ TEST_F(SyncServiceTest, listener_keepsItsSocket_andEachExchangeSeesWhatEarlierOn
         QObject::connect(
             &client, &SyncWorker::message, &client,
             [&](const SyncWorkerMessage &m) {
-                if (const auto *stored = std::get_if<M::StoreMemo>(&m)) {
+                if (const auto *stored = std::get_if<M::StoreMemos>(&m)) {
                     const std::lock_guard lock(receivedMutex);
-                    received.append(stored->memo.id);
+                    for (const Memo &memo : stored->memos) {
+                        received.append(memo.id);
+                    }
                 }
             },
             Qt::DirectConnection);
@@ -820,7 +860,7 @@ TEST_F(SyncServiceTest, deletedMemo_isTombstonedAndSyncedToPeers) {
     const auto tombstones = messagesOf<M::ApplyTombstone>();
     ASSERT_EQ(tombstones.size(), 1);
     EXPECT_EQ(tombstones[0].memoId, QStringLiteral("doomed"));
-    EXPECT_FALSE(hasMessage<M::StoreMemo>());
+    EXPECT_FALSE(hasMessage<M::StoreMemos>());
 }
 
 TEST_F(SyncServiceTest, pass_peerGoesSilent_exchangeEndsAfterIdleLimit) {
