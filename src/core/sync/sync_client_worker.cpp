@@ -95,10 +95,9 @@ void SyncClientWorker::runClientSync(SyncProtocol &protocol, Exchange &exchange)
             break;
         }
         if (m.type == SyncMessageType::memoData) {
-            totalFiles += static_cast<int>(
-                MediaTransfer::collectMediaPaths(m.payload.value(QStringLiteral("memo")).toObject())
-                    .size());
-            transferredFiles += receiveMemo(protocol, exchange, m);
+            const Received files = receiveMemo(protocol, exchange, m);
+            totalFiles += files.listed;
+            transferredFiles += files.arrived;
             postProgress(total, sent.memos, ++received, totalFiles, transferredFiles, false);
         }
     }

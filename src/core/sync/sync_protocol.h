@@ -10,6 +10,7 @@
 #include <memory>
 
 class SyncDeadlines;
+struct Memo;
 class TailscaleFFI;
 
 // Frames of the sync wire format (sync_format.h) on one bridge connection. Used by one
@@ -42,6 +43,9 @@ public:
     // flush(), or by itself once it fills one bridge write: a run of small messages then
     // costs one write rather than one each.
     void queueMessage(const SyncMessage &message);
+    // queueMessage() of the memoData message carrying memo.toSyncJson(), encoded from
+    // the memo itself.
+    void queueMemoData(const Memo &memo);
     // Writes the queued frames.
     void flush();
     SyncMessage readMessage(Wait wait = Wait::frame);
@@ -71,6 +75,10 @@ private:
     qsizetype takeReadAhead(char *out, qsizetype n);
     // Repeats bridge writes, each continuing from the first byte not yet written.
     void writeAll(QByteArrayView bytes);
+
+    // Queues the frame of the message that `encode` appends to the output.
+    template <typename Encode>
+    void queueFrame(const Encode &encode);
 
     // Marks one frame on the deadlines while it lives.
     class Frame;

@@ -76,8 +76,8 @@ QString SyncWorker::errorText(const std::exception &e) {
     return tarno ? tarno->message() : QString::fromLocal8Bit(e.what());
 }
 
-int SyncWorker::receiveMemo(SyncProtocol &protocol, Exchange &exchange,
-                            const SyncMessage &memoData) {
+SyncWorker::Received SyncWorker::receiveMemo(SyncProtocol &protocol, Exchange &exchange,
+                                             const SyncMessage &memoData) {
     QString error;
     std::optional<Memo> memo =
         Memo::fromSyncJson(memoData.payload.value(QStringLiteral("memo")).toObject(), &error);
@@ -85,19 +85,20 @@ int SyncWorker::receiveMemo(SyncProtocol &protocol, Exchange &exchange,
         throw SyncProtocolError(QStringLiteral("unreadable memo: ") + error);
     }
     const QString memoId = memo->id;
+    Received received;
+    received.listed = static_cast<int>(MediaTransfer::collectMediaPaths(*memo).size());
     exchange.received.append(std::move(*memo));
-    int files = 0;
     MediaTransfer::receiveMediaFiles(
         protocol, exchange.snapshot->basePath,
-        [this, &exchange, &files, &memoId](const QString &path, const QString &tempPath) {
+        [this, &exchange, &received, &memoId](const QString &path, const QString &tempPath) {
             postReceivedMemos(exchange);
             post(M::StoreFile{memoId, path, tempPath});
-            ++files;
+            ++received.arrived;
         });
     if (exchange.received.size() >= kMaxMemoBatch || !protocol.hasReadAhead()) {
         postReceivedMemos(exchange);
     }
-    return files;
+    return received;
 }
 
 void SyncWorker::postReceivedMemos(Exchange &exchange) {
@@ -128,9 +129,8 @@ SyncWorker::Sent SyncWorker::sendMemos(SyncProtocol &protocol, const SyncSnapsho
         if (it == index.cend()) {
             continue;
         }
-        const QJsonObject &memo = snapshot.memos[*it];
-        protocol.queueMessage(
-            SyncMessage{SyncMessageType::memoData, {{QStringLiteral("memo"), memo}}});
+        const Memo &memo = snapshot.memos[*it];
+        protocol.queueMemoData(memo);
         sent.files += MediaTransfer::sendMediaFiles(protocol, memo, snapshot.basePath);
         ++sent.memos;
     }

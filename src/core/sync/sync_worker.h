@@ -60,10 +60,14 @@ protected:
     // in a syncRequest or syncResponse payload to the main side.
     void postSecurityData(const QJsonObject &payload);
     static QString errorText(const std::exception &e);
+    struct Received {
+        int listed = 0;   // attachment files the memo lists
+        int arrived = 0;  // of those, verified and posted
+    };
     // Adds the memo of a memoData message to the exchange's received memos, then reads
     // its media sequence and posts a StoreFile per verified file, after the memos before
-    // it. A memo this side cannot read ends the exchange. Returns how many files arrived.
-    int receiveMemo(SyncProtocol &protocol, Exchange &exchange, const SyncMessage &memoData);
+    // it. A memo this side cannot read ends the exchange.
+    Received receiveMemo(SyncProtocol &protocol, Exchange &exchange, const SyncMessage &memoData);
     // Posts the exchange's received memos, if any, as one StoreMemos. Due before any
     // other message and before a read that may wait on the peer: memos do not wait
     // for the peer's next write.

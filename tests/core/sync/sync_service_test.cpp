@@ -161,8 +161,7 @@ private:
 void offerOnly(SyncProtocol &peer, const Memo &memo) {
     peer.writeMessage(
         SyncMessage{SyncMessageType::syncRequest,
-                    {{QStringLiteral("digests"),
-                      QJsonArray{MemoDigest::fromSyncJson(memo.toSyncJson()).toJson()}},
+                    {{QStringLiteral("digests"), QJsonArray{MemoDigest::fromMemo(memo).toJson()}},
                      {QStringLiteral("tombstones"), QJsonArray()}}});
 }
 
@@ -395,8 +394,8 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
     Memo newer = memo(QStringLiteral("edited"), kT1, kT3);
     newer.content = QStringLiteral("edited on B");
     SyncSnapshot b;
-    b.memos = {fromB.toSyncJson(), memo(QStringLiteral("shared"), kT1, kT2).toSyncJson(),
-               newer.toSyncJson(), memo(QStringLiteral("gone"), kT1, kT3).toSyncJson()};
+    b.memos = {fromB, memo(QStringLiteral("shared"), kT1, kT2), newer,
+               memo(QStringLiteral("gone"), kT1, kT3)};
     // B has a password; A has none yet.
     b.pbkdf2Salt = QStringLiteral("c2FsdHNhbHRzYWx0c2FsdHNhbHRzYWx0c2FsdHNhbHQ=");
     b.passwordHash = QStringLiteral("aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g=");
@@ -453,7 +452,7 @@ TEST_F(SyncServiceTest, pass_memoWithMissingFile_isFetchedAgainWithItsFile) {
     const QByteArray clip = pattern(70'000, 2);
     writeFile(m_dirB.path(), QStringLiteral("videos/clip.mp4"), clip);
     SyncSnapshot b;
-    b.memos = {m.toSyncJson()};
+    b.memos = {m};
     startListenerB(b);
     addPeers({m_ipB});
 
@@ -470,7 +469,7 @@ TEST_F(SyncServiceTest, pass_manyMemos_storedInArrivalOrder_withTheirDaysAndBatc
     for (int i = 0; i < 1200; ++i) {
         const DateTime t = DateTime::fromLocal(first.addDays(i / 24), QTime(i % 24, 0));
         const QString id = QStringLiteral("m%1").arg(i, 4, 10, QLatin1Char('0'));
-        b.memos.append(Memo(id, t, t, QStringLiteral("memo ") + id, t).toSyncJson());
+        b.memos.append(Memo(id, t, t, QStringLiteral("memo ") + id, t));
         sent.append(id);
     }
     await(journal().addTombstone(QStringLiteral("m0600")));
@@ -774,7 +773,7 @@ TEST_F(SyncServiceTest, listener_keepsItsSocket_andEachExchangeSeesWhatEarlierOn
     };
 
     SyncSnapshot first;
-    first.memos = {memo(QStringLiteral("from-b"), kT1).toSyncJson()};
+    first.memos = {memo(QStringLiteral("from-b"), kT1)};
     EXPECT_TRUE(syncFromB(std::move(first)).isEmpty());
     waitUntil([] { return journal().getMemoById(QStringLiteral("from-b")).has_value(); });
 
@@ -849,7 +848,7 @@ TEST_F(SyncServiceTest, listener_answersPingWithDeviceAndClosesOtherOpenings) {
 TEST_F(SyncServiceTest, deletedMemo_isTombstonedAndSyncedToPeers) {
     await(journal().addMemo(memo(QStringLiteral("doomed"), kT1)));
     SyncSnapshot b;
-    b.memos = {memo(QStringLiteral("doomed"), kT1).toSyncJson()};
+    b.memos = {memo(QStringLiteral("doomed"), kT1)};
     startListenerB(b);
     addPeers({m_ipB});
 
@@ -944,7 +943,7 @@ public:
     QStringList request(const QList<Memo> &memos, const QStringList &tombstones = {}) {
         QJsonArray digests;
         for (const Memo &m : memos) {
-            digests.append(MemoDigest::fromSyncJson(m.toSyncJson()).toJson());
+            digests.append(MemoDigest::fromMemo(m).toJson());
         }
         QJsonArray deleted;
         for (const QString &id : tombstones) {
@@ -1216,7 +1215,7 @@ TEST_F(SyncServiceTest, listener_idleCrowdAndTricklingPeer_goodPeerSyncsAtOnce) 
 
     SyncSnapshot b;
     b.basePath = m_dirB.path();
-    b.memos = {memo(QStringLiteral("fresh"), kT1).toSyncJson()};
+    b.memos = {memo(QStringLiteral("fresh"), kT1)};
     SyncClientWorker good(ffi, m_nodeB, m_ipA, b);
     QObject::connect(&good, &SyncWorker::message, &m_context,
                      [this](const SyncWorkerMessage &m) { m_messagesB.append(m); });
