@@ -9,6 +9,7 @@
 
 #include "support/dev_server_process.h"
 
+#include "core/journal/memo.h"
 #include "core/security/sha256_hasher.h"
 #include "core/sync/media_transfer.h"
 #include "core/sync/sync_protocol.h"
@@ -17,7 +18,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -155,7 +155,8 @@ int main(int argc, char **argv) {
     const int64_t senderConn = ffi->dialTcp(node, ffi->ips(node) + QStringLiteral(":19023"));
     const int64_t receiverConn = ffi->calls.accept(listener, node);
     SyncProtocol sender(ffi, senderConn, node), receiver(ffi, receiverConn, node);
-    const QJsonObject memo{{QStringLiteral("filePaths"), QJsonArray{path}}};
+    Memo memo;
+    memo.filePaths = {path};
 
     const double cpuBeforePlain = cpuSeconds();
     const double plain =

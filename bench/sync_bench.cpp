@@ -82,7 +82,7 @@ int main(int argc, char **argv) {
         Memo m(QUuid::createUuid().toString(QUuid::WithoutBraces), t, t,
                QStringLiteral("Memo number %1 with a line of ordinary text in it").arg(i), t);
         m.linkCardUrls = {QStringLiteral("https://example.com/")};
-        b.memos.append(m.toSyncJson());
+        b.memos.append(m);
     }
     SyncListenerWorker listener(ffi, nodeB, std::move(b));
     QObject context;

@@ -63,6 +63,7 @@ void decodeValue(const QJsonValue &value) {
     const QJsonObject object = value.toObject();
     if (const auto memo = Memo::fromSyncJson(object)) {
         FuzzSupport::require(Memo::isStorableId(memo->id), "decoded memo id is storable");
+        MediaTransfer::collectMediaPaths(*memo);
     }
     if (const auto digest = MemoDigest::fromJson(object)) {
         FuzzSupport::require(Memo::isStorableId(digest->id), "decoded digest id is storable");
@@ -71,7 +72,6 @@ void decodeValue(const QJsonValue &value) {
         FuzzSupport::require(Memo::isStorableId(tombstone->memoId),
                              "decoded tombstone id is storable");
     }
-    MediaTransfer::collectMediaPaths(object);
     for (const QJsonValue &member : object) {
         decodeValue(member);
     }

@@ -139,6 +139,16 @@ struct HiveService::State {
             throw;  // called while the write's exception is handled: the caller sees it too
         });
     }
+    QFuture<void> watchMemosWrite(QFuture<void> write, const QStringList &ids) {
+        if (!QCoreApplication::instance()) {
+            return write;
+        }
+        return write.onFailed(&context, [this, ids] {
+            dayIndex.markStale();
+            Q_EMIT changes.memosChanged(ids);
+            throw;
+        });
+    }
 };
 
 HiveService::HiveService() : m_state(std::make_unique<State>()) {}
@@ -238,6 +248,46 @@ QFuture<void> HiveService::addMemo(const Memo &memo) {
     m_state->dayIndex.add(memo, stored);
     Q_EMIT m_state->changes.memoChanged(memo.id);
     return m_state->watchMemoWrite(write, memo.id);
+}
+
+QFuture<void> HiveService::addMemos(const QList<Memo> &memos) {
+    Box &box = m_state->memoBox();
+    if (memos.isEmpty()) {
+        return QtFuture::makeReadyFuture();
+    }
+    QList<std::pair<BoxKey, BoxValue>> entries;
+    entries.reserve(memos.size());
+    QStringList ids;
+    ids.reserve(memos.size());
+    for (const Memo &memo : memos) {
+        entries.emplace_back(memo.id, BoxValue::record(MemoAdapter::kTypeId, memo));
+        ids.append(memo.id);
+    }
+    // What each memo replaces, read before the write: an earlier memo of the batch with
+    // the same id, else the stored one.
+    std::vector<std::optional<BoxValue>> previous;
+    previous.reserve(static_cast<size_t>(memos.size()));
+    QHash<QString, qsizetype> earlier;
+    earlier.reserve(memos.size());
+    for (qsizetype i = 0; i < memos.size(); ++i) {
+        const auto it = earlier.constFind(memos[i].id);
+        previous.push_back(it != earlier.cend() ? std::optional(entries[*it].second)
+                                                : box.get(memos[i].id));
+        if (previous.back()) {
+            memoIn(*previous.back());  // a value that is not a memo fails, as addMemo does
+        }
+        earlier.insert(memos[i].id, i);
+    }
+    QFuture<void> write = box.putAll(entries);
+    DayIndex &index = m_state->dayIndex;
+    for (qsizetype i = 0; i < memos.size(); ++i) {
+        if (const auto &before = previous[static_cast<size_t>(i)]) {
+            index.remove(*before->recordAs<Memo>());
+        }
+        index.add(memos[i], entries[i].second);
+    }
+    Q_EMIT m_state->changes.memosChanged(ids);
+    return m_state->watchMemosWrite(write, ids);
 }
 
 QFuture<void> HiveService::updateMemo(Memo memo) {

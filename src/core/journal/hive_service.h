@@ -70,6 +70,10 @@ public:
     // Tells every change of the memo box, for indexes kept beside it.
     MemoChangeNotifier &memoChanges();
     QFuture<void> addMemo(const Memo &memo);
+    // Stores `memos` in one write, in order (a later memo with the same id replaces an
+    // earlier one), and tells them in one memosChanged. All or nothing: a memo the box
+    // cannot hold throws before anything changed, and a write that fails undoes them all.
+    QFuture<void> addMemos(const QList<Memo> &memos);
     QFuture<void> updateMemo(Memo memo);
     QFuture<void> deleteMemo(const QString &id);
     std::optional<Memo> getMemoById(const QString &id) const;

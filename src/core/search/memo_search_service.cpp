@@ -144,6 +144,16 @@ MemoSearchService::MemoSearchService(HiveService &journal)
                          const QMutexLocker locker(&m_shared->pendingMutex);
                          m_shared->changes.insert(id, std::move(record));
                      });
+    QObject::connect(&notifier, &MemoChangeNotifier::memosChanged, &m_context,
+                     [this](const QStringList &ids) {
+                         if (!m_handingOver) {
+                             return;
+                         }
+                         const QMutexLocker locker(&m_shared->pendingMutex);
+                         for (const QString &id : ids) {
+                             m_shared->changes.insert(id, m_journal.getMemoRecord(id));
+                         }
+                     });
     QObject::connect(&notifier, &MemoChangeNotifier::memosReset, &m_context, [this] {
         m_handingOver = false;
         m_lastHanded.reset();

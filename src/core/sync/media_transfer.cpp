@@ -1,5 +1,6 @@
 #include "core/sync/media_transfer.h"
 
+#include "core/journal/memo.h"
 #include "core/platform/path_service.h"
 #include "core/security/sha256_hasher.h"
 #include "core/sync/incoming_file_writer.h"
@@ -97,30 +98,30 @@ bool MediaTransfer::isSyncablePath(const QString &path) {
     return true;
 }
 
-QStringList MediaTransfer::collectMediaPaths(const QJsonObject &memo) {
+QStringList MediaTransfer::collectMediaPaths(const Memo &memo) {
     QStringList paths;
-    for (const char *key : {"imagePaths", "videoPaths", "audioPaths", "filePaths"}) {
-        for (const QJsonValue &v : memo.value(QLatin1String(key)).toArray()) {
-            if (isTravellingPath(v.toString())) {
-                paths << v.toString();
+    for (const QStringList *list :
+         {&memo.imagePaths, &memo.videoPaths, &memo.audioPaths, &memo.filePaths}) {
+        for (const QString &path : *list) {
+            if (isTravellingPath(path)) {
+                paths << path;
             }
         }
     }
-    const QString md = memo.value(QStringLiteral("mdFilePath")).toString();
-    if (isTravellingPath(md)) {
-        paths << md;
+    if (memo.mdFilePath && isTravellingPath(*memo.mdFilePath)) {
+        paths << *memo.mdFilePath;
     }
     return paths;
 }
 
-bool MediaTransfer::hasAllMediaFiles(const QJsonObject &memo, const QString &basePath) {
+bool MediaTransfer::hasAllMediaFiles(const Memo &memo, const QString &basePath) {
     const QStringList paths = collectMediaPaths(memo);
     return std::all_of(paths.cbegin(), paths.cend(), [&](const QString &p) {
         return QFileInfo(locationOf(basePath, p)).isFile();
     });
 }
 
-int MediaTransfer::sendMediaFiles(SyncProtocol &protocol, const QJsonObject &memo,
+int MediaTransfer::sendMediaFiles(SyncProtocol &protocol, const Memo &memo,
                                   const QString &basePath) {
     const QStringList paths = collectMediaPaths(memo);
     // The header carries the digest of the whole file, so a first pass hashes it. The

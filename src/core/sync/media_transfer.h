@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
 class SyncProtocol;
+struct Memo;
 
 // Attachment files travelling with their memos: after every memoData message the sender
 // streams the memo's files as a media sequence (fileHeader, its chunk frames, the
@@ -27,16 +27,15 @@ public:
     // The memo's attachment paths, in the order "imagePaths", "videoPaths",
     // "audioPaths", "filePaths", then "mdFilePath" when not empty; thumbnails (which each
     // side makes itself) and absolute or ".." paths are left out.
-    static QStringList collectMediaPaths(const QJsonObject &memo);
+    static QStringList collectMediaPaths(const Memo &memo);
     // True when every path of the media list names an existing file below `basePath`.
-    static bool hasAllMediaFiles(const QJsonObject &memo, const QString &basePath);
+    static bool hasAllMediaFiles(const Memo &memo, const QString &basePath);
 
     // Sends the memo's media sequence; files missing (or unreadable) here are skipped.
     // The end marker is queued (SyncProtocol::queueMessage), so the memos of a run
     // without files share writes. Returns the number of files sent. SyncProtocolError
     // ends the exchange.
-    static int sendMediaFiles(SyncProtocol &protocol, const QJsonObject &memo,
-                              const QString &basePath);
+    static int sendMediaFiles(SyncProtocol &protocol, const Memo &memo, const QString &basePath);
 
     // Receives one media sequence. Each file whose digest matches and whose path is
     // syncable is written to a temporary file in incomingDirectory(basePath) and handed

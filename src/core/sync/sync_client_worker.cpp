@@ -26,8 +26,10 @@ void SyncClientWorker::run() {
     const std::shared_ptr<Exchange> exchange = beginExchange(conn);
     SyncProtocol protocol = protocolFor(*exchange);
     try {
-        runClientSync(protocol, *exchange->snapshot);
+        runClientSync(protocol, *exchange);
     } catch (const std::exception &e) {
+        // The memos that arrived intact are kept, as they would be one by one.
+        postReceivedMemos(*exchange);
         postError(QStringLiteral("client: ") + errorText(e));
     }
     endExchange(exchange);
@@ -42,7 +44,8 @@ void SyncClientWorker::postProgress(int total, int sent, int received, int total
     post(M::Progress{total, sent, received, totalFiles, transferredFiles});
 }
 
-void SyncClientWorker::runClientSync(SyncProtocol &protocol, const SyncSnapshot &snapshot) {
+void SyncClientWorker::runClientSync(SyncProtocol &protocol, Exchange &exchange) {
+    const SyncSnapshot &snapshot = *exchange.snapshot;
     const QList<MemoDigest> ourDigests = snapshot.completeDigests();
     const QSet<QString> ourTombstones = snapshot.tombstoneIds();
     QJsonObject request{{QStringLiteral("digests"), SyncSnapshot::digestsJson(ourDigests)},
@@ -92,13 +95,13 @@ void SyncClientWorker::runClientSync(SyncProtocol &protocol, const SyncSnapshot 
             break;
         }
         if (m.type == SyncMessageType::memoData) {
-            totalFiles += static_cast<int>(
-                MediaTransfer::collectMediaPaths(m.payload.value(QStringLiteral("memo")).toObject())
-                    .size());
-            transferredFiles += receiveMemo(protocol, snapshot, m);
+            const Received files = receiveMemo(protocol, exchange, m);
+            totalFiles += files.listed;
+            transferredFiles += files.arrived;
             postProgress(total, sent.memos, ++received, totalFiles, transferredFiles, false);
         }
     }
+    postReceivedMemos(exchange);
     postProgress(total, sent.memos, received, totalFiles, transferredFiles);
     protocol.writeMessage(SyncMessage{SyncMessageType::syncComplete, {}});
     // Waiting for the listener's own syncComplete lets it finish writing before this side

@@ -16,7 +16,7 @@ protected:
     void run() override;
 
 private:
-    void runClientSync(class SyncProtocol &protocol, const SyncSnapshot &snapshot);
+    void runClientSync(class SyncProtocol &protocol, Exchange &exchange);
     // Posts the counts at most every kProgressIntervalMs unless `force`d: a first sync
     // receives thousands of memos a second, more than anyone can read.
     void postProgress(int total, int sent, int received, int totalFiles, int transferredFiles,

@@ -1,5 +1,7 @@
 #include "core/sync/sync_json_writer.h"
 
+#include "core/journal/memo.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QStringList>
@@ -83,8 +85,26 @@ bool needsEscape(unsigned char u) {
     return u < 0x20 || u == '"' || u == '\\';
 }
 
-void writeString(QByteArray &out, const QString &text) {
+void writeString(QByteArray &out, QStringView text) {
     out += '"';
+    // ASCII that needs no escape, as most memo text is, goes straight into `out`; the
+    // rest through one conversion to UTF-8.
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char *dst = out.data() + at;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || needsEscape(static_cast<unsigned char>(u))) {
+            dst = nullptr;
+            break;
+        }
+        *dst++ = static_cast<char>(u);
+    }
+    if (dst != nullptr) {
+        out += '"';
+        return;
+    }
+    out.truncate(at);
     const QByteArray utf8 = text.toUtf8();
     const char *run = utf8.constData();
     const char *const end = run + utf8.size();
@@ -206,6 +226,120 @@ void writeValue(QByteArray &out, const QJsonValue &value) {
     }
 }
 
+void writeKey(QByteArray &out, QByteArrayView key) {
+    out += '"';
+    out += key;
+    out += "\":";
+}
+
+void writeText(QByteArray &out, const std::optional<QString> &text) {
+    if (text) {
+        writeString(out, *text);
+    } else {
+        out += "null";
+    }
+}
+
+void writeTime(QByteArray &out, const DateTime &time) {
+    writeString(out, time.toLocal().toIsoString());
+}
+
+void writeTime(QByteArray &out, const std::optional<DateTime> &time) {
+    if (time) {
+        writeTime(out, *time);
+    } else {
+        out += "null";
+    }
+}
+
+void writeList(QByteArray &out, const QStringList &list) {
+    out += '[';
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        writeString(out, list[i]);
+    }
+    out += ']';
+}
+
+// The keys and order of Memo::toSyncJson, which kKeyOrder ranks the same way.
+void writeMemo(QByteArray &out, const Memo &m) {
+    out += '{';
+    writeKey(out, "id");
+    writeString(out, m.id);
+    out += ',';
+    writeKey(out, "date");
+    writeTime(out, m.date);
+    out += ',';
+    writeKey(out, "timestamp");
+    writeTime(out, m.timestamp);
+    out += ',';
+    writeKey(out, "content");
+    writeString(out, m.content);
+    out += ',';
+    writeKey(out, "createdAt");
+    writeTime(out, m.createdAt);
+    out += ',';
+    writeKey(out, "updatedAt");
+    writeTime(out, m.updatedAt);
+    out += ',';
+    writeKey(out, "imagePaths");
+    writeList(out, m.imagePaths);
+    out += ',';
+    writeKey(out, "calendarEventId");
+    writeText(out, m.calendarEventId);
+    out += ',';
+    writeKey(out, "eventEndTime");
+    writeTime(out, m.eventEndTime);
+    out += ',';
+    writeKey(out, "videoPaths");
+    writeList(out, m.videoPaths);
+    out += ',';
+    writeKey(out, "audioPaths");
+    writeList(out, m.audioPaths);
+    out += ',';
+    writeKey(out, "encryptedSegments");
+    writeList(out, m.encryptedSegments);
+    out += ',';
+    writeKey(out, "eventLocation");
+    writeText(out, m.eventLocation);
+    out += ',';
+    writeKey(out, "securedMediaIndices");
+    writeList(out, m.securedMediaIndices);
+    out += ',';
+    writeKey(out, "filePaths");
+    writeList(out, m.filePaths);
+    out += ',';
+    writeKey(out, "quotedMemoId");
+    writeText(out, m.quotedMemoId);
+    out += ',';
+    writeKey(out, "quotedMemoDate");
+    writeTime(out, m.quotedMemoDate);
+    out += ',';
+    writeKey(out, "quotedMemoPreview");
+    writeText(out, m.quotedMemoPreview);
+    out += ',';
+    writeKey(out, "linkCardUrls");
+    writeList(out, m.linkCardUrls);
+    out += ',';
+    writeKey(out, "originId");
+    writeText(out, m.originId);
+    out += ',';
+    writeKey(out, "mdFilePath");
+    writeText(out, m.mdFilePath);
+    out += ',';
+    writeKey(out, "recurrenceGroupId");
+    writeText(out, m.recurrenceGroupId);
+    out += ',';
+    writeKey(out, "recurrenceRule");
+    writeText(out, m.recurrenceRule);
+    out += ',';
+    writeKey(out, "eventTimezone");
+    writeText(out, m.eventTimezone);
+    out += '}';
+}
+
 }  // namespace
 
 QByteArray SyncJsonWriter::encode(const QJsonObject &object) {
@@ -216,4 +350,10 @@ QByteArray SyncJsonWriter::encode(const QJsonObject &object) {
 
 void SyncJsonWriter::append(QByteArray &out, const QJsonObject &object) {
     writeObject(out, object);
+}
+
+void SyncJsonWriter::appendMemoData(QByteArray &out, const Memo &memo) {
+    out += "{\"type\":\"memoData\",\"payload\":{\"memo\":";
+    writeMemo(out, memo);
+    out += "}}";
 }

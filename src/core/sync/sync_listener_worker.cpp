@@ -96,19 +96,22 @@ void SyncListenerWorker::serve(const std::shared_ptr<Exchange> &exchange) {
                                  {QStringLiteral("deviceName"), exchange->snapshot->deviceName}}});
                 break;
             case SyncMessageType::syncRequest:
-                handleIncomingSync(protocol, *exchange->snapshot, first.payload);
+                handleIncomingSync(protocol, *exchange, first.payload);
                 break;
             default:
                 break;
         }
     } catch (const std::exception &e) {
+        // The memos that arrived intact are kept, as they would be one by one.
+        postReceivedMemos(*exchange);
         postError(QStringLiteral("responder: ") + errorText(e));
     }
     endExchange(exchange);
 }
 
-void SyncListenerWorker::handleIncomingSync(SyncProtocol &protocol, const SyncSnapshot &snapshot,
+void SyncListenerWorker::handleIncomingSync(SyncProtocol &protocol, Exchange &exchange,
                                             const QJsonObject &request) {
+    const SyncSnapshot &snapshot = *exchange.snapshot;
     postSecurityData(request);
 
     const QList<MemoDigest> theirDigests =
@@ -142,9 +145,10 @@ void SyncListenerWorker::handleIncomingSync(SyncProtocol &protocol, const SyncSn
             break;
         }
         if (m.type == SyncMessageType::memoData) {
-            receiveMemo(protocol, snapshot, m);
+            receiveMemo(protocol, exchange, m);
         }
     }
+    postReceivedMemos(exchange);
 
     sendMemos(protocol, snapshot, sendIds);
 

@@ -34,7 +34,7 @@ private:
     // every connection has.
     bool evictWaitingConnection();
     void serve(const std::shared_ptr<Exchange> &exchange);
-    void handleIncomingSync(class SyncProtocol &protocol, const SyncSnapshot &snapshot,
+    void handleIncomingSync(class SyncProtocol &protocol, Exchange &exchange,
                             const QJsonObject &request);
 
     std::atomic<bool> m_stopping{false};

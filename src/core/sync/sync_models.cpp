@@ -97,12 +97,12 @@ std::optional<MemoDigest> MemoDigest::fromJson(const QJsonObject &json, QString 
     return d;
 }
 
-MemoDigest MemoDigest::fromSyncJson(const QJsonObject &memoJson) {
+MemoDigest MemoDigest::fromMemo(const Memo &memo) {
     MemoDigest d;
-    d.id = memoJson.value(QStringLiteral("id")).toString();
-    d.createdAt = memoJson.value(QStringLiteral("createdAt")).toString();
-    if (const QJsonValue v = memoJson.value(QStringLiteral("updatedAt")); v.isString()) {
-        d.updatedAt = v.toString();
+    d.id = memo.id;
+    d.createdAt = memo.createdAt.toLocal().toIsoString();
+    if (memo.updatedAt) {
+        d.updatedAt = memo.updatedAt->toLocal().toIsoString();
     }
     return d;
 }

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+struct Memo;
+
 // Wire types of the sync protocol (sync_format.h). Each converts from and to the JSON
 // object that travels; conversions from JSON return nothing (with `error` set when
 // given) for an object this side cannot read.
@@ -45,8 +47,9 @@ struct MemoDigest {
 
     QJsonObject toJson() const;
     static std::optional<MemoDigest> fromJson(const QJsonObject &json, QString *error = nullptr);
-    // Copies "id", "createdAt" and "updatedAt" of a memo sync object (Memo::toSyncJson).
-    static MemoDigest fromSyncJson(const QJsonObject &memoJson);
+    // The memo's "id", "createdAt" and "updatedAt" as its sync object (Memo::toSyncJson)
+    // carries them.
+    static MemoDigest fromMemo(const Memo &memo);
 
     bool operator==(const MemoDigest &) const = default;
 };

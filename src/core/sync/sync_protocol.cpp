@@ -87,11 +87,12 @@ void SyncProtocol::writeMessage(const SyncMessage &message) {
     flush();
 }
 
-void SyncProtocol::queueMessage(const SyncMessage &message) {
+template <typename Encode>
+void SyncProtocol::queueFrame(const Encode &encode) {
     // Encoded in place after a length prefix that is filled in once the length is known.
     const qsizetype start = m_output.size();
     m_output.resize(start + SyncFormat::kLengthPrefixBytes);
-    SyncJsonWriter::append(m_output, message.toJson());
+    encode(m_output);
     const qsizetype length = m_output.size() - start - SyncFormat::kLengthPrefixBytes;
     if (length > SyncFormat::kMaxMessageBytes) {
         m_output.truncate(start);
@@ -103,6 +104,14 @@ void SyncProtocol::queueMessage(const SyncMessage &message) {
     if (m_output.size() >= SyncFormat::kMaxIoBytes) {
         flush();
     }
+}
+
+void SyncProtocol::queueMessage(const SyncMessage &message) {
+    queueFrame([&message](QByteArray &out) { SyncJsonWriter::append(out, message.toJson()); });
+}
+
+void SyncProtocol::queueMemoData(const Memo &memo) {
+    queueFrame([&memo](QByteArray &out) { SyncJsonWriter::appendMemoData(out, memo); });
 }
 
 void SyncProtocol::flush() {

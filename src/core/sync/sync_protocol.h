@@ -10,6 +10,7 @@
 #include <memory>
 
 class SyncDeadlines;
+struct Memo;
 class TailscaleFFI;
 
 // Frames of the sync wire format (sync_format.h) on one bridge connection. Used by one
@@ -42,6 +43,9 @@ public:
     // flush(), or by itself once it fills one bridge write: a run of small messages then
     // costs one write rather than one each.
     void queueMessage(const SyncMessage &message);
+    // queueMessage() of the memoData message carrying memo.toSyncJson(), encoded from
+    // the memo itself.
+    void queueMemoData(const Memo &memo);
     // Writes the queued frames.
     void flush();
     SyncMessage readMessage(Wait wait = Wait::frame);
@@ -51,6 +55,10 @@ public:
     Chunk readChunk();
     // Reads the chunk's bytes into `data`, which keeps its capacity; returns the index.
     quint32 readChunk(QByteArray &data);
+
+    // Whether bytes the peer sent are read already, so that the next read of a frame they
+    // begin waits for no more than its rest.
+    bool hasReadAhead() const { return m_readAheadAt < m_readAhead.size(); }
 
     // SHA-256 as 64 lowercase hexadecimal digits.
     static QString computeSHA256Bytes(QByteArrayView bytes);
@@ -67,6 +75,10 @@ private:
     qsizetype takeReadAhead(char *out, qsizetype n);
     // Repeats bridge writes, each continuing from the first byte not yet written.
     void writeAll(QByteArrayView bytes);
+
+    // Queues the frame of the message that `encode` appends to the output.
+    template <typename Encode>
+    void queueFrame(const Encode &encode);
 
     // Marks one frame on the deadlines while it lives.
     class Frame;

@@ -354,9 +354,17 @@ std::optional<SyncService::ExchangeEnd> SyncService::applyWorkerMessage(
 
 std::optional<SyncService::ExchangeEnd> SyncService::handleWorkerMessage(
     const SyncWorkerMessage &message, bool fromListener) {
-    if (const auto *m = std::get_if<M::StoreMemo>(&message)) {
-        if (!m_journal.isTombstoned(m->memo.id)) {
-            m_journal.addMemo(m->memo);
+    if (const auto *m = std::get_if<M::StoreMemos>(&message)) {
+        // Memos deleted here, perhaps while this exchange ran, stay deleted.
+        const auto tombstoned = [this](const Memo &memo) {
+            return m_journal.isTombstoned(memo.id);
+        };
+        if (std::none_of(m->memos.cbegin(), m->memos.cend(), tombstoned)) {
+            m_journal.addMemos(m->memos);
+        } else {
+            QList<Memo> kept = m->memos;
+            kept.removeIf(tombstoned);
+            m_journal.addMemos(kept);
         }
     } else if (const auto *m = std::get_if<M::StoreFile>(&message)) {
         storeFile(m->memoId, m->path, m->tempPath);

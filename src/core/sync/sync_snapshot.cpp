@@ -9,11 +9,11 @@ SyncSnapshot SyncSnapshot::take(const HiveService &journal, PeerDirectory &peers
                                 const PasswordStore &passwords) {
     SyncSnapshot s;
     s.basePath = journal.paths().basePath();
-    // The stored records are shared, so no memo is copied on the way to its JSON.
+    // Memos, not their sync objects: a worker encodes a memo only when it sends it.
     const QList<BoxValue> records = journal.getAllMemoRecords();
     s.memos.reserve(records.size());
     for (const BoxValue &record : records) {
-        s.memos.append(record.recordAs<Memo>()->toSyncJson());
+        s.memos.append(*record.recordAs<Memo>());
     }
     s.tombstones = journal.getAllTombstones();
     s.deviceId = peers.getDeviceId();
@@ -27,9 +27,9 @@ SyncSnapshot SyncSnapshot::take(const HiveService &journal, PeerDirectory &peers
 QList<MemoDigest> SyncSnapshot::completeDigests() const {
     QList<MemoDigest> digests;
     digests.reserve(memos.size());
-    for (const QJsonObject &m : memos) {
+    for (const Memo &m : memos) {
         if (MediaTransfer::hasAllMediaFiles(m, basePath)) {
-            digests.append(MemoDigest::fromSyncJson(m));
+            digests.append(MemoDigest::fromMemo(m));
         }
     }
     return digests;
@@ -68,7 +68,7 @@ QHash<QString, qsizetype> SyncSnapshot::memoIndex() const {
     QHash<QString, qsizetype> index;
     index.reserve(memos.size());
     for (qsizetype i = 0; i < memos.size(); ++i) {
-        index.insert(memos[i].value(QStringLiteral("id")).toString(), i);
+        index.insert(memos[i].id, i);
     }
     return index;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/journal/memo.h"
 #include "core/sync/sync_models.h"
 
 #include <QHash>
@@ -20,7 +21,7 @@ class PeerDirectory;
 // when the worker starts, so the worker never touches the storage.
 struct SyncSnapshot {
     QString basePath;
-    QList<QJsonObject> memos;           // memo sync objects, in store order
+    QList<Memo> memos;                  // in store order
     QMap<QString, QString> tombstones;  // memo id -> local deletion time
     QString deviceId;
     QString deviceName;

@@ -9,6 +9,7 @@
 #include "core/tailnet/tailscale_ffi.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace M = SyncWorkerMessages;
 
@@ -75,8 +76,8 @@ QString SyncWorker::errorText(const std::exception &e) {
     return tarno ? tarno->message() : QString::fromLocal8Bit(e.what());
 }
 
-int SyncWorker::receiveMemo(SyncProtocol &protocol, const SyncSnapshot &snapshot,
-                            const SyncMessage &memoData) {
+SyncWorker::Received SyncWorker::receiveMemo(SyncProtocol &protocol, Exchange &exchange,
+                                             const SyncMessage &memoData) {
     QString error;
     std::optional<Memo> memo =
         Memo::fromSyncJson(memoData.payload.value(QStringLiteral("memo")).toObject(), &error);
@@ -84,15 +85,26 @@ int SyncWorker::receiveMemo(SyncProtocol &protocol, const SyncSnapshot &snapshot
         throw SyncProtocolError(QStringLiteral("unreadable memo: ") + error);
     }
     const QString memoId = memo->id;
-    post(M::StoreMemo{std::move(*memo)});
-    int files = 0;
+    Received received;
+    received.listed = static_cast<int>(MediaTransfer::collectMediaPaths(*memo).size());
+    exchange.received.append(std::move(*memo));
     MediaTransfer::receiveMediaFiles(
-        protocol, snapshot.basePath,
-        [this, &files, &memoId](const QString &path, const QString &tempPath) {
+        protocol, exchange.snapshot->basePath,
+        [this, &exchange, &received, &memoId](const QString &path, const QString &tempPath) {
+            postReceivedMemos(exchange);
             post(M::StoreFile{memoId, path, tempPath});
-            ++files;
+            ++received.arrived;
         });
-    return files;
+    if (exchange.received.size() >= kMaxMemoBatch || !protocol.hasReadAhead()) {
+        postReceivedMemos(exchange);
+    }
+    return received;
+}
+
+void SyncWorker::postReceivedMemos(Exchange &exchange) {
+    if (!exchange.received.isEmpty()) {
+        post(M::StoreMemos{std::exchange(exchange.received, {})});
+    }
 }
 
 void SyncWorker::postSecurityData(const QJsonObject &payload) {
@@ -117,9 +129,8 @@ SyncWorker::Sent SyncWorker::sendMemos(SyncProtocol &protocol, const SyncSnapsho
         if (it == index.cend()) {
             continue;
         }
-        const QJsonObject &memo = snapshot.memos[*it];
-        protocol.queueMessage(
-            SyncMessage{SyncMessageType::memoData, {{QStringLiteral("memo"), memo}}});
+        const Memo &memo = snapshot.memos[*it];
+        protocol.queueMemoData(memo);
         sent.files += MediaTransfer::sendMediaFiles(protocol, memo, snapshot.basePath);
         ++sent.memos;
     }

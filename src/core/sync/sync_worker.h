@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/journal/memo.h"
 #include "core/sync/sync_limits.h"
 #include "core/sync/sync_snapshot.h"
 #include "core/sync/sync_worker_message.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QThread>
 
 #include <atomic>
@@ -48,6 +50,8 @@ protected:
         SyncDeadlines deadlines;
         const std::shared_ptr<const SyncSnapshot> snapshot;
         std::atomic<bool> greeted{false};  // the peer's first message arrived
+        // Memos read but not yet posted, in arrival order; the exchange's thread only.
+        QList<Memo> received;
     };
 
     void post(const SyncWorkerMessage &m) { Q_EMIT message(m); }
@@ -56,11 +60,20 @@ protected:
     // in a syncRequest or syncResponse payload to the main side.
     void postSecurityData(const QJsonObject &payload);
     static QString errorText(const std::exception &e);
-    // Posts the memo of a memoData message, then reads its media sequence and posts a
-    // StoreFile per verified file. A memo this side cannot read ends the exchange.
-    // Returns how many files arrived.
-    int receiveMemo(SyncProtocol &protocol, const SyncSnapshot &snapshot,
-                    const SyncMessage &memoData);
+    struct Received {
+        int listed = 0;   // attachment files the memo lists
+        int arrived = 0;  // of those, verified and posted
+    };
+    // Adds the memo of a memoData message to the exchange's received memos, then reads
+    // its media sequence and posts a StoreFile per verified file, after the memos before
+    // it. A memo this side cannot read ends the exchange.
+    Received receiveMemo(SyncProtocol &protocol, Exchange &exchange, const SyncMessage &memoData);
+    // Posts the exchange's received memos, if any, as one StoreMemos. Due before any
+    // other message and before a read that may wait on the peer: memos do not wait
+    // for the peer's next write.
+    void postReceivedMemos(Exchange &exchange);
+    // The most memos one StoreMemos carries, and so one storage write stores.
+    static constexpr qsizetype kMaxMemoBatch = 512;
     struct Sent {
         int memos = 0;
         int files = 0;

@@ -2,6 +2,7 @@
 
 #include "core/journal/memo.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -40,11 +41,12 @@ struct ApplyTombstone {
     friend bool operator==(const ApplyTombstone &, const ApplyTombstone &) = default;
 };
 
-// A memo the peer sent, read on the worker so the main side does not parse it again.
-struct StoreMemo {
-    static constexpr char kKind[] = "storeMemo";
-    Memo memo;
-    friend bool operator==(const StoreMemo &, const StoreMemo &) = default;
+// Memos the peer sent, in the order they came, to be stored in one write. Read on the
+// worker so the main side does not parse them again.
+struct StoreMemos {
+    static constexpr char kKind[] = "storeMemos";
+    QList<Memo> memos;
+    friend bool operator==(const StoreMemos &, const StoreMemos &) = default;
 };
 
 // A verified file of memo `memoId` waiting inside the base path at `tempPath`, to be moved
@@ -84,7 +86,7 @@ struct PeerOffline {
 using SyncWorkerMessage =
     std::variant<SyncWorkerMessages::ListenerHandle, SyncWorkerMessages::Error,
                  SyncWorkerMessages::ImportSecurityData, SyncWorkerMessages::ApplyTombstone,
-                 SyncWorkerMessages::StoreMemo, SyncWorkerMessages::StoreFile,
+                 SyncWorkerMessages::StoreMemos, SyncWorkerMessages::StoreFile,
                  SyncWorkerMessages::Progress, SyncWorkerMessages::SyncCompleted,
                  SyncWorkerMessages::PeerOffline>;
 

@@ -105,6 +105,8 @@ CalendarWidget::CalendarWidget(HiveService &journal, AppSettings &settings,
     // Marks follow every change of the memos, from this window or from a peer.
     connect(&m_journal.memoChanges(), &MemoChangeNotifier::memoChanged, this,
             &CalendarWidget::updateMarks);
+    connect(&m_journal.memoChanges(), &MemoChangeNotifier::memosChanged, this,
+            &CalendarWidget::updateMarks);
     connect(&m_journal.memoChanges(), &MemoChangeNotifier::memosReset, this,
             &CalendarWidget::updateMarks);
     connect(m_grid, &CalendarGrid::pageRequested, this, [this](int delta) { changePage(delta); });

@@ -102,6 +102,86 @@ TEST_F(HiveServiceTest, failedMemoWrite_isReportedToTheCallerAndToTheIndexes) {
     EXPECT_TRUE(warnings.filter(QStringLiteral("already has a continuation")).isEmpty());
 }
 
+TEST_F(HiveServiceTest, addMemos_storesTheBatchInOrder_withTheDayIndexAndOneNotification) {
+    await(hive.addMemo(memoAt(QStringLiteral("moved"), local(2024, 3, 5), local(2024, 3, 5, 9))));
+    QList<QStringList> batches;
+    int single = 0;
+    QObject listener;  // ends the connections with the test
+    QObject::connect(&hive.memoChanges(), &MemoChangeNotifier::memosChanged, &listener,
+                     [&batches](const QStringList &ids) { batches.append(ids); });
+    QObject::connect(&hive.memoChanges(), &MemoChangeNotifier::memoChanged, &listener,
+                     [&single](const QString &) { ++single; });
+
+    // "twice" comes twice: the later version wins, on its own day only.
+    const QList<Memo> batch = {
+        memoAt(QStringLiteral("moved"), local(2024, 3, 6), local(2024, 3, 6, 9)),
+        memoAt(QStringLiteral("twice"), local(2024, 3, 5), local(2024, 3, 5, 8)),
+        memoAt(QStringLiteral("new"), local(2024, 3, 6), local(2024, 3, 6, 7)),
+        memoAt(QStringLiteral("twice"), local(2024, 3, 7), local(2024, 3, 7, 8)),
+    };
+    const QFuture<void> write = hive.addMemos(batch);
+
+    const auto ids = [](const QList<Memo> &memos) {
+        QStringList out;
+        for (const Memo &m : memos) {
+            out.append(m.id);
+        }
+        return out;
+    };
+    const auto check = [&] {
+        EXPECT_TRUE(hive.getMemosForDate(QDate(2024, 3, 5)).isEmpty());
+        EXPECT_EQ(ids(hive.getMemosForDate(QDate(2024, 3, 6))),
+                  (QStringList{QStringLiteral("new"), QStringLiteral("moved")}));
+        EXPECT_EQ(ids(hive.getMemosForDate(QDate(2024, 3, 7))),
+                  QStringList{QStringLiteral("twice")});
+        EXPECT_EQ(hive.daysWithMemos(QDate(2024, 3, 1), QDate(2024, 3, 31)),
+                  (QSet<QDate>{QDate(2024, 3, 6), QDate(2024, 3, 7)}));
+        EXPECT_EQ(hive.getAllMemos().size(), 3);
+    };
+    check();  // at once, from memory
+    EXPECT_EQ(batches, QList<QStringList>{ids(batch)});
+    EXPECT_EQ(single, 0);
+    await(write);
+    reopen();
+    check();
+}
+
+TEST_F(HiveServiceTest, addMemos_failedWriteOrUnstorableMemo_storesNoneOfTheBatch) {
+    const DateTime t = local(2024, 3, 5, 9);
+    await(hive.addMemo(memoAt(QStringLiteral("kept"), t, t)));
+    QList<QStringList> batches;
+    QObject listener;
+    QObject::connect(&hive.memoChanges(), &MemoChangeNotifier::memosChanged, &listener,
+                     [&batches](const QStringList &ids) { batches.append(ids); });
+    Memo replaced = memoAt(QStringLiteral("kept"), local(2024, 3, 6, 9), t);
+    replaced.content = QStringLiteral("replaced");
+    Memo big = memoAt(QStringLiteral("big"), t, t);
+    big.content = QString(500, u'x');
+
+    // A memo the box cannot key fails the call before anything changed.
+    Memo unkeyable = memoAt(QString(300, u'k'), t, t);
+    EXPECT_THROW(hive.addMemos({replaced, unkeyable}), BoxError);
+    EXPECT_TRUE(batches.isEmpty());
+    EXPECT_EQ(hive.getMemoById(QStringLiteral("kept"))->content, QStringLiteral("memo kept"));
+
+    // A file-size limit just above the box makes the batch's write fail.
+    {
+        FileSizeLimit limit(QFileInfo(dir.filePath(QStringLiteral("memos.box"))).size() + 10);
+        ASSERT_TRUE(limit.active());
+        bool failed = false;
+        await(hive.addMemos({replaced, big}).then([] {}).onFailed([&failed](const BoxError &) {
+            failed = true;
+        }));
+        EXPECT_TRUE(failed);
+    }
+    const QStringList both{QStringLiteral("kept"), QStringLiteral("big")};
+    EXPECT_EQ(batches, (QList<QStringList>{both, both}));  // the write, then its undoing
+    EXPECT_FALSE(hive.getMemoById(QStringLiteral("big")));
+    EXPECT_EQ(hive.getMemoById(QStringLiteral("kept"))->content, QStringLiteral("memo kept"));
+    EXPECT_EQ(hive.getMemosForDate(QDate(2024, 3, 5)).size(), 1);
+    EXPECT_TRUE(hive.getMemosForDate(QDate(2024, 3, 6)).isEmpty());
+}
+
 TEST_F(HiveServiceTest, updateMemo_stampsUpdatedAt) {
     const DateTime t = local(2024, 3, 5, 9);
     await(hive.addMemo(memoAt(QStringLiteral("a"), t, t)));

@@ -3,6 +3,7 @@
 
 #include "support/dev_server_process.h"
 
+#include "core/journal/memo.h"
 #include "core/sync/media_transfer.h"
 #include "core/sync/sync_format.h"
 #include "core/sync/sync_protocol.h"
@@ -21,14 +22,16 @@
 
 namespace {
 
-QJsonObject memoWith(const QStringList &images, const QString &mdFilePath = QString()) {
-    return {{QStringLiteral("id"), QStringLiteral("m")},
-            {QStringLiteral("imagePaths"), QJsonArray::fromStringList(images)},
-            {QStringLiteral("videoPaths"), QJsonArray{QStringLiteral("videos/v.mp4")}},
-            {QStringLiteral("audioPaths"), QJsonArray()},
-            {QStringLiteral("filePaths"), QJsonArray{QStringLiteral("files/doc.pdf")}},
-            {QStringLiteral("mdFilePath"),
-             mdFilePath.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(mdFilePath)}};
+Memo memoWith(const QStringList &images, const QString &mdFilePath = QString()) {
+    Memo m;
+    m.id = QStringLiteral("m");
+    m.imagePaths = images;
+    m.videoPaths = {QStringLiteral("videos/v.mp4")};
+    m.filePaths = {QStringLiteral("files/doc.pdf")};
+    if (!mdFilePath.isEmpty()) {
+        m.mdFilePath = mdFilePath;
+    }
+    return m;
 }
 
 QByteArray pattern(qsizetype size) {
@@ -52,15 +55,14 @@ QByteArray readFile(const QString &path) {
 }
 
 TEST(MediaTransferPathsTest, collectMediaPaths_ordersKindsLeavesOutThumbnailsAndEscapes) {
-    const QJsonObject memo = memoWith(
+    const Memo memo = memoWith(
         {QStringLiteral("memo_images/a.png"), QStringLiteral("memo_images/thumbnails/a.jpg"),
          QStringLiteral("/etc/passwd"), QStringLiteral("memo_images/../settings.hive")},
         QStringLiteral("md_files/doc.md"));
     EXPECT_EQ(MediaTransfer::collectMediaPaths(memo),
               (QStringList{QStringLiteral("memo_images/a.png"), QStringLiteral("videos/v.mp4"),
                            QStringLiteral("files/doc.pdf"), QStringLiteral("md_files/doc.md")}));
-    EXPECT_TRUE(
-        MediaTransfer::collectMediaPaths({{QStringLiteral("id"), QStringLiteral("m")}}).isEmpty());
+    EXPECT_TRUE(MediaTransfer::collectMediaPaths(Memo()).isEmpty());
 }
 
 TEST(MediaTransferPathsTest, isSyncablePath_onlyInsideAttachmentDirectories) {
@@ -76,9 +78,8 @@ TEST(MediaTransferPathsTest, isSyncablePath_onlyInsideAttachmentDirectories) {
 
 TEST(MediaTransferPathsTest, hasAllMediaFiles_needsEveryListedFile) {
     QTemporaryDir base;
-    const QJsonObject memo = memoWith({QStringLiteral("memo_images/a.png")});
-    EXPECT_TRUE(MediaTransfer::hasAllMediaFiles({{QStringLiteral("id"), QStringLiteral("m")}},
-                                                base.path()));
+    const Memo memo = memoWith({QStringLiteral("memo_images/a.png")});
+    EXPECT_TRUE(MediaTransfer::hasAllMediaFiles(Memo(), base.path()));
     writeFile(base.filePath(QStringLiteral("memo_images/a.png")), "a");
     writeFile(base.filePath(QStringLiteral("videos/v.mp4")), "v");
     EXPECT_FALSE(MediaTransfer::hasAllMediaFiles(memo, base.path()));
@@ -156,7 +157,7 @@ TEST_F(MediaTransferTest, filesArriveByteIdenticalAndMissingOnesAreSkipped) {
     writeFile(m_from.filePath(QStringLiteral("md_files/doc.md")), "# doc");
     writeFile(m_to.filePath(QStringLiteral("md_files/doc.md")), "an older version");
     // "videos/v.mp4" does not exist on the sending side.
-    const QJsonObject memo = memoWith(
+    const Memo memo = memoWith(
         {QStringLiteral("memo_images/a.png"), QStringLiteral("memo_images/thumbnails/a.jpg")},
         QStringLiteral("md_files/doc.md"));
 
@@ -177,7 +178,7 @@ TEST_F(MediaTransferTest, filesArriveByteIdenticalAndMissingOnesAreSkipped) {
 TEST_F(MediaTransferTest, sender_splitsIntoMebibyteChunksAndSendsEmptyFileAsOneEmptyChunk) {
     writeFile(m_from.filePath(QStringLiteral("memo_images/a.png")), pattern(2500000));
     writeFile(m_from.filePath(QStringLiteral("files/doc.pdf")), QByteArray());
-    const QJsonObject memo = memoWith({QStringLiteral("memo_images/a.png")});
+    const Memo memo = memoWith({QStringLiteral("memo_images/a.png")});
     auto sending = std::async(std::launch::async, [&] {
         MediaTransfer::sendMediaFiles(*m_sender, memo, m_from.path());
         m_sender->flush();

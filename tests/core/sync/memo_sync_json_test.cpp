@@ -99,6 +99,25 @@ TEST(MemoSyncJsonTest, writer_emitsEveryKeyInFieldOrderWithNullsForAbsentValues)
     EXPECT_TRUE(text.endsWith("\"recurrenceRule\":null,\"eventTimezone\":null}"));
 }
 
+TEST(MemoSyncJsonTest, memoDataFromTheMemo_isTheTextOfItsSyncObject) {
+    // Escapes, text beyond ASCII in every kind of field, empty lists and absent values.
+    const Memo bare(QStringLiteral("id1"), local(2024, 3, 5), local(2024, 3, 5, 9, 30), QString(),
+                    local(2024, 3, 5, 9, 31));
+    Memo odd = fullMemo();
+    odd.content = QStringLiteral("tab\there \\ \x01 \u00e9 \U0001F600 end");
+    odd.imagePaths = {QStringLiteral("memo_images/\u00fcber.png"), QString()};
+    odd.eventLocation = QStringLiteral("\"quoted\"");
+    for (const Memo &memo : {fullMemo(), bare, odd}) {
+        QByteArray expected;
+        SyncJsonWriter::append(expected, SyncMessage{SyncMessageType::memoData,
+                                                     {{QStringLiteral("memo"), memo.toSyncJson()}}}
+                                             .toJson());
+        QByteArray text("prefix");
+        SyncJsonWriter::appendMemoData(text, memo);
+        EXPECT_EQ(text, "prefix" + expected) << memo.id.toStdString();
+    }
+}
+
 TEST(MemoSyncJsonTest, times_areLocalIsoWithoutZoneAndMicrosOnlyWhenPresent) {
     Memo memo = fullMemo();
     // 00:00 UTC is 09:00 in the tests' time zone (Asia/Seoul).
@@ -168,14 +187,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SyncModelsTest, digest_withoutUpdateTime_leavesKeyOut) {
     Memo memo = fullMemo();
     memo.updatedAt.reset();
-    const MemoDigest digest = MemoDigest::fromSyncJson(memo.toSyncJson());
+    const MemoDigest digest = MemoDigest::fromMemo(memo);
     EXPECT_EQ(SyncJsonWriter::encode(digest.toJson()),
               QByteArrayLiteral("{\"id\":\"6f1c2e0a-8d4b-4c1e-9f3a-2b7d5e6c8a90\","
                                 "\"createdAt\":\"2024-03-05T09:31:00.000\"}"));
     EXPECT_EQ(MemoDigest::fromJson(digest.toJson()), digest);
     memo.updatedAt = local(2024, 3, 6, 8);
-    EXPECT_EQ(MemoDigest::fromSyncJson(memo.toSyncJson()).updatedAt,
-              QStringLiteral("2024-03-06T08:00:00.000"));
+    EXPECT_EQ(MemoDigest::fromMemo(memo).updatedAt, QStringLiteral("2024-03-06T08:00:00.000"));
 }
 
 TEST(SyncModelsTest, message_typeOnly_readsWithEmptyPayload_unknownTypeFails) {

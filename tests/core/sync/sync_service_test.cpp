@@ -9,6 +9,7 @@
 #include "core/common/value_notifier.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/memo.h"
+#include "core/journal/memo_change_notifier.h"
 #include "core/journal/memo_commands.h"
 #include "core/platform/platform_plugins.h"
 #include "core/security/password_store.h"
@@ -160,8 +161,7 @@ private:
 void offerOnly(SyncProtocol &peer, const Memo &memo) {
     peer.writeMessage(
         SyncMessage{SyncMessageType::syncRequest,
-                    {{QStringLiteral("digests"),
-                      QJsonArray{MemoDigest::fromSyncJson(memo.toSyncJson()).toJson()}},
+                    {{QStringLiteral("digests"), QJsonArray{MemoDigest::fromMemo(memo).toJson()}},
                      {QStringLiteral("tombstones"), QJsonArray()}}});
 }
 
@@ -394,8 +394,8 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
     Memo newer = memo(QStringLiteral("edited"), kT1, kT3);
     newer.content = QStringLiteral("edited on B");
     SyncSnapshot b;
-    b.memos = {fromB.toSyncJson(), memo(QStringLiteral("shared"), kT1, kT2).toSyncJson(),
-               newer.toSyncJson(), memo(QStringLiteral("gone"), kT1, kT3).toSyncJson()};
+    b.memos = {fromB, memo(QStringLiteral("shared"), kT1, kT2), newer,
+               memo(QStringLiteral("gone"), kT1, kT3)};
     // B has a password; A has none yet.
     b.pbkdf2Salt = QStringLiteral("c2FsdHNhbHRzYWx0c2FsdHNhbHRzYWx0c2FsdHNhbHQ=");
     b.passwordHash = QStringLiteral("aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g=");
@@ -419,9 +419,10 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
 
     // B was told to store A's memo with its image (not the thumbnail) and to delete
     // "gone"; nothing else moved.
-    const auto stored = messagesOf<M::StoreMemo>();
+    const auto stored = messagesOf<M::StoreMemos>();
     ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored[0].memo.id, QStringLiteral("a-own"));
+    ASSERT_EQ(stored[0].memos.size(), 1);
+    EXPECT_EQ(stored[0].memos[0].id, QStringLiteral("a-own"));
     const auto files = messagesOf<M::StoreFile>();
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(files[0].path, QStringLiteral("memo_images/a.png"));
@@ -451,13 +452,49 @@ TEST_F(SyncServiceTest, pass_memoWithMissingFile_isFetchedAgainWithItsFile) {
     const QByteArray clip = pattern(70'000, 2);
     writeFile(m_dirB.path(), QStringLiteral("videos/clip.mp4"), clip);
     SyncSnapshot b;
-    b.memos = {m.toSyncJson()};
+    b.memos = {m};
     startListenerB(b);
     addPeers({m_ipB});
 
     await(service().triggerSync());
     EXPECT_EQ(readFile(m_dirA.path() + QStringLiteral("/videos/clip.mp4")), clip);
     EXPECT_TRUE(journal().getMemoById(QStringLiteral("video-memo")));
+}
+
+TEST_F(SyncServiceTest, pass_manyMemos_storedInArrivalOrder_withTheirDaysAndBatchNotifications) {
+    // More memos than one batch holds, over many days; one was deleted here before.
+    const QDate first(2026, 3, 1);
+    SyncSnapshot b;
+    QStringList sent;
+    for (int i = 0; i < 1200; ++i) {
+        const DateTime t = DateTime::fromLocal(first.addDays(i / 24), QTime(i % 24, 0));
+        const QString id = QStringLiteral("m%1").arg(i, 4, 10, QLatin1Char('0'));
+        b.memos.append(Memo(id, t, t, QStringLiteral("memo ") + id, t));
+        sent.append(id);
+    }
+    await(journal().addTombstone(QStringLiteral("m0600")));
+    QStringList told;
+    int single = 0;
+    QObject listener;
+    QObject::connect(&journal().memoChanges(), &MemoChangeNotifier::memosChanged, &listener,
+                     [&told](const QStringList &ids) { told += ids; });
+    QObject::connect(&journal().memoChanges(), &MemoChangeNotifier::memoChanged, &listener,
+                     [&single](const QString &) { ++single; });
+    startListenerB(b);
+    addPeers({m_ipB});
+
+    await(service().triggerSync());
+
+    EXPECT_EQ(service().lastSyncResultNotifier().value(), QStringLiteral("ok"));
+    sent.removeOne(QStringLiteral("m0600"));
+    EXPECT_EQ(told, sent);
+    EXPECT_EQ(single, 0);
+    EXPECT_EQ(journal().getAllMemoIds().size(), sent.size());
+    EXPECT_FALSE(journal().getMemoById(QStringLiteral("m0600")));
+    // Memo i is on day i / 24 after the first: 50 days, the day of m0600 with 23 memos.
+    EXPECT_EQ(journal().daysWithMemos(first, first.addDays(60)).size(), 50);
+    EXPECT_EQ(journal().getMemosForDate(first.addDays(25)).size(), 23);
+    EXPECT_EQ(journal().getMemosForDate(first.addDays(49)).constLast().id, QStringLiteral("m1199"));
 }
 
 TEST_F(SyncServiceTest, pass_offlinePeerIsSkipped_resultFollowsReachedPeers) {
@@ -721,9 +758,11 @@ TEST_F(SyncServiceTest, listener_keepsItsSocket_andEachExchangeSeesWhatEarlierOn
         QObject::connect(
             &client, &SyncWorker::message, &client,
             [&](const SyncWorkerMessage &m) {
-                if (const auto *stored = std::get_if<M::StoreMemo>(&m)) {
+                if (const auto *stored = std::get_if<M::StoreMemos>(&m)) {
                     const std::lock_guard lock(receivedMutex);
-                    received.append(stored->memo.id);
+                    for (const Memo &memo : stored->memos) {
+                        received.append(memo.id);
+                    }
                 }
             },
             Qt::DirectConnection);
@@ -734,7 +773,7 @@ TEST_F(SyncServiceTest, listener_keepsItsSocket_andEachExchangeSeesWhatEarlierOn
     };
 
     SyncSnapshot first;
-    first.memos = {memo(QStringLiteral("from-b"), kT1).toSyncJson()};
+    first.memos = {memo(QStringLiteral("from-b"), kT1)};
     EXPECT_TRUE(syncFromB(std::move(first)).isEmpty());
     waitUntil([] { return journal().getMemoById(QStringLiteral("from-b")).has_value(); });
 
@@ -809,7 +848,7 @@ TEST_F(SyncServiceTest, listener_answersPingWithDeviceAndClosesOtherOpenings) {
 TEST_F(SyncServiceTest, deletedMemo_isTombstonedAndSyncedToPeers) {
     await(journal().addMemo(memo(QStringLiteral("doomed"), kT1)));
     SyncSnapshot b;
-    b.memos = {memo(QStringLiteral("doomed"), kT1).toSyncJson()};
+    b.memos = {memo(QStringLiteral("doomed"), kT1)};
     startListenerB(b);
     addPeers({m_ipB});
 
@@ -820,7 +859,7 @@ TEST_F(SyncServiceTest, deletedMemo_isTombstonedAndSyncedToPeers) {
     const auto tombstones = messagesOf<M::ApplyTombstone>();
     ASSERT_EQ(tombstones.size(), 1);
     EXPECT_EQ(tombstones[0].memoId, QStringLiteral("doomed"));
-    EXPECT_FALSE(hasMessage<M::StoreMemo>());
+    EXPECT_FALSE(hasMessage<M::StoreMemos>());
 }
 
 TEST_F(SyncServiceTest, pass_peerGoesSilent_exchangeEndsAfterIdleLimit) {
@@ -904,7 +943,7 @@ public:
     QStringList request(const QList<Memo> &memos, const QStringList &tombstones = {}) {
         QJsonArray digests;
         for (const Memo &m : memos) {
-            digests.append(MemoDigest::fromSyncJson(m.toSyncJson()).toJson());
+            digests.append(MemoDigest::fromMemo(m).toJson());
         }
         QJsonArray deleted;
         for (const QString &id : tombstones) {
@@ -1176,7 +1215,7 @@ TEST_F(SyncServiceTest, listener_idleCrowdAndTricklingPeer_goodPeerSyncsAtOnce) 
 
     SyncSnapshot b;
     b.basePath = m_dirB.path();
-    b.memos = {memo(QStringLiteral("fresh"), kT1).toSyncJson()};
+    b.memos = {memo(QStringLiteral("fresh"), kT1)};
     SyncClientWorker good(ffi, m_nodeB, m_ipA, b);
     QObject::connect(&good, &SyncWorker::message, &m_context,
                      [this](const SyncWorkerMessage &m) { m_messagesB.append(m); });
