@@ -107,6 +107,7 @@ TEST(MemoSyncJsonTest, memoDataFromTheMemo_isTheTextOfItsSyncObject) {
     odd.content = QStringLiteral("tab\there \\ \x01 \u00e9 \U0001F600 end");
     odd.imagePaths = {QStringLiteral("memo_images/\u00fcber.png"), QString()};
     odd.eventLocation = QStringLiteral("\"quoted\"");
+    odd.quotedMemoPreview = QString(QChar(0xD800)) + QStringLiteral("lone surrogate");
     for (const Memo &memo : {fullMemo(), bare, odd}) {
         QByteArray expected;
         SyncJsonWriter::append(expected, SyncMessage{SyncMessageType::memoData,
