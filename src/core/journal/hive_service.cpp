@@ -130,23 +130,20 @@ struct HiveService::State {
     // watching future, which fails the same way: a future holds one continuation, and a
     // caller's own then() on the write itself would silently replace the watch.
     QFuture<void> watchMemoWrite(QFuture<void> write, const QString &id) {
-        if (!QCoreApplication::instance()) {
-            return write;
-        }
-        return write.onFailed(&context, [this, id] {
-            dayIndex.markStale();
-            Q_EMIT changes.memoChanged(id);
-            throw;  // called while the write's exception is handled: the caller sees it too
-        });
+        return watchWrite(std::move(write), [this, id] { Q_EMIT changes.memoChanged(id); });
     }
     QFuture<void> watchMemosWrite(QFuture<void> write, const QStringList &ids) {
+        return watchWrite(std::move(write), [this, ids] { Q_EMIT changes.memosChanged(ids); });
+    }
+    template <typename Tell>
+    QFuture<void> watchWrite(QFuture<void> write, Tell tell) {
         if (!QCoreApplication::instance()) {
             return write;
         }
-        return write.onFailed(&context, [this, ids] {
+        return write.onFailed(&context, [this, tell] {
             dayIndex.markStale();
-            Q_EMIT changes.memosChanged(ids);
-            throw;
+            tell();
+            throw;  // called while the write's exception is handled: the caller sees it too
         });
     }
 };
