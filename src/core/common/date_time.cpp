@@ -28,7 +28,14 @@ bool inRange(qint64 msecs) {
 }
 
 constexpr qint64 kMicrosPerMilli = 1'000;
+constexpr qint64 kMicrosPerSecond = 1'000'000;
 constexpr qint64 kMicrosPerDay = 86'400'000'000;
+constexpr qint64 kJulianDayOfEpoch = 2'440'588;  // 1970-01-01
+// The days whose local midnight is read with LocalOffsets: from 1970 to 2037 QDateTime
+// asks the C library for local times; beyond, it reads them in a stand-in year, which near a
+// change of offset need not agree with the C library's offsets of instants.
+constexpr qint64 kFirstSpanDay = 3;      // 1970-01-04
+constexpr qint64 kLastSpanDay = 24'835;  // 2037-12-28
 
 // The local offsets for this thread's values, learnt afresh when TZ changes. The program
 // names its zone in TZ once at start (LocalTimeZone), so the C library does not follow
@@ -355,6 +362,19 @@ std::optional<DateTime> DateTime::parseIso(QStringView text) {
     const QTime midnight(0, 0);
     const qint64 secondsOfDay = hour * 3600 + minute * 60 + second;
     if (!fields->offsetSeconds) {
+        // The local midnight of the day, and the seconds of the day on top as elapsed time.
+        const qint64 days = date.toJulianDay() - kJulianDayOfEpoch;
+        if (days >= kFirstSpanDay && days <= kLastSpanDay) {
+            const qint64 midnightWall = days * kMicrosPerDay;
+            if (const std::optional<qint64> offset =
+                    threadLocalOffsets().offsetMicrosAtWall(midnightWall)) {
+                const qint64 micros = midnightWall - *offset + secondsOfDay * kMicrosPerSecond;
+                if (!inRange(micros / kMicrosPerMilli)) {
+                    return std::nullopt;
+                }
+                return DateTime(micros + fractionMicros, false);
+            }
+        }
         QDateTime local(date, midnight, Qt::LocalTime);
         local = local.addSecs(secondsOfDay);
         if (!local.isValid() || !inRange(local.toMSecsSinceEpoch())) {

@@ -40,6 +40,44 @@ std::optional<qint64> LocalOffsets::offsetMicrosAt(qint64 micros) {
     return m_spans[span].offsetMicros;
 }
 
+std::optional<qint64> LocalOffsets::offsetMicrosAtWall(qint64 wallMicros) {
+    // Offsets differ by about a day at most, so two days either side with one offset
+    // leave no other instant that shows the same wall clock.
+    constexpr qint64 kMargin = 2 * kMSecsPerDay * kMicrosPerMilli;
+    std::optional<qint64> offset = offsetMicrosAt(wallMicros);
+    for (int tries = 0; offset && tries < 2; ++tries) {
+        const qint64 utc = wallMicros - *offset;
+        const std::optional<qint64> actual = offsetMicrosAt(utc);
+        if (actual == offset) {
+            return steadyAround(utc, kMargin, *offset) ? offset : std::nullopt;
+        }
+        offset = actual;
+    }
+    return std::nullopt;
+}
+
+bool LocalOffsets::steadyAround(qint64 micros, qint64 margin, qint64 offset) {
+    const auto spanHolding = [this](qint64 instant) {
+        const size_t span = spanAt(instant);
+        return span != kNone ? span : learnSpanAt(instant);
+    };
+    for (qint64 from = micros; from > micros - margin;) {
+        const size_t span = spanHolding(from - 1);
+        if (span == kNone || m_spans[span].offsetMicros != offset) {
+            return false;
+        }
+        from = m_spans[span].from;
+    }
+    for (qint64 to = micros; to <= micros + margin;) {
+        const size_t span = spanHolding(to);
+        if (span == kNone || m_spans[span].offsetMicros != offset) {
+            return false;
+        }
+        to = m_spans[span].to;
+    }
+    return true;
+}
+
 size_t LocalOffsets::spanAt(qint64 micros) const {
     if (m_last != kNone && micros >= m_spans[m_last].from && micros < m_spans[m_last].to) {
         return m_last;

@@ -18,6 +18,10 @@ public:
 
     // Local time at `micros` since the epoch is UTC + the result, in microseconds.
     std::optional<qint64> offsetMicrosAt(qint64 micros);
+    // The offset of the one instant whose local wall clock reads `wallMicros` since
+    // 1970-01-01T00:00, when the offset stays the same for two days either side of it;
+    // nothing near a change of offset, where a wall clock time may be skipped or repeated.
+    std::optional<qint64> offsetMicrosAtWall(qint64 wallMicros);
 
 private:
     // [from, to) in microseconds since the epoch, where local time is UTC + offset.
@@ -33,6 +37,9 @@ private:
     size_t spanAt(qint64 micros) const;
     // Looks up the span around `micros` and keeps it when both sources agree.
     size_t learnSpanAt(qint64 micros);
+    // Whether every instant within `margin` of `micros` has `offset`, as spans that join
+    // up show, learning the spans that are missing.
+    bool steadyAround(qint64 micros, qint64 margin, qint64 offset);
 
     QTimeZone m_zone;
     std::vector<Span> m_spans;  // in time order, never overlapping

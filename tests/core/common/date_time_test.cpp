@@ -89,7 +89,8 @@ TEST(DateTime, msecs_roundTowardsNegativeInfinity) {
 namespace {
 
 constexpr qint64 kMicrosPerHour = 3'600'000'000;
-constexpr qint64 kMicrosPerYear = 365 * 24 * kMicrosPerHour;
+constexpr qint64 kMicrosPerDay = 24 * kMicrosPerHour;
+constexpr qint64 kMicrosPerYear = 365 * kMicrosPerDay;
 
 // Runs the test in another system time zone and puts the test environment's back.
 class ZoneScope {
@@ -166,6 +167,30 @@ QList<qint64> isoInstants() {
     return instants;
 }
 
+// What a local text of `wallMicros` since 1970-01-01T00:00 reads as: the local midnight of
+// its day as QDateTime places it, and the time of day on top as elapsed time; nothing
+// beyond the milliseconds the box holds.
+std::optional<qint64> referenceLocalMicros(qint64 wallMicros) {
+    const qint64 days = wallMicros >= 0 ? wallMicros / kMicrosPerDay
+                                        : -((-wallMicros + kMicrosPerDay - 1) / kMicrosPerDay);
+    const qint64 ofDay = wallMicros - days * kMicrosPerDay;
+    const QDate date = QDate::fromJulianDay(2'440'588 + days);
+    const QDateTime local = QDateTime(date, QTime(0, 0), Qt::LocalTime).addSecs(ofDay / 1'000'000);
+    if (!local.isValid() || std::abs(local.toMSecsSinceEpoch()) > 8'640'000'000'000'000) {
+        return std::nullopt;
+    }
+    return local.toMSecsSinceEpoch() * 1000 + ofDay % 1'000'000;
+}
+
+// Whether the local midnight of `wallMicros`'s day is within a day of a change of offset.
+// A midnight skipped or repeated there is read either way by the C library, depending on
+// earlier calls, and the parser asks the C library for these.
+bool nearChangeAtMidnight(qint64 wallMicros) {
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(wallMicros / 1000, Qt::UTC);
+    const QTimeZone system = QTimeZone::systemTimeZone();
+    return system.offsetFromUtc(utc.addDays(-1)) != system.offsetFromUtc(utc.addDays(1));
+}
+
 class DateTimeIsoZones : public ::testing::TestWithParam<const char *> {};
 
 }  // namespace
@@ -177,6 +202,34 @@ TEST_P(DateTimeIsoZones, toIsoString_matchesQDateTimeFields) {
             const DateTime time = DateTime::fromMicrosSinceEpoch(micros, utc);
             ASSERT_EQ(time.toIsoString(), referenceIsoText(time))
                 << GetParam() << " at " << micros << (utc ? " UTC" : " local");
+        }
+    }
+}
+
+// Local texts read back as QDateTime reads them: the wall clock of each instant, and of
+// each instant an hour either side of it, taken as a local text.
+TEST_P(DateTimeIsoZones, parseIso_localTextsMatchQDateTime) {
+    const ZoneScope zone(GetParam());
+    for (const qint64 micros : isoInstants()) {
+        const DateTime local = DateTime::fromMicrosSinceEpoch(micros, false);
+        const qint64 offset = qint64(local.toQDateTime().offsetFromUtc()) * 1'000'000;
+        for (const qint64 shift : {-kMicrosPerHour, qint64(0), kMicrosPerHour}) {
+            const qint64 wall = micros + offset + shift;
+            const QString text =
+                DateTime::fromMicrosSinceEpoch(wall, true).toIsoString().chopped(1);
+            if (nearChangeAtMidnight(wall)) {
+                continue;
+            }
+            const std::optional<qint64> expected = referenceLocalMicros(wall);
+            const std::optional<DateTime> parsed = DateTime::parseIso(text);
+            ASSERT_EQ(parsed.has_value(), expected.has_value())
+                << GetParam() << " " << qPrintable(text);
+            if (!parsed) {
+                continue;
+            }
+            ASSERT_EQ(parsed->microsSinceEpoch(), *expected)
+                << GetParam() << " " << qPrintable(text);
+            ASSERT_FALSE(parsed->isUtc());
         }
     }
 }
@@ -208,4 +261,4 @@ TEST_P(DateTimeIsoZones, toIsoString_sameOnWorkerThreads) {
 
 INSTANTIATE_TEST_SUITE_P(Zones, DateTimeIsoZones,
                          ::testing::Values("Asia/Seoul", "America/New_York", "Europe/London",
-                                           "Australia/Lord_Howe"));
+                                           "America/Havana", "Australia/Lord_Howe"));
