@@ -1,10 +1,12 @@
 // End-to-end rate of a sync pass that brings 10,000 memos without files to an empty
 // device: SyncService (device A, empty store) pulls from a listener worker serving
 // device B's snapshot, both tailnet nodes of the stand-in bridge on loopback. The time
-// runs from triggerSync until every memo is in A's store. Usage: sync_bench [memos].
+// runs from triggerSync until every memo is in A's store; then the cost of one ISO text of
+// a local time. Usage: sync_bench [memos].
 
 #include "support/dev_server_process.h"
 
+#include "core/common/date_time.h"
 #include "core/common/value_notifier.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/memo.h"
@@ -24,12 +26,48 @@
 #include "support/await.h"
 #include "support/fake_credential_store.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <cstdio>
+
+namespace {
+
+// Nanoseconds per DateTime::toIsoString() of local memo times a few hours apart over
+// some years, against QDateTime's own ISO text of the same local times in the same run.
+void printIsoTextCost() {
+    constexpr int kValues = 200000;
+    constexpr qint64 kStep = 3 * 3600 * 1000000LL + 123457;
+    const qint64 first = DateTime::parseIso(u"2021-01-01T00:00:00Z")->microsSinceEpoch();
+    qsizetype sink = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < kValues; ++i) {
+        const qint64 msecs = (first + i * kStep) / 1000;
+        sink +=
+            QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime).toString(Qt::ISODateWithMs).size();
+    }
+    const double baseline = double(timer.nsecsElapsed()) / kValues;
+    timer.restart();
+    for (int i = 0; i < kValues; ++i) {
+        sink += DateTime::fromMicrosSinceEpoch(first + i * kStep, false).toIsoString().size();
+    }
+    const double local = double(timer.nsecsElapsed()) / kValues;
+    timer.restart();
+    for (int i = 0; i < kValues; ++i) {
+        sink += DateTime::fromMicrosSinceEpoch(first + i * kStep, true).toIsoString().size();
+    }
+    const double utc = double(timer.nsecsElapsed()) / kValues;
+    std::printf(
+        "toIsoString: local %.0f ns, UTC %.0f ns; QDateTime ISO text %.0f ns; "
+        "local/QDateTime %.2f (%lld chars)\n",
+        local, utc, baseline, local / baseline, static_cast<long long>(sink));
+}
+
+}  // namespace
 
 int main(int argc, char **argv) {
     LocalTimeZone::readOnce();  // as the program does
@@ -102,6 +140,7 @@ int main(int argc, char **argv) {
     await(sync.triggerSync(), 600000);
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     const auto received = journal.getAllMemos().size();
+    printIsoTextCost();
     std::printf("sync of %d memos from empty: %lld arrived in %.2f s = %.0f memos/s (result %s)\n",
                 count, static_cast<long long>(received), seconds,
                 static_cast<double>(received) / seconds,

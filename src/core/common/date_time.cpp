@@ -1,9 +1,13 @@
 #include "core/common/date_time.h"
 
+#include "core/common/local_offsets.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -23,8 +27,98 @@ bool inRange(qint64 msecs) {
     return msecs >= -kMaxMSecsSinceEpoch && msecs <= kMaxMSecsSinceEpoch;
 }
 
-QString twoDigits(int v) {
-    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+constexpr qint64 kMicrosPerMilli = 1'000;
+constexpr qint64 kMicrosPerSecond = 1'000'000;
+constexpr qint64 kMicrosPerDay = 86'400'000'000;
+constexpr qint64 kJulianDayOfEpoch = 2'440'588;  // 1970-01-01
+// The days whose local midnight is read with LocalOffsets: from 1970 to 2037 QDateTime
+// asks the C library for local times; beyond, it reads them in a stand-in year, which near a
+// change of offset need not agree with the C library's offsets of instants.
+constexpr qint64 kFirstSpanDay = 3;      // 1970-01-04
+constexpr qint64 kLastSpanDay = 24'835;  // 2037-12-28
+
+// The local offsets for this thread's values, learnt afresh when TZ changes. The program
+// names its zone in TZ once at start (LocalTimeZone), so the C library does not follow
+// other changes of the system zone either.
+LocalOffsets &threadLocalOffsets() {
+    struct Cache {
+        std::optional<LocalOffsets> offsets;
+        std::optional<std::string> tz;
+    };
+    thread_local Cache cache;
+    const char *tz = std::getenv("TZ");
+    if (!cache.offsets || cache.tz.has_value() != (tz != nullptr) ||
+        (tz != nullptr && *cache.tz != tz)) {
+        cache.offsets.emplace();
+        cache.tz = tz != nullptr ? std::optional<std::string>(tz) : std::nullopt;
+    }
+    return *cache.offsets;
+}
+
+// Writes `value` as `width` digits, zero-padded, and returns the end.
+char16_t *putDigits(char16_t *at, qint64 value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = char16_t(u'0' + value % 10);
+        value /= 10;
+    }
+    return at + width;
+}
+
+struct CivilDate {
+    qint64 year = 0;  // ISO-8601: 0 is 1 BC
+    qint64 month = 0;
+    qint64 day = 0;
+};
+
+// The proleptic Gregorian date `days` after 1970-01-01, counted in 400-year eras that
+// start on 0000-03-01.
+CivilDate civilDate(qint64 days) {
+    const qint64 z = days + 719'468;
+    const qint64 era = floorDiv(z, 146'097);
+    const qint64 dayOfEra = z - era * 146'097;
+    const qint64 yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 mp = (5 * dayOfYear + 2) / 153;
+    const qint64 month = mp < 10 ? mp + 3 : mp - 9;
+    return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month,
+            dayOfYear - (153 * mp + 2) / 5 + 1};
+}
+
+// "yyyy-MM-ddTHH:mm:ss.mmm[uuu][Z]" of `micros` into the day, with the year signed below 0 and at
+// least four digits.
+QString isoText(const CivilDate &date, qint64 micros, bool utc) {
+    const qint64 year = date.year;
+    char16_t buffer[48];
+    char16_t *at = buffer;
+    if (year < 0) {
+        *at++ = u'-';
+    }
+    const qint64 absYear = year < 0 ? -year : year;
+    int yearDigits = 4;
+    for (qint64 v = absYear / 10000; v > 0; v /= 10) {
+        ++yearDigits;
+    }
+    at = putDigits(at, absYear, yearDigits);
+    *at++ = u'-';
+    at = putDigits(at, date.month, 2);
+    *at++ = u'-';
+    at = putDigits(at, date.day, 2);
+    *at++ = u'T';
+    at = putDigits(at, micros / 3'600'000'000, 2);
+    *at++ = u':';
+    at = putDigits(at, micros / 60'000'000 % 60, 2);
+    *at++ = u':';
+    at = putDigits(at, micros / 1'000'000 % 60, 2);
+    *at++ = u'.';
+    at = putDigits(at, micros / kMicrosPerMilli % 1000, 3);
+    if (const qint64 us = micros % kMicrosPerMilli; us != 0) {
+        at = putDigits(at, us, 3);
+    }
+    if (utc) {
+        *at++ = u'Z';
+    }
+    return QString(reinterpret_cast<const QChar *>(buffer), at - buffer);
 }
 
 // The parts of an ISO-8601 text; an offset only when the text has a zone ("Z" is 0).
@@ -223,28 +317,25 @@ QString DateTime::toIsoString() const {
     if (!m_valid) {
         return {};
     }
+    if (inRange(msecsSinceEpoch())) {
+        qint64 wallMicros = m_micros;
+        std::optional<qint64> offset = 0;
+        if (!m_utc) {
+            offset = threadLocalOffsets().offsetMicrosAt(m_micros);
+            wallMicros += offset.value_or(0);
+        }
+        if (offset) {
+            const qint64 days = floorDiv(wallMicros, kMicrosPerDay);
+            return isoText(civilDate(days), wallMicros - days * kMicrosPerDay, m_utc);
+        }
+    }
+    // Where the offset is not known for sure, or the value is beyond the calendar
+    // arithmetic above, QDateTime gives the fields.
     const QDateTime dt = toQDateTime();
     const QDate d = dt.date();
-    const QTime t = dt.time();
-    // ISO-8601 years: 1 BC is year 0, and years before it carry a sign.
-    const int isoYear = d.year() < 0 ? d.year() + 1 : d.year();
-    QString year = QString::number(isoYear);
-    if (isoYear >= 0 && isoYear < 10000) {
-        year = QStringLiteral("%1").arg(isoYear, 4, 10, QLatin1Char('0'));
-    } else if (isoYear < 0 && isoYear > -10000) {
-        year = u'-' + QStringLiteral("%1").arg(-isoYear, 4, 10, QLatin1Char('0'));
-    }
-    QString text = year % u'-' % twoDigits(d.month()) % u'-' % twoDigits(d.day()) % u'T' %
-                   twoDigits(t.hour()) % u':' % twoDigits(t.minute()) % u':' %
-                   twoDigits(t.second()) % u'.' %
-                   QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
-    if (const int us = microsOfMilli(); us != 0) {
-        text += QStringLiteral("%1").arg(us, 3, 10, QLatin1Char('0'));
-    }
-    if (m_utc) {
-        text += u'Z';
-    }
-    return text;
+    const CivilDate date{d.year() < 0 ? d.year() + 1 : d.year(), d.month(), d.day()};
+    return isoText(date, dt.time().msecsSinceStartOfDay() * kMicrosPerMilli + microsOfMilli(),
+                   m_utc);
 }
 
 std::optional<DateTime> DateTime::parseIso(QStringView text) {
@@ -271,6 +362,19 @@ std::optional<DateTime> DateTime::parseIso(QStringView text) {
     const QTime midnight(0, 0);
     const qint64 secondsOfDay = hour * 3600 + minute * 60 + second;
     if (!fields->offsetSeconds) {
+        // The local midnight of the day, and the seconds of the day on top as elapsed time.
+        const qint64 days = date.toJulianDay() - kJulianDayOfEpoch;
+        if (days >= kFirstSpanDay && days <= kLastSpanDay) {
+            const qint64 midnightWall = days * kMicrosPerDay;
+            if (const std::optional<qint64> offset =
+                    threadLocalOffsets().offsetMicrosAtWall(midnightWall)) {
+                const qint64 micros = midnightWall - *offset + secondsOfDay * kMicrosPerSecond;
+                if (!inRange(micros / kMicrosPerMilli)) {
+                    return std::nullopt;
+                }
+                return DateTime(micros + fractionMicros, false);
+            }
+        }
         QDateTime local(date, midnight, Qt::LocalTime);
         local = local.addSecs(secondsOfDay);
         if (!local.isValid() || !inRange(local.toMSecsSinceEpoch())) {
