@@ -1,13 +1,11 @@
 #include "core/common/date_time.h"
+#include "support/zone_scope.h"
 
 #include <QRandomGenerator>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -91,22 +89,6 @@ namespace {
 constexpr qint64 kMicrosPerHour = 3'600'000'000;
 constexpr qint64 kMicrosPerDay = 24 * kMicrosPerHour;
 constexpr qint64 kMicrosPerYear = 365 * kMicrosPerDay;
-
-// Runs the test in another system time zone and puts the test environment's back.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char *zone) : m_saved(std::getenv("TZ")) {
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneScope() {
-        setenv("TZ", m_saved.c_str(), 1);
-        tzset();
-    }
-
-private:
-    std::string m_saved;
-};
 
 // The text as QDateTime's fields give it, asking the C library for every local value.
 QString referenceIsoText(const DateTime &time) {

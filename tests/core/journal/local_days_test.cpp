@@ -1,33 +1,14 @@
 #include "core/journal/local_days.h"
+#include "support/zone_scope.h"
 
 #include <QRandomGenerator>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <string>
-
 namespace {
 
 constexpr qint64 kMicrosPerHour = 3'600'000'000;
-
-// Runs the test in another system time zone and puts the test environment's back.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char *zone) : m_saved(std::getenv("TZ")) {
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneScope() {
-        setenv("TZ", m_saved.c_str(), 1);
-        tzset();
-    }
-
-private:
-    std::string m_saved;
-};
 
 class LocalDaysTest : public ::testing::TestWithParam<const char *> {};
 
