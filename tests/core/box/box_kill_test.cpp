@@ -70,7 +70,15 @@ TEST(BoxKill, sigkillAtRandomMoments_losesNoAcknowledgedWrite) {
         child.start(QStringLiteral(TARNO_BOX_CHILD), {QStringLiteral("write"), dir.path(),
                                                       QString::number(round * kVersionsPerRound)});
         ASSERT_TRUE(child.waitForStarted(10000));
-        QThread::msleep(random.bounded(30, 400));
+        // Most kills land a random moment after the first acknowledgement: on a loaded
+        // machine the writer may take longer to start than any fixed delay. Every fourth
+        // lands while it starts, in the open that repairs the last round's cut frame.
+        if (random.bounded(4) == 0) {
+            QThread::msleep(random.bounded(0, 100));
+        } else {
+            child.waitForReadyRead(10000);
+            QThread::msleep(random.bounded(0, 370));
+        }
         child.kill();
         ASSERT_TRUE(child.waitForFinished(10000));
         // The compaction copy exists only while a compaction runs.
