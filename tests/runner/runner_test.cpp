@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 
 namespace {
 
@@ -156,8 +157,9 @@ TEST_P(RunnerSignal, endsCleanly) {
     ASSERT_TRUE(tarno.start());
     ASSERT_EQ(::kill(static_cast<pid_t>(tarno.process().processId()), GetParam()), 0);
     ASSERT_TRUE(tarno.process().waitForFinished(30000));
-    EXPECT_EQ(tarno.process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(tarno.process().exitCode(), 0);
+    const std::string err = tarno.process().readAllStandardError().toStdString();
+    EXPECT_EQ(tarno.process().exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(tarno.process().exitCode(), 0) << err;
     EXPECT_EQ(QDir(tarno.dataDir()).entryList({QStringLiteral("*.lock")}), QStringList());
 
     HiveService journal;
