@@ -77,16 +77,21 @@ StoredMemo::StoredMemo(Memo memo)
 }
 
 Memo StoredMemo::toMemo() const {
-    Memo memo(m_id, m_date, m_timestamp, m_content, m_createdAt);
-    copyRestTo(memo);
+    Memo memo;
+    copyTo(memo);
     return memo;
 }
 
 void StoredMemo::appendTo(QList<Memo> &memos) const {
-    copyRestTo(memos.emplaceBack(m_id, m_date, m_timestamp, m_content, m_createdAt));
+    copyTo(memos.emplaceBack());
 }
 
-void StoredMemo::copyRestTo(Memo &memo) const {
+void StoredMemo::copyTo(Memo &memo) const {
+    memo.id = m_id;
+    memo.date = m_date;
+    memo.timestamp = m_timestamp;
+    memo.content = m_content;
+    memo.createdAt = m_createdAt;
     memo.imagePaths = m_imagePaths;
     if (m_set == 0) {
         return;

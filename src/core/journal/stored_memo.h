@@ -34,8 +34,8 @@ private:
     // texts follow it.
     using Slot = std::variant<QString, DateTime, qsizetype>;
 
-    // Sets the fields of `memo` that m_rest holds.
-    void copyRestTo(Memo &memo) const;
+    // Sets every field of `memo`, a default one.
+    void copyTo(Memo &memo) const;
 
     QString m_id;
     QString m_content;
