@@ -72,8 +72,16 @@ public:
             return a->timestamp().isBefore(b->timestamp());
         });
         result.reserve(static_cast<qsizetype>(sorted.size()));
-        for (const StoredMemo *memo : sorted) {
-            memo->appendTo(result);
+        // Each memo's texts lie apart from its record and are seldom in the cache: asking
+        // for those of a few memos ahead overlaps the misses that otherwise take most of
+        // the conversion.
+        constexpr size_t kPrefetchAhead = 4;
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            if (i + kPrefetchAhead < sorted.size()) {
+                __builtin_prefetch(sorted[i + kPrefetchAhead]->id().constData());
+                __builtin_prefetch(sorted[i + kPrefetchAhead]->content().constData());
+            }
+            sorted[i]->appendTo(result);
         }
         return result;
     }
