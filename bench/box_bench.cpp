@@ -15,6 +15,7 @@
 #include "core/common/future_waiter.h"
 #include "core/journal/memo.h"
 #include "core/journal/memo_adapter.h"
+#include "core/journal/stored_memo.h"
 #include "cpu_time.h"
 
 #include <QCoreApplication>
@@ -190,7 +191,8 @@ OpenFigures benchOpen(const QString &self) {
             for (int i = start; i < start + kBuildBatch; ++i) {
                 Memo m = realisticMemo(rng, i);
                 const QString id = m.id;
-                batch.append({id, BoxValue::record(MemoAdapter::kTypeId, std::move(m))});
+                batch.append(
+                    {id, BoxValue::record(MemoAdapter::kTypeId, StoredMemo(std::move(m)))});
             }
             FutureWaiter::result(box->putAll(batch));
         }
@@ -241,7 +243,7 @@ void benchPuts() {
         QList<QFuture<void>> futures;
         futures.reserve(kPutMemos);
         for (const Memo &m : memos) {
-            futures.append(box->put(m.id, BoxValue::record(MemoAdapter::kTypeId, m)));
+            futures.append(box->put(m.id, BoxValue::record(MemoAdapter::kTypeId, StoredMemo(m))));
         }
         issueMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         issueCpuMs = threadCpuMs() - cpuStart;
@@ -261,7 +263,7 @@ void benchPuts() {
         QList<BoxValue> values;
         values.reserve(kPutMemos);
         for (const Memo &m : memos) {
-            values.append(BoxValue::record(MemoAdapter::kTypeId, m));
+            values.append(BoxValue::record(MemoAdapter::kTypeId, StoredMemo(m)));
         }
         // Written out whenever it passes the flush size, as the writer thread does; the
         // second pass is timed, so the buffer has grown already, as the thread's has after

@@ -3,6 +3,7 @@
 #include "core/box/box.h"
 #include "core/common/future_waiter.h"
 #include "core/journal/hive_service.h"
+#include "core/journal/stored_memo.h"
 #include "core/platform/local_time_zone.h"
 
 #include "bench_journal.h"
@@ -49,9 +50,9 @@ void BM_scanAllMemosForDate(benchmark::State &state) {
         const QDate d = kFirstDay.addDays(day++ % kDays);
         QList<Memo> result;
         for (const auto &[key, value] : journal().hive().getMemoBox().entries()) {
-            const Memo *m = value.recordAs<Memo>();
-            if (m != nullptr && m->isOnDate(d)) {
-                result.append(*m);
+            const StoredMemo *m = value.recordAs<StoredMemo>();
+            if (m != nullptr && m->date().date() == d) {
+                m->appendTo(result);
             }
         }
         benchmark::DoNotOptimize(result);

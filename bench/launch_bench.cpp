@@ -17,6 +17,7 @@
 #include "core/box/box_store.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/memo_adapter.h"
+#include "core/journal/stored_memo.h"
 #include "core/link_preview/link_preview_data.h"
 #include "core/link_preview/link_preview_service.h"
 #include "core/platform/platform_plugins.h"
@@ -75,7 +76,7 @@ void seed(const QString &dir, int memos) {
             if (rng.bounded(10) == 0) {
                 m.linkCardUrls = {QStringLiteral("https://example.com/page/%1").arg(i % 500)};
             }
-            batch.append({m.id, BoxValue::record(MemoAdapter::kTypeId, m)});
+            batch.append({m.id, BoxValue::record(MemoAdapter::kTypeId, StoredMemo(m))});
         }
         FutureWaiter::result(box.putAll(batch));
     }

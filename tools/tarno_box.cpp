@@ -10,6 +10,7 @@
 #include "core/box/box_file_parser.h"
 #include "core/journal/memo.h"
 #include "core/journal/memo_adapter.h"
+#include "core/journal/stored_memo.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -127,8 +128,8 @@ QJsonValue toJson(const BoxValue &v) {
         case BoxValue::Kind::bigInt:
             return v.toBigInt().decimal;
         case BoxValue::Kind::record:
-            if (const Memo *memo = v.recordAs<Memo>()) {
-                return memoToJson(*memo);
+            if (const StoredMemo *memo = v.recordAs<StoredMemo>()) {
+                return memoToJson(memo->toMemo());
             }
             return v.kindName();
     }

@@ -6,6 +6,7 @@
 #include "core/common/future_waiter.h"
 #include "core/journal/memo.h"
 #include "core/journal/memo_adapter.h"
+#include "core/journal/stored_memo.h"
 #include "fuzz/fuzz_support.h"
 
 #include <QDir>
@@ -45,13 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         } catch (const BoxError &) {
             return 0;
         }
-        FutureWaiter::result(box->put(memo.id, BoxValue::record(MemoAdapter::kTypeId, memo)));
+        FutureWaiter::result(
+            box->put(memo.id, BoxValue::record(MemoAdapter::kTypeId, StoredMemo(memo))));
     }
     auto store = openStore(dir.path());
     Box *box = store->openBox(kName);
     const std::optional<BoxValue> back = box->get(memo.id);
     FuzzSupport::require(back.has_value(), "an acknowledged memo survives reopening");
-    const Memo *read = back->recordAs<Memo>();
-    FuzzSupport::require(read && *read == memo, "the memo reads back unchanged");
+    const StoredMemo *read = back->recordAs<StoredMemo>();
+    FuzzSupport::require(read && read->toMemo() == memo, "the memo reads back unchanged");
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "core/box/box_value.h"
 #include "core/journal/memo.h"
 #include "core/journal/memo_adapter.h"
+#include "core/journal/stored_memo.h"
 #include "fuzz/fuzz_support.h"
 
 #include <memory>
@@ -23,12 +24,12 @@ const BoxAdapterRegistry &registry() {
 
 void checkRoundTrip(const Memo &memo) {
     BoxWriter writer(&registry());
-    writer.writeValue(BoxValue::record(MemoAdapter::kTypeId, memo));
+    writer.writeValue(BoxValue::record(MemoAdapter::kTypeId, StoredMemo(memo)));
     const QByteArray bytes = writer.takeBytes();
     BoxReader reader(bytes.constData(), bytes.size(), &registry());
     const BoxValue again = reader.readValue();
-    const Memo *back = again.recordAs<Memo>();
-    FuzzSupport::require(back && *back == memo, "a memo read back is the memo written");
+    const StoredMemo *back = again.recordAs<StoredMemo>();
+    FuzzSupport::require(back && back->toMemo() == memo, "a memo read back is the memo written");
     FuzzSupport::require(reader.remaining() == 0, "a memo record is read to its end");
 }
 
@@ -42,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             const qsizetype before = reader.position();
             const BoxValue value = reader.readValue();
             FuzzSupport::require(reader.position() > before, "every value consumes bytes");
-            if (const Memo *memo = value.recordAs<Memo>()) {
-                checkRoundTrip(*memo);
+            if (const StoredMemo *memo = value.recordAs<StoredMemo>()) {
+                checkRoundTrip(memo->toMemo());
             }
         }
     } catch (const BoxError &) {

@@ -8,6 +8,7 @@
 #include "core/box/box_store.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/memo_adapter.h"
+#include "core/journal/stored_memo.h"
 #include "core/platform/platform_plugins.h"
 #include "core/security/security_service.h"
 #include "core/settings/app_settings.h"
@@ -245,8 +246,8 @@ bool TarnoInstance::waitUntilServing(int timeoutMs) {
 QHash<QString, Memo> TarnoInstance::memos() const {
     QHash<QString, Memo> out;
     for (const auto &[key, value] : readBox(dataDir(), HiveService::kMemosBox)) {
-        if (const Memo *memo = value.recordAs<Memo>()) {
-            out.insert(memo->id, *memo);
+        if (const StoredMemo *memo = value.recordAs<StoredMemo>()) {
+            out.insert(memo->id(), memo->toMemo());
         }
     }
     return out;

@@ -6,6 +6,7 @@
 #include "core/journal/local_days.h"
 #include "core/journal/memo_adapter.h"
 #include "core/journal/memo_change_notifier.h"
+#include "core/journal/stored_memo.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -31,8 +32,8 @@ public:
         // Afresh, so that a change of the system time zone between opens is seen.
         m_localDays = LocalDays();
         for (const auto &[key, value] : box.entries()) {
-            if (const Memo *memo = value.recordAs<Memo>()) {
-                m_days[m_localDays.dayOf(memo->date)].insert(memo->id, value);
+            if (const StoredMemo *memo = value.recordAs<StoredMemo>()) {
+                m_days[m_localDays.dayOf(memo->date())].insert(memo->id(), value);
             }
         }
         m_stale = false;
@@ -40,19 +41,19 @@ public:
     void markStale() { m_stale = true; }
     bool isStale() const { return m_stale; }
     // `stored` is the value the box holds for `memo`.
-    void add(const Memo &memo, const BoxValue &stored) {
-        m_days[m_localDays.dayOf(memo.date)].insert(memo.id, stored);
+    void add(const StoredMemo &memo, const BoxValue &stored) {
+        m_days[m_localDays.dayOf(memo.date())].insert(memo.id(), stored);
     }
-    void remove(const Memo &memo) {
-        auto it = m_days.find(m_localDays.dayOf(memo.date));
+    void remove(const StoredMemo &memo) {
+        auto it = m_days.find(m_localDays.dayOf(memo.date()));
         if (it != m_days.end()) {
-            it->remove(memo.id);
+            it->remove(memo.id());
             if (it->isEmpty()) {
                 m_days.erase(it);
             }
         }
     }
-    // In timestamp order. Sorted as pointers and copied once: a memo is a few dozen
+    // In timestamp order. Sorted as pointers and converted once: a memo is a few dozen
     // fields, and a busy day holds thousands.
     QList<Memo> memosOn(const QDate &day) const {
         QList<Memo> result;
@@ -60,18 +61,27 @@ public:
         if (it == m_days.cend()) {
             return result;
         }
-        std::vector<const Memo *> sorted;
+        std::vector<const StoredMemo *> sorted;
         sorted.reserve(static_cast<size_t>(it->size()));
         for (const BoxValue &value : *it) {
-            if (const Memo *memo = value.recordAs<Memo>()) {
+            if (const StoredMemo *memo = value.recordAs<StoredMemo>()) {
                 sorted.push_back(memo);
             }
         }
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const Memo *a, const Memo *b) { return a->timestamp.isBefore(b->timestamp); });
+        std::sort(sorted.begin(), sorted.end(), [](const StoredMemo *a, const StoredMemo *b) {
+            return a->timestamp().isBefore(b->timestamp());
+        });
         result.reserve(static_cast<qsizetype>(sorted.size()));
-        for (const Memo *memo : sorted) {
-            result.append(*memo);
+        // Each memo's texts lie apart from its record and are seldom in the cache: asking
+        // for those of a few memos ahead overlaps the misses that otherwise take most of
+        // the conversion.
+        constexpr size_t kPrefetchAhead = 4;
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            if (i + kPrefetchAhead < sorted.size()) {
+                __builtin_prefetch(sorted[i + kPrefetchAhead]->id().constData());
+                __builtin_prefetch(sorted[i + kPrefetchAhead]->content().constData());
+            }
+            sorted[i]->appendTo(result);
         }
         return result;
     }
@@ -93,8 +103,8 @@ Box &requireBox(Box *box) {
     return *box;
 }
 
-const Memo &memoIn(const BoxValue &value) {
-    const Memo *memo = value.recordAs<Memo>();
+const StoredMemo &memoIn(const BoxValue &value) {
+    const StoredMemo *memo = value.recordAs<StoredMemo>();
     if (memo == nullptr) {
         throw BoxError(QStringLiteral("Value in box \"memos\" is not a Memo."));
     }
@@ -105,7 +115,7 @@ std::optional<Memo> memoFrom(const std::optional<BoxValue> &value) {
     if (!value) {
         return std::nullopt;
     }
-    return memoIn(*value);
+    return memoIn(*value).toMemo();
 }
 
 }  // namespace
@@ -237,12 +247,12 @@ MemoChangeNotifier &HiveService::memoChanges() {
 
 QFuture<void> HiveService::addMemo(const Memo &memo) {
     Box &box = m_state->memoBox();
-    if (const auto previous = memoFrom(box.get(memo.id))) {
-        m_state->dayIndex.remove(*previous);
+    if (const auto previous = box.get(memo.id)) {
+        m_state->dayIndex.remove(memoIn(*previous));
     }
-    const BoxValue stored = BoxValue::record(MemoAdapter::kTypeId, memo);
+    const BoxValue stored = BoxValue::record(MemoAdapter::kTypeId, StoredMemo(memo));
     QFuture<void> write = box.put(memo.id, stored);
-    m_state->dayIndex.add(memo, stored);
+    m_state->dayIndex.add(memoIn(stored), stored);
     Q_EMIT m_state->changes.memoChanged(memo.id);
     return m_state->watchMemoWrite(write, memo.id);
 }
@@ -257,7 +267,7 @@ QFuture<void> HiveService::addMemos(const QList<Memo> &memos) {
     QStringList ids;
     ids.reserve(memos.size());
     for (const Memo &memo : memos) {
-        entries.emplace_back(memo.id, BoxValue::record(MemoAdapter::kTypeId, memo));
+        entries.emplace_back(memo.id, BoxValue::record(MemoAdapter::kTypeId, StoredMemo(memo)));
         ids.append(memo.id);
     }
     // What each memo replaces, read before the write: an earlier memo of the batch with
@@ -279,9 +289,9 @@ QFuture<void> HiveService::addMemos(const QList<Memo> &memos) {
     DayIndex &index = m_state->dayIndex;
     for (qsizetype i = 0; i < memos.size(); ++i) {
         if (const auto &before = previous[static_cast<size_t>(i)]) {
-            index.remove(*before->recordAs<Memo>());
+            index.remove(memoIn(*before));
         }
-        index.add(memos[i], entries[i].second);
+        index.add(memoIn(entries[i].second), entries[i].second);
     }
     Q_EMIT m_state->changes.memosChanged(ids);
     return m_state->watchMemosWrite(write, ids);
@@ -294,8 +304,8 @@ QFuture<void> HiveService::updateMemo(Memo memo) {
 
 QFuture<void> HiveService::deleteMemo(const QString &id) {
     Box &box = m_state->memoBox();
-    if (const auto previous = memoFrom(box.get(id))) {
-        m_state->dayIndex.remove(*previous);
+    if (const auto previous = box.get(id)) {
+        m_state->dayIndex.remove(memoIn(*previous));
     }
     QFuture<void> write = box.remove(id);
     Q_EMIT m_state->changes.memoChanged(id);
@@ -311,8 +321,8 @@ QList<Memo> HiveService::getAllMemos() const {
     QList<Memo> result;
     result.reserve(static_cast<qsizetype>(entries.size()));
     for (const auto &[key, value] : entries) {
-        if (const Memo *memo = value.recordAs<Memo>()) {
-            result.append(*memo);
+        if (const StoredMemo *memo = value.recordAs<StoredMemo>()) {
+            memo->appendTo(result);
         }
     }
     return result;
@@ -347,15 +357,15 @@ QSet<QDate> HiveService::daysWithMemos(const QDate &from, const QDate &to) const
 std::optional<Memo> HiveService::findMemoByOriginId(const QString &originId) const {
     const BoxIndex &entries = m_state->memoBox().entries();
     for (const auto &[key, value] : entries) {
-        const Memo *memo = value.recordAs<Memo>();
-        if (memo != nullptr && memo->originId == originId) {
-            return *memo;
+        const StoredMemo *memo = value.recordAs<StoredMemo>();
+        if (memo != nullptr && memo->originId() == originId) {
+            return memo->toMemo();
         }
     }
     for (const auto &[key, value] : entries) {
-        const Memo *memo = value.recordAs<Memo>();
-        if (memo != nullptr && memo->id == originId) {
-            return *memo;
+        const StoredMemo *memo = value.recordAs<StoredMemo>();
+        if (memo != nullptr && memo->id() == originId) {
+            return memo->toMemo();
         }
     }
     return std::nullopt;
@@ -378,7 +388,7 @@ QList<BoxValue> HiveService::getAllMemoRecords() const {
     QList<BoxValue> result;
     result.reserve(static_cast<qsizetype>(entries.size()));
     for (const auto &[key, value] : entries) {
-        if (value.recordAs<Memo>() != nullptr) {
+        if (value.recordAs<StoredMemo>() != nullptr) {
             result.append(value);
         }
     }

@@ -84,8 +84,9 @@ public:
     QSet<QDate> daysWithMemos(const QDate &from, const QDate &to) const;
     std::optional<Memo> findMemoByOriginId(const QString &originId) const;
     QStringList getAllMemoIds() const;
-    // The stored records themselves, shared and never changed, so that another thread
-    // may read them (the search index); a record is none when its memo is gone.
+    // The stored records themselves (StoredMemo records), shared and never changed, so
+    // that another thread may read them (the search index); a record is none when its
+    // memo is gone.
     std::optional<BoxValue> getMemoRecord(const QString &id) const;
     // The records of up to `count` memos whose ids follow `afterId` (from the first
     // when none) in the order of the box's keys (BoxKey): all records taken a slice at a

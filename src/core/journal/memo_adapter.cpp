@@ -2,6 +2,8 @@
 
 #include "core/box/box_error.h"
 #include "core/journal/memo.h"
+#include "core/journal/memo_fields.h"
+#include "core/journal/stored_memo.h"
 
 #include <QVarLengthArray>
 
@@ -12,35 +14,8 @@
 
 namespace {
 
-// Every field in index order; its member type says how it is stored.
-using Field = std::variant<QString Memo::*, DateTime Memo::*, std::optional<DateTime> Memo::*,
-                           QStringList Memo::*, std::optional<QString> Memo::*>;
-constexpr std::array<Field, Memo::kFieldCount> kFields = {
-    &Memo::id,
-    &Memo::date,
-    &Memo::timestamp,
-    &Memo::content,
-    &Memo::createdAt,
-    &Memo::updatedAt,
-    &Memo::imagePaths,
-    &Memo::calendarEventId,
-    &Memo::eventEndTime,
-    &Memo::videoPaths,
-    &Memo::audioPaths,
-    &Memo::encryptedSegments,
-    &Memo::eventLocation,
-    &Memo::securedMediaIndices,
-    &Memo::filePaths,
-    &Memo::quotedMemoId,
-    &Memo::quotedMemoDate,
-    &Memo::quotedMemoPreview,
-    &Memo::linkCardUrls,
-    &Memo::originId,
-    &Memo::mdFilePath,
-    &Memo::recurrenceGroupId,
-    &Memo::recurrenceRule,
-    &Memo::eventTimezone,
-};
+using Field = MemoFields::Field;
+constexpr const auto &kFields = MemoFields::kAll;
 
 template <typename... F>
 struct Overloaded : F... {
@@ -129,25 +104,26 @@ void convertField(Memo &m, int index, const BoxValue &v) {
 }  // namespace
 
 void MemoAdapter::write(BoxWriter &writer, const BoxRecord &record) const {
-    const Memo *memo = record.as<Memo>();
-    if (!memo) {
+    const StoredMemo *stored = record.as<StoredMemo>();
+    if (!stored) {
         throw BoxError(QStringLiteral("Memo records cannot hold a value of another type."));
     }
+    const Memo memo = stored->toMemo();
     // Fields go straight into the writer: building a BoxValue for each of the 24 costs
     // more than encoding them, and sync imports write thousands of memos at a time.
     writer.writeByte(Memo::kFieldCount);
     for (size_t i = 0; i < kFields.size(); ++i) {
         writer.writeByte(static_cast<quint8>(i));
-        writeField(writer, *memo, kFields[i]);
+        writeField(writer, memo, kFields[i]);
     }
 }
 
 std::shared_ptr<const BoxRecord> MemoAdapter::read(BoxReader &reader) const {
-    // Values of the type write() gives their field are decoded straight into the memo, a
+    // Values of the type write() gives their field are decoded straight into a Memo, a
     // large box's worth of them without a BoxValue each; any other value is kept and
-    // converted once every field is read, as the last value of an index wins.
-    auto record = std::make_shared<BoxRecordOf<Memo>>(kTypeId);
-    Memo &m = record->value;
+    // converted once every field is read, as the last value of an index wins. The stored
+    // form then takes the memo's texts over.
+    Memo m;
     std::bitset<Memo::kFieldCount> direct;
     std::array<BoxValue, Memo::kFieldCount> other;
     reader.collectTexts();
@@ -188,5 +164,5 @@ std::shared_ptr<const BoxRecord> MemoAdapter::read(BoxReader &reader) const {
                    field);
     }
     reader.shareTexts(texts);
-    return record;
+    return std::make_shared<BoxRecordOf<StoredMemo>>(kTypeId, std::move(m));
 }

@@ -1,5 +1,6 @@
 #include "core/search/memo_search_index.h"
 
+#include "core/journal/stored_memo.h"
 #include "core/security/secured_markers.h"
 
 #include <algorithm>
@@ -71,8 +72,8 @@ bool MemoSearchIndex::indexMore(qsizetype count) {
     const qsizetype end = std::min(m_unindexed.size(), m_nextUnindexed + count);
     for (; m_nextUnindexed < end; ++m_nextUnindexed) {
         const BoxValue &record = m_unindexed[m_nextUnindexed];
-        const Memo *memo = record.recordAs<Memo>();
-        if (memo != nullptr && !m_appliedWhileBuilding.contains(memo->id)) {
+        const StoredMemo *memo = record.recordAs<StoredMemo>();
+        if (memo != nullptr && !m_appliedWhileBuilding.contains(memo->id())) {
             append(record);
         }
     }
@@ -99,15 +100,15 @@ void MemoSearchIndex::apply(const QString &id, const std::optional<BoxValue> &re
 }
 
 void MemoSearchIndex::append(const BoxValue &record) {
-    const Memo *memo = record.recordAs<Memo>();
+    const StoredMemo *memo = record.recordAs<StoredMemo>();
     if (memo == nullptr) {
         return;
     }
-    Entry entry{record, m_text.size(), 0, m_localDays.dayOf(memo->date).toJulianDay(),
-                memo->timestamp.microsSinceEpoch()};
-    fold(SecuredMarkers::searchable(memo->content));
+    Entry entry{record, m_text.size(), 0, m_localDays.dayOf(memo->date()).toJulianDay(),
+                memo->timestamp().microsSinceEpoch()};
+    fold(SecuredMarkers::searchable(memo->content()));
     entry.length = m_text.size() - entry.start;
-    m_byId.insert(memo->id, m_entries.size());
+    m_byId.insert(memo->id(), m_entries.size());
     m_entries.push_back(std::move(entry));
 }
 
@@ -157,7 +158,7 @@ void MemoSearchIndex::compactIfSparse() {
         const qsizetype start = text.size();
         text += QStringView(m_text).mid(entry.start, entry.length);
         entry.start = start;
-        m_byId[entry.record.recordAs<Memo>()->id] = entries.size();
+        m_byId[entry.record.recordAs<StoredMemo>()->id()] = entries.size();
         entries.push_back(std::move(entry));
     }
     m_text = std::move(text);

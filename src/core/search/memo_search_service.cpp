@@ -4,6 +4,7 @@
 #include "core/journal/hive_service.h"
 #include "core/journal/memo.h"
 #include "core/journal/memo_change_notifier.h"
+#include "core/journal/stored_memo.h"
 #include "core/search/memo_search_index.h"
 
 #include <QHash>
@@ -174,7 +175,7 @@ void MemoSearchService::handOverSlice(bool first) {
     QList<BoxValue> records = m_journal.getMemoRecordsAfter(m_lastHanded, kHandOverRecords);
     const bool last = records.size() < kHandOverRecords;
     if (!records.isEmpty()) {
-        m_lastHanded = records.constLast().recordAs<Memo>()->id;
+        m_lastHanded = records.constLast().recordAs<StoredMemo>()->id();
     }
     {
         const QMutexLocker locker(&m_shared->pendingMutex);

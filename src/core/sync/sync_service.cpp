@@ -6,6 +6,7 @@
 #include "core/journal/hive_service.h"
 #include "core/journal/local_change_notifier.h"
 #include "core/journal/memo.h"
+#include "core/journal/stored_memo.h"
 #include "core/platform/path_service.h"
 #include "core/security/security_service.h"
 #include "core/sync/media_transfer.h"
@@ -435,8 +436,8 @@ void SyncService::deduplicateByOriginId() {
     // journal, are not copied.
     QList<Memo> withOrigin;
     for (const BoxValue &record : m_journal.getAllMemoRecords()) {
-        if (const Memo *memo = record.recordAs<Memo>(); memo->originId) {
-            withOrigin.append(*memo);
+        if (const StoredMemo *memo = record.recordAs<StoredMemo>(); memo->originId()) {
+            memo->appendTo(withOrigin);
         }
     }
     for (const QString &id : SyncMerge::duplicateVersions(withOrigin)) {

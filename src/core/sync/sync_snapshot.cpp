@@ -1,6 +1,7 @@
 #include "core/sync/sync_snapshot.h"
 
 #include "core/journal/hive_service.h"
+#include "core/journal/stored_memo.h"
 #include "core/security/password_store.h"
 #include "core/sync/media_transfer.h"
 #include "core/tailnet/peer_directory.h"
@@ -13,7 +14,7 @@ SyncSnapshot SyncSnapshot::take(const HiveService &journal, PeerDirectory &peers
     const QList<BoxValue> records = journal.getAllMemoRecords();
     s.memos.reserve(records.size());
     for (const BoxValue &record : records) {
-        s.memos.append(*record.recordAs<Memo>());
+        record.recordAs<StoredMemo>()->appendTo(s.memos);
     }
     s.tombstones = journal.getAllTombstones();
     s.deviceId = peers.getDeviceId();

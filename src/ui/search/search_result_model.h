@@ -12,7 +12,7 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setResults(const MemoSearchHits &memos, const QString &query);
-    const Memo &memoAt(int row) const { return m_memos[row]; }
+    Memo memoAt(int row) const { return m_memos[row]; }
     const MemoSearchHits &memos() const { return m_memos; }
     const QString &query() const { return m_query; }
 

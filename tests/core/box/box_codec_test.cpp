@@ -4,6 +4,7 @@
 #include "core/box/box_format.h"
 #include "core/box/crc32.h"
 #include "core/journal/memo_adapter.h"
+#include "core/journal/stored_memo.h"
 
 #include <gtest/gtest.h>
 
@@ -103,8 +104,8 @@ const RoundTrip kRoundTrips[] = {
      BoxValue(DateTime::fromMSecsSinceEpoch(1709596800123, false))},
     {"utcDateTimeBeforeEpochFloorsAndKeepsUtc", BoxValue(kUtcWithMicros), 18,
      BoxValue(DateTime::fromMSecsSinceEpoch(-1235, true))},
-    {"memo", BoxValue::record(MemoAdapter::kTypeId, boxtest::fullMemo(QStringLiteral("m1"))), 32,
-     BoxValue::record(MemoAdapter::kTypeId, boxtest::fullMemo(QStringLiteral("m1")))},
+    {"memo", BoxValue::record(MemoAdapter::kTypeId, StoredMemo(boxtest::fullMemo("m1"))), 32,
+     BoxValue::record(MemoAdapter::kTypeId, StoredMemo(boxtest::fullMemo("m1")))},
 };
 
 INSTANTIATE_TEST_SUITE_P(AllTypes, BoxValueRoundTrip, testing::ValuesIn(kRoundTrips),
@@ -122,7 +123,8 @@ TEST(BoxCodec, readValue_anyNonZeroBoolByte_isTrue) {
 TEST(BoxCodec, memoRecord_startsWithTypeAndFieldCount) {
     const BoxAdapterRegistry registry = memoRegistry();
     const QByteArray bytes = encode(
-        BoxValue::record(MemoAdapter::kTypeId, boxtest::fullMemo(QStringLiteral("m"))), &registry);
+        BoxValue::record(MemoAdapter::kTypeId, StoredMemo(boxtest::fullMemo(QStringLiteral("m")))),
+        &registry);
     EXPECT_EQ(static_cast<quint8>(bytes[0]), 32);
     EXPECT_EQ(static_cast<quint8>(bytes[1]), 24);
 }
@@ -155,7 +157,7 @@ TEST(BoxCodec, errors_haveTheirExactTexts) {
               QStringLiteral("Not enough bytes available."));
     const BoxAdapterRegistry registry = memoRegistry();
     const QByteArray memo =
-        encode(BoxValue::record(0, boxtest::fullMemo(QStringLiteral("m"))), &registry);
+        encode(BoxValue::record(0, StoredMemo(boxtest::fullMemo(QStringLiteral("m")))), &registry);
     EXPECT_EQ(errorOf([&] { decode(memo.left(memo.size() - 1), &registry); }),
               QStringLiteral("Not enough bytes available."));
 }

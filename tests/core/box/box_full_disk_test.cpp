@@ -5,6 +5,7 @@
 #include "core/box/box_store.h"
 #include "core/journal/memo.h"
 #include "core/journal/memo_adapter.h"
+#include "core/journal/stored_memo.h"
 #include "support/await.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ TEST(BoxFullDisk, writesOnFullFileSystem_failClearlyAndKeepEveryAcknowledgedWrit
         for (int n = 0; n < 1000 && failure.isEmpty(); ++n) {
             const Memo memo = numberedMemo(n);
             try {
-                await(box->put(memo.id, BoxValue::record(MemoAdapter::kTypeId, memo)));
+                await(box->put(memo.id, BoxValue::record(MemoAdapter::kTypeId, StoredMemo(memo))));
                 acknowledged.append(memo);
             } catch (const BoxError &error) {
                 failure = error.message();
@@ -101,8 +102,8 @@ TEST(BoxFullDisk, writesOnFullFileSystem_failClearlyAndKeepEveryAcknowledgedWrit
     for (const Memo &memo : acknowledged) {
         const std::optional<BoxValue> stored = box->get(memo.id);
         ASSERT_TRUE(stored) << memo.id.toStdString();
-        const Memo *read = stored->recordAs<Memo>();
-        ASSERT_TRUE(read && *read == memo) << memo.id.toStdString();
+        const StoredMemo *read = stored->recordAs<StoredMemo>();
+        ASSERT_TRUE(read && read->toMemo() == memo) << memo.id.toStdString();
     }
     store.reset();
     ::umount2(QFile::encodeName(mountPoint.path()).constData(), MNT_DETACH);

@@ -2,6 +2,7 @@
 #include "core/box/box_store.h"
 #include "core/journal/memo.h"
 #include "core/journal/memo_adapter.h"
+#include "core/journal/stored_memo.h"
 #include "support/await.h"
 
 #include <gtest/gtest.h>
@@ -38,10 +39,10 @@ QHash<QString, qint64> storedVersions(const QString &dir) {
     QHash<QString, qint64> out;
     static const QRegularExpression version(QStringLiteral("version (\\d+)"));
     for (const auto &[key, value] : box->entries()) {
-        const Memo *memo = value.recordAs<Memo>();
+        const StoredMemo *memo = value.recordAs<StoredMemo>();
         EXPECT_TRUE(memo);
         if (memo) {
-            out.insert(key.toString(), version.match(memo->content).captured(1).toLongLong());
+            out.insert(key.toString(), version.match(memo->content()).captured(1).toLongLong());
         }
     }
     return out;

@@ -5,6 +5,7 @@
 #include "core/box/box_file_parser.h"
 #include "core/box/box_store.h"
 #include "core/journal/memo_adapter.h"
+#include "core/journal/stored_memo.h"
 #include "support/await.h"
 #include "support/file_size_limit.h"
 
@@ -142,18 +143,19 @@ TEST_F(BoxTest, memo_roundTripsThroughBox_andFrameValueStartsWith32And24) {
     const Memo full = boxtest::fullMemo(QStringLiteral("full"));
     const Memo bare(QStringLiteral("bare"), DateTime::now(), DateTime::nowUtc(), QString(),
                     DateTime::now());
-    await(
-        box->putAll({{full.id, BoxValue::record(0, full)}, {bare.id, BoxValue::record(0, bare)}}));
+    await(box->putAll({{full.id, BoxValue::record(0, StoredMemo(full))},
+                       {bare.id, BoxValue::record(0, StoredMemo(bare))}}));
 
     box = open();
-    const Memo *readFull = box->get(full.id)->recordAs<Memo>();
-    const Memo *readBare = box->get(bare.id)->recordAs<Memo>();
-    ASSERT_TRUE(readFull && readBare);
-    EXPECT_EQ(*readFull, full);  // fullMemo() uses whole milliseconds
-    EXPECT_EQ(readBare->timestamp,
+    const StoredMemo *storedFull = box->get(full.id)->recordAs<StoredMemo>();
+    const StoredMemo *storedBare = box->get(bare.id)->recordAs<StoredMemo>();
+    ASSERT_TRUE(storedFull && storedBare);
+    EXPECT_EQ(storedFull->toMemo(), full);  // fullMemo() uses whole milliseconds
+    const Memo readBare = storedBare->toMemo();
+    EXPECT_EQ(readBare.timestamp,
               DateTime::fromMSecsSinceEpoch(bare.timestamp.msecsSinceEpoch(), true));
-    EXPECT_TRUE(readBare->imagePaths.isEmpty() && readBare->linkCardUrls.isEmpty());
-    EXPECT_FALSE(readBare->updatedAt.has_value());
+    EXPECT_TRUE(readBare.imagePaths.isEmpty() && readBare.linkCardUrls.isEmpty());
+    EXPECT_FALSE(readBare.updatedAt.has_value());
 
     const QByteArray file = readFile(boxPath());
     const int valueAt = 4 + 2 + static_cast<int>(full.id.size());

@@ -7,6 +7,7 @@
 #include "core/box/box_store.h"
 #include "core/journal/memo.h"
 #include "core/journal/memo_adapter.h"
+#include "core/journal/stored_memo.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -53,7 +54,8 @@ int main(int argc, char **argv) {
     std::function<void()> putOne = [&] {
         const qint64 version = next++;
         const QString key = QStringLiteral("k%1").arg(version % kKeys);
-        box->put(key, BoxValue::record(MemoAdapter::kTypeId, versionedMemo(key, version)))
+        box->put(key,
+                 BoxValue::record(MemoAdapter::kTypeId, StoredMemo(versionedMemo(key, version))))
             .then(&app, [&, key, version] {
                 std::printf("%s %lld\n", qPrintable(key), static_cast<long long>(version));
                 std::fflush(stdout);

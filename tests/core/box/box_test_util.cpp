@@ -2,6 +2,7 @@
 
 #include "core/box/box_frame_encoder.h"
 #include "core/box/crc32.h"
+#include "core/journal/stored_memo.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -105,9 +106,9 @@ bool sameValue(const BoxValue &a, const BoxValue &b) {
         case BoxValue::Kind::bigInt:
             return a.toBigInt() == b.toBigInt();
         case BoxValue::Kind::record: {
-            const Memo *x = a.recordAs<Memo>();
-            const Memo *y = b.recordAs<Memo>();
-            return x && y && *x == *y;
+            const StoredMemo *x = a.recordAs<StoredMemo>();
+            const StoredMemo *y = b.recordAs<StoredMemo>();
+            return x && y && x->toMemo() == y->toMemo();
         }
     }
     return false;

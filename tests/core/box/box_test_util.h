@@ -21,7 +21,7 @@ QByteArray valueFrame(const QString &key, const BoxValue &value,
 QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &bytes);
 
-// Structural equality; records compare as Memos.
+// Structural equality; records compare as the Memos they hold.
 bool sameValue(const BoxValue &a, const BoxValue &b);
 
 // A memo with every optional field set and every list non-empty.

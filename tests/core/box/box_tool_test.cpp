@@ -1,6 +1,7 @@
 #include "core/box/box_test_util.h"
 
 #include "core/journal/memo_adapter.h"
+#include "core/journal/stored_memo.h"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +67,10 @@ TEST(TarnoBox, dump_printsLiveEntriesInKeyOrderWithMemoFieldsAndDateTimes) {
     BoxAdapterRegistry registry;
     registry.registerAdapter(std::make_shared<MemoAdapter>());
     const Memo memo = boxtest::fullMemo(QStringLiteral("m1"));
-    boxtest::writeFile(file, valueFrame("z", 1) +
-                                 valueFrame("m1", BoxValue::record(0, memo), &registry) +
-                                 valueFrame("gone", 2) + rawFrame(textKey("gone")));
+    boxtest::writeFile(file,
+                       valueFrame("z", 1) +
+                           valueFrame("m1", BoxValue::record(0, StoredMemo(memo)), &registry) +
+                           valueFrame("gone", 2) + rawFrame(textKey("gone")));
 
     const ToolRun run = runTool({QStringLiteral("dump"), file});
     ASSERT_EQ(run.exitCode, 0);

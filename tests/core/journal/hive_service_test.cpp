@@ -4,6 +4,7 @@
 #include "core/box/box_error.h"
 #include "core/box/box_store.h"
 #include "core/journal/memo_change_notifier.h"
+#include "core/journal/stored_memo.h"
 #include "support/await.h"
 #include "support/file_size_limit.h"
 #include "support/journal_fixture.h"
@@ -67,7 +68,7 @@ TEST_F(HiveServiceTest, readsOfAllMemos_leaveOutValuesOfTheMemoBoxThatAreNotMemo
     ASSERT_EQ(hive.getAllMemos().size(), 1);
     const QList<BoxValue> records = hive.getAllMemoRecords();
     ASSERT_EQ(records.size(), 1);
-    EXPECT_EQ(records[0].recordAs<Memo>()->id, QStringLiteral("kept"));
+    EXPECT_EQ(records[0].recordAs<StoredMemo>()->id(), QStringLiteral("kept"));
 }
 
 TEST_F(HiveServiceTest, failedMemoWrite_isReportedToTheCallerAndToTheIndexes) {

@@ -2,6 +2,7 @@
 #include "core/box/box_codec.h"
 #include "core/box/box_error.h"
 #include "core/journal/memo_adapter.h"
+#include "core/journal/stored_memo.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -28,7 +29,7 @@ Memo sampleMemo() {
 
 QByteArray encode(const Memo &memo, const BoxAdapterRegistry &registry) {
     BoxWriter writer(&registry);
-    MemoAdapter().write(writer, BoxRecordOf<Memo>(MemoAdapter::kTypeId, memo));
+    MemoAdapter().write(writer, BoxRecordOf<StoredMemo>(MemoAdapter::kTypeId, memo));
     return writer.takeBytes();
 }
 
@@ -46,7 +47,7 @@ QByteArray encodeFields(const QList<std::pair<int, BoxValue>> &fields,
 
 Memo decode(const QByteArray &bytes, const BoxAdapterRegistry &registry) {
     BoxReader reader(bytes.constData(), bytes.size(), &registry);
-    return *MemoAdapter().read(reader)->as<Memo>();
+    return MemoAdapter().read(reader)->as<StoredMemo>()->toMemo();
 }
 
 QList<std::pair<int, BoxValue>> requiredFields() {

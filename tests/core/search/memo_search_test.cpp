@@ -5,6 +5,7 @@
 #include "core/box/box.h"
 #include "core/journal/hive_service.h"
 #include "core/journal/memo_adapter.h"
+#include "core/journal/stored_memo.h"
 #include "core/security/secured_markers.h"
 #include "support/await.h"
 
@@ -47,7 +48,8 @@ TEST_P(MemoSearchMatchTest, findsAndRangesAgree) {
     EXPECT_EQ(!c.ranges.empty(), expected);
     const DateTime at = DateTime::fromLocal(QDate(2024, 1, 1), QTime(9, 0));
     const auto record = [&](const QString &content) {
-        return BoxValue::record(MemoAdapter::kTypeId, Memo(Memo::newId(), at, at, content, at));
+        return BoxValue::record(MemoAdapter::kTypeId,
+                                StoredMemo(Memo(Memo::newId(), at, at, content, at)));
     };
     MemoSearchIndex index;
     index.reset(
@@ -121,7 +123,7 @@ QStringList contents(const MemoSearchHits &hits) {
 }
 
 BoxValue record(const Memo &memo) {
-    return BoxValue::record(MemoAdapter::kTypeId, memo);
+    return BoxValue::record(MemoAdapter::kTypeId, StoredMemo(memo));
 }
 
 }  // namespace
