@@ -1,6 +1,7 @@
 #include "core/journal/memo_adapter.h"
 
 #include "core/box/box_error.h"
+#include "core/box/box_format.h"
 #include "core/journal/memo.h"
 #include "core/journal/memo_fields.h"
 #include "core/journal/stored_memo.h"
@@ -31,20 +32,34 @@ void requireKind(const BoxValue &v, BoxValue::Kind kind, int index) {
     }
 }
 
-void writeField(BoxWriter &writer, const Memo &m, const Field &field) {
-    std::visit(Overloaded{
-                   [&](QString Memo::*f) { writer.writeText(m.*f); },
-                   [&](DateTime Memo::*f) { writer.writeTime(m.*f); },
-                   [&](QStringList Memo::*f) { writer.writeTexts(m.*f); },
-                   [&](std::optional<QString> Memo::*f) {
-                       (m.*f) ? writer.writeText(*(m.*f)) : writer.writeNull();
-                   },
-                   [&](std::optional<DateTime> Memo::*f) {
-                       (m.*f) ? writer.writeTime(*(m.*f)) : writer.writeNull();
-                   },
-               },
-               field);
-}
+// Writes each field as its index and then the same bytes as BoxWriter::writeValue() of
+// its value.
+class FieldEncoder final : public StoredMemo::FieldVisitor {
+public:
+    explicit FieldEncoder(BoxWriter &writer) : m_writer(writer) {}
+
+    void text(int index, const QString &value) override {
+        m_writer.writeByte(static_cast<quint8>(index));
+        m_writer.writeText(value);
+    }
+    void time(int index, const DateTime &value) override {
+        m_writer.writeByte(static_cast<quint8>(index));
+        m_writer.writeTime(value);
+    }
+    void absent(int index) override {
+        m_writer.writeByte(static_cast<quint8>(index));
+        m_writer.writeNull();
+    }
+    void list(int index, qsizetype count) override {
+        m_writer.writeByte(static_cast<quint8>(index));
+        m_writer.writeByte(BoxFormat::kStringList);
+        m_writer.writeUint32(static_cast<quint32>(count));
+    }
+    void listText(const QString &value) override { m_writer.writeString(value); }
+
+private:
+    BoxWriter &m_writer;
+};
 
 // Reads the next value into the field when it has the type write() gives it.
 bool readField(BoxReader &reader, Memo &m, const Field &field) {
@@ -108,14 +123,12 @@ void MemoAdapter::write(BoxWriter &writer, const BoxRecord &record) const {
     if (!stored) {
         throw BoxError(QStringLiteral("Memo records cannot hold a value of another type."));
     }
-    const Memo memo = stored->toMemo();
-    // Fields go straight into the writer: building a BoxValue for each of the 24 costs
-    // more than encoding them, and sync imports write thousands of memos at a time.
+    // Fields go straight into the writer: building a BoxValue for each of the 24, or a
+    // Memo, costs more than encoding them, and sync imports write thousands of memos at
+    // a time.
     writer.writeByte(Memo::kFieldCount);
-    for (size_t i = 0; i < kFields.size(); ++i) {
-        writer.writeByte(static_cast<quint8>(i));
-        writeField(writer, memo, kFields[i]);
-    }
+    FieldEncoder encoder(writer);
+    stored->visitFields(encoder);
 }
 
 std::shared_ptr<const BoxRecord> MemoAdapter::read(BoxReader &reader) const {

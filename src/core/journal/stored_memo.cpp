@@ -9,6 +9,9 @@ namespace {
 
 static_assert(Memo::kFieldCount <= 32, "StoredMemo keeps a bit per field in 32 bits");
 
+constexpr int kId = MemoFields::indexOf(&Memo::id);
+constexpr int kDate = MemoFields::indexOf(&Memo::date);
+constexpr int kTimestamp = MemoFields::indexOf(&Memo::timestamp);
 constexpr int kImagePaths = MemoFields::indexOf(&Memo::imagePaths);
 constexpr int kOriginId = MemoFields::indexOf(&Memo::originId);
 
@@ -114,6 +117,47 @@ void StoredMemo::copyTo(Memo &memo) const {
             value = std::get<DateTime>(m_rest[at++]);
         }
     });
+}
+
+void StoredMemo::visitFields(FieldVisitor &visitor) const {
+    qsizetype at = 0;
+    for (int i = 0; i < Memo::kFieldCount; ++i) {
+        std::visit(
+            [&](auto field) {
+                using Value = std::remove_cvref_t<decltype(Memo().*field)>;
+                if (!inRest(i)) {
+                    if constexpr (kIs<Value, QStringList>) {
+                        visitor.list(i, m_imagePaths.size());
+                        for (const QString &path : m_imagePaths) {
+                            visitor.listText(path);
+                        }
+                    } else if constexpr (kIs<Value, QString>) {
+                        visitor.text(i, i == kId ? m_id : m_content);
+                    } else if constexpr (kIs<Value, DateTime>) {
+                        visitor.time(i, i == kDate        ? m_date
+                                        : i == kTimestamp ? m_timestamp
+                                                          : m_createdAt);
+                    }
+                } else if ((m_set & bit(i)) == 0) {
+                    if constexpr (kIs<Value, QStringList>) {
+                        visitor.list(i, 0);
+                    } else {
+                        visitor.absent(i);
+                    }
+                } else if constexpr (kIs<Value, QStringList>) {
+                    const qsizetype count = std::get<qsizetype>(m_rest[at++]);
+                    visitor.list(i, count);
+                    for (qsizetype k = 0; k < count; ++k) {
+                        visitor.listText(std::get<QString>(m_rest[at++]));
+                    }
+                } else if constexpr (kIs<Value, std::optional<QString>>) {
+                    visitor.text(i, std::get<QString>(m_rest[at++]));
+                } else if constexpr (kIs<Value, std::optional<DateTime>>) {
+                    visitor.time(i, std::get<DateTime>(m_rest[at++]));
+                }
+            },
+            MemoFields::kAll[static_cast<size_t>(i)]);
+    }
 }
 
 std::optional<QString> StoredMemo::originId() const {

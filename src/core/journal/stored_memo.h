@@ -29,6 +29,24 @@ public:
     const QString &content() const { return m_content; }
     std::optional<QString> originId() const;
 
+    // Receives the fields of a stored memo in index order, absent ones included.
+    class FieldVisitor {
+    public:
+        virtual void text(int index, const QString &value) = 0;
+        virtual void time(int index, const DateTime &value) = 0;
+        // An optional field without a value.
+        virtual void absent(int index) = 0;
+        // A list of `count` texts; listText() follows once for each of them.
+        virtual void list(int index, qsizetype count) = 0;
+        virtual void listText(const QString &value) = 0;
+
+    protected:
+        ~FieldVisitor() = default;
+    };
+    // Hands every field to `visitor` without building a Memo: the memo box encodes a
+    // record from this.
+    void visitFields(FieldVisitor &visitor) const;
+
 private:
     // An optional text or time that is set, or the length of a non-empty list, whose
     // texts follow it.

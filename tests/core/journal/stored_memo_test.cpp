@@ -3,10 +3,12 @@
 #include "core/box/box_codec.h"
 #include "core/box/box_test_util.h"
 #include "core/journal/memo_adapter.h"
+#include "core/journal/memo_fields.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <variant>
 
 namespace {
 
@@ -41,6 +43,30 @@ TEST_P(StoredMemoConversion, toMemoAndAppendTo_giveBackTheMemoItWasMadeFrom) {
     EXPECT_EQ(stored.timestamp(), memo.timestamp);
     EXPECT_EQ(stored.content(), memo.content);
     EXPECT_EQ(stored.originId(), memo.originId);
+}
+
+// A record is its field count and then each field's index and value, as the generic
+// encoder writes that value: the bytes a reader of the format expects.
+TEST_P(StoredMemoConversion, encoding_isEachFieldAsItsGenericValue) {
+    const Memo &memo = GetParam().memo;
+    BoxWriter expected(nullptr);
+    expected.writeByte(Memo::kFieldCount);
+    for (size_t i = 0; i < MemoFields::kAll.size(); ++i) {
+        expected.writeByte(static_cast<quint8>(i));
+        std::visit(
+            [&](auto field) {
+                const auto &value = memo.*field;
+                if constexpr (requires { value.has_value(); }) {
+                    expected.writeValue(value ? BoxValue(*value) : BoxValue());
+                } else {
+                    expected.writeValue(BoxValue(value));
+                }
+            },
+            MemoFields::kAll[i]);
+    }
+    BoxWriter actual(nullptr);
+    MemoAdapter().write(actual, BoxRecordOf<StoredMemo>(MemoAdapter::kTypeId, memo));
+    EXPECT_EQ(actual.bytes(), expected.bytes());
 }
 
 // Every field set; none; empty values that are still present; only the last field; and
