@@ -25,6 +25,7 @@
 #include "core/tailnet/tailscale_status.h"
 #include "support/await.h"
 #include "support/fake_credential_store.h"
+#include "support/stored_record.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -120,7 +121,7 @@ int main(int argc, char **argv) {
         Memo m(QUuid::createUuid().toString(QUuid::WithoutBraces), t, t,
                QStringLiteral("Memo number %1 with a line of ordinary text in it").arg(i), t);
         m.linkCardUrls = {QStringLiteral("https://example.com/")};
-        b.memos.append(m);
+        b.memos.append(storedRecord(m));
     }
     SyncListenerWorker listener(ffi, nodeB, std::move(b));
     QObject context;

@@ -10,12 +10,9 @@ SyncSnapshot SyncSnapshot::take(const HiveService &journal, PeerDirectory &peers
                                 const PasswordStore &passwords) {
     SyncSnapshot s;
     s.basePath = journal.paths().basePath();
-    // Memos, not their sync objects: a worker encodes a memo only when it sends it.
-    const QList<BoxValue> records = journal.getAllMemoRecords();
-    s.memos.reserve(records.size());
-    for (const BoxValue &record : records) {
-        record.recordAs<StoredMemo>()->appendTo(s.memos);
-    }
+    // Records, not memos or their sync objects: a worker builds and encodes a memo only
+    // when it needs it.
+    s.memos = journal.getAllMemoRecords();
     s.tombstones = journal.getAllTombstones();
     s.deviceId = peers.getDeviceId();
     s.deviceName = peers.getDeviceName();
@@ -28,7 +25,8 @@ SyncSnapshot SyncSnapshot::take(const HiveService &journal, PeerDirectory &peers
 QList<MemoDigest> SyncSnapshot::completeDigests() const {
     QList<MemoDigest> digests;
     digests.reserve(memos.size());
-    for (const Memo &m : memos) {
+    for (qsizetype i = 0; i < memos.size(); ++i) {
+        const Memo m = memoAt(i);
         if (MediaTransfer::hasAllMediaFiles(m, basePath)) {
             digests.append(MemoDigest::fromMemo(m));
         }
@@ -69,9 +67,13 @@ QHash<QString, qsizetype> SyncSnapshot::memoIndex() const {
     QHash<QString, qsizetype> index;
     index.reserve(memos.size());
     for (qsizetype i = 0; i < memos.size(); ++i) {
-        index.insert(memos[i].id, i);
+        index.insert(memos[i].recordAs<StoredMemo>()->id(), i);
     }
     return index;
+}
+
+Memo SyncSnapshot::memoAt(qsizetype index) const {
+    return memos[index].recordAs<StoredMemo>()->toMemo();
 }
 
 QJsonArray SyncSnapshot::digestsJson(const QList<MemoDigest> &digests) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/box/box_value.h"
 #include "core/journal/memo.h"
 #include "core/sync/sync_models.h"
 
@@ -21,7 +22,9 @@ class PeerDirectory;
 // when the worker starts, so the worker never touches the storage.
 struct SyncSnapshot {
     QString basePath;
-    QList<Memo> memos;                  // in store order
+    // The memo box's records (StoredMemo), in store order: shared with the box, not
+    // copied, so taking a snapshot of a large journal does not hold up the interface.
+    QList<BoxValue> memos;
     QMap<QString, QString> tombstones;  // memo id -> local deletion time
     QString deviceId;
     QString deviceName;
@@ -42,6 +45,7 @@ struct SyncSnapshot {
     void addSecurityKeys(QJsonObject &payload) const;
     // Position in `memos` by memo id.
     QHash<QString, qsizetype> memoIndex() const;
+    Memo memoAt(qsizetype index) const;
 
     static QJsonArray digestsJson(const QList<MemoDigest> &digests);
     // Reads an array of digest objects; entries that are not digests are skipped.

@@ -129,7 +129,7 @@ SyncWorker::Sent SyncWorker::sendMemos(SyncProtocol &protocol, const SyncSnapsho
         if (it == index.cend()) {
             continue;
         }
-        const Memo &memo = snapshot.memos[*it];
+        const Memo memo = snapshot.memoAt(*it);
         protocol.queueMemoData(memo);
         sent.files += MediaTransfer::sendMediaFiles(protocol, memo, snapshot.basePath);
         ++sent.memos;
@@ -143,7 +143,8 @@ int SyncWorker::filesOf(const SyncSnapshot &snapshot, const QStringList &ids) {
     int files = 0;
     for (const QString &id : ids) {
         if (const auto it = index.constFind(id); it != index.cend()) {
-            files += static_cast<int>(MediaTransfer::collectMediaPaths(snapshot.memos[*it]).size());
+            files +=
+                static_cast<int>(MediaTransfer::collectMediaPaths(snapshot.memoAt(*it)).size());
         }
     }
     return files;

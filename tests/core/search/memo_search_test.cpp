@@ -4,10 +4,9 @@
 
 #include "core/box/box.h"
 #include "core/journal/hive_service.h"
-#include "core/journal/memo_adapter.h"
-#include "core/journal/stored_memo.h"
 #include "core/security/secured_markers.h"
 #include "support/await.h"
+#include "support/stored_record.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -48,8 +47,7 @@ TEST_P(MemoSearchMatchTest, findsAndRangesAgree) {
     EXPECT_EQ(!c.ranges.empty(), expected);
     const DateTime at = DateTime::fromLocal(QDate(2024, 1, 1), QTime(9, 0));
     const auto record = [&](const QString &content) {
-        return BoxValue::record(MemoAdapter::kTypeId,
-                                StoredMemo(Memo(Memo::newId(), at, at, content, at)));
+        return storedRecord(Memo(Memo::newId(), at, at, content, at));
     };
     MemoSearchIndex index;
     index.reset(
@@ -120,10 +118,6 @@ QStringList contents(const MemoSearchHits &hits) {
         out << hits[i].content;
     }
     return out;
-}
-
-BoxValue record(const Memo &memo) {
-    return BoxValue::record(MemoAdapter::kTypeId, StoredMemo(memo));
 }
 
 }  // namespace
@@ -200,7 +194,7 @@ TEST_F(MemoSearchServiceTest, search_whileTheIndexBuilds_answersPartlyThenInFull
         const QString content =
             i % 1000 == 0 ? QStringLiteral("needle %1").arg(i) : QStringLiteral("filler");
         const Memo m(Memo::newId(), at, at.addSecs(i), content, at);
-        batch.append({m.id, record(m)});
+        batch.append({m.id, storedRecord(m)});
     }
     await(journal.getMemoBox().putAll(batch));
     for (const auto answers :
@@ -237,7 +231,7 @@ QHash<QString, QString> storeNotes(HiveService &journal, int count) {
     QList<std::pair<BoxKey, BoxValue>> batch;
     for (int i = 0; i < count; ++i) {
         const Memo m(Memo::newId(), at, at.addSecs(i), QStringLiteral("note %1").arg(i), at);
-        batch.append({m.id, record(m)});
+        batch.append({m.id, storedRecord(m)});
         stored.insert(m.id, m.content);
     }
     await(journal.getMemoBox().putAll(batch));
@@ -352,7 +346,7 @@ TEST(MemoSearchIndexTest, buildInSteps_answersFromTheIndexedPart_andChangesWinOv
     const Memo e = make("e", "trip four", 5);
     MemoSearchIndex index;
     index.startReset();
-    index.add({record(a), record(b)}, false);
+    index.add({storedRecord(a), storedRecord(b)}, false);
     EXPECT_FALSE(index.isComplete());
     EXPECT_TRUE(index.search(QStringLiteral("trip")).isPartial());
     EXPECT_TRUE(index.search(QStringLiteral("trip")).isEmpty());
@@ -361,14 +355,14 @@ TEST(MemoSearchIndexTest, buildInSteps_answersFromTheIndexedPart_andChangesWinOv
 
     // Changes while the build goes on: to memos not indexed yet, and a new one.
     b.content = QStringLiteral("walk");
-    index.apply(b.id, record(b));
+    index.apply(b.id, storedRecord(b));
     index.apply(c.id, std::nullopt);
-    index.apply(e.id, record(e));
+    index.apply(e.id, storedRecord(e));
     // Every record given is indexed, but more are to come.
     EXPECT_TRUE(index.indexMore(10));
     EXPECT_FALSE(index.isComplete());
     EXPECT_TRUE(index.search(QStringLiteral("trip")).isPartial());
-    index.add({record(c), record(d)}, true);
+    index.add({storedRecord(c), storedRecord(d)}, true);
     EXPECT_TRUE(index.indexMore(10));
     EXPECT_TRUE(index.isComplete());
     const MemoSearchHits full = index.search(QStringLiteral("trip"));
@@ -383,12 +377,12 @@ TEST(MemoSearchIndexTest, apply_replacesAndDropsTexts_throughCompaction) {
     Memo busy(QStringLiteral("busy"), at, at, QString(), at);
     Memo quiet(QStringLiteral("quiet"), at, at.addSecs(60), QStringLiteral("Quiet note"), at);
     MemoSearchIndex index;
-    index.reset({record(quiet)});
+    index.reset({storedRecord(quiet)});
     // Enough rewrites of one long memo that the dead text outweighs the live text
     // several times over, so the buffer is compacted on the way.
     for (int round = 0; round < 300; ++round) {
         busy.content = QStringLiteral("Round %1 ").arg(round) + QString(1000, u'x');
-        index.apply(busy.id, record(busy));
+        index.apply(busy.id, storedRecord(busy));
     }
     EXPECT_EQ(index.size(), 2);
     EXPECT_EQ(contents(index.search(QStringLiteral("round 299 "))), QStringList{busy.content});
@@ -400,7 +394,7 @@ TEST(MemoSearchIndexTest, apply_replacesAndDropsTexts_throughCompaction) {
     EXPECT_EQ(contents(index.search(QStringLiteral("QUIET"))), QStringList{quiet.content});
 
     // Texts meet in the buffer, but a match across two memos is no match.
-    index.reset({record(quiet), record(busy)});
+    index.reset({storedRecord(quiet), storedRecord(busy)});
     EXPECT_TRUE(index.search(QStringLiteral("noteround")).isEmpty());
     EXPECT_EQ(index.search(QStringLiteral("note")).size(), 1);
 }

@@ -33,6 +33,7 @@
 #include "core/tailnet/tailscale_status.h"
 #include "support/await.h"
 #include "support/fake_credential_store.h"
+#include "support/stored_record.h"
 
 #include <gtest/gtest.h>
 
@@ -394,8 +395,8 @@ TEST_F(SyncServiceTest, pass_movesNewerMemosBothWaysWithFilesAndTombstones) {
     Memo newer = memo(QStringLiteral("edited"), kT1, kT3);
     newer.content = QStringLiteral("edited on B");
     SyncSnapshot b;
-    b.memos = {fromB, memo(QStringLiteral("shared"), kT1, kT2), newer,
-               memo(QStringLiteral("gone"), kT1, kT3)};
+    b.memos = {storedRecord(fromB), storedRecord(memo(QStringLiteral("shared"), kT1, kT2)),
+               storedRecord(newer), storedRecord(memo(QStringLiteral("gone"), kT1, kT3))};
     // B has a password; A has none yet.
     b.pbkdf2Salt = QStringLiteral("c2FsdHNhbHRzYWx0c2FsdHNhbHRzYWx0c2FsdHNhbHQ=");
     b.passwordHash = QStringLiteral("aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g=");
@@ -452,7 +453,7 @@ TEST_F(SyncServiceTest, pass_memoWithMissingFile_isFetchedAgainWithItsFile) {
     const QByteArray clip = pattern(70'000, 2);
     writeFile(m_dirB.path(), QStringLiteral("videos/clip.mp4"), clip);
     SyncSnapshot b;
-    b.memos = {m};
+    b.memos = {storedRecord(m)};
     startListenerB(b);
     addPeers({m_ipB});
 
@@ -469,7 +470,7 @@ TEST_F(SyncServiceTest, pass_manyMemos_storedInArrivalOrder_withTheirDaysAndBatc
     for (int i = 0; i < 1200; ++i) {
         const DateTime t = DateTime::fromLocal(first.addDays(i / 24), QTime(i % 24, 0));
         const QString id = QStringLiteral("m%1").arg(i, 4, 10, QLatin1Char('0'));
-        b.memos.append(Memo(id, t, t, QStringLiteral("memo ") + id, t));
+        b.memos.append(storedRecord(Memo(id, t, t, QStringLiteral("memo ") + id, t)));
         sent.append(id);
     }
     await(journal().addTombstone(QStringLiteral("m0600")));
@@ -773,7 +774,7 @@ TEST_F(SyncServiceTest, listener_keepsItsSocket_andEachExchangeSeesWhatEarlierOn
     };
 
     SyncSnapshot first;
-    first.memos = {memo(QStringLiteral("from-b"), kT1)};
+    first.memos = {storedRecord(memo(QStringLiteral("from-b"), kT1))};
     EXPECT_TRUE(syncFromB(std::move(first)).isEmpty());
     waitUntil([] { return journal().getMemoById(QStringLiteral("from-b")).has_value(); });
 
@@ -848,7 +849,7 @@ TEST_F(SyncServiceTest, listener_answersPingWithDeviceAndClosesOtherOpenings) {
 TEST_F(SyncServiceTest, deletedMemo_isTombstonedAndSyncedToPeers) {
     await(journal().addMemo(memo(QStringLiteral("doomed"), kT1)));
     SyncSnapshot b;
-    b.memos = {memo(QStringLiteral("doomed"), kT1)};
+    b.memos = {storedRecord(memo(QStringLiteral("doomed"), kT1))};
     startListenerB(b);
     addPeers({m_ipB});
 
@@ -1215,7 +1216,7 @@ TEST_F(SyncServiceTest, listener_idleCrowdAndTricklingPeer_goodPeerSyncsAtOnce) 
 
     SyncSnapshot b;
     b.basePath = m_dirB.path();
-    b.memos = {memo(QStringLiteral("fresh"), kT1)};
+    b.memos = {storedRecord(memo(QStringLiteral("fresh"), kT1))};
     SyncClientWorker good(ffi, m_nodeB, m_ipA, b);
     QObject::connect(&good, &SyncWorker::message, &m_context,
                      [this](const SyncWorkerMessage &m) { m_messagesB.append(m); });
