@@ -2,6 +2,7 @@
 
 #include "core/box/box_codec.h"
 #include "core/box/box_error.h"
+#include "core/box/box_file_map.h"
 #include "core/box/box_file_parser.h"
 #include "core/box/box_file_writer.h"
 #include "core/box/box_files.h"
@@ -145,14 +146,18 @@ void Box::open(const QString &directory, const BoxAdapterRegistry *registry) {
     try {
         cleanUpCompaction(boxPath, compactionPath);
         FdGuard fd(BoxFiles::openReadWrite(boxPath, true));
-        QByteArray data = BoxFiles::readAll(fd.get(), boxPath);
-
         BoxFileParser::Report report;
-        BoxParsedChunks parsed = BoxFileParser(registry).parseAll(data, report);
+        BoxParsedChunks parsed;
+        qint64 length = 0;
+        {
+            const BoxFileMap file(fd.get(), boxPath);
+            length = file.bytes().size();
+            const BoxFileParser parser(registry,
+                                       [&file](qint64 from, qint64 to) { file.release(from, to); });
+            parsed = parser.parseAll(file.bytes(), report);
+        }
         std::vector<BoxFrameSlot> liveFrames;
         const qint64 deadFrames = buildIndex(parsed, liveFrames);
-        qint64 length = data.size();
-        data = QByteArray();
 
         if (!report.skipped.isEmpty()) {
             const QString aside =

@@ -16,6 +16,8 @@ namespace {
 // starting threads costs more than it saves.
 constexpr qsizetype kParallelMinBytes = 1 << 20;
 constexpr unsigned kMaxParseThreads = 4;
+// How much of a file a parse reads before it lets go of it.
+constexpr qint64 kReleaseStride = 4 << 20;
 
 }  // namespace
 
@@ -81,6 +83,7 @@ qint64 BoxFileParser::parseChain(QByteArrayView data, BoxParsedChunks &chunks) c
     // Where frames start if every length is right; checked below, frame by frame.
     std::vector<qint64> starts;
     qint64 chainEnd = 0;
+    qint64 walked = 0;
     while (data.size() - chainEnd >= kLengthBytes) {
         const quint32 length = qFromLittleEndian<quint32>(data.data() + chainEnd);
         if (length < kMinFrameBytes || length > data.size() - chainEnd) {
@@ -88,7 +91,9 @@ qint64 BoxFileParser::parseChain(QByteArrayView data, BoxParsedChunks &chunks) c
         }
         starts.push_back(chainEnd);
         chainEnd += length;
+        releaseBehind(walked, chainEnd, false);
     }
+    releaseBehind(walked, chainEnd, true);
     struct Part {
         size_t first = 0;
         size_t end = 0;
@@ -102,8 +107,10 @@ qint64 BoxFileParser::parseChain(QByteArrayView data, BoxParsedChunks &chunks) c
     }
     const auto decodePart = [&](Part &part) {
         part.frames.reserve(part.end - part.first);
+        qint64 read = part.first < part.end ? starts[part.first] : 0;
         for (size_t i = part.first; i < part.end; ++i) {
             const qint64 offset = starts[i];
+            releaseBehind(read, offset, false);
             // From a damaged frame or one that cannot be decoded, the file is parsed one
             // frame at a time, which repairs or throws as it should.
             const quint32 length = intactFrameLength(data, offset);
@@ -118,6 +125,7 @@ qint64 BoxFileParser::parseChain(QByteArrayView data, BoxParsedChunks &chunks) c
                 return;
             }
         }
+        releaseBehind(read, part.end < starts.size() ? starts[part.end] : chainEnd, true);
     };
     std::vector<std::thread> workers;
     std::vector<Part *> here{&parts[0]};
@@ -141,6 +149,13 @@ qint64 BoxFileParser::parseChain(QByteArrayView data, BoxParsedChunks &chunks) c
         }
     }
     return chainEnd;
+}
+
+void BoxFileParser::releaseBehind(qint64 &from, qint64 to, bool last) const {
+    if (m_release && to - from >= (last ? 1 : kReleaseStride)) {
+        m_release(from, to);
+        from = to;
+    }
 }
 
 void BoxFileParser::parseRest(QByteArrayView data, qint64 pos, Report &report,

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // One intact frame of a box file.
@@ -41,7 +42,11 @@ public:
         qint64 skippedBytes() const;
     };
 
-    explicit BoxFileParser(const BoxAdapterRegistry *registry) : m_registry(registry) {}
+    // Told of file ranges the parse has finished reading, so that their memory can go.
+    using Release = std::function<void(qint64 from, qint64 to)>;
+
+    explicit BoxFileParser(const BoxAdapterRegistry *registry, Release release = {})
+        : m_registry(registry), m_release(std::move(release)) {}
 
     // Delivers every intact frame in file order. After a damaged frame, parsing goes on
     // at the next offset that holds a frame with a plausible length and a correct
@@ -67,5 +72,9 @@ private:
     void parseRest(QByteArrayView data, qint64 pos, Report &report,
                    const std::function<void(BoxParsedFrame &&)> &onFrame) const;
 
+    // Calls m_release for [from, to) once that range has grown to a stride.
+    void releaseBehind(qint64 &from, qint64 to, bool last) const;
+
     const BoxAdapterRegistry *m_registry;
+    Release m_release;
 };

@@ -2,6 +2,7 @@
 
 #include "core/box/box.h"
 #include "core/box/box_error.h"
+#include "core/box/box_file_map.h"
 #include "core/box/box_file_parser.h"
 #include "core/box/box_store.h"
 #include "core/journal/memo_adapter.h"
@@ -20,6 +21,7 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -647,3 +649,35 @@ TEST_F(BoxTest, lock_secondProcessIsRefusedWhileOpen_thenAdmitted) {
 }
 
 }  // namespace
+
+// The pages a parse lets go of leave the process, and their bytes can still be read.
+TEST_F(BoxTest, fileMap_releasedBytesLeaveMemory_andStayReadable) {
+#ifndef __linux__
+    GTEST_SKIP() << "reads the resident size from /proc";
+#endif
+    const auto residentPages = [] {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        EXPECT_TRUE(statm.open(QIODevice::ReadOnly));
+        return statm.readAll().split(' ').value(1).toLongLong();
+    };
+    constexpr qsizetype kSize = 32 << 20;
+    QByteArray content(kSize, Qt::Uninitialized);
+    for (qsizetype i = 0; i < kSize; ++i) {
+        content[i] = static_cast<char>(i * 7 + i / 4096);
+    }
+    writeFile(boxPath(), content);
+    QFile file(boxPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+
+    const BoxFileMap map(file.handle(), boxPath());
+    ASSERT_EQ(map.bytes(), QByteArrayView(content));
+    const long long before = residentPages();
+    map.release(0, kSize);
+    const long long dropped = (before - residentPages()) * ::sysconf(_SC_PAGESIZE);
+    EXPECT_GT(dropped, kSize * 3 / 4);
+    EXPECT_EQ(map.bytes(), QByteArrayView(content));
+
+    QFile empty(path(QStringLiteral("empty.box")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(BoxFileMap(empty.handle(), empty.fileName()).bytes().isEmpty());
+}
