@@ -20,68 +20,89 @@ namespace {
 
 constexpr qint64 kTombstoneLifetimeSecs = 30LL * 24 * 60 * 60;
 
-// The stored memos of each calendar day, so a day view neither scans the whole box nor
-// looks each memo up in it; local days come from LocalDays, which asks the C library for
-// the time zone once per offset change rather than once per memo. Every write goes through this
-// service and updates the index with the box; a failed write marks it stale so it is rebuilt from
-// the box on the next lookup.
+// The stored memos of each calendar day in timestamp order, so a day view neither scans
+// the whole box nor sorts; local days come from LocalDays, which asks the C library for
+// the time zone once per offset change rather than once per memo. Every write goes
+// through this service and updates the index with the box; a failed write marks it
+// stale so it is rebuilt from the box on the next lookup.
 class DayIndex {
 public:
     void rebuild(const Box &box) {
         m_days.clear();
         // Afresh, so that a change of the system time zone between opens is seen.
         m_localDays = LocalDays();
+        struct Placed {
+            QDate day;
+            const BoxValue *value;
+        };
+        std::vector<Placed> placed;
+        placed.reserve(box.entries().size());
         for (const auto &[key, value] : box.entries()) {
             if (const StoredMemo *memo = value.recordAs<StoredMemo>()) {
-                m_days[m_localDays.dayOf(memo->date())].insert(memo->id(), value);
+                placed.push_back({m_localDays.dayOf(memo->date()), &value});
             }
+        }
+        std::stable_sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {
+            return a.day != b.day ? a.day < b.day : earlier(*a.value, *b.value);
+        });
+        // Each day's list exactly as long as it needs: a large journal holds them all.
+        for (auto first = placed.begin(); first != placed.end();) {
+            const auto last = std::find_if(first, placed.end(),
+                                           [&](const Placed &p) { return p.day != first->day; });
+            std::vector<BoxValue> &day = m_days[first->day];
+            day.reserve(static_cast<size_t>(last - first));
+            for (auto it = first; it != last; ++it) {
+                day.push_back(*it->value);
+            }
+            first = last;
         }
         m_stale = false;
     }
     void markStale() { m_stale = true; }
     bool isStale() const { return m_stale; }
-    // `stored` is the value the box holds for `memo`.
+    // `stored` is the value the box holds for `memo`; it goes after the memos of the same
+    // time already there.
     void add(const StoredMemo &memo, const BoxValue &stored) {
-        m_days[m_localDays.dayOf(memo.date())].insert(memo.id(), stored);
+        std::vector<BoxValue> &day = m_days[m_localDays.dayOf(memo.date())];
+        day.insert(std::upper_bound(day.begin(), day.end(), stored, earlier), stored);
     }
     void remove(const StoredMemo &memo) {
         auto it = m_days.find(m_localDays.dayOf(memo.date()));
-        if (it != m_days.end()) {
-            it->remove(memo.id());
-            if (it->isEmpty()) {
-                m_days.erase(it);
-            }
+        if (it == m_days.end()) {
+            return;
+        }
+        std::vector<BoxValue> &day = *it;
+        const auto sameTime =
+            std::equal_range(day.begin(), day.end(), memo.timestamp(), TimestampOrder());
+        const auto found = std::find_if(sameTime.first, sameTime.second, [&](const BoxValue &v) {
+            return memoOf(v).id() == memo.id();
+        });
+        if (found != sameTime.second) {
+            day.erase(found);
+        }
+        if (day.empty()) {
+            m_days.erase(it);
         }
     }
-    // In timestamp order. Sorted as pointers and converted once: a memo is a few dozen
-    // fields, and a busy day holds thousands.
     QList<Memo> memosOn(const QDate &day) const {
         QList<Memo> result;
         const auto it = m_days.constFind(day);
         if (it == m_days.cend()) {
             return result;
         }
-        std::vector<const StoredMemo *> sorted;
-        sorted.reserve(static_cast<size_t>(it->size()));
-        for (const BoxValue &value : *it) {
-            if (const StoredMemo *memo = value.recordAs<StoredMemo>()) {
-                sorted.push_back(memo);
-            }
-        }
-        std::sort(sorted.begin(), sorted.end(), [](const StoredMemo *a, const StoredMemo *b) {
-            return a->timestamp().isBefore(b->timestamp());
-        });
-        result.reserve(static_cast<qsizetype>(sorted.size()));
+        const std::vector<BoxValue> &memos = *it;
+        result.reserve(static_cast<qsizetype>(memos.size()));
         // Each memo's texts lie apart from its record and are seldom in the cache: asking
         // for those of a few memos ahead overlaps the misses that otherwise take most of
         // the conversion.
         constexpr size_t kPrefetchAhead = 4;
-        for (size_t i = 0; i < sorted.size(); ++i) {
-            if (i + kPrefetchAhead < sorted.size()) {
-                __builtin_prefetch(sorted[i + kPrefetchAhead]->id().constData());
-                __builtin_prefetch(sorted[i + kPrefetchAhead]->content().constData());
+        for (size_t i = 0; i < memos.size(); ++i) {
+            if (i + kPrefetchAhead < memos.size()) {
+                const StoredMemo &ahead = memoOf(memos[i + kPrefetchAhead]);
+                __builtin_prefetch(ahead.id().constData());
+                __builtin_prefetch(ahead.content().constData());
             }
-            sorted[i]->appendTo(result);
+            memoOf(memos[i]).appendTo(result);
         }
         return result;
     }
@@ -89,9 +110,23 @@ public:
     void clear() { m_days.clear(); }
 
 private:
-    // The stored values by memo id: a day can hold thousands of memos (an import, a busy
-    // journal), and each save or delete looks its memo up.
-    QHash<QDate, QHash<QString, BoxValue>> m_days;
+    // Only memo records enter the index.
+    static const StoredMemo &memoOf(const BoxValue &value) { return *value.recordAs<StoredMemo>(); }
+    static bool earlier(const BoxValue &a, const BoxValue &b) {
+        return memoOf(a).timestamp().isBefore(memoOf(b).timestamp());
+    }
+    struct TimestampOrder {
+        bool operator()(const BoxValue &v, const DateTime &t) const {
+            return memoOf(v).timestamp().isBefore(t);
+        }
+        bool operator()(const DateTime &t, const BoxValue &v) const {
+            return t.isBefore(memoOf(v).timestamp());
+        }
+    };
+
+    // A list rather than a table by id: it costs a few bytes a memo where a table costs
+    // a hundred, and a save or delete finds its memo by timestamp.
+    QHash<QDate, std::vector<BoxValue>> m_days;
     LocalDays m_localDays;
     bool m_stale = true;
 };

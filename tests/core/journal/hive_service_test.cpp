@@ -53,11 +53,23 @@ TEST_F(HiveServiceTest, memosForDate_comeByTimestampAndFollowEdits) {
     EXPECT_EQ(ids(hive.getMemosForDate(QDate(2024, 3, 6))),
               (QStringList{QStringLiteral("nine"), QStringLiteral("other")}));
 
+    // Memos of the same minute: a delete or an edit touches its own memo only.
+    for (const char *id : {"a", "b", "c"}) {
+        hive.addMemo(memoAt(QString::fromLatin1(id), local(2024, 3, 7), local(2024, 3, 7, 10)));
+    }
+    hive.deleteMemo(QStringLiteral("b"));
+    Memo edited = *hive.getMemoById(QStringLiteral("a"));
+    edited.content = QStringLiteral("edited");
+    hive.addMemo(edited);
+    EXPECT_EQ(ids(hive.getMemosForDate(QDate(2024, 3, 7))),
+              (QStringList{QStringLiteral("c"), QStringLiteral("a")}));
+
     await(hive.getMemoBox().flush());
     reopen();
     EXPECT_EQ(ids(hive.getMemosForDate(QDate(2024, 3, 6))),
               (QStringList{QStringLiteral("nine"), QStringLiteral("other")}));
-    EXPECT_EQ(hive.getAllMemos().size(), 2);
+    EXPECT_EQ(ids(hive.getMemosForDate(QDate(2024, 3, 7))).size(), 2);
+    EXPECT_EQ(hive.getAllMemos().size(), 4);
 }
 
 TEST_F(HiveServiceTest, readsOfAllMemos_leaveOutValuesOfTheMemoBoxThatAreNotMemos) {
