@@ -10,6 +10,11 @@
 //   floor        = opening the same boxes with the box store alone (in a fresh process)
 //   target: journal cost <= 1.5 x floor + 150 ms
 //
+// Memory: the peak resident size of a launch, and the resident size once start-up and
+// the background work after it have settled (the runner left running, then ended),
+// each against the memo box's size; the empty data directory's beside it is the floor
+// of Qt and the program itself.
+//
 // Wall times are the best of three; the machine may be shared, so CPU times (user +
 // system of the child processes) are printed beside them. `launch_bench --seed DIR` only
 // fills DIR with that journal, for profiling the runner on it.
@@ -183,6 +188,64 @@ std::optional<Run> launch(const QString &dataDir, const QString &shotDir) {
                 shot);
 }
 
+// Resident memory, in MiB, of the runner on `dataDir` once its start-up and the
+// background work that follows it (search index, previews) have settled: sampled until
+// it has stayed within 1 MB for two seconds, then the runner is ended. Read from /proc,
+// so Linux only; none elsewhere or when the run fails.
+std::optional<double> settledResidentMiB(const QString &dataDir) {
+#ifdef __linux__
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral(TARNO_RUNNER),
+                {QStringLiteral("--data-dir"), dataDir, QStringLiteral("--test-credentials")});
+    if (!child.waitForStarted()) {
+        return std::nullopt;
+    }
+    const QString status = QStringLiteral("/proc/%1/status").arg(child.processId());
+    const auto residentKb = [&status]() -> qint64 {
+        QFile file(status);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return -1;
+        }
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:")) {
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+            }
+        }
+        return -1;
+    };
+    constexpr int kSampleMs = 50;
+    constexpr int kSteadySamples = 2000 / kSampleMs;
+    constexpr int kMaxSamples = 60'000 / kSampleMs;
+    qint64 steadyFrom = -1;
+    qint64 resident = -1;
+    for (int sample = 0, steady = 0; sample < kMaxSamples && steady < kSteadySamples; ++sample) {
+        if (child.waitForFinished(kSampleMs)) {
+            return std::nullopt;
+        }
+        resident = residentKb();
+        if (steadyFrom >= 0 && std::abs(resident - steadyFrom) <= 1024) {
+            ++steady;
+        } else {
+            steadyFrom = resident;
+            steady = 0;
+        }
+    }
+    child.terminate();
+    child.waitForFinished(-1);
+    if (resident < 0) {
+        return std::nullopt;
+    }
+    return static_cast<double>(resident) / 1024.0;
+#else
+    Q_UNUSED(dataDir);
+    return std::nullopt;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -215,6 +278,10 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "launch_bench: no figures, a run failed\n");
         return 1;
     }
+    const std::optional<double> bareResident = settledResidentMiB(empty.path());
+    const std::optional<double> journalResident = settledResidentMiB(full.path());
+    // The largest of all the runs: the settled one's included, so the background work
+    // after start-up counts too.
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
 
@@ -235,5 +302,12 @@ int main(int argc, char **argv) {
     std::printf("  peak resident of a launch / box   %9.2f   (%.1f MB)\n",
                 static_cast<double>(usage.ru_maxrss) * 1024.0 / static_cast<double>(boxBytes),
                 static_cast<double>(usage.ru_maxrss) / 1024.0);
+    if (bareResident && journalResident) {
+        std::printf(
+            "  resident once settled / box       %9.2f   (%.1f MB; empty data directory "
+            "%.1f MB; target <= 2.5)\n",
+            *journalResident * 1048576.0 / static_cast<double>(boxBytes), *journalResident,
+            *bareResident);
+    }
     return 0;
 }
