@@ -267,6 +267,37 @@ TEST(BoxCodec, crc32_matchesTheStandardCheckValue) {
               Crc32::compute(big.constData(), big.size()));
 }
 
+// Every length and alignment against the definition, a bit at a time: long inputs take
+// another path than the short ones, and it ends wherever the bytes do.
+TEST(BoxCodec, crc32_everyLengthAndAlignment_matchesTheBitwiseDefinition) {
+    const auto bitwise = [](const char *data, qsizetype size) {
+        quint32 c = 0xFFFFFFFFu;
+        for (qsizetype i = 0; i < size; ++i) {
+            c ^= static_cast<quint8>(data[i]);
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1u) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+            }
+        }
+        return ~c;
+    };
+    QByteArray bytes(5000, Qt::Uninitialized);
+    quint32 seed = 12345;
+    for (char &b : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<char>(seed >> 24);
+    }
+    for (qsizetype offset = 0; offset < 4; ++offset) {
+        for (qsizetype size = 0; size <= 300; ++size) {
+            ASSERT_EQ(Crc32::compute(bytes.constData() + offset, size),
+                      bitwise(bytes.constData() + offset, size))
+                << "offset " << offset << ", size " << size;
+        }
+        const qsizetype large = bytes.size() - offset;
+        EXPECT_EQ(Crc32::compute(bytes.constData() + offset, large),
+                  bitwise(bytes.constData() + offset, large));
+    }
+}
+
 TEST(BoxCodec, registerAdapter_sameNumberTwice_throws) {
     BoxAdapterRegistry registry = memoRegistry();
     EXPECT_THROW(registry.registerAdapter(std::make_shared<MemoAdapter>()), BoxError);
