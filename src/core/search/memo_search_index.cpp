@@ -159,6 +159,7 @@ void MemoSearchIndex::append(const BoxValue &record) {
                 -1,
                 m_localDays.dayOf(memo->date()).toJulianDay(),
                 memo->timestamp().microsSinceEpoch()};
+    // searchable() gives back the content itself when it holds no marker.
     const UnitTable &table = lowerTable();
     const bool foldsByUnit = searchable.constData() == content.constData() &&
                              std::all_of(entry.text, entry.text + entry.length,
