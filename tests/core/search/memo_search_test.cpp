@@ -42,7 +42,7 @@ TEST_P(MemoSearchMatchTest, findsAndRangesAgree) {
     }
     EXPECT_EQ(actual, c.ranges);
     // The reference: lower-case both sides and look for the substring. The index
-    // finds the memo exactly then, with texts before and after it in its buffer.
+    // finds the memo exactly then, with texts indexed before and after it.
     const bool expected = !c.query.isEmpty() && searched.toLower().contains(c.query.toLower());
     EXPECT_EQ(!c.ranges.empty(), expected);
     const DateTime at = DateTime::fromLocal(QDate(2024, 1, 1), QTime(9, 0));
@@ -378,8 +378,8 @@ TEST(MemoSearchIndexTest, apply_replacesAndDropsTexts_throughCompaction) {
     Memo quiet(QStringLiteral("quiet"), at, at.addSecs(60), QStringLiteral("Quiet note"), at);
     MemoSearchIndex index;
     index.reset({storedRecord(quiet)});
-    // Enough rewrites of one long memo that the dead text outweighs the live text
-    // several times over, so the buffer is compacted on the way.
+    // Enough rewrites of one long memo that the entries of its gone texts outnumber the
+    // live ones many times over, so the index is compacted on the way.
     for (int round = 0; round < 300; ++round) {
         busy.content = QStringLiteral("Round %1 ").arg(round) + QString(1000, u'x');
         index.apply(busy.id, storedRecord(busy));
@@ -393,7 +393,7 @@ TEST(MemoSearchIndexTest, apply_replacesAndDropsTexts_throughCompaction) {
     EXPECT_TRUE(index.search(QStringLiteral("x")).isEmpty());
     EXPECT_EQ(contents(index.search(QStringLiteral("QUIET"))), QStringList{quiet.content});
 
-    // Texts meet in the buffer, but a match across two memos is no match.
+    // Texts are scanned one after another, but a match across two memos is no match.
     index.reset({storedRecord(quiet), storedRecord(busy)});
     EXPECT_TRUE(index.search(QStringLiteral("noteround")).isEmpty());
     EXPECT_EQ(index.search(QStringLiteral("note")).size(), 1);
