@@ -12,12 +12,14 @@
 #include <optional>
 #include <vector>
 
-// The lower-cased texts of all memos in one contiguous buffer, kept up to date memo by
-// memo, so that a query is a single scan of folded text. It holds the stored memo
-// records it was given (immutable and shared), so it can live on a worker thread while
-// the user-interface thread goes on changing the box. It can be built a slice at a
-// time from records handed over a slice at a time, answering from the part built so
-// far meanwhile. Not safe for concurrent use.
+// The memo texts a query scans, kept up to date memo by memo. Most texts are searched
+// in the stored record itself, folded to lower case unit by unit while comparing; only a
+// text whose folding needs more than one unit at a time (other cased scripts, secured
+// markers) keeps a folded copy of its own. It holds the stored memo records it was given
+// (immutable and shared), so it can live on a worker thread while the user-interface
+// thread goes on changing the box. It can be built a slice at a time from records
+// handed over a slice at a time, answering from the part built so far meanwhile. Not
+// safe for concurrent use.
 class MemoSearchIndex {
 public:
     // Replaces the whole index with `records`, every record of the memo box.
@@ -50,17 +52,22 @@ public:
 private:
     struct Entry {
         BoxValue record;  // null once the memo is gone
-        qsizetype start = 0;
+        // The text a query scans, kept alive by `record` or by m_ownTexts; length 0
+        // once the memo is gone.
+        const char16_t *text = nullptr;
         qsizetype length = 0;
+        // Index of the text's folded copy in m_ownTexts, or -1 when `text` is the
+        // record's content as it is, each unit of which folds on its own.
+        qsizetype ownText = -1;
         qint64 day = 0;   // Julian day of the memo's date
         qint64 time = 0;  // timestamp, microseconds since the epoch
     };
 
     void append(const BoxValue &record);
-    // Appends text.toLower() to the buffer and counts its characters.
-    void fold(const QString &text);
+    // Adds the folded units of `entry`'s text to m_counts, or takes them away.
+    void count(const Entry &entry, bool add);
     void remove(const QString &id);
-    // Drops the text of memos that are gone once it outweighs the live text.
+    // Drops the entries of memos that are gone once they outnumber the live ones.
     void compactIfSparse();
 
     // Records given to add() from m_nextUnindexed on are not indexed yet; memos changed
@@ -71,14 +78,15 @@ private:
     QSet<QString> m_appliedWhileBuilding;
     LocalDays m_localDays;
 
-    QString m_text;
-    // In buffer order: entry i's text is m_text[start, start + length), and the next
-    // entry starts where it ends. Entries of deleted memos keep their place until the
-    // next compaction.
+    // In the order the memos were indexed. Entries of deleted memos keep their place
+    // until the next compaction.
     std::vector<Entry> m_entries;
+    qsizetype m_deadEntries = 0;
+    // Folded copies of the texts that need one; a gone memo's copy is freed at once and
+    // its slot at the next compaction.
+    std::vector<QString> m_ownTexts;
     QHash<QString, size_t> m_byId;
-    qsizetype m_deadChars = 0;
-    // How often each UTF-16 unit occurs in the buffer, to pick the rarest character of
-    // a query.
+    // How often each UTF-16 unit occurs in the folded texts of the live memos, to pick
+    // the rarest character of a query.
     std::vector<quint32> m_counts = std::vector<quint32>(1 << 16);
 };

@@ -12,7 +12,7 @@
 class HiveService;
 
 // Memo search for the search screen. Queries run on a worker thread over an index of
-// folded memo texts (MemoSearchIndex) that is built in slices on worker threads, from
+// the memo texts (MemoSearchIndex) that is built in slices on worker threads, from
 // start-up (prepare()) or else from the first query, and from then on follows every
 // change of the memo box (HiveService::memoChanges), so a query costs the
 // user-interface thread no more than handing over the changes since the previous one.
@@ -43,7 +43,7 @@ public:
     // waiting when the box is closed is answered from the next box searched.
     QFuture<MemoSearchHits> search(const QString &query, Answers answers = Answers::fullOnly);
     // Starts building the index on worker threads ahead of the first query, so that its
-    // answer does not wait for every text to be folded. User-interface thread only.
+    // answer does not wait for every text to be indexed. User-interface thread only.
     void prepare();
 
 private:

@@ -42,7 +42,7 @@ TEST_P(MemoSearchMatchTest, findsAndRangesAgree) {
     }
     EXPECT_EQ(actual, c.ranges);
     // The reference: lower-case both sides and look for the substring. The index
-    // finds the memo exactly then, with texts before and after it in its buffer.
+    // finds the memo exactly then, with texts indexed before and after it.
     const bool expected = !c.query.isEmpty() && searched.toLower().contains(c.query.toLower());
     EXPECT_EQ(!c.ranges.empty(), expected);
     const DateTime at = DateTime::fromLocal(QDate(2024, 1, 1), QTime(9, 0));
@@ -378,8 +378,8 @@ TEST(MemoSearchIndexTest, apply_replacesAndDropsTexts_throughCompaction) {
     Memo quiet(QStringLiteral("quiet"), at, at.addSecs(60), QStringLiteral("Quiet note"), at);
     MemoSearchIndex index;
     index.reset({storedRecord(quiet)});
-    // Enough rewrites of one long memo that the dead text outweighs the live text
-    // several times over, so the buffer is compacted on the way.
+    // Enough rewrites of one long memo that the entries of its gone texts outnumber the
+    // live ones many times over, so the index is compacted on the way.
     for (int round = 0; round < 300; ++round) {
         busy.content = QStringLiteral("Round %1 ").arg(round) + QString(1000, u'x');
         index.apply(busy.id, storedRecord(busy));
@@ -393,8 +393,141 @@ TEST(MemoSearchIndexTest, apply_replacesAndDropsTexts_throughCompaction) {
     EXPECT_TRUE(index.search(QStringLiteral("x")).isEmpty());
     EXPECT_EQ(contents(index.search(QStringLiteral("QUIET"))), QStringList{quiet.content});
 
-    // Texts meet in the buffer, but a match across two memos is no match.
+    // Texts are scanned one after another, but a match across two memos is no match.
     index.reset({storedRecord(quiet), storedRecord(busy)});
     EXPECT_TRUE(index.search(QStringLiteral("noteround")).isEmpty());
     EXPECT_EQ(index.search(QStringLiteral("note")).size(), 1);
+}
+
+namespace {
+
+struct IndexCase {
+    const char *name;
+    QStringList texts;  // indexed in this order, each a minute after the one before
+    QString query;
+    QStringList found;  // newest first
+};
+
+class MemoSearchIndexCaseTest : public ::testing::TestWithParam<IndexCase> {};
+
+}  // namespace
+
+// Texts of Latin-1 and caseless scripts are searched in the record, folded while
+// compared; the others through a folded copy. Both must find what QString::toLower
+// finds, and never a match that runs from one memo into the next.
+TEST_P(MemoSearchIndexCaseTest, search_findsTheFoldedQueryInEitherKindOfText) {
+    const IndexCase &c = GetParam();
+    const DateTime at = DateTime::fromLocal(QDate(2024, 1, 1), QTime(9, 0));
+    QList<BoxValue> records;
+    for (qsizetype i = 0; i < c.texts.size(); ++i) {
+        records << storedRecord(Memo(Memo::newId(), at, at.addSecs(60 * i), c.texts[i], at));
+    }
+    MemoSearchIndex index;
+    index.reset(records);
+    EXPECT_EQ(contents(index.search(c.query)), c.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MemoSearchIndexCaseTest,
+    ::testing::Values(
+        IndexCase{"latin1Capitals",
+                  {QStringLiteral("ÉCOLE du soir"), QStringLiteral("ecole")},
+                  QStringLiteral("école"),
+                  {QStringLiteral("ÉCOLE du soir")}},
+        IndexCase{"latin1QueryInCapitals",
+                  {QStringLiteral("à l'école")},
+                  QStringLiteral("ÉCOLE"),
+                  {QStringLiteral("à l'école")}},
+        IndexCase{"greekCapitals",
+                  {QStringLiteral("ΣΟΦΙΑ"), QStringLiteral("sofia")},
+                  QStringLiteral("σοφια"),
+                  {QStringLiteral("ΣΟΦΙΑ")}},
+        IndexCase{"cyrillicBesideLatin1",
+                  {QStringLiteral("Café ПРИВЕТ"), QStringLiteral("привет")},
+                  QStringLiteral("привет"),
+                  {QStringLiteral("привет"), QStringLiteral("Café ПРИВЕТ")}},
+        IndexCase{"latinQueryInACopiedText",
+                  {QStringLiteral("CAFÉ Σ"), QStringLiteral("café")},
+                  QStringLiteral("CAFÉ"),
+                  {QStringLiteral("café"), QStringLiteral("CAFÉ Σ")}},
+        IndexCase{"securedValueIsNotSearched",
+                  {QStringLiteral("PIN {{SECURED:0}}"), QStringLiteral("secured pin")},
+                  QStringLiteral("secured"),
+                  {QStringLiteral("secured pin")}},
+        IndexCase{"textAroundASecuredValue",
+                  {QStringLiteral("PIN {{SECURED:0}}"), QStringLiteral("pin")},
+                  QStringLiteral("pin"),
+                  {QStringLiteral("pin"), QStringLiteral("PIN {{SECURED:0}}")}},
+        // The anchor's capital and lower case both occur before the match.
+        IndexCase{"asciiCapitalsAndLowerCaseMixed",
+                  {QStringLiteral("Tap tip TRIP"), QStringLiteral("tRiP"), QStringLiteral("trap")},
+                  QStringLiteral("Trip"),
+                  {QStringLiteral("tRiP"), QStringLiteral("Tap tip TRIP")}},
+        IndexCase{"anchorTooNearTheEnd",
+                  {QStringLiteral("abT"), QStringLiteral("ta")},
+                  QStringLiteral("ta"),
+                  {QStringLiteral("ta")}},
+        IndexCase{"caselessScript",
+                  {QStringLiteral("오늘 회의"), QStringLiteral("회식")},
+                  QStringLiteral("회의"),
+                  {QStringLiteral("오늘 회의")}},
+        IndexCase{"neverAcrossTwoRecordTexts",
+                  {QStringLiteral("abC"), QStringLiteral("Def")},
+                  QStringLiteral("cd"),
+                  {}},
+        IndexCase{"neverAcrossTwoCopiedTexts",
+                  {QStringLiteral("ΣΟΦ"), QStringLiteral("ΙΑ")},
+                  QStringLiteral("φι"),
+                  {}},
+        IndexCase{"neverAcrossKinds",
+                  {QStringLiteral("abc"), QStringLiteral("ΣΟΦ"), QStringLiteral("def")},
+                  QStringLiteral("cσ"),
+                  {}},
+        IndexCase{"queryOutsideTheTableMissesRecordTexts",
+                  {QStringLiteral("plain"), QStringLiteral("plaıin")},
+                  QStringLiteral("ı"),
+                  {QStringLiteral("plaıin")}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Edits move a memo between a text searched in its record and a folded copy of its
+// own; removals take either away, and compaction keeps the rest findable.
+TEST(MemoSearchIndexTest, apply_movesMemosBetweenRecordTextsAndCopies_throughCompaction) {
+    const DateTime at = DateTime::fromLocal(QDate(2024, 1, 1), QTime(9, 0));
+    Memo moving(QStringLiteral("moving"), at, at.addSecs(60), QStringLiteral("ΣΟΦΙΑ"), at);
+    const Memo latin(QStringLiteral("latin"), at, at, QStringLiteral("Sofia école"), at);
+    const Memo greek(QStringLiteral("greek"), at, at, QStringLiteral("ΣΟΦΙΑ école"), at);
+    MemoSearchIndex index;
+    index.reset({storedRecord(latin), storedRecord(greek), storedRecord(moving)});
+    EXPECT_EQ(contents(index.search(QStringLiteral("σοφια"))),
+              (QStringList{moving.content, greek.content}));
+
+    moving.content = QStringLiteral("Sofia");
+    index.apply(moving.id, storedRecord(moving));
+    EXPECT_EQ(contents(index.search(QStringLiteral("σοφια"))), QStringList{greek.content});
+    EXPECT_EQ(contents(index.search(QStringLiteral("SOFIA"))),
+              (QStringList{moving.content, latin.content}));
+
+    // Enough edits, between kinds and within them, that gone entries outnumber the live
+    // ones many times over.
+    for (int round = 0; round < 2000; ++round) {
+        moving.content =
+            (round % 3 == 0 ? QStringLiteral("Σ round %1") : QStringLiteral("Round %1")).arg(round);
+        index.apply(moving.id, storedRecord(moving));
+    }
+    EXPECT_EQ(index.size(), 3);
+    EXPECT_EQ(contents(index.search(QStringLiteral("round 1999"))), QStringList{moving.content});
+    EXPECT_TRUE(index.search(QStringLiteral("round 1998")).isEmpty());
+    EXPECT_EQ(contents(index.search(QStringLiteral("ÉCOLE"))),
+              (QStringList{latin.content, greek.content}));
+
+    // The letters of a removed text still occur in the other kind of text.
+    index.apply(greek.id, std::nullopt);
+    EXPECT_EQ(contents(index.search(QStringLiteral("école"))), QStringList{latin.content});
+    EXPECT_TRUE(index.search(QStringLiteral("σοφια")).isEmpty());
+    index.apply(latin.id, std::nullopt);
+    EXPECT_TRUE(index.search(QStringLiteral("école")).isEmpty());
+    EXPECT_EQ(index.size(), 1);
+    moving.content = QStringLiteral("ΣΟΦΙΑ école");
+    index.apply(moving.id, storedRecord(moving));
+    EXPECT_EQ(contents(index.search(QStringLiteral("École"))), QStringList{moving.content});
 }
