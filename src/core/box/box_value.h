@@ -101,6 +101,13 @@ public:
         return std::get<std::shared_ptr<const BoxRecord>>(m_data)->as<T>();
     }
 
+    // Where a record's value lives, without reading it (to ask the cache for it ahead of
+    // use); nullptr for other kinds.
+    const void *recordAddress() const {
+        const auto *record = std::get_if<std::shared_ptr<const BoxRecord>>(&m_data);
+        return record != nullptr ? record->get() : nullptr;
+    }
+
 private:
     // Index order matches Kind. Lists, maps and records sit behind shared pointers so that
     // the variant stays small and copies stay cheap.

@@ -92,15 +92,17 @@ public:
         }
         const std::vector<BoxValue> &memos = *it;
         result.reserve(static_cast<qsizetype>(memos.size()));
-        // Each memo's texts lie apart from its record and are seldom in the cache: asking
-        // for those of a few memos ahead overlaps the misses that otherwise take most of
-        // the conversion.
-        constexpr size_t kPrefetchAhead = 4;
+        // A day's records and their texts lie apart and are seldom in the cache: asking
+        // for the records further ahead, and for the texts of records already fetched,
+        // overlaps the misses that otherwise take most of the conversion.
+        constexpr size_t kRecordsAhead = 8;
+        constexpr size_t kTextsAhead = 4;
         for (size_t i = 0; i < memos.size(); ++i) {
-            if (i + kPrefetchAhead < memos.size()) {
-                const StoredMemo &ahead = memoOf(memos[i + kPrefetchAhead]);
-                __builtin_prefetch(ahead.id().constData());
-                __builtin_prefetch(ahead.content().constData());
+            if (i + kRecordsAhead < memos.size()) {
+                __builtin_prefetch(memos[i + kRecordsAhead].recordAddress());
+            }
+            if (i + kTextsAhead < memos.size()) {
+                memoOf(memos[i + kTextsAhead]).prefetch();
             }
             memoOf(memos[i]).appendTo(result);
         }

@@ -89,6 +89,14 @@ void StoredMemo::appendTo(QList<Memo> &memos) const {
     copyTo(memos.emplaceBack());
 }
 
+void StoredMemo::prefetch() const {
+    __builtin_prefetch(m_id.constData());
+    __builtin_prefetch(m_content.constData());
+    if (!m_rest.isEmpty()) {
+        __builtin_prefetch(m_rest.constData());
+    }
+}
+
 void StoredMemo::copyTo(Memo &memo) const {
     memo.id = m_id;
     memo.date = m_date;

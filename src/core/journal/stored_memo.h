@@ -22,6 +22,9 @@ public:
     // The same memo, built in place at the end of `memos`: cheaper than appending
     // toMemo() where many memos are converted at once.
     void appendTo(QList<Memo> &memos) const;
+    // Asks the cache for the parts toMemo() reads beyond this object, so that converting
+    // many memos overlaps their misses.
+    void prefetch() const;
 
     const QString &id() const { return m_id; }
     const DateTime &date() const { return m_date; }
