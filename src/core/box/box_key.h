@@ -35,14 +35,14 @@ public:
 private:
     static constexpr quint64 kTextFlag = quint64(1) << 63;
 
-    // The flag over the first three UTF-16 units, missing ones as 0: it orders as the keys
-    // do, so lookups in a large index mostly decide without reading the texts.
+    // The flag over the first three UTF-16 units and the top 15 bits of the fourth,
+    // missing ones as 0: it orders as the keys do, so lookups in a large index mostly
+    // decide without reading the texts, even among keys of a few hex digits' prefix.
     static quint64 textOrder(const QString &v) {
-        quint64 order = 0;
-        for (qsizetype i = 0; i < 3; ++i) {
-            order = (order << 16) | (i < v.size() ? v[i].unicode() : 0u);
-        }
-        return kTextFlag | order;
+        const auto unit = [&v](qsizetype i) -> quint64 {
+            return i < v.size() ? v[i].unicode() : 0u;
+        };
+        return kTextFlag | unit(0) << 47 | unit(1) << 31 | unit(2) << 15 | unit(3) >> 1;
     }
 
     // By UTF-16 code units, inline: reached only by texts whose first units match.

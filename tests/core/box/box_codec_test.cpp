@@ -188,8 +188,9 @@ TEST(BoxCodec, keys_orderIntegersFirstThenTextsByUtf16Units) {
     EXPECT_LT(BoxKey(QStringLiteral("😀")), BoxKey(QStringLiteral("～")));
     EXPECT_LT(BoxKey(QStringLiteral("B")), BoxKey(QStringLiteral("a")));
 
-    // In order; texts that share their first units, or end where others hold a zero unit,
-    // are where a shortcut on the leading units would go wrong.
+    // In order; texts that share their first units, differ only in the last bit of the
+    // fourth, or end where others hold a zero unit, are where a shortcut on the leading
+    // units would go wrong.
     const QChar zero(u'\0');
     const QList<BoxKey> ordered{0u,
                                 4000000000u,
@@ -201,7 +202,12 @@ TEST(BoxCodec, keys_orderIntegersFirstThenTextsByUtf16Units) {
                                 QStringLiteral("ab"),
                                 QStringLiteral("abc"),
                                 QString(QStringLiteral("abc") + zero),
+                                QString(QStringLiteral("abc") + QChar(1)),
+                                QStringLiteral("abc@"),
+                                QStringLiteral("abcA"),
+                                QStringLiteral("abcA0"),
                                 QStringLiteral("abca"),
+                                QString(QStringLiteral("abc") + QChar(0xFFFF)),
                                 QStringLiteral("abd"),
                                 QString(3, QChar(0xFFFF)),
                                 QString(QString(3, QChar(0xFFFF)) + u'a')};
