@@ -20,6 +20,14 @@ namespace {
 
 constexpr qint64 kTombstoneLifetimeSecs = 30LL * 24 * 60 * 60;
 
+const StoredMemo &memoIn(const BoxValue &value) {
+    const StoredMemo *memo = value.recordAs<StoredMemo>();
+    if (memo == nullptr) {
+        throw BoxError(QStringLiteral("Value in box \"memos\" is not a Memo."));
+    }
+    return *memo;
+}
+
 // The stored memos of each calendar day in timestamp order, so a day view neither scans
 // the whole box nor sorts; local days come from LocalDays, which asks the C library for
 // the time zone once per offset change rather than once per memo. Every write goes
@@ -75,7 +83,7 @@ public:
         const auto sameTime =
             std::equal_range(day.begin(), day.end(), memo.timestamp(), TimestampOrder());
         const auto found = std::find_if(sameTime.first, sameTime.second, [&](const BoxValue &v) {
-            return memoOf(v).id() == memo.id();
+            return memoIn(v).id() == memo.id();
         });
         if (found != sameTime.second) {
             day.erase(found);
@@ -102,9 +110,9 @@ public:
                 __builtin_prefetch(memos[i + kRecordsAhead].recordAddress());
             }
             if (i + kTextsAhead < memos.size()) {
-                memoOf(memos[i + kTextsAhead]).prefetch();
+                memoIn(memos[i + kTextsAhead]).prefetch();
             }
-            memoOf(memos[i]).appendTo(result);
+            memoIn(memos[i]).appendTo(result);
         }
         return result;
     }
@@ -112,17 +120,15 @@ public:
     void clear() { m_days.clear(); }
 
 private:
-    // Only memo records enter the index.
-    static const StoredMemo &memoOf(const BoxValue &value) { return *value.recordAs<StoredMemo>(); }
     static bool earlier(const BoxValue &a, const BoxValue &b) {
-        return memoOf(a).timestamp().isBefore(memoOf(b).timestamp());
+        return memoIn(a).timestamp().isBefore(memoIn(b).timestamp());
     }
     struct TimestampOrder {
         bool operator()(const BoxValue &v, const DateTime &t) const {
-            return memoOf(v).timestamp().isBefore(t);
+            return memoIn(v).timestamp().isBefore(t);
         }
         bool operator()(const DateTime &t, const BoxValue &v) const {
-            return t.isBefore(memoOf(v).timestamp());
+            return t.isBefore(memoIn(v).timestamp());
         }
     };
 
@@ -138,14 +144,6 @@ Box &requireBox(Box *box) {
         throw BoxError(QStringLiteral("Box has already been closed."));
     }
     return *box;
-}
-
-const StoredMemo &memoIn(const BoxValue &value) {
-    const StoredMemo *memo = value.recordAs<StoredMemo>();
-    if (memo == nullptr) {
-        throw BoxError(QStringLiteral("Value in box \"memos\" is not a Memo."));
-    }
-    return *memo;
 }
 
 std::optional<Memo> memoFrom(const std::optional<BoxValue> &value) {
