@@ -130,6 +130,14 @@ double childrenCpuMs() {
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+// A child under the offscreen platform, its error output shown with ours.
+void runOffscreen(QProcess &child) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
 struct Run {
     double wallMs = 1e18;
     double cpuMs = 1e18;
@@ -143,10 +151,7 @@ std::optional<Run> best(const QString &program, const QStringList &arguments,
     Run best;
     for (int r = 0; r < kRepeats; ++r) {
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        runOffscreen(child);
         const double cpuBefore = childrenCpuMs();
         if (!awaited.isEmpty()) {
             QFile::remove(awaited);
@@ -195,10 +200,7 @@ std::optional<Run> launch(const QString &dataDir, const QString &shotDir) {
 std::optional<double> settledResidentMiB(const QString &dataDir) {
 #ifdef __linux__
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    runOffscreen(child);
     child.start(QStringLiteral(TARNO_RUNNER),
                 {QStringLiteral("--data-dir"), dataDir, QStringLiteral("--test-credentials")});
     if (!child.waitForStarted()) {
