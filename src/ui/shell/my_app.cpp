@@ -8,6 +8,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/link_preview/link_preview_service.h"
+#include "core/platform/heap_trimmer.h"
 #include "core/platform/platform_plugins.h"
 #include "core/search/memo_search_service.h"
 #include "core/security/security_notifier.h"
@@ -62,7 +63,8 @@ MyApp::MyApp(QMainWindow *window, PlatformPlugins &platform, std::unique_ptr<Hiv
                                      m_platform.clock(), *m_commands, this)),
       m_apple(new AppleSignInService(*m_settings, m_platform.appleIdProvider(), this)),
       m_linkPreviews(std::make_unique<LinkPreviewService>(*m_journal)),
-      m_memoSearch(std::make_unique<MemoSearchService>(*m_journal)) {
+      m_memoSearch(std::make_unique<MemoSearchService>(*m_journal)),
+      m_heapTrimmer(new HeapTrimmer(this)) {
     m_tailnet->initBindings();
     // The application owns its style from here on.
     QApplication::setStyle(m_style);
