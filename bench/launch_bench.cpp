@@ -10,10 +10,11 @@
 //   floor        = opening the same boxes with the box store alone (in a fresh process)
 //   target: journal cost <= 1.5 x floor + 150 ms
 //
-// Memory: the peak resident size of a launch, and the resident size once start-up and
-// the background work after it have settled (the runner left running, then ended),
-// each against the memo box's size; the empty data directory's beside it is the floor
-// of Qt and the program itself.
+// Memory: the peak resident size of a launch, the resident size once start-up and the
+// background work after it have settled (the runner left running, then ended), and the
+// resident size after a month of days has been browsed in the home screen, each against
+// the memo box's size; the empty data directory's beside it is the floor of Qt and the
+// program itself.
 //
 // Wall times are the best of three; the machine may be shared, so CPU times (user +
 // system of the child processes) are printed beside them. `launch_bench --seed DIR` only
@@ -25,17 +26,22 @@
 #include "core/journal/stored_memo.h"
 #include "core/link_preview/link_preview_data.h"
 #include "core/link_preview/link_preview_service.h"
+#include "core/platform/credential_store.h"
 #include "core/platform/platform_plugins.h"
 #include "core/settings/app_settings.h"
+#include "ui/home/home_screen.h"
+#include "ui/shell/startup.h"
 
 #include "bench_journal.h"
 #include "bench_text.h"
 #include "core/common/future_waiter.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
+#include <QMainWindow>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -43,6 +49,7 @@
 #include <sys/resource.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -121,6 +128,46 @@ int measureOpen(const QString &dir) {
     return 0;
 }
 
+// Holds nothing: the browsing child has no password set.
+class EmptyCredentialStore : public CredentialStore {
+public:
+    QFuture<std::optional<QString>> read(const QString &) override {
+        return QtFuture::makeReadyFuture(std::optional<QString>());
+    }
+    QFuture<void> write(const QString &, const QString &) override {
+        return QtFuture::makeReadyFuture();
+    }
+    QFuture<void> remove(const QString &) override { return QtFuture::makeReadyFuture(); }
+};
+
+// Child mode: the home screen on `dir`, as the runner builds it, shows the last 31 days
+// one after another, each for long enough to build its cards; then it stays up, so the
+// parent can sample its settled resident size.
+int browseMonth(int argc, char **argv, const QString &dir) {
+    QApplication app(argc, argv);
+    PlatformPlugins platform;
+    platform.setCredentialStore(std::make_shared<EmptyCredentialStore>());
+    QMainWindow window;
+    Startup::run(&window, dir, platform);
+    window.resize(960, 720);
+    window.show();
+    auto *home = window.findChild<HomeScreen *>();
+    if (home == nullptr) {
+        std::fprintf(stderr, "launch_bench: no home screen\n");
+        return 1;
+    }
+    const QDate today = QDate::currentDate();
+    for (int day = 0; day < 31; ++day) {
+        home->selectDate(today.addDays(-day));
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < 200) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
+    return QCoreApplication::exec();
+}
+
 double childrenCpuMs() {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
@@ -193,16 +240,16 @@ std::optional<Run> launch(const QString &dataDir, const QString &shotDir) {
                 shot);
 }
 
-// Resident memory, in MiB, of the runner on `dataDir` once its start-up and the
-// background work that follows it (search index, previews) have settled: sampled until
-// it has stayed within 1 MB for two seconds, then the runner is ended. Read from /proc,
-// so Linux only; none elsewhere or when the run fails.
-std::optional<double> settledResidentMiB(const QString &dataDir) {
+// Resident memory, in MiB, of `program` once its start-up and the background work that
+// follows it (search index, previews) have settled: sampled until it has stayed within
+// 1 MB for six seconds, longer than the program takes to hand freed heap back once it is
+// quiet, then the program is ended. Read from /proc, so Linux only; none elsewhere or
+// when the run fails.
+std::optional<double> settledResidentMiB(const QString &program, const QStringList &arguments) {
 #ifdef __linux__
     QProcess child;
     runOffscreen(child);
-    child.start(QStringLiteral(TARNO_RUNNER),
-                {QStringLiteral("--data-dir"), dataDir, QStringLiteral("--test-credentials")});
+    child.start(program, arguments);
     if (!child.waitForStarted()) {
         return std::nullopt;
     }
@@ -220,7 +267,7 @@ std::optional<double> settledResidentMiB(const QString &dataDir) {
         return -1;
     };
     constexpr int kSampleMs = 50;
-    constexpr int kSteadySamples = 2000 / kSampleMs;
+    constexpr int kSteadySamples = 6000 / kSampleMs;
     constexpr int kMaxSamples = 60'000 / kSampleMs;
     qint64 steadyFrom = -1;
     qint64 resident = -1;
@@ -243,14 +290,23 @@ std::optional<double> settledResidentMiB(const QString &dataDir) {
     }
     return static_cast<double>(resident) / 1024.0;
 #else
-    Q_UNUSED(dataDir);
+    Q_UNUSED(program);
+    Q_UNUSED(arguments);
     return std::nullopt;
 #endif
 }
 
 }  // namespace
 
+std::optional<double> settledRunnerMiB(const QString &dataDir) {
+    return settledResidentMiB(QStringLiteral(TARNO_RUNNER), {QStringLiteral("--data-dir"), dataDir,
+                                                             QStringLiteral("--test-credentials")});
+}
+
 int main(int argc, char **argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--browse-month") == 0) {
+        return browseMonth(argc, argv, QString::fromLocal8Bit(argv[2]));
+    }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int memos = BenchJournal::memoCount(kDefaultMemos);
@@ -280,8 +336,10 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "launch_bench: no figures, a run failed\n");
         return 1;
     }
-    const std::optional<double> bareResident = settledResidentMiB(empty.path());
-    const std::optional<double> journalResident = settledResidentMiB(full.path());
+    const std::optional<double> bareResident = settledRunnerMiB(empty.path());
+    const std::optional<double> journalResident = settledRunnerMiB(full.path());
+    const std::optional<double> browsedResident = settledResidentMiB(
+        QCoreApplication::applicationFilePath(), {QStringLiteral("--browse-month"), full.path()});
     // The largest of all the runs: the settled one's included, so the background work
     // after start-up counts too.
     rusage usage{};
@@ -310,6 +368,10 @@ int main(int argc, char **argv) {
             "%.1f MB; target <= 2.5)\n",
             *journalResident * 1048576.0 / static_cast<double>(boxBytes), *journalResident,
             *bareResident);
+    }
+    if (browsedResident) {
+        std::printf("  resident after a month browsed    %9.2f   (%.1f MB; target <= 2.5)\n",
+                    *browsedResident * 1048576.0 / static_cast<double>(boxBytes), *browsedResident);
     }
     return 0;
 }
