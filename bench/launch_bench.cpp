@@ -45,6 +45,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 #include <algorithm>
@@ -59,6 +60,7 @@ constexpr int kDays = 3650;
 constexpr int kTombstones = 2'000;
 constexpr int kLinkPreviews = 3'000;
 constexpr int kBatch = 2'000;
+constexpr int kBrowsedDays = 31;
 constexpr int kRepeats = 3;
 
 // The boxes the journal and the link-preview cache open at start-up.
@@ -140,9 +142,9 @@ public:
     QFuture<void> remove(const QString &) override { return QtFuture::makeReadyFuture(); }
 };
 
-// Child mode: the home screen on `dir`, as the runner builds it, shows the last 31 days
-// one after another, each for long enough to build its cards; then it stays up, so the
-// parent can sample its settled resident size.
+// Child mode: the home screen on `dir`, as the runner builds it, shows the last
+// kBrowsedDays days one after another, each for long enough to build its cards; then it
+// stays up, so the parent can sample its settled resident size.
 int browseMonth(int argc, char **argv, const QString &dir) {
     QApplication app(argc, argv);
     PlatformPlugins platform;
@@ -156,15 +158,18 @@ int browseMonth(int argc, char **argv, const QString &dir) {
         std::fprintf(stderr, "launch_bench: no home screen\n");
         return 1;
     }
-    const QDate today = QDate::currentDate();
-    for (int day = 0; day < 31; ++day) {
-        home->selectDate(today.addDays(-day));
-        QElapsedTimer shown;
-        shown.start();
-        while (shown.elapsed() < 200) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // From the event loop, as a user's clicks come, so that cards a day view lets go
+    // are deleted as they would be.
+    QTimer browse;
+    browse.setInterval(200);
+    int day = 0;
+    QObject::connect(&browse, &QTimer::timeout, [&] {
+        home->selectDate(QDate::currentDate().addDays(-day));
+        if (++day == kBrowsedDays) {
+            browse.stop();
         }
-    }
+    });
+    browse.start();
     return QCoreApplication::exec();
 }
 
