@@ -1,5 +1,6 @@
 // getMemosForDate on a journal of 100,000 memos spread over about three years, against
-// the plain scan of every memo that a day view would otherwise need.
+// the plain scan of every memo that a day view would otherwise need; and the walk over
+// every record that a sync snapshot takes on the interface thread.
 #include "core/box/box.h"
 #include "core/common/future_waiter.h"
 #include "core/journal/hive_service.h"
@@ -59,6 +60,15 @@ void BM_scanAllMemosForDate(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_scanAllMemosForDate)->Unit(benchmark::kMillisecond);
+
+// Every record, as a sync snapshot takes them on the interface thread.
+void BM_getAllMemoRecords(benchmark::State &state) {
+    journal();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(journal().hive().getAllMemoRecords());
+    }
+}
+BENCHMARK(BM_getAllMemoRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
