@@ -61,6 +61,7 @@ constexpr int kTombstones = 2'000;
 constexpr int kLinkPreviews = 3'000;
 constexpr int kBatch = 2'000;
 constexpr int kBrowsedDays = 31;
+constexpr char kBrowsedLine[] = "browsed";
 constexpr int kRepeats = 3;
 
 // The boxes the journal and the link-preview cache open at start-up.
@@ -144,7 +145,7 @@ public:
 
 // Child mode: the home screen on `dir`, as the runner builds it, shows the last
 // kBrowsedDays days one after another, each for long enough to build its cards; then it
-// stays up, so the parent can sample its settled resident size.
+// prints kBrowsedLine and stays up, so the parent can sample its settled resident size.
 int browseMonth(int argc, char **argv, const QString &dir) {
     QApplication app(argc, argv);
     PlatformPlugins platform;
@@ -167,6 +168,8 @@ int browseMonth(int argc, char **argv, const QString &dir) {
         home->selectDate(QDate::currentDate().addDays(-day));
         if (++day == kBrowsedDays) {
             browse.stop();
+            std::printf("%s\n", kBrowsedLine);
+            std::fflush(stdout);
         }
     });
     browse.start();
@@ -248,14 +251,23 @@ std::optional<Run> launch(const QString &dataDir, const QString &shotDir) {
 // Resident memory, in MiB, of `program` once its start-up and the background work that
 // follows it (search index, previews) have settled: sampled until it has stayed within
 // 1 MB for six seconds, longer than the program takes to hand freed heap back once it is
-// quiet, then the program is ended. Read from /proc, so Linux only; none elsewhere or
-// when the run fails.
-std::optional<double> settledResidentMiB(const QString &program, const QStringList &arguments) {
+// quiet, then the program is ended. With `readyLine`, sampling starts once the program
+// has printed that line. Read from /proc, so Linux only; none elsewhere or when the run
+// fails.
+std::optional<double> settledResidentMiB(const QString &program, const QStringList &arguments,
+                                         const QByteArray &readyLine = {}) {
 #ifdef __linux__
     QProcess child;
     runOffscreen(child);
     child.start(program, arguments);
     if (!child.waitForStarted()) {
+        return std::nullopt;
+    }
+    while (!readyLine.isEmpty() && !child.canReadLine() && child.waitForReadyRead(60'000)) {
+    }
+    if (!readyLine.isEmpty() && child.readLine().trimmed() != readyLine) {
+        child.kill();
+        child.waitForFinished(-1);
         return std::nullopt;
     }
     const QString status = QStringLiteral("/proc/%1/status").arg(child.processId());
@@ -297,6 +309,7 @@ std::optional<double> settledResidentMiB(const QString &program, const QStringLi
 #else
     Q_UNUSED(program);
     Q_UNUSED(arguments);
+    Q_UNUSED(readyLine);
     return std::nullopt;
 #endif
 }
@@ -343,8 +356,9 @@ int main(int argc, char **argv) {
     }
     const std::optional<double> bareResident = settledRunnerMiB(empty.path());
     const std::optional<double> journalResident = settledRunnerMiB(full.path());
-    const std::optional<double> browsedResident = settledResidentMiB(
-        QCoreApplication::applicationFilePath(), {QStringLiteral("--browse-month"), full.path()});
+    const std::optional<double> browsedResident =
+        settledResidentMiB(QCoreApplication::applicationFilePath(),
+                           {QStringLiteral("--browse-month"), full.path()}, kBrowsedLine);
     // The largest of all the runs: the settled one's included, so the background work
     // after start-up counts too.
     rusage usage{};
