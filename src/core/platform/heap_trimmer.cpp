@@ -1,5 +1,7 @@
 #include "core/platform/heap_trimmer.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -52,7 +54,12 @@ HeapTrimmer::HeapTrimmer(QObject *parent) : QObject(parent), m_state(std::make_s
     m_state->lowestFree = m_state->lastFree = State::freeBytes();
     m_timer.setTimerType(Qt::VeryCoarseTimer);
     m_timer.setInterval(kIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, [state = m_state] {
+    connect(&m_timer, &QTimer::timeout, this, [this, state = m_state] {
+        // A trim holds the interface thread's arena for milliseconds: not while the user
+        // scrolls or types.
+        if (m_sinceInput.isValid() && m_sinceInput.elapsed() < kIntervalMs) {
+            return;
+        }
         // Walking the arenas takes a millisecond or more on a large heap: never on this
         // thread.
         if (!state->queued.exchange(true)) {
@@ -63,9 +70,29 @@ HeapTrimmer::HeapTrimmer(QObject *parent) : QObject(parent), m_state(std::make_s
         }
     });
     m_timer.start();
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
 #endif
 }
 
 bool HeapTrimmer::checkNow() {
     return m_state->check();
+}
+
+bool HeapTrimmer::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::Gesture:
+            m_sinceInput.start();
+            break;
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
 }
