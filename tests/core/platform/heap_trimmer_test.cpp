@@ -10,6 +10,9 @@
 #include <cstring>
 #include <vector>
 
+// The trimmer gives back the C library's own heap, which a sanitizer replaces.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+
 namespace {
 
 long long residentBytes() {
@@ -24,9 +27,6 @@ long long residentBytes() {
 // fall back to the system by itself; the trimmer must wait for the heap to be quiet,
 // then give it back.
 TEST(HeapTrimmerTest, givesFreedHeapBack_onceQuiet) {
-#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "trims the C library's own heap";
-#else
     int argc = 1;
     char name[] = "heap_trimmer_test";
     char *argv[] = {name};
@@ -55,5 +55,12 @@ TEST(HeapTrimmerTest, givesFreedHeapBack_onceQuiet) {
     for (int i = 255; i < kBlocks; i += 256) {
         std::free(blocks[i]);
     }
-#endif
 }
+
+#else
+
+TEST(HeapTrimmerTest, givesFreedHeapBack_onceQuiet) {
+    GTEST_SKIP() << "trims the C library's own heap";
+}
+
+#endif
