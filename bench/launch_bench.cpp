@@ -314,12 +314,12 @@ std::optional<double> settledResidentMiB(const QString &program, const QStringLi
 #endif
 }
 
-}  // namespace
-
 std::optional<double> settledRunnerMiB(const QString &dataDir) {
     return settledResidentMiB(QStringLiteral(TARNO_RUNNER), {QStringLiteral("--data-dir"), dataDir,
                                                              QStringLiteral("--test-credentials")});
 }
+
+}  // namespace
 
 int main(int argc, char **argv) {
     if (argc == 3 && std::strcmp(argv[1], "--browse-month") == 0) {
