@@ -63,8 +63,9 @@ MyApp::MyApp(QMainWindow *window, PlatformPlugins &platform, std::unique_ptr<Hiv
                                      m_platform.clock(), *m_commands, this)),
       m_apple(new AppleSignInService(*m_settings, m_platform.appleIdProvider(), this)),
       m_linkPreviews(std::make_unique<LinkPreviewService>(*m_journal)),
-      m_memoSearch(std::make_unique<MemoSearchService>(*m_journal)),
-      m_heapTrimmer(new HeapTrimmer(this)) {
+      m_memoSearch(std::make_unique<MemoSearchService>(*m_journal)) {
+    // Owned as a child; nothing else talks to it.
+    new HeapTrimmer(this);
     m_tailnet->initBindings();
     // The application owns its style from here on.
     QApplication::setStyle(m_style);

@@ -12,7 +12,6 @@ class AppSettings;
 class AppStyle;
 class AppleSignInService;
 class CalendarSession;
-class HeapTrimmer;
 class HiveService;
 class HomeScreen;
 class LinkPreviewService;
@@ -109,7 +108,6 @@ private:
     AppleSignInService *m_apple;
     std::unique_ptr<LinkPreviewService> m_linkPreviews;
     std::unique_ptr<MemoSearchService> m_memoSearch;
-    HeapTrimmer *m_heapTrimmer;
     QTranslator m_qtTexts;
     bool m_exitApproved = false;
     bool m_exitPending = false;
